@@ -1,0 +1,187 @@
+#include "core/foundation/TPlatform.h"
+
+#include <cstring>
+#include <map>
+
+#include "core/foundation/KeyCodes.h"
+#include "core/foundation/LogLine.h"
+#include "core/foundation/TMachineId.h"
+#include "core/foundation/TMersenneTwister.h"
+#include "core/foundation/TTaskList.h"
+#include "platform/TPlatformData.h"
+
+namespace KS50 {
+
+namespace {
+
+using TSettingsMap = std::map<str, str>;
+
+// Created on first use so that settings written before main by static
+// initialisers find the map ready.
+TSettingsMap& Settings() {
+    static TSettingsMap settings;
+    return settings;
+}
+
+str StoredValue(const char* key) {
+    const TSettingsMap& settings = Settings();
+    auto it = settings.find(str(key));
+    return it == settings.end() ? str() : it->second;
+}
+
+TPlatform* gInstance = nullptr;
+TPlatform::TCheatCodeDecipher gCheatCodeDecipher = nullptr;
+
+void SeedGenerator(TMersenneTwister& generator) {
+    uint32_t words[12];
+    for (int i = 0; i < 3; ++i) {
+        uint8_t seed[16];
+        MakeUniqueSeed(seed);
+        static_assert(sizeof(seed) == 4 * sizeof(uint32_t), "a unique seed is four words");
+        std::memcpy(&words[4 * i], seed, sizeof(seed));
+    }
+    generator.SeedByArray(words, 12);
+}
+
+struct TKeyName {
+    int code;
+    const char* name;
+};
+
+constexpr TKeyName kKeyNames[] = {
+    {kKeyEnter, "Enter"},
+    {kKeyEscape, "Escape"},
+    {kKeyTab, "Tab"},
+    {kKeyBackspace, "Backspace"},
+    {kKeyUp, "Up"},
+    {kKeyDown, "Down"},
+    {kKeyLeft, "Left"},
+    {kKeyRight, "Right"},
+    {kKeyPaste, "Paste"},
+    {kKeyPageUp, "PageUp"},
+    {kKeyPageDown, "PageDown"},
+    {kKeyShift, "ShiftKey"},
+    {kKeyControl, "ControlKey"},
+    {kKeyAlt, "AltKey"},
+    {kKeyDelete, "Delete"},
+};
+
+}  // namespace
+
+TPlatform::TPlatform(TPlatformData* record) {
+    UpdateCheatMode();
+
+    if (gInstance) LogLine("A second platform facade replaces the first.");
+    gInstance = this;
+
+    SetConfig("memorymax", str::sprintf("%d", 0x20000000));
+    SetConfig("virtualvram", str::sprintf("%d", 0x3400000));
+    if (record && record->GetCommandLine() && record->GetCommandLine()->find(str("--stringtest")) >= 0) {
+        SetConfig("stringtest", "1");
+    }
+
+    mData = record;
+    if (mData) SeedGenerator(mData->GetRandom());
+
+    SetConfig("computerid", GetComputerId());
+}
+
+TPlatform::~TPlatform() {
+    if (mData && mData->GetTaskList()) mData->GetTaskList()->Clear();
+
+    if (gInstance == this) gInstance = nullptr;
+
+    delete mData;
+    mData = nullptr;
+
+    ClearConfig();
+}
+
+TPlatform* TPlatform::GetInstance() { return gInstance; }
+
+str TPlatform::GetConfig(const str& key, const str& defaultValue) {
+    const TSettingsMap& settings = Settings();
+    auto it = settings.find(key);
+    return it == settings.end() ? defaultValue : it->second;
+}
+
+void TPlatform::SetConfig(const str& key, const str& value) {
+    Settings()[key] = value;
+    if (key == "encryptionkey" || key == "cheatcode" || key == "computerid") UpdateCheatMode();
+    if (gInstance && gInstance->mData) gInstance->mData->OnSettingChanged(key, value);
+}
+
+void TPlatform::ClearConfig() { Settings().clear(); }
+
+void TPlatform::SetCheatCodeDecipher(TCheatCodeDecipher decipher) { gCheatCodeDecipher = decipher; }
+
+void TPlatform::UpdateCheatMode() {
+    const str code = StoredValue("cheatcode");
+    const str key = StoredValue("encryptionkey");
+    bool on = false;
+    if (code.byteLength() > 0 && key.byteLength() > 0 && gCheatCodeDecipher) {
+        // A failed decipher gives an empty text, which must not match a
+        // machine identifier that has not been stored yet.
+        const str deciphered = gCheatCodeDecipher(key, code);
+        on = deciphered.byteLength() > 0 && deciphered == StoredValue("computerid");
+    }
+    Settings()[str("cheatmode")] = str(on ? "1" : "0");
+}
+
+TWindowManager* TPlatform::GetWindowManager() const { return mData ? mData->GetWindowManager() : nullptr; }
+
+TAssetManager* TPlatform::GetAssetManager() const { return mData ? mData->GetAssetManager() : nullptr; }
+
+TStringTable* TPlatform::GetStringTable() const { return mData ? mData->GetStringTable() : nullptr; }
+
+TTaskList* TPlatform::GetTaskList() const { return mData ? mData->GetTaskList() : nullptr; }
+
+void TPlatform::AddTask(TTask* task) {
+    if (mData) mData->AddTask(task);
+}
+
+bool TPlatform::RemoveTask(TTask* task) { return mData && mData->RemoveTask(task); }
+
+uint32_t TPlatform::GetTimer() const { return TPlatformData::GetTimeMs(); }
+
+void TPlatform::Sleep(uint32_t milliseconds) { TPlatformData::Sleep(milliseconds); }
+
+void TPlatform::OpenURL(const str& url) {
+    if (mData) mData->OpenURL(url);
+}
+
+void TPlatform::Quit() {
+    if (mData) mData->RequestQuit();
+}
+
+bool TPlatform::IsRelativeMouseMode() const { return mData && mData->IsRelativeMouseMode(); }
+
+bool TPlatform::StringToClipboard(const str& text) { return mData && mData->StringToClipboard(text); }
+
+str TPlatform::GetClipboardString() const { return mData ? mData->GetClipboardString() : str(); }
+
+uint32_t TPlatform::Random() { return mData ? mData->GetRandom().NextUInt32() : 0; }
+
+int TPlatform::RandRange(int low, int high) {
+    return mData ? MtRandRange(mData->GetRandom(), low, high) : low;
+}
+
+float TPlatform::RandFloat() { return mData ? MtRandFloat(mData->GetRandom()) : 0.0f; }
+
+void TPlatform::GetUniqueSeed(uint8_t seed[16]) { MakeUniqueSeed(seed); }
+
+str TPlatform::GetKeyName(int keyCode) {
+    for (const TKeyName& entry : kKeyNames) {
+        if (entry.code == keyCode) return str(entry.name);
+    }
+    if (keyCode >= kKeyF1 && keyCode < kKeyF1 + 12) return str::sprintf("F%d", keyCode - kKeyF1 + 1);
+    return str(keyCode);
+}
+
+bool GetBoolSetting(const str& key) { return TPlatform::GetConfig(key, str()).toInt() != 0; }
+
+int GetMemoryUsed() { return 0; }
+
+int GetPeakMemoryUsed() { return 0; }
+
+}  // namespace KS50

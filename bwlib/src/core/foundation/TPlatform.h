@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/str.h"
+
+namespace KS50 {
+
+class TPlatformData;
+class TWindowManager;
+class TAssetManager;
+class TStringTable;
+class TTaskList;
+class TTask;
+
+// The engine's platform facade: one instance from the middle of start-up to
+// the end of teardown. The settings map is process-wide and lives outside
+// that span, so its accessors are static.
+class TPlatform {
+public:
+    explicit TPlatform(TPlatformData* record);
+    ~TPlatform();
+    TPlatform(const TPlatform&) = delete;
+    TPlatform& operator=(const TPlatform&) = delete;
+
+    static TPlatform* GetInstance();
+
+    // Settings map.
+    static str GetConfig(const str& key, const str& defaultValue = str());
+    static void SetConfig(const str& key, const str& value);
+    static void ClearConfig();
+    static void UpdateCheatMode();
+
+    // Deciphers a cheat code with the settings key; until one is installed
+    // the cheat mode stays off.
+    using TCheatCodeDecipher = str (*)(const str& key, const str& code);
+    static void SetCheatCodeDecipher(TCheatCodeDecipher decipher);
+
+    TPlatformData* GetPlatformData() const { return mData; }
+    TWindowManager* GetWindowManager() const;
+    TAssetManager* GetAssetManager() const;
+    TStringTable* GetStringTable() const;
+    TTaskList* GetTaskList() const;
+    void AddTask(TTask* task);
+    bool RemoveTask(TTask* task);
+
+    uint32_t GetTimer() const;
+    static void Sleep(uint32_t milliseconds);
+    void OpenURL(const str& url);
+    void Quit();
+
+    bool IsDrawingEnabled() const { return true; }
+    bool IsRelativeMouseMode() const;
+    bool StringToClipboard(const str& text);
+    str GetClipboardString() const;
+
+    uint32_t Random();
+    int RandRange(int low, int high);
+    float RandFloat();
+    void GetUniqueSeed(uint8_t seed[16]);
+
+    static str GetKeyName(int keyCode);
+
+private:
+    TPlatformData* mData = nullptr;
+};
+
+// A setting read as a boolean: the decimal number its text starts with is not 0.
+bool GetBoolSetting(const str& key);
+
+// Memory figures for the statistics overlay; this platform reports none.
+int GetMemoryUsed();
+int GetPeakMemoryUsed();
+
+}  // namespace KS50

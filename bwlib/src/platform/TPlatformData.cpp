@@ -1,0 +1,331 @@
+#include "platform/TPlatformData.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "core/foundation/LogLine.h"
+#include "core/foundation/TPlatform.h"
+#include "core/foundation/TTaskList.h"
+
+#ifndef KS50_BUNDLE_NAME
+#define KS50_BUNDLE_NAME ""
+#endif
+#ifndef KS50_BUNDLE_VERSION
+#define KS50_BUNDLE_VERSION ""
+#endif
+
+extern char** environ;
+
+namespace KS50 {
+
+namespace {
+
+uint64_t MonotonicMicroseconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+std::atomic<TPlatformData::TTimeSource> gTimeSource{&MonotonicMicroseconds};
+std::atomic<bool> gHaveOrigin{false};
+std::atomic<uint64_t> gOrigin{0};
+std::mutex gOriginMutex;
+
+}  // namespace
+
+void TPlatformData::SetTimeSource(TTimeSource source) {
+    std::lock_guard<std::mutex> lock(gOriginMutex);
+    gTimeSource.store(source ? source : &MonotonicMicroseconds);
+    gHaveOrigin.store(false);
+}
+
+uint32_t TPlatformData::GetTimeMs() {
+    uint64_t now = gTimeSource.load()();
+    if (!gHaveOrigin.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(gOriginMutex);
+        if (!gHaveOrigin.load(std::memory_order_relaxed)) {
+            gOrigin.store(now);
+            gHaveOrigin.store(true, std::memory_order_release);
+        }
+    }
+    // Fractions are dropped after the subtraction; a source that reads below
+    // the origin gives 0 and the value saturates instead of wrapping.
+    double ms = (static_cast<double>(now) - static_cast<double>(gOrigin.load())) / 1000.0;
+    if (ms <= 0.0) return 0;
+    if (ms >= 4294967295.0) return 4294967295u;
+    return static_cast<uint32_t>(ms);
+}
+
+void TPlatformData::Sleep(uint32_t milliseconds) {
+    timespec request{static_cast<time_t>(milliseconds / 1000),
+                     static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&request, &request) != 0) {
+    }
+}
+
+namespace {
+
+const char* const kDefaultGameName = "Kestrel App";
+const char* const kDefaultPublisher = "Brightwell";
+
+std::string& UrlOpener() {
+    static std::string opener = "xdg-open";
+    return opener;
+}
+
+std::string EnvValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string HomeFolder() {
+    std::string home = EnvValue("HOME");
+    if (!home.empty()) return home;
+    passwd entry;
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir) {
+        return found->pw_dir;
+    }
+    return std::string();
+}
+
+// A relative value of an XDG variable is to be ignored, as if it were unset.
+std::string XdgFolder(const char* variable, const std::string& home, const char* belowHome) {
+    std::string value = EnvValue(variable);
+    if (!value.empty() && value[0] == '/') return value;
+    return home.empty() ? std::string() : home + belowHome;
+}
+
+std::string DesktopFolder(const std::string& configHome, const std::string& home) {
+    std::string fallback = home.empty() ? std::string() : home + "/Desktop";
+    if (configHome.empty()) return fallback;
+    std::ifstream in(configHome + "/user-dirs.dirs");
+    std::string line;
+    const std::string prefix = "XDG_DESKTOP_DIR=\"";
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0) continue;
+        std::string value;
+        bool closed = false;
+        for (size_t i = start + prefix.size(); i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed) continue;
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+            if (home.empty()) continue;
+            value = home + value.substr(5);
+        }
+        if (!value.empty() && value[0] == '/') fallback = value;
+    }
+    return fallback;
+}
+
+// The names become single folder levels: a name that is empty or would climb
+// out of its parent falls back to the default.
+str FolderName(const char* key, const char* defaultName, const char* warning) {
+    str name = TPlatform::GetConfig(key, defaultName);
+    if (name == defaultName) {
+        LogLine(warning);
+        return name;
+    }
+    if (name.byteLength() == 0 || name == "." || name == ".." || name.find('/') >= 0) {
+        LogLine(str::getFormatted("Setting \"%s\" = \"%s\" cannot name a folder; using \"%s\".", key, name,
+                                  defaultName));
+        return str(defaultName);
+    }
+    return name;
+}
+
+// Folders get mode 0755 under the user's umask: the shared data folder is
+// not made writable for every user of the machine.
+void CreateFolderTree(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            LogLine(str::getFormatted("Cannot create the folder %s: %s", part.c_str(), std::strerror(errno)));
+            return;
+        }
+        if (slash == std::string::npos) return;
+    }
+}
+
+void StorePath(char (&field)[TPlatformData::kPathSize], const std::string& path, bool create) {
+    field[0] = 0;
+    if (path.empty()) return;
+    if (path.size() >= TPlatformData::kPathSize) {
+        LogLine(str::getFormatted("A data folder path of %d bytes is too long; it is left unset.",
+                                  static_cast<int>(path.size())));
+        return;
+    }
+    std::memcpy(field, path.c_str(), path.size() + 1);
+    if (create) CreateFolderTree(path);
+}
+
+std::string ResourcesFolder() {
+    std::string configured = EnvValue("KS50_RESOURCES");
+    if (!configured.empty()) {
+        char* resolved = realpath(configured.c_str(), nullptr);
+        if (!resolved) {
+            LogLine(str::getFormatted("The resources folder %s cannot be found: %s", configured.c_str(),
+                                      std::strerror(errno)));
+            return std::string();
+        }
+        std::string folder(resolved);
+        std::free(resolved);
+        return folder;
+    }
+    char exe[TPlatformData::kPathSize];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe));
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof(exe))) {
+        LogLine("The folder of the running program cannot be found.");
+        return std::string();
+    }
+    std::string folder(exe, static_cast<size_t>(n));
+    size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+TPlatformData::TPlatformData(TWindowManager* windowManager, TAssetManager* assetManager,
+                             TStringTable* stringTable)
+    : mWindowManager(windowManager), mAssetManager(assetManager), mStringTable(stringTable) {
+    mTaskList = new TTaskList();
+    std::srand(static_cast<unsigned>(time(nullptr)));
+    GetAssetsPath();
+    CreateUserDirectories();
+    std::snprintf(mVersion, sizeof(mVersion), "%s", KS50_BUNDLE_VERSION);
+}
+
+TPlatformData::~TPlatformData() {
+    if (mTaskList) mTaskList->Clear();
+    delete mTaskList;
+}
+
+str TPlatformData::GetAssetsPath() {
+    std::string folder = ResourcesFolder();
+    if (folder.empty()) return str();
+    if (folder.size() + 7 >= static_cast<size_t>(kPathSize)) {
+        LogLine("The resources folder path is too long.");
+        return str();
+    }
+    if (chdir(folder.c_str()) != 0) {
+        LogLine(str::getFormatted("Cannot enter the resources folder %s: %s", folder.c_str(),
+                                  std::strerror(errno)));
+        return str();
+    }
+    return str((folder == "/" ? std::string() : folder).append("/assets").c_str());
+}
+
+void TPlatformData::EnterAssetsFolder() { GetAssetsPath(); }
+
+void TPlatformData::CreateUserDirectories() {
+    mUserDir[0] = mCommonDir[0] = mDesktopDir[0] = 0;
+
+    const str game =
+        FolderName("gamename", kDefaultGameName,
+                   "kGameName not set when creating user data directories.  They will have the name "
+                   "Kestrel App.  Please set kGameName in bwPreInit.");
+    const str publisher =
+        FolderName("publisher", kDefaultPublisher,
+                   "kPublisherName not set when creating user data directories.  They will have "
+                   "the name Brightwell.  Please set kPublisherName in bwPreInit.");
+
+    const std::string home = HomeFolder();
+    const std::string configHome = XdgFolder("XDG_CONFIG_HOME", home, "/.config");
+    const std::string dataHome = XdgFolder("XDG_DATA_HOME", home, "/.local/share");
+    if (home.empty() && dataHome.empty()) {
+        LogLine("No home folder: the user data folders are left unset.");
+        return;
+    }
+
+    const std::string dataBase =
+        dataHome.empty() ? std::string() : dataHome + "/" + publisher.c_str() + "/" + game.c_str();
+    if (GetBoolSetting("usemacstorepaths")) {
+        if (dataBase.empty()) return;
+        StorePath(mUserDir, dataBase + "/user", true);
+        StorePath(mCommonDir, dataBase + "/common", true);
+        StorePath(mDesktopDir, dataBase + "/desktop", true);
+    } else {
+        StorePath(mUserDir, configHome.empty() ? std::string() : configHome + "/" + game.c_str(), true);
+        StorePath(mCommonDir, dataBase, true);
+        StorePath(mDesktopDir, DesktopFolder(configHome, home), false);
+    }
+}
+
+void TPlatformData::SetUrlOpener(const char* program) {
+    UrlOpener() = program && *program ? program : "xdg-open";
+}
+
+void TPlatformData::OpenURL(const str& text) {
+    if (text.byteLength() == 0) {
+        LogLine("OpenURL: nothing to open.");
+        return;
+    }
+    // The opener would take such a text for one of its options.
+    if (text.c_str()[0] == '-') {
+        LogLine(str::getFormatted("OpenURL refused \"%s\": it starts with '-'.", text));
+        return;
+    }
+    const std::string opener = UrlOpener();
+    char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(text.c_str()), nullptr};
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        LogLine(str::getFormatted("OpenURL: cannot start %s: %s", opener.c_str(), std::strerror(error)));
+        return;
+    }
+    // Reaped off the main thread so the caller never waits for the handler.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        LogLine("OpenURL: no thread to reap the opener; it stays a zombie until the program ends.");
+    }
+}
+
+void TPlatformData::OnSettingChanged(const str& key, const str& value) {
+    if (key != "windowtitle") return;
+    str title = value;
+    if (TPlatform::GetConfig("cheatmode") == "1") title += str(" - CHEAT");
+    mWindowTitle = title;
+}
+
+void TPlatformData::AddTask(TTask* task) { mTaskList->Add(task); }
+
+bool TPlatformData::RemoveTask(TTask* task) { return mTaskList->Remove(task); }
+
+str TPlatformData::GetBundleName() {
+    str name(KS50_BUNDLE_NAME);
+    return name.toLower();
+}
+
+}  // namespace KS50

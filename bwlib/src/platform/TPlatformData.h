@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/TMersenneTwister.h"
+#include "core/foundation/str.h"
+
+namespace KS50 {
+
+class TWindowManager;
+class TAssetManager;
+class TStringTable;
+class TTaskList;
+class TTask;
+
+// The running application's record behind the facade: its managers, data
+// folders, clock, quit and activation flags, task list and generator.
+class TPlatformData {
+public:
+    static constexpr int kPathSize = 4096;
+
+    TPlatformData(TWindowManager* windowManager, TAssetManager* assetManager, TStringTable* stringTable);
+    ~TPlatformData();
+    TPlatformData(const TPlatformData&) = delete;
+    TPlatformData& operator=(const TPlatformData&) = delete;
+
+    // The working folder becomes the resources folder; returns it + "/assets".
+    static str GetAssetsPath();
+    static void EnterAssetsFolder();
+    void CreateUserDirectories();
+
+    // Milliseconds since the first call, saturating at 2^32 - 1. Any thread.
+    static uint32_t GetTimeMs();
+    static uint32_t GetTime() { return GetTimeMs(); }
+    static void Sleep(uint32_t milliseconds);
+
+    // Tests drive the clock through this: microseconds on any monotonic
+    // scale; null restores the system's monotonic clock. Resets the origin.
+    using TTimeSource = uint64_t (*)();
+    static void SetTimeSource(TTimeSource source);
+
+    // Hands the text, unchanged and as one argument, to the desktop's opener
+    // without a shell; does not wait for it.
+    void OpenURL(const str& text);
+    // Tests put a stand-in in place of the opener; null restores xdg-open.
+    static void SetUrlOpener(const char* program);
+
+    void OnSettingChanged(const str& key, const str& value);
+    str GetWindowTitle() const { return mWindowTitle; }
+
+    void RequestQuit() { mQuit = true; }
+    bool IsQuitRequested() const { return mQuit; }
+
+    str GetVersion() const { return str(mVersion); }
+    static str GetBundleName();
+
+    bool StringToClipboard(const str&) { return false; }
+    str GetClipboardString() const { return str(); }
+
+    TWindowManager* GetWindowManager() const { return mWindowManager; }
+    void ClearWindowManager() { mWindowManager = nullptr; }
+    TAssetManager* GetAssetManager() const { return mAssetManager; }
+    TStringTable* GetStringTable() const { return mStringTable; }
+    TTaskList* GetTaskList() const { return mTaskList; }
+    void AddTask(TTask* task);
+    bool RemoveTask(TTask* task);
+    TMersenneTwister& GetRandom() { return mRandom; }
+    const str* GetCommandLine() const { return mCommandLine; }
+    void SetCommandLine(const str* commandLine) { mCommandLine = commandLine; }
+    bool IsActive() const { return mActive; }
+    void SetActiveFlag(bool active) { mActive = active; }
+    bool IsRelativeMouseMode() const { return mRelativeMouse; }
+
+    const char* GetUserDataDir() const { return mUserDir; }
+    const char* GetCommonDataDir() const { return mCommonDir; }
+    const char* GetDesktopDir() const { return mDesktopDir; }
+
+private:
+    bool mActive = false;
+    TWindowManager* mWindowManager;
+    TAssetManager* mAssetManager;
+    TStringTable* mStringTable;
+    TMersenneTwister mRandom;
+    const str* mCommandLine = nullptr;
+    char mUserDir[kPathSize] = {};
+    char mCommonDir[kPathSize] = {};
+    char mDesktopDir[kPathSize] = {};
+    TTaskList* mTaskList = nullptr;
+    bool mRelativeMouse = false;
+    bool mQuit = false;
+    char mVersion[kPathSize] = {};
+    str mWindowTitle;
+};
+
+}  // namespace KS50

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+
+#include "support/PlatformTestEnv.h"
+#include "core/foundation/KeyCodes.h"
+#include "core/foundation/TMachineId.h"
+#include "core/foundation/TPlatform.h"
+#include "core/foundation/TTaskList.h"
+#include "platform/TPlatformData.h"
+
+using namespace KS50;
+
+namespace {
+
+// Stand-in for the settings cipher: "<key>:<plain>" deciphers to <plain>
+// under that key; anything else fails and gives an empty text.
+str TestDecipher(const str& key, const str& code) {
+    str prefix = key + str(":");
+    if (code.substr(0, prefix.length()) != prefix) return str();
+    return code.substr(prefix.length());
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TPlatform::ClearConfig();
+        TPlatform::SetCheatCodeDecipher(&TestDecipher);
+    }
+    void TearDown() override {
+        TPlatform::SetCheatCodeDecipher(nullptr);
+        TPlatform::ClearConfig();
+    }
+};
+
+}  // namespace
+
+TEST_F(Settings, GetBoolSettingReadsTheLeadingNumber) {
+    const struct {
+        const char* value;
+        bool expected;
+    } cases[] = {{"0", false}, {"abc", false}, {"", false}, {"2", true},
+                 {"1", true},  {"7up", true},  {"-1", true}};
+    for (const auto& c : cases) {
+        TPlatform::SetConfig("flag", c.value);
+        EXPECT_EQ(GetBoolSetting("flag"), c.expected) << c.value;
+    }
+    EXPECT_FALSE(GetBoolSetting("missing"));
+}
+
+TEST_F(Settings, PresentButEmptyBeatsTheDefaultAndReadsNeverInsert) {
+    TPlatform::SetConfig("gamename", "");
+    EXPECT_EQ(TPlatform::GetConfig("gamename", "Kestrel App"), "");
+    EXPECT_EQ(TPlatform::GetConfig("absent", "first"), "first");
+    EXPECT_EQ(TPlatform::GetConfig("absent", "second"), "second");
+    TPlatform::SetConfig("gamename", "Moth");
+    EXPECT_EQ(TPlatform::GetConfig("gamename", "Kestrel App"), "Moth");
+    TPlatform::ClearConfig();
+    EXPECT_EQ(TPlatform::GetConfig("gamename", "gone"), "gone");
+}
+
+TEST_F(Settings, CheatModeFollowsTheThreeKeysInAnyOrder) {
+    std::array<std::string, 3> keys = {"computerid", "cheatcode", "encryptionkey"};
+    const std::map<std::string, std::string> good = {
+        {"computerid", "QAZWSX"}, {"cheatcode", "k3y:QAZWSX"}, {"encryptionkey", "k3y"}};
+    std::sort(keys.begin(), keys.end());
+    do {
+        TPlatform::ClearConfig();
+        std::string order = keys[0] + "," + keys[1] + "," + keys[2];
+        for (int i = 0; i < 3; ++i) {
+            TPlatform::SetConfig(keys[i].c_str(), good.at(keys[i]).c_str());
+            EXPECT_EQ(TPlatform::GetConfig("cheatmode"), i == 2 ? "1" : "0") << order << " after " << i + 1;
+        }
+    } while (std::next_permutation(keys.begin(), keys.end()));
+
+    TPlatform::SetConfig("cheatcode", "k3y:OTHERID");
+    EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
+}
+
+TEST_F(Settings, CheatModeStaysOffWithoutAMatchingIdentifier) {
+    // A code that fails to decipher must not match an identifier not stored yet.
+    TPlatform::SetConfig("encryptionkey", "k3y");
+    TPlatform::SetConfig("cheatcode", "garbage");
+    EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
+
+    TPlatform::SetConfig("computerid", "QAZWSX");
+    TPlatform::SetConfig("cheatcode", "k3y:QAZWSX");
+    ASSERT_EQ(TPlatform::GetConfig("cheatmode"), "1");
+    TPlatform::SetCheatCodeDecipher(nullptr);
+    TPlatform::UpdateCheatMode();
+    EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
+}
+
+TEST(KeyName, NamedKeysFunctionKeysAndCharacters) {
+    const struct {
+        int code;
+        const char* name;
+    } cases[] = {
+        {kKeyEnter, "Enter"},
+        {kKeyEscape, "Escape"},
+        {kKeyTab, "Tab"},
+        {kKeyBackspace, "Backspace"},
+        {kKeyUp, "Up"},
+        {kKeyDown, "Down"},
+        {kKeyLeft, "Left"},
+        {kKeyRight, "Right"},
+        {kKeyPaste, "Paste"},
+        {kKeyPageUp, "PageUp"},
+        {kKeyPageDown, "PageDown"},
+        {kKeyShift, "ShiftKey"},
+        {kKeyControl, "ControlKey"},
+        {kKeyAlt, "AltKey"},
+        {kKeyDelete, "Delete"},
+        {kKeyF1, "F1"},
+        {kKeyF1 + 9, "F10"},
+        {kKeyF1 + 11, "F12"},
+        {kKeyF1 + 12, ""},
+        {kKeyF1 - 1, ""},
+        {65, "A"},
+        {'z', "z"},
+        {0xE9, "\xC3\xA9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TPlatform::GetKeyName(c.code), c.name) << c.code;
+}
+
+namespace {
+
+class CountingTask : public TTask {
+public:
+    CountingTask(int* runs, bool* deleted) : mRuns(runs), mDeleted(deleted) {}
+    ~CountingTask() override { *mDeleted = true; }
+    bool Run() override {
+        ++*mRuns;
+        return true;
+    }
+
+private:
+    int* mRuns;
+    bool* mDeleted;
+};
+
+class Facade : public ::testing::Test {
+protected:
+    void TearDown() override {
+        TPlatform::SetCheatCodeDecipher(nullptr);
+        delete mFacade;
+    }
+    TPlatform& Make(const char* commandLine = "game") {
+        mCommandLine = commandLine;
+        mRecord = new TPlatformData(nullptr, nullptr, nullptr);
+        mRecord->SetCommandLine(&mCommandLine);
+        mFacade = new TPlatform(mRecord);
+        return *mFacade;
+    }
+    void Destroy() {
+        delete mFacade;
+        mFacade = nullptr;
+    }
+
+    TPlatformTestEnv mEnv;
+    str mCommandLine;
+    TPlatformData* mRecord = nullptr;
+    TPlatform* mFacade = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Facade, ConstructorWritesStartUpSettingsAndTeardownClearsEverything) {
+    ASSERT_EQ(TPlatform::GetInstance(), nullptr);
+    TPlatform& facade = Make("game --stringtest");
+    EXPECT_EQ(TPlatform::GetInstance(), &facade);
+    EXPECT_EQ(facade.GetPlatformData(), mRecord);
+    EXPECT_EQ(TPlatform::GetConfig("memorymax"), "536870912");
+    EXPECT_EQ(TPlatform::GetConfig("virtualvram"), "54525952");
+    EXPECT_EQ(TPlatform::GetConfig("stringtest"), "1");
+    EXPECT_EQ(TPlatform::GetConfig("computerid"), GetComputerId());
+    EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
+
+    int runs = 0;
+    bool deleted = false;
+    facade.AddTask(new CountingTask(&runs, &deleted));
+    facade.GetTaskList()->RunTasks(0);
+    EXPECT_EQ(runs, 1);
+
+    Destroy();
+    EXPECT_EQ(TPlatform::GetInstance(), nullptr);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(TPlatform::GetConfig("memorymax", "none"), "none");
+}
+
+TEST_F(Facade, StringTestOnlyWithItsOption) {
+    Make("game --cheat=abc");
+    EXPECT_EQ(TPlatform::GetConfig("stringtest", "unset"), "unset");
+}
+
+TEST_F(Facade, RemoveTaskHandsTheTaskBack) {
+    TPlatform& facade = Make();
+    int runs = 0;
+    bool deleted = false;
+    CountingTask task(&runs, &deleted);
+    facade.AddTask(&task);
+    EXPECT_TRUE(facade.RemoveTask(&task));
+    EXPECT_FALSE(facade.RemoveTask(&task));
+    facade.GetTaskList()->RunTasks(0);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(Facade, WindowTitleMarksCheatModeWhileTheSettingStaysPlain) {
+    Make();
+    TPlatform::SetCheatCodeDecipher(&TestDecipher);
+    str id = TPlatform::GetConfig("computerid");
+    TPlatform::SetConfig("encryptionkey", "k3y");
+    TPlatform::SetConfig("cheatcode", str("k3y:") + id);
+    ASSERT_EQ(TPlatform::GetConfig("cheatmode"), "1");
+
+    TPlatform::SetConfig("windowtitle", "Lantern Works");
+    EXPECT_EQ(mRecord->GetWindowTitle(), "Lantern Works - CHEAT");
+    EXPECT_EQ(TPlatform::GetConfig("windowtitle"), "Lantern Works");
+
+    TPlatform::SetConfig("cheatcode", "k3y:SOMEONEELSE");
+    EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
+    EXPECT_EQ(mRecord->GetWindowTitle(), "Lantern Works - CHEAT");
+    TPlatform::SetConfig("windowtitle", "Lantern Works");
+    EXPECT_EQ(mRecord->GetWindowTitle(), "Lantern Works");
+}
+
+TEST_F(Facade, RandomNumbersStayInTheirBounds) {
+    TPlatform& facade = Make();
+    int ones = 0;
+    std::set<int> seen;
+    for (int i = 0; i < 4000; ++i) {
+        EXPECT_EQ(facade.RandRange(3, 3), 3);
+        int r = facade.RandRange(-2, 4);
+        ASSERT_GE(r, -2);
+        ASSERT_LE(r, 4);
+        seen.insert(r);
+        ones += facade.RandRange(0, 1);
+        float f = facade.RandFloat();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+    }
+    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_GT(ones, 1700);
+    EXPECT_LT(ones, 2300);
+    EXPECT_NE(facade.Random(), facade.Random());
+}
+
+TEST_F(Facade, PlatformAnswersWithoutSupport) {
+    TPlatform& facade = Make();
+    EXPECT_FALSE(facade.IsRelativeMouseMode());
+    EXPECT_FALSE(facade.StringToClipboard("text"));
+    EXPECT_EQ(facade.GetClipboardString(), "");
+    EXPECT_EQ(facade.GetWindowManager(), nullptr);
+    EXPECT_EQ(GetMemoryUsed(), 0);
+    EXPECT_EQ(GetPeakMemoryUsed(), 0);
+    EXPECT_FALSE(mRecord->IsQuitRequested());
+    facade.Quit();
+    EXPECT_TRUE(mRecord->IsQuitRequested());
+}

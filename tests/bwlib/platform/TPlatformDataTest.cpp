@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/PlatformTestEnv.h"
+#include "core/foundation/TPlatform.h"
+#include "platform/TPlatformData.h"
+
+using namespace KS50;
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+mode_t PermissionBits(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string RealPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string result = resolved ? resolved : "";
+    free(resolved);
+    return result;
+}
+
+std::string CurrentFolder() {
+    char cwd[4096];
+    return getcwd(cwd, sizeof(cwd)) ? cwd : "";
+}
+
+}  // namespace
+
+TEST(PlatformRecord, ConstructorEntersTheResourcesFolder) {
+    TPlatformTestEnv env;
+    TPlatformData record(nullptr, nullptr, nullptr);
+    const std::string resources = RealPath(env.Path("res"));
+    EXPECT_EQ(CurrentFolder(), resources);
+    EXPECT_EQ(std::string(TPlatformData::GetAssetsPath().c_str()), resources + "/assets");
+    EXPECT_NE(record.GetVersion(), "");
+    EXPECT_NE(record.GetTaskList(), nullptr);
+    str name = TPlatformData::GetBundleName();
+    EXPECT_NE(name, "");
+    EXPECT_EQ(name, str(name).toLower());
+}
+
+TEST(PlatformRecord, MissingResourcesFolderLeavesTheWorkingFolder) {
+    TPlatformTestEnv env;
+    setenv("KS50_RESOURCES", env.Path("nowhere").c_str(), 1);
+    const std::string before = CurrentFolder();
+    EXPECT_EQ(TPlatformData::GetAssetsPath(), "");
+    EXPECT_EQ(CurrentFolder(), before);
+    EXPECT_TRUE(TPlatformTestEnv::Logged("nowhere"));
+}
+
+TEST(PlatformRecord, FolderLayouts) {
+    const struct {
+        bool store;
+        bool xdg;
+        const char* user;
+        const char* common;
+        const char* desktop;
+        bool desktopCreated;
+    } cases[] = {
+        {false, false, "home/.config/Game", "home/.local/share/Pub/Game", "home/Desktop", false},
+        {false, true, "cfg/Game", "data/Pub/Game", "home/Desktop", false},
+        {true, false, "home/.local/share/Pub/Game/user", "home/.local/share/Pub/Game/common",
+         "home/.local/share/Pub/Game/desktop", true},
+        {true, true, "data/Pub/Game/user", "data/Pub/Game/common", "data/Pub/Game/desktop", true},
+    };
+    const mode_t expectedMode = 0755 & ~CurrentUmask();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.store ? "store" : "standard") + (c.xdg ? " with XDG" : ""));
+        TPlatformTestEnv env;
+        if (c.xdg) {
+            setenv("XDG_CONFIG_HOME", env.Path("cfg").c_str(), 1);
+            setenv("XDG_DATA_HOME", env.Path("data").c_str(), 1);
+        }
+        if (c.store) TPlatform::SetConfig("usemacstorepaths", "1");
+        TPlatformData record(nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::string(record.GetUserDataDir()), env.Path(c.user));
+        EXPECT_EQ(std::string(record.GetCommonDataDir()), env.Path(c.common));
+        EXPECT_EQ(std::string(record.GetDesktopDir()), env.Path(c.desktop));
+        EXPECT_TRUE(IsFolder(record.GetUserDataDir()));
+        EXPECT_TRUE(IsFolder(record.GetCommonDataDir()));
+        EXPECT_EQ(IsFolder(record.GetDesktopDir()), c.desktopCreated);
+        EXPECT_EQ(PermissionBits(record.GetCommonDataDir()), expectedMode);
+        EXPECT_EQ(PermissionBits(record.GetUserDataDir()), expectedMode);
+        EXPECT_TRUE(TPlatformTestEnv::Log().empty());
+    }
+}
+
+TEST(PlatformRecord, DesktopFolderFromUserDirs) {
+    const struct {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", "home/Schreibtisch"},
+        {"  XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\"\"", "home/My \"Desk\""},
+        {"XDG_DESKTOP_DIR=\"/srv/desk\"", "/srv/desk"},
+        {"XDG_DESKTOP_DIR=\"relative/desk\"", "home/Desktop"},
+        {"# XDG_DESKTOP_DIR=\"$HOME/commented\"", "home/Desktop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TPlatformTestEnv env;
+        mkdir(env.Path("home/.config").c_str(), 0700);
+        WriteFile(env.Path("home/.config/user-dirs.dirs"),
+                  std::string("XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n") + c.line + "\n");
+        TPlatformData record(nullptr, nullptr, nullptr);
+        std::string expected = c.expected[0] == '/' ? c.expected : env.Path(c.expected);
+        EXPECT_EQ(std::string(record.GetDesktopDir()), expected);
+    }
+}
+
+TEST(PlatformRecord, UnsetAndUnusableNamesFallBackToTheDefaults) {
+    TPlatformTestEnv env;
+    TPlatform::ClearConfig();
+    {
+        TPlatformData record(nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::string(record.GetUserDataDir()), env.Path("home/.config/Kestrel App"));
+        EXPECT_EQ(std::string(record.GetCommonDataDir()),
+                  env.Path("home/.local/share/Brightwell/Kestrel App"));
+        EXPECT_TRUE(TPlatformTestEnv::Logged(
+            "kGameName not set when creating user data directories.  They will have the name Kestrel App.  "
+            "Please set kGameName in bwPreInit."));
+        EXPECT_TRUE(
+            TPlatformTestEnv::Logged("kPublisherName not set when creating user data directories.  They will "
+                                     "have the name Brightwell.  "
+                                     "Please set kPublisherName in bwPreInit."));
+    }
+    const char* unusable[] = {"", "..", "../../escape", "a/b"};
+    for (const char* name : unusable) {
+        TPlatformTestEnv::Log().clear();
+        TPlatform::SetConfig("gamename", name);
+        TPlatform::SetConfig("publisher", "Pub");
+        TPlatformData record(nullptr, nullptr, nullptr);
+        EXPECT_EQ(std::string(record.GetUserDataDir()), env.Path("home/.config/Kestrel App")) << name;
+        EXPECT_TRUE(TPlatformTestEnv::Logged("cannot name a folder")) << name;
+    }
+}
+
+TEST(PlatformRecord, OverlongPathIsLeftUnsetNotCut) {
+    TPlatformTestEnv env;
+    setenv("XDG_CONFIG_HOME", (env.Path("") + std::string(4100, 'c')).c_str(), 1);
+    TPlatformData record(nullptr, nullptr, nullptr);
+    EXPECT_STREQ(record.GetUserDataDir(), "");
+    EXPECT_EQ(std::string(record.GetCommonDataDir()), env.Path("home/.local/share/Pub/Game"));
+    EXPECT_TRUE(TPlatformTestEnv::Logged("too long"));
+}
+
+namespace {
+
+class OpenUrl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mOutput = mEnv.Path("opened.txt");
+        mOpener = mEnv.Path("opener.sh");
+        WriteFile(mOpener, "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '" + mOutput + ".tmp' && mv '" +
+                               mOutput + ".tmp' '" + mOutput + "'\n");
+        chmod(mOpener.c_str(), 0700);
+        TPlatformData::SetUrlOpener(mOpener.c_str());
+    }
+    void TearDown() override { TPlatformData::SetUrlOpener(nullptr); }
+
+    std::string WaitForOutput() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(mOutput, std::ios::binary);
+            if (in) {
+                std::stringstream text;
+                text << in.rdbuf();
+                return text.str();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "<opener never ran>";
+    }
+
+    TPlatformTestEnv mEnv;
+    std::string mOutput;
+    std::string mOpener;
+};
+
+}  // namespace
+
+TEST_F(OpenUrl, TheTextArrivesAsOneUnchangedArgument) {
+    TPlatformData record(nullptr, nullptr, nullptr);
+    const std::string text = "https://example.org/a b?q=\"two words\"&x=$HOME;echo 'hi' `id` | cat";
+    record.OpenURL(text.c_str());
+    EXPECT_EQ(WaitForOutput(), "1\n" + text);
+}
+
+TEST_F(OpenUrl, RefusedOrFailedOpensOnlyLog) {
+    TPlatformData record(nullptr, nullptr, nullptr);
+    record.OpenURL("--help");
+    EXPECT_TRUE(TPlatformTestEnv::Logged("refused"));
+    record.OpenURL("");
+    EXPECT_TRUE(TPlatformTestEnv::Logged("nothing to open"));
+    TPlatformData::SetUrlOpener((mOpener + ".missing").c_str());
+    record.OpenURL("https://example.org/");
+    EXPECT_TRUE(TPlatformTestEnv::Logged("cannot start"));
+}
+
+namespace {
+uint64_t gFakeMicroseconds = 0;
+uint64_t FakeClock() { return gFakeMicroseconds; }
+}  // namespace
+
+TEST(PlatformClock, DropsFractionsAfterTheSubtractionAndNeverGoesBelowZero) {
+    gFakeMicroseconds = 1000400;
+    TPlatformData::SetTimeSource(&FakeClock);
+    EXPECT_EQ(TPlatformData::GetTimeMs(), 0u);
+    const struct {
+        uint64_t now;
+        uint32_t expected;
+    } cases[] = {{1001900, 1}, {1002500, 2}, {1000000, 0}, {1000400 + 4294967296000ull, 4294967295u}};
+    for (const auto& c : cases) {
+        gFakeMicroseconds = c.now;
+        EXPECT_EQ(TPlatformData::GetTimeMs(), c.expected) << c.now;
+    }
+    TPlatformData::SetTimeSource(nullptr);
+}
