@@ -3,6 +3,10 @@
 #include <cstring>
 #include <map>
 
+#include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
+#include "core/files/TFile.h"
+#include "core/files/TStringTable.h"
 #include "core/foundation/KeyCodes.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TMachineId.h"
@@ -68,6 +72,22 @@ constexpr TKeyName kKeyNames[] = {
 
 }  // namespace
 
+namespace {
+
+// Files directly under a root whose name starts with "string" and holds ".xml"
+// extend the string table.
+void LoadExtraStringTables(TStringTable& strings, const char* root) {
+    const str prefix(root);
+    str name;
+    while (LookupResource(prefix, name, false)) {
+        const str rest = name.substr(prefix.length());
+        if (rest.find(str("string"), str::kAnchored, 0) == 0 && rest.find(str(".xml")) >= 0)
+            strings.Load(name);
+    }
+}
+
+}  // namespace
+
 TPlatform::TPlatform(TPlatformData* record) {
     UpdateCheatMode();
 
@@ -84,17 +104,51 @@ TPlatform::TPlatform(TPlatformData* record) {
     if (mData) SeedGenerator(mData->GetRandom());
 
     SetConfig("computerid", GetComputerId());
+
+    if (mData) {
+        SetRootDirectories(mData->GetUserDataDir(), mData->GetCommonDataDir(), mData->GetDesktopDir());
+    }
+    if (GetBoolSetting("earlylook")) SetEarlyLookFileList(true);
+    InitFileSystem();
+
+    if (TStringTable* strings = GetStringTable()) {
+        strings->Reload("strings.xml");
+        LoadExtraStringTables(*strings, "user:");
+        LoadExtraStringTables(*strings, "common:");
+    }
+
+    const str bundleName = TPlatformData::GetBundleName();
+    const str version = mData ? mData->GetVersion() : str();
+    LogLine(str::getFormatted("%s, version %s.", bundleName, version));
+    SetConfig("gamename", bundleName);
+    SetConfig("version", version);
+
+    if (TAssetManager* assets = GetAssetManager()) assets->ServiceLoader();
 }
 
 TPlatform::~TPlatform() {
     if (mData && mData->GetTaskList()) mData->GetTaskList()->Clear();
 
+    if (TLoader* loader = TLoader::GetInstance()) {
+        loader->Join();
+        loader->RequestStop();
+        loader->ReleaseFinished();
+    }
+
     if (gInstance == this) gInstance = nullptr;
 
+    if (mData) {
+        if (TStringTable* strings = mData->GetStringTable()) {
+            strings->Clear();
+            delete strings;
+        }
+        delete mData->GetAssetManager();
+    }
     delete mData;
     mData = nullptr;
 
     ClearConfig();
+    ShutdownFileSystem();
 }
 
 TPlatform* TPlatform::GetInstance() { return gInstance; }

@@ -25,6 +25,11 @@ public:
 
     static TPlatform* GetInstance();
 
+    // Gives the calling thread the first thread index, makes the resources
+    // folder the working folder and reads "::assets/settings.xml" into the
+    // settings map. Run first thing in the process.
+    static void LoadSettings();
+
     // Settings map.
     static str GetConfig(const str& key, const str& defaultValue = str());
     static void SetConfig(const str& key, const str& value);
@@ -60,6 +65,10 @@ public:
     void GetUniqueSeed(uint8_t seed[16]);
 
     static str GetKeyName(int keyCode);
+
+    // Registers the built-in cursor picture as "__systemcursor__.png" unless a
+    // file of that name exists.
+    static void RegisterSystemCursorImage();
 
 private:
     TPlatformData* mData = nullptr;

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
-#include "support/PlatformTestEnv.h"
+#include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
+#include "core/files/TFile.h"
+#include "core/files/TStringTable.h"
 #include "core/foundation/KeyCodes.h"
 #include "core/foundation/TMachineId.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
 #include "platform/TPlatformData.h"
+#include "support/PlatformTestEnv.h"
 
 using namespace KS50;
 
@@ -190,6 +196,43 @@ TEST_F(Facade, ConstructorWritesStartUpSettingsAndTeardownClearsEverything) {
     EXPECT_EQ(TPlatform::GetInstance(), nullptr);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(TPlatform::GetConfig("memorymax", "none"), "none");
+}
+
+TEST_F(Facade, StartUpFillsTheStringTableAndRunsTheLoaderUntilTeardown) {
+    auto writeFile = [](const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    auto row = [](const char* label, const char* text) {
+        return std::string("<Row><Cell><Data ss:Type=\"String\">") + label + "</Data></Cell><Cell><Data>" +
+               text + "</Data></Cell></Row>";
+    };
+    writeFile(mEnv.Path("res/assets/strings.xml"), "<Table>" + row("TITLE", "Lantern") + "</Table>");
+    writeFile(mEnv.Home() + "/.config/Game/strings_extra.xml", "<Table>" + row("EXTRA", "More") + "</Table>");
+    writeFile(mEnv.Home() + "/.config/Game/notstrings.xml", "<Table>" + row("NOT", "Read") + "</Table>");
+
+    mCommandLine = "game";
+    mRecord = new TPlatformData(nullptr, new TAssetManager(), new TStringTable());
+    mRecord->SetCommandLine(&mCommandLine);
+    mFacade = new TPlatform(mRecord);
+
+    TStringTable* strings = mFacade->GetStringTable();
+    ASSERT_NE(strings, nullptr);
+    EXPECT_EQ(strings->GetString("TITLE"), "Lantern");
+    EXPECT_EQ(strings->GetString("EXTRA"), "More");
+    EXPECT_EQ(strings->GetString("NOT"), "#####");
+    EXPECT_TRUE(FileExists("user:strings_extra.xml"));
+    EXPECT_EQ(TPlatform::GetConfig("gamename"), TPlatformData::GetBundleName());
+    EXPECT_EQ(TPlatform::GetConfig("version"), mRecord->GetVersion());
+    EXPECT_TRUE(TPlatformTestEnv::Logged(
+        str::getFormatted("%s, version %s.", TPlatformData::GetBundleName(), mRecord->GetVersion()).c_str()));
+    EXPECT_NE(TLoader::GetInstance(), nullptr);
+
+    Destroy();
+    EXPECT_EQ(TLoader::GetInstance(), nullptr);
+    EXPECT_EQ(TAssetManager::GetInstance(), nullptr);
+    str anyName;
+    EXPECT_FALSE(LookupResource("", anyName, true));
 }
 
 TEST_F(Facade, StringTestOnlyWithItsOption) {

@@ -1,0 +1,89 @@
+#include "core/files/TDiskFileData.h"
+
+namespace KS50 {
+
+TDiskFileData::~TDiskFileData() { Close(); }
+
+bool TDiskFileData::Open(const str& path, int mode) {
+    Close();
+    if (path.byteLength() == 0) return false;
+    const char* stdioMode = "r";
+    switch (mode) {
+        case kFileWrite:
+            stdioMode = "w";
+            break;
+        case kFileAppend:
+            stdioMode = "a";
+            break;
+        case kFileReadUpdate:
+            stdioMode = "r+";
+            break;
+        default:
+            break;
+    }
+    mStream = std::fopen(path.c_str(), stdioMode);
+    return mStream != nullptr;
+}
+
+void TDiskFileData::Close() {
+    if (mStream) std::fclose(mStream);
+    mStream = nullptr;
+    mLastByte = -1;
+    mLastOp = kNoOp;
+}
+
+void TDiskFileData::UngetChar() {
+    if (!mStream || mLastByte < 0) return;
+    std::ungetc(mLastByte, mStream);
+    mLastByte = -1;
+}
+
+void TDiskFileData::Seek(long offset, int origin) {
+    if (!mStream) return;
+    int whence = SEEK_SET;
+    if (origin == kSeekCurrent) whence = SEEK_CUR;
+    if (origin == kSeekEnd) whence = SEEK_END;
+    std::fseek(mStream, offset, whence);
+    // The byte read last no longer lies just before the position.
+    mLastByte = -1;
+    mLastOp = kNoOp;
+}
+
+long TDiskFileData::GetLength() {
+    if (!mStream) return 0;
+    long here = std::ftell(mStream);
+    std::fseek(mStream, 0, SEEK_END);
+    long length = std::ftell(mStream);
+    if (here >= 0) std::fseek(mStream, here, SEEK_SET);
+    mLastOp = kNoOp;
+    return length < 0 ? 0 : length;
+}
+
+long TDiskFileData::Tell() {
+    if (!mStream) return 0;
+    return std::ftell(mStream);
+}
+
+void TDiskFileData::SwitchTo(TLastOp op) {
+    if (mLastOp != kNoOp && mLastOp != op) std::fseek(mStream, 0, SEEK_CUR);
+    mLastOp = op;
+}
+
+int TDiskFileData::Read(void* buffer, int count) {
+    if (!mStream || !buffer || count <= 0) return 0;
+    SwitchTo(kReadOp);
+    size_t got = std::fread(buffer, 1, static_cast<size_t>(count), mStream);
+    if (got > 0) mLastByte = static_cast<const unsigned char*>(buffer)[got - 1];
+    return static_cast<int>(got);
+}
+
+int TDiskFileData::Write(const void* buffer, int count) {
+    if (!mStream || !buffer || count <= 0) return 0;
+    SwitchTo(kWriteOp);
+    mLastByte = -1;
+    return static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(count), mStream));
+}
+
+bool TDiskFileData::IsEof() { return !mStream || std::feof(mStream) != 0; }
+
+}  // namespace KS50
