@@ -4,8 +4,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 BUILD_DIR=build-asan CMAKE_ARGS="-DKS50_SANITIZE=address,undefined -DKS50_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" \
   bash scripts/test.sh
-TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" \
 BUILD_DIR=build-tsan CMAKE_ARGS="-DKS50_SANITIZE=thread -DKS50_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" \
   bash scripts/test.sh

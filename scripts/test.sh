@@ -5,20 +5,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-bash scripts/deps.sh
-
-build="${BUILD_DIR:-build}"
-jobs="$(nproc)"
-generator=()
-if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-if [ -f "$build/CMakeCache.txt" ]; then generator=(); fi
-
-# shellcheck disable=SC2086
-cmake -S . -B "$build" "${generator[@]}" ${CMAKE_ARGS:-}
-cmake --build "$build" -j "$jobs"
+source scripts/build.sh
+ks50_build
 
 # Headless defaults: no display, no sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" ${CTEST_ARGS:-}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-}

@@ -1,5 +1,6 @@
 #include "platform/TPlatformData.h"
 
+#include <GL/gl.h>
 #include <errno.h>
 #include <limits.h>
 #include <pwd.h>
@@ -21,8 +22,14 @@
 #include <thread>
 
 #include "core/foundation/LogLine.h"
+#include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
+#include "core/sound/TSoundManager.h"
+#include "platform/MacMain.h"
+#include "platform/TDisplay.h"
+#include "platform/TKeyInputView.h"
+#include "platform/TSdlApplication.h"
 
 #ifndef KS50_BUNDLE_NAME
 #define KS50_BUNDLE_NAME ""
@@ -317,7 +324,69 @@ void TPlatformData::OnSettingChanged(const str& key, const str& value) {
     str title = value;
     if (TPlatform::GetConfig("cheatmode") == "1") title += str(" - CHEAT");
     mWindowTitle = title;
+    GetDisplay()->SetWindowTitle(title);
 }
+
+bool TPlatformData::CanRunWindowed() { return GetDisplay()->CanRunWindowed(); }
+
+void TPlatformData::GetDisplayMode(int& width, int& height, bool& fullScreen, bool* letterbox, int* depth) {
+    const TDisplayModeRecord mode = GetDisplay()->GetCurrentMode();
+    width = mode.width;
+    height = mode.height;
+    fullScreen = mode.fullScreen;
+    if (letterbox) *letterbox = mode.letterbox;
+    if (depth) *depth = mode.samples;
+}
+
+bool TPlatformData::IsFullScreen() { return GetDisplay()->GetCurrentMode().fullScreen; }
+
+bool TPlatformData::IsLetterbox() { return GetDisplay()->GetCurrentMode().letterbox; }
+
+void TPlatformData::SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth) {
+    TDisplay* display = GetDisplay();
+    if (!fullScreen && !display->CanRunWindowed()) fullScreen = true;
+    TDisplayModeRecord mode;
+    mode.fullScreen = fullScreen;
+    mode.letterbox = letterbox;
+    mode.width = width;
+    mode.height = height;
+    mode.samples = depth;
+    display->SetDisplayMode(mode);
+}
+
+namespace {
+
+// The facade's path also pauses the loader; without a facade the mode goes
+// straight to the display.
+void ApplyDisplayMode(TPlatformData& record, const TDisplayModeRecord& mode) {
+    if (TPlatform* platform = TPlatform::GetInstance()) {
+        platform->SetDisplayMode(mode.width, mode.height, mode.fullScreen, mode.letterbox, mode.samples);
+    } else {
+        record.SetDisplayMode(mode.width, mode.height, mode.fullScreen, mode.letterbox, mode.samples);
+    }
+}
+
+}  // namespace
+
+bool TPlatformData::SetFullScreen(bool fullScreen) {
+    TDisplay* display = GetDisplay();
+    if (!fullScreen && !display->CanRunWindowed()) return false;
+    TDisplayModeRecord mode = display->GetCurrentMode();
+    if (mode.fullScreen == fullScreen) return true;
+    mode.fullScreen = fullScreen;
+    ApplyDisplayMode(*this, mode);
+    // A switch the display could not make (no exact screen mode) is reported.
+    return display->GetCurrentMode().fullScreen == fullScreen;
+}
+
+bool TPlatformData::SetLetterbox(bool letterbox) {
+    TDisplayModeRecord mode = GetDisplay()->GetCurrentMode();
+    mode.letterbox = letterbox;
+    ApplyDisplayMode(*this, mode);
+    return true;
+}
+
+void TPlatformData::ShowCursor(bool show) { GetDisplay()->ShowCursor(show); }
 
 void TPlatformData::AddTask(TTask* task) { mTaskList->Add(task); }
 
@@ -327,5 +396,91 @@ str TPlatformData::GetBundleName() {
     str name(KS50_BUNDLE_NAME);
     return name.toLower();
 }
+
+}  // namespace KS50
+
+// ---- Frame entry points (start-up, tick, draw, events, activation, shutdown) ----
+
+namespace KS50 {
+
+namespace {
+
+// The game's callbacks run with the engine's context current, and nothing
+// after them may find it still current, exceptions included.
+class TCurrentContextScope {
+public:
+    TCurrentContextScope() { MakeGLContextCurrent(); }
+    ~TCurrentContextScope() { ClearCurrentGLContext(); }
+    TCurrentContextScope(const TCurrentContextScope&) = delete;
+    TCurrentContextScope& operator=(const TCurrentContextScope&) = delete;
+};
+
+void QuitAndTerminate(TPlatformData& record) {
+    if (TPlatform* platform = TPlatform::GetInstance()) {
+        platform->Quit();
+    } else {
+        record.RequestQuit();
+    }
+    TSdlApplication::Terminate();
+}
+
+}  // namespace
+
+void TPlatformData::Init() {
+    TCurrentContextScope context;
+    const TStartupRecord& startup = GetStartupRecord();
+    if (startup.init && !startup.init(startup.commandLine.c_str())) QuitAndTerminate(*this);
+    // "1" runs the game's start-up alone; other values only leave the window out.
+    if (TPlatform::GetConfig("nowindow") == "1") QuitAndTerminate(*this);
+}
+
+void TPlatformData::Update(float elapsedSeconds) {
+    if (TSoundManager* sound = TSoundManager::GetInstance()) sound->Tick();
+    TCurrentContextScope context;
+    mTaskList->RunTasks(0);
+    const TStartupRecord& startup = GetStartupRecord();
+    if (startup.update) startup.update(elapsedSeconds);
+    GetDisplay()->RequestRedraw();
+    SetFrameReady();
+}
+
+void TPlatformData::Draw() {
+    TCurrentContextScope context;
+    if (IsFrameReady()) {
+        const TStartupRecord& startup = GetStartupRecord();
+        if (startup.draw) startup.draw();
+        return;
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void TPlatformData::DispatchEvent(TEvent& event) {
+    TCurrentContextScope context;
+    const TStartupRecord& startup = GetStartupRecord();
+    if (startup.event) startup.event(&event);
+}
+
+void TPlatformData::SetActive(bool active) {
+    if (active == mActive) return;
+    mActive = active;
+    TEvent event = MakeTEvent(kEventActivate, active ? 1 : 0, TPoint(0, 0), 0);
+    DispatchEvent(event);
+    if (TSoundManager* sound = TSoundManager::GetInstance()) sound->SetPaused(!active);
+    if (active) {
+        if (TKeyInputView* input = TKeyInputView::GetInstance()) input->OnAppRestore();
+    }
+}
+
+void TPlatformData::Shutdown() {
+    TCurrentContextScope context;
+    // A playing movie of the window script is stopped here once scripts exist.
+    const TStartupRecord& startup = GetStartupRecord();
+    if (startup.shutdown) startup.shutdown();
+}
+
+void TPlatformData::PumpRunLoop() { TSdlApplication::RunFor(200); }
 
 }  // namespace KS50

@@ -12,6 +12,7 @@ class TAssetManager;
 class TStringTable;
 class TTaskList;
 class TTask;
+struct TEvent;
 
 // The running application's record behind the facade: its managers, data
 // folders, clock, quit and activation flags, task list and generator.
@@ -48,6 +49,19 @@ public:
     void OnSettingChanged(const str& key, const str& value);
     str GetWindowTitle() const { return mWindowTitle; }
 
+    // Display rows, forwarded to the display. The depth is the multisample
+    // sample count; the letterbox and depth outputs may be null.
+    bool CanRunWindowed();
+    void GetDisplayMode(int& width, int& height, bool& fullScreen, bool* letterbox = nullptr,
+                        int* depth = nullptr);
+    bool IsFullScreen();
+    bool IsLetterbox();
+    // A windowed request becomes full screen when the display cannot run windowed.
+    void SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth);
+    bool SetFullScreen(bool fullScreen);
+    bool SetLetterbox(bool letterbox);
+    void ShowCursor(bool show);
+
     void RequestQuit() { mQuit = true; }
     bool IsQuitRequested() const { return mQuit; }
 
@@ -70,6 +84,20 @@ public:
     bool IsActive() const { return mActive; }
     void SetActiveFlag(bool active) { mActive = active; }
     bool IsRelativeMouseMode() const { return mRelativeMouse; }
+
+    // The host's per-frame entry points, main thread only. Each one makes the
+    // engine's OpenGL context current around the game's callback and clears
+    // it on the way out, also when the callback throws.
+    void Init();
+    void Update(float elapsedSeconds);
+    void Draw();
+    void DispatchEvent(TEvent& event);
+    // Reports an activation change to the game; repeats are dropped.
+    void SetActive(bool active);
+    void Shutdown();
+    // Runs the host's event loop, ticks and draws included, for 0.2 s (for
+    // waits that need the application to stay alive).
+    static void PumpRunLoop();
 
     const char* GetUserDataDir() const { return mUserDir; }
     const char* GetCommonDataDir() const { return mCommonDir; }

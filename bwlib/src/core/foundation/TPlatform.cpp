@@ -208,6 +208,40 @@ void TPlatform::Quit() {
     if (mData) mData->RequestQuit();
 }
 
+bool TPlatform::SetFullScreen(bool fullScreen) { return mData && mData->SetFullScreen(fullScreen); }
+
+bool TPlatform::IsFullScreen() const { return mData && mData->IsFullScreen(); }
+
+bool TPlatform::SetLetterbox(bool letterbox) { return mData && mData->SetLetterbox(letterbox); }
+
+bool TPlatform::IsLetterbox() const { return mData && mData->IsLetterbox(); }
+
+void TPlatform::GetDisplayMode(int& width, int& height, bool& fullScreen, bool* letterbox, int* depth) const {
+    if (mData) {
+        mData->GetDisplayMode(width, height, fullScreen, letterbox, depth);
+        return;
+    }
+    width = height = -1;
+    fullScreen = false;
+    if (letterbox) *letterbox = false;
+    if (depth) *depth = 0;
+}
+
+void TPlatform::SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth) {
+    // The renderer, the screen window and the vector drawer join this sequence
+    // once they exist: made sure of before, told the new size and clip after.
+    if (TLoader* loader = TLoader::GetInstance()) loader->SetPaused(true);
+    if (mData) mData->SetDisplayMode(width, height, fullScreen, letterbox, depth);
+}
+
+bool TPlatform::IsWindowedModeAllowed() const {
+    return GetBoolSetting("alwaysallowwindowed") || (mData && mData->CanRunWindowed());
+}
+
+void TPlatform::ShowCursor(bool show) {
+    if (mData) mData->ShowCursor(show);
+}
+
 bool TPlatform::IsRelativeMouseMode() const { return mData && mData->IsRelativeMouseMode(); }
 
 bool TPlatform::StringToClipboard(const str& text) { return mData && mData->StringToClipboard(text); }

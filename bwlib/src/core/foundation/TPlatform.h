@@ -54,6 +54,18 @@ public:
     void OpenURL(const str& url);
     void Quit();
 
+    // Display mode. The depth is the multisample sample count (0, 2, 4 or 6);
+    // -1 sizes mean 1024 x 768.
+    bool SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const;
+    bool SetLetterbox(bool letterbox);
+    bool IsLetterbox() const;
+    void GetDisplayMode(int& width, int& height, bool& fullScreen, bool* letterbox = nullptr,
+                        int* depth = nullptr) const;
+    void SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth);
+    bool IsWindowedModeAllowed() const;
+    void ShowCursor(bool show);
+
     bool IsDrawingEnabled() const { return true; }
     bool IsRelativeMouseMode() const;
     bool StringToClipboard(const str& text);

@@ -1,0 +1,64 @@
+#include "platform/MacMain.h"
+
+#include <cstring>
+
+#include "core/foundation/LogLine.h"
+#include "core/foundation/TPlatform.h"
+#include "platform/TSdlApplication.h"
+
+namespace KS50 {
+
+namespace {
+bool gFrameReady = false;
+}
+
+TStartupRecord& GetStartupRecord() {
+    static TStartupRecord record;
+    return record;
+}
+
+bool IsFrameReady() { return gFrameReady; }
+
+void SetFrameReady() { gFrameReady = true; }
+
+str JoinCommandLine(int argc, const char* const* argv) {
+    static const char kCheat[] = "--cheat";
+    const size_t cheatLength = sizeof(kCheat) - 1;
+
+    str line;
+    bool first = true;
+    for (int i = 0; i < argc && argv; ++i) {
+        const char* argument = argv[i];
+        if (!argument) continue;
+        if (!first) line += str(" ");
+        first = false;
+        line += str(argument);
+
+        const char* cheat = std::strstr(argument, kCheat);
+        if (!cheat) continue;
+        const char* afterCheat = cheat + cheatLength;
+        // Without the separator there is no code, and nothing past the end may be read.
+        if (*afterCheat == '\0') continue;
+        TPlatform::SetConfig("cheatcode", str(afterCheat + 1));
+    }
+    return line;
+}
+
+int MacMain(int argc, const char* const* argv, TInitCallback init, TEventCallback event, TDrawCallback draw,
+            TUpdateCallback update, TShutdownCallback shutdown) {
+    try {
+        TStartupRecord& startup = GetStartupRecord();
+        startup.init = init;
+        startup.event = event;
+        startup.draw = draw;
+        startup.update = update;
+        startup.shutdown = shutdown;
+        startup.commandLine = JoinCommandLine(argc, argv);
+        return TSdlApplication::Main();
+    } catch (...) {
+        LogLine("Kestrel threw an unhandled exception.  Terminating.");
+        return -1;
+    }
+}
+
+}  // namespace KS50

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <deque>
+
+#include "platform/TDisplay.h"
+
+namespace KS50 {
+
+class TGLView;
+
+// The display on SDL: one game window (the game view's) whose content is the
+// mode's size, windowed and centred or full screen in an exact screen mode.
+// Letterbox selects nothing different here: full screen needs an exact w x h
+// mode either way, so the picture is never stretched.
+class TMacDisplay : public TDisplay {
+public:
+    static constexpr int kDefaultWidth = 1024;
+    static constexpr int kDefaultHeight = 768;
+
+    TMacDisplay();
+    ~TMacDisplay() override;
+    TMacDisplay(const TMacDisplay&) = delete;
+    TMacDisplay& operator=(const TMacDisplay&) = delete;
+
+    // The singleton behind GetDisplay, made on first use; the other one does
+    // not make it. DestroyInstance is for the host's end and for tests.
+    static TMacDisplay* GetInstance();
+    static TMacDisplay* GetInstanceIfCreated();
+    static void DestroyInstance();
+
+    void SetDisplayMode(const TDisplayModeRecord& mode) override;
+    TDisplayModeRecord GetCurrentMode() const override { return mCurrent; }
+    bool CanRunWindowed() override;
+    void SetWindowTitle(const str& title) override;
+    void BringWindowToFront() override;
+    void SetCursorImage(TTexture* texture, TPoint hotSpot) override;
+    void ShowCursor(bool show) override;
+    bool IsCursorVisible() const override { return mCursorVisible; }
+    void WarpMouse(TPoint point) override;
+    void PushRenderView(TRenderView* view) override;
+    TRenderView* PopRenderView() override;
+    void RequestRedraw() override;
+    void GetDisplayModes(TDisplayModeSet* modes) override;
+
+    // The game view tells the display when it appears and goes.
+    void OnViewCreated(TGLView* view);
+    void ForgetView(TRenderView* view);
+
+private:
+    bool ReadDesktopMode();
+    bool GetDesktopSize(int& width, int& height);
+    void GetFrameSize(int contentWidth, int contentHeight, int& width, int& height) const;
+    bool EnterFullScreen(TGLView& view, int width, int height);
+    void ApplyWindowedMode(TGLView& view, int width, int height);
+    void ApplyCursor();
+
+    std::deque<TRenderView*> mViews;
+    // The screen mode in use before full screen; 0 until known.
+    int mDesktopWidth = 0;
+    int mDesktopHeight = 0;
+    TDisplayModeRecord mCurrent;
+    str mTitle;
+    bool mCursorVisible = true;
+};
+
+}  // namespace KS50

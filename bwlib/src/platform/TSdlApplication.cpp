@@ -1,0 +1,350 @@
+#include "platform/TSdlApplication.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "core/foundation/LogLine.h"
+#include "core/foundation/TEvent.h"
+#include "core/foundation/TPlatform.h"
+#include "platform/TDisplay.h"
+#include "platform/TGLView.h"
+#include "platform/TPlatformData.h"
+
+namespace KS50 {
+
+namespace {
+
+TSdlApplication* gInstance = nullptr;
+std::thread::id gMainThread;
+
+constexpr uint32_t kClockMax = 0xFFFFFFFFu;
+
+TPlatformData* CurrentRecord() {
+    TPlatform* platform = TPlatform::GetInstance();
+    return platform ? platform->GetPlatformData() : nullptr;
+}
+
+// Marks a handler as running for as long as the scope lasts, so a nested
+// run of the event loop does not enter it again.
+class TBusyScope {
+public:
+    explicit TBusyScope(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~TBusyScope() { mFlag = false; }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    bool& mFlag;
+};
+
+// The timer's clock: the platform clock, continued on the steady clock once
+// the platform clock has saturated, so ticks keep coming (with elapsed 0).
+double TimerClockMs() {
+    static bool saturated = false;
+    static std::chrono::steady_clock::time_point saturatedAt;
+    const uint32_t now = TPlatformData::GetTimeMs();
+    if (now < kClockMax) return now;
+    if (!saturated) {
+        saturated = true;
+        saturatedAt = std::chrono::steady_clock::now();
+    }
+    return kClockMax +
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saturatedAt).count();
+}
+
+}  // namespace
+
+void THostInputServices::Dispatch(const TEvent& event) {
+    // Input that arrives before the engine exists, or after it is gone, has no game to go to.
+    TPlatformData* record = CurrentRecord();
+    if (!record) return;
+    TEvent copy = event;
+    record->DispatchEvent(copy);
+}
+
+bool THostInputServices::IsFullScreen() {
+    TPlatform* platform = TPlatform::GetInstance();
+    return platform && platform->IsFullScreen();
+}
+
+bool THostInputServices::SetFullScreen(bool fullScreen) {
+    TPlatform* platform = TPlatform::GetInstance();
+    return platform && platform->SetFullScreen(fullScreen);
+}
+
+void THostInputServices::ToggleDebugOverlay() {
+    // The overlay belongs to the renderer, which is not part of this build yet.
+}
+
+void THostInputServices::MinimizeWindow() {
+    if (TGLView* view = TGLView::GetInstance()) view->Minimize();
+}
+
+TSdlApplication* TSdlApplication::GetInstance() { return gInstance; }
+
+int TSdlApplication::Main() {
+    if (gInstance) {
+        LogLine("The application is running already.");
+        return 1;
+    }
+    // A signal must still end the process; SDL would turn it into a quit
+    // request that the game is free to refuse.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The close button is the game's to answer; SDL must not add a quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        LogLine(str::getFormatted("SDL could not start its video: %s", SDL_GetError()));
+        return 1;
+    }
+
+    TSdlApplication application;
+    gInstance = &application;
+    gMainThread = std::this_thread::get_id();
+    if (!application.LoadViews()) return 1;
+    application.ApplicationDidFinishLaunching();
+    application.RunUntilTerminated();
+    return 0;
+}
+
+TSdlApplication::~TSdlApplication() {
+    // Only an exception leaves the engine up to here: it is torn down without
+    // the game's shutdown, so its threads are joined before the process ends.
+    if (mBootstrapper.mPlatform || mBootstrapper.mPlatformData) {
+        try {
+            DestroyEngineSystems(mBootstrapper);
+        } catch (...) {
+            LogLine("The engine could not be torn down after an error.");
+        }
+    }
+    StopFrameTimer();
+    mInputView.reset();
+    if (mPushedRenderView) GetDisplay()->PopRenderView();
+    TGLView::Destroy();
+    mGLView = nullptr;
+    gInstance = nullptr;
+    SDL_Quit();
+}
+
+bool TSdlApplication::LoadViews() {
+    mGLView = TGLView::Create();
+    if (!mGLView) {
+        LogLine(str::getFormatted("The game view could not be created: %s", SDL_GetError()));
+        return false;
+    }
+    ClearCurrentGLContext();
+    mInputView.reset(new TKeyInputView(mInputServices));
+    StartFrameTimer();
+    return true;
+}
+
+void TSdlApplication::ApplicationDidFinishLaunching() {
+    CreateEngineSystems(mBootstrapper);
+    if (!GetBoolSetting("nowindow")) {
+        GetDisplay()->PushRenderView(mGLView);
+        mPushedRenderView = true;
+    }
+    mBootstrapper.mPlatformData->Init();
+    mDidApplicationFinishLaunching = true;
+    // An activation during launching reaches the game now, once; a run that
+    // is already ending gets none.
+    if (mApplicationActive && !IsTerminating()) ApplicationDidBecomeActive();
+}
+
+void TSdlApplication::ApplicationDidBecomeActive() {
+    mApplicationActive = true;
+    if (!mDidApplicationFinishLaunching || GetBoolSetting("nowindow")) return;
+    if (TPlatformData* record = CurrentRecord()) record->SetActive(true);
+}
+
+void TSdlApplication::ApplicationDidResignActive() {
+    if (!mDidApplicationFinishLaunching) {
+        mApplicationActive = false;
+        return;
+    }
+    if (!mApplicationActive) return;
+    mApplicationActive = false;
+    if (GetBoolSetting("nowindow")) return;
+    if (TPlatformData* record = CurrentRecord()) record->SetActive(false);
+}
+
+void TSdlApplication::ApplicationDidChangeScreenParameters() {
+    TPlatform* platform = TPlatform::GetInstance();
+    if (!platform) return;
+    if (!platform->IsFullScreen() && !platform->IsWindowedModeAllowed()) platform->SetFullScreen(true);
+    if (platform->IsFullScreen() || !mGLView || !mGLView->GetWindow()) return;
+    const int display = SDL_GetWindowDisplayIndex(mGLView->GetWindow());
+    SDL_SetWindowPosition(mGLView->GetWindow(), SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+}
+
+bool TSdlApplication::ApplicationShouldTerminate() const {
+    TPlatformData* record = CurrentRecord();
+    return record && record->IsQuitRequested();
+}
+
+void TSdlApplication::ApplicationWillTerminate() {
+    if (mBootstrapper.mPlatformData) mBootstrapper.mPlatformData->Shutdown();
+    DestroyEngineSystems(mBootstrapper);
+    mTerminated = true;
+    mTerminatePending = false;
+}
+
+void TSdlApplication::Terminate() {
+    TSdlApplication* application = gInstance;
+    if (!application || application->IsTerminating()) return;
+    if (application->ApplicationShouldTerminate()) application->mTerminatePending = true;
+}
+
+void TSdlApplication::WindowCloseRequested() {
+    // The window only closes when the game has asked to quit, and closing it ends the application.
+    if (WindowShouldClose()) Terminate();
+}
+
+bool TSdlApplication::WindowShouldClose() {
+    TPlatformData* record = CurrentRecord();
+    if (!record) return false;
+    if (record->IsQuitRequested()) return true;
+    // A playing movie of the window script is stopped here once scripts exist.
+    TEvent event = MakeTEvent(kEventCloseRequest, 0, TPoint(0, 0), 0);
+    record->DispatchEvent(event);
+    return false;
+}
+
+void TSdlApplication::DrawView() {
+    if (!mGLView) return;
+    TBusyScope busy(mInDraw);
+    if (TPlatformData* record = CurrentRecord()) {
+        record->Draw();
+    } else {
+        mGLView->MakeCurrent();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mGLView->FlushBuffer();
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // The record's draw leaves no context current, and a swap needs the view's.
+    mGLView->MakeCurrent();
+    mGLView->FlushBuffer();
+    ClearCurrentGLContext();
+}
+
+void TSdlApplication::StartFrameTimer() {
+    if (mFrameTimerRunning) return;
+    mFrameTimerRunning = true;
+    mTimeOfLastEventInMs = TPlatformData::GetTimeMs();
+    mNextTickMs = TimerClockMs() + kFramePeriodMs;
+}
+
+void TSdlApplication::StopFrameTimer() {
+    if (!mFrameTimerRunning) return;
+    mFrameTimerRunning = false;
+    mTimeOfLastEventInMs = 0;
+}
+
+void TSdlApplication::FrameTimerFired() {
+    TBusyScope busy(mInFrameTick);
+    const uint32_t now = TPlatformData::GetTimeMs();
+    if (TPlatformData* record = CurrentRecord()) {
+        if (record->IsQuitRequested()) {
+            Terminate();
+        } else {
+            // Unsigned arithmetic, no clamp: a stall shows up as one long frame.
+            const uint32_t elapsedMs = now - mTimeOfLastEventInMs;
+            record->Update(static_cast<float>(elapsedMs) / 1000.0f);
+        }
+    }
+    mTimeOfLastEventInMs = now;
+}
+
+void TSdlApplication::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            WindowCloseRequested();
+            return;
+        case SDL_DISPLAYEVENT:
+            ApplicationDidChangeScreenParameters();
+            return;
+        case SDL_WINDOWEVENT:
+            if (!mGLView || event.window.windowID != mGLView->GetWindowId()) return;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    ApplicationDidBecomeActive();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ApplicationDidResignActive();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    WindowCloseRequested();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    mGLView->NeedsDisplay();
+                    break;
+                default:
+                    break;
+            }
+            return;
+        default:
+            if (mInputView) mInputView->HandleSdlEvent(event);
+            return;
+    }
+}
+
+void TSdlApplication::Iterate(double waitLimitMs) {
+    SDL_Event event;
+    while (!IsTerminating() && SDL_PollEvent(&event)) HandleEvent(event);
+    if (IsTerminating()) return;
+
+    double now = TimerClockMs();
+    if (mFrameTimerRunning && now >= mNextTickMs) {
+        // Late ticks are not made up for: the next one is the next period boundary still ahead.
+        do {
+            mNextTickMs += kFramePeriodMs;
+        } while (mNextTickMs <= now);
+        if (!mInFrameTick) FrameTimerFired();
+        if (IsTerminating()) return;
+    }
+
+    // Like a window system, nothing is drawn into a window that is not shown;
+    // the request waits until it is.
+    if (mGLView && mGLView->IsShown() && mGLView->IsRedrawRequested() && !mInDraw) {
+        mGLView->ClearRedrawRequest();
+        DrawView();
+        if (IsTerminating()) return;
+    }
+
+    double limit = waitLimitMs;
+    if (mFrameTimerRunning && mNextTickMs < limit) limit = mNextTickMs;
+    now = TimerClockMs();
+    if (limit <= now) return;
+    const double waitMs = std::ceil(limit - now);
+    const int timeout = waitMs > 1000.0 ? 1000 : static_cast<int>(waitMs);
+    if (SDL_WaitEventTimeout(&event, timeout)) HandleEvent(event);
+}
+
+void TSdlApplication::RunUntilTerminated() {
+    while (!IsTerminating()) Iterate(std::numeric_limits<double>::infinity());
+    if (mTerminatePending) ApplicationWillTerminate();
+}
+
+void TSdlApplication::RunFor(uint32_t milliseconds) {
+    TSdlApplication* application = gInstance;
+    const double deadline = TimerClockMs() + milliseconds;
+    if (application && std::this_thread::get_id() == gMainThread) {
+        while (!application->IsTerminating()) {
+            if (TimerClockMs() >= deadline) return;
+            application->Iterate(deadline);
+        }
+    }
+    // Nothing to run: the wait still lasts as long, so callers polling in a
+    // loop do not spin.
+    const double remaining = deadline - TimerClockMs();
+    if (remaining > 0.0) TPlatformData::Sleep(static_cast<uint32_t>(std::ceil(remaining)));
+}
+
+}  // namespace KS50

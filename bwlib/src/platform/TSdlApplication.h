@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/TBootstrapper.h"
+#include "platform/TKeyInputView.h"
+
+union SDL_Event;
+
+namespace KS50 {
+
+class TGLView;
+class TPlatformData;
+
+// Input translation's way back into the host.
+class THostInputServices : public TInputServices {
+public:
+    void Dispatch(const TEvent& event) override;
+    bool IsFullScreen() override;
+    bool SetFullScreen(bool fullScreen) override;
+    void ToggleDebugOverlay() override;
+    void MinimizeWindow() override;
+};
+
+// The SDL application that carries the engine: it makes the game view and
+// the input view, runs the main loop with its 60 Hz frame timer on the main
+// thread, turns window-system notifications into the engine's start-up,
+// activation, close and termination steps, and tears everything down.
+class TSdlApplication {
+public:
+    static constexpr double kFramePeriodMs = 16.666;
+
+    // Runs the application until it terminates; returns the exit code.
+    static int Main();
+    // Null outside Main.
+    static TSdlApplication* GetInstance();
+
+    // Asks for termination; it proceeds only when the quit flag is set, and
+    // then happens as soon as the current callback has returned.
+    static void Terminate();
+    // Runs events, ticks and draws for that long; only sleeps when no
+    // application is running or it is terminating.
+    static void RunFor(uint32_t milliseconds);
+
+    TSdlApplication(const TSdlApplication&) = delete;
+    TSdlApplication& operator=(const TSdlApplication&) = delete;
+
+private:
+    TSdlApplication() = default;
+    ~TSdlApplication();
+
+    bool LoadViews();
+    void RunUntilTerminated();
+    // One pass: pending events, a due tick, a requested draw; then waits
+    // for an event, but not past waitLimitMs nor the next tick.
+    void Iterate(double waitLimitMs);
+    void HandleEvent(const SDL_Event& event);
+    bool IsTerminating() const { return mTerminatePending || mTerminated; }
+
+    // Application notifications.
+    void ApplicationDidFinishLaunching();
+    void ApplicationDidBecomeActive();
+    void ApplicationDidResignActive();
+    void ApplicationDidChangeScreenParameters();
+    bool ApplicationShouldTerminate() const;
+    void ApplicationWillTerminate();
+
+    // The game window's close button and the system's quit request.
+    void WindowCloseRequested();
+    bool WindowShouldClose();
+
+    // The game view's drawing.
+    void DrawView();
+
+    // The frame timer.
+    void StartFrameTimer();
+    void StopFrameTimer();
+    void FrameTimerFired();
+
+    TBootstrapper mBootstrapper;
+    bool mApplicationActive = false;
+    bool mDidApplicationFinishLaunching = false;
+    bool mTerminatePending = false;
+    bool mTerminated = false;
+    bool mPushedRenderView = false;
+
+    THostInputServices mInputServices;
+    std::unique_ptr<TKeyInputView> mInputView;
+    TGLView* mGLView = nullptr;
+
+    bool mFrameTimerRunning = false;
+    uint32_t mTimeOfLastEventInMs = 0xFFFFFFFFu;
+    double mNextTickMs = 0.0;
+    bool mInFrameTick = false;
+    bool mInDraw = false;
+};
+
+}  // namespace KS50

@@ -1,0 +1,261 @@
+// The engine host: a minimal game on the real SDL host that logs every
+// callback to standard output, one line each, so scripts can check the
+// engine's start-up, frame loop, input and teardown from outside.
+//
+//   init <command line>          cheatcode <code>       (when one was given)
+//   update <elapsed seconds>     draw                   pixel <r> <g> <b>  (with --probe)
+//   event <kind> <param> <x> <y> <flags>
+//   window <x11 window id or 0> <width> <height>        (first update)
+//   rate <updates in the last second>
+//   wall <init to last update> <start to shutdown>      (seconds, at shutdown)
+//   shutdown
+//
+// Options (other arguments are left to the command line):
+//   --ticks=N          quit after N updates
+//   --seconds=S        quit once S seconds have passed (measured by the updates)
+//   --quit-key=K       quit on a key-down with engine key code K
+//   --close-key=K      on a key-down with code K, post a window-close request to the view
+//   --inject-close=N   post a window-close request after the Nth update
+//   --inject-quit=N    post a system quit request after the Nth update
+//   --quit-on-close    a close request quits (play mode)
+//   --init-fails       init answers false
+//   --throw-in-update=N  the Nth update throws
+//   --nowindow=V       the "nowindow" setting, set before the engine starts
+//   --probe            log the centre pixel after the first draw
+//   --pump-in-init     init runs the event loop for a while (a network wait), then logs "pumped"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "core/foundation/TEvent.h"
+#include "core/foundation/TPlatform.h"
+#include "platform/MacMain.h"
+#include "platform/TGLView.h"
+#include "platform/TPlatformData.h"
+
+using namespace KS50;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TOptions {
+    long ticks = -1;
+    double seconds = -1.0;
+    long quitKey = -1;
+    long closeKey = -1;
+    long injectClose = -1;
+    long injectQuit = -1;
+    bool quitOnClose = false;
+    bool initFails = false;
+    long throwInUpdate = -1;
+    const char* nowindow = nullptr;
+    bool probe = false;
+    bool pumpInInit = false;
+};
+
+TOptions gOptions;
+Clock::time_point gStart;
+Clock::time_point gInitAt;
+Clock::time_point gLastUpdateAt;
+Clock::time_point gRateSince;
+long gUpdates = 0;
+long gUpdatesAtRate = 0;
+bool gProbed = false;
+bool gWindowLogged = false;
+
+void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool Option(const char* argument, const char* name, const char** value) {
+    const size_t length = std::strlen(name);
+    if (std::strncmp(argument, name, length) != 0) return false;
+    if (argument[length] == '=') {
+        *value = argument + length + 1;
+        return true;
+    }
+    if (argument[length] == '\0') {
+        *value = "";
+        return true;
+    }
+    return false;
+}
+
+void ParseOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (Option(argv[i], "--ticks", &value))
+            gOptions.ticks = std::atol(value);
+        else if (Option(argv[i], "--seconds", &value))
+            gOptions.seconds = std::atof(value);
+        else if (Option(argv[i], "--quit-key", &value))
+            gOptions.quitKey = std::atol(value);
+        else if (Option(argv[i], "--close-key", &value))
+            gOptions.closeKey = std::atol(value);
+        else if (Option(argv[i], "--inject-close", &value))
+            gOptions.injectClose = std::atol(value);
+        else if (Option(argv[i], "--inject-quit", &value))
+            gOptions.injectQuit = std::atol(value);
+        else if (Option(argv[i], "--quit-on-close", &value))
+            gOptions.quitOnClose = true;
+        else if (Option(argv[i], "--init-fails", &value))
+            gOptions.initFails = true;
+        else if (Option(argv[i], "--throw-in-update", &value))
+            gOptions.throwInUpdate = std::atol(value);
+        else if (Option(argv[i], "--nowindow", &value))
+            gOptions.nowindow = value;
+        else if (Option(argv[i], "--probe", &value))
+            gOptions.probe = true;
+        else if (Option(argv[i], "--pump-in-init", &value))
+            gOptions.pumpInInit = true;
+    }
+}
+
+void Quit() {
+    if (TPlatform* platform = TPlatform::GetInstance()) platform->Quit();
+}
+
+// Goes through SDL's queue like a close button press would.
+void PostWindowClose() {
+    TGLView* view = TGLView::GetInstance();
+    if (!view) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = view->GetWindowId();
+    event.window.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+void PostQuit() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void LogWindow() {
+    TGLView* view = TGLView::GetInstance();
+    if (!view || !view->GetWindow()) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(view->GetWindow(), &width, &height);
+    unsigned long xid = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(view->GetWindow(), &info) && info.subsystem == SDL_SYSWM_X11) {
+        xid = static_cast<unsigned long>(info.info.x11.window);
+    }
+    Line("window %lu %d %d", xid, width, height);
+}
+
+// SDL unloads the GL driver and D-Bus when it quits; what they still hold then
+// looks like leaks from unknown modules to the leak checker. Keeping every
+// library that is loaded by now keeps that memory in reach.
+void KeepLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+bool OnInit(const char* commandLine) {
+    KeepLoadedLibraries();
+    gInitAt = Clock::now();
+    gRateSince = gInitAt;
+    Line("init %s", commandLine);
+    const str cheat = TPlatform::GetConfig("cheatcode");
+    if (cheat.byteLength() > 0) Line("cheatcode %s", cheat.c_str());
+    if (gOptions.pumpInInit) {
+        TPlatformData::PumpRunLoop();
+        Line("pumped");
+    }
+    return !gOptions.initFails;
+}
+
+int OnEvent(TEvent* event) {
+    Line("event %u %u %d %d %u", event->type, event->param, event->point.x, event->point.y, event->flags);
+    if (event->type == kEventKeyDown) {
+        if (static_cast<long>(event->param) == gOptions.quitKey) Quit();
+        if (static_cast<long>(event->param) == gOptions.closeKey) PostWindowClose();
+    }
+    if (event->type == kEventCloseRequest && gOptions.quitOnClose) Quit();
+    return 0;
+}
+
+void OnUpdate(float elapsed) {
+    const Clock::time_point now = Clock::now();
+    gLastUpdateAt = now;
+    ++gUpdates;
+    Line("update %.3f", elapsed);
+    if (!gWindowLogged) {
+        gWindowLogged = true;
+        LogWindow();
+    }
+    if (Seconds(now - gRateSince) >= 1.0) {
+        Line("rate %ld", gUpdates - gUpdatesAtRate);
+        gUpdatesAtRate = gUpdates;
+        gRateSince = now;
+    }
+    if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
+    if (gUpdates == gOptions.injectClose) PostWindowClose();
+    if (gUpdates == gOptions.injectQuit) PostQuit();
+    if (gUpdates == gOptions.ticks) Quit();
+    if (gOptions.seconds >= 0.0 && Seconds(now - gInitAt) >= gOptions.seconds) Quit();
+}
+
+void OnDraw() {
+    // A colour of its own, so a screenshot tells the game's frame from the black start-up clear.
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Line("draw");
+    if (gOptions.probe && !gProbed) {
+        gProbed = true;
+        GLint viewport[4] = {0, 0, 1, 1};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadPixels(viewport[2] / 2, viewport[3] / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        Line("pixel %d %d %d", rgba[0], rgba[1], rgba[2]);
+    }
+}
+
+void OnShutdown() {
+    KeepLoadedLibraries();
+    Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
+         Seconds(Clock::now() - gStart));
+    Line("shutdown");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gStart = Clock::now();
+    TPlatform::LoadSettings();
+    ParseOptions(argc, argv);
+    if (gOptions.nowindow) TPlatform::SetConfig("nowindow", gOptions.nowindow);
+    return MacMain(argc, argv, &OnInit, &OnEvent, &OnDraw, &OnUpdate, &OnShutdown);
+}

@@ -1,0 +1,54 @@
+# Shared by the engine host checks: a throw-away home and resources folder,
+# a guarded run of the host, and readers for its log.
+
+host_setup() {
+  HOST_TMP="$(mktemp -d /tmp/ks50-host-XXXXXX)"
+  trap 'rm -rf "$HOST_TMP"' EXIT
+  mkdir -p "$HOST_TMP/home" "$HOST_TMP/res/assets"
+  export HOME="$HOST_TMP/home"
+  unset XDG_CONFIG_HOME XDG_DATA_HOME
+  export KS50_RESOURCES="$HOST_TMP/res"
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<settings>\n  <gamename>HostCheck</gamename>\n  <publisher>Tests</publisher>\n</settings>\n' \
+    >"$KS50_RESOURCES/assets/settings.xml"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${LOG:-}" ] && [ -f "$LOG" ]; then
+    echo "--- host output (last 40 lines) ---" >&2
+    tail -n 40 "$LOG" >&2
+  fi
+  if [ -n "${ERR:-}" ] && [ -f "$ERR" ]; then
+    echo "--- host log (stderr, last 20 lines) ---" >&2
+    tail -n 20 "$ERR" >&2
+  fi
+  exit 1
+}
+
+# run_host NAME ARGS...: runs the host to the end; sets LOG, ERR and STATUS.
+run_host() {
+  local name="$1"
+  shift
+  LOG="$HOST_TMP/$name.out"
+  ERR="$HOST_TMP/$name.err"
+  set +e
+  timeout 30 "$HOST" "$@" >"$LOG" 2>"$ERR"
+  STATUS=$?
+  set -e
+  if [ "$STATUS" -eq 124 ]; then fail "$name: the host did not end within 30 s"; fi
+}
+
+# Line number of the first line matching the pattern (awk regex), or 0.
+first_line() { awk -v p="$1" '!found && $0 ~ p { print NR; found = 1 } END { if (!found) print 0 }' "$LOG"; }
+last_line() { awk -v p="$1" '$0 ~ p { n = NR } END { print n + 0 }' "$LOG"; }
+count_lines() { awk -v p="$1" '$0 ~ p { n++ } END { print n + 0 }' "$LOG"; }
+
+expect_exit() {
+  [ "$STATUS" -eq "$1" ] || fail "$2: the host exited with $STATUS, expected $1"
+}
+
+expect_last_line() {
+  local last
+  last="$(tail -n 1 "$LOG")"
+  [ "$last" = "$1" ] || fail "$2: the last line is \"$last\", expected \"$1\""
+}

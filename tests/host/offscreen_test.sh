@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Engine host checks on SDL's offscreen video driver (no X server needed):
+#   offscreen_test.sh <check> <enginehost>
+set -euo pipefail
+CHECK="$1"
+HOST="$2"
+. "$(dirname "$0")/host_common.sh"
+host_setup
+
+check_ticks() {
+  run_host ticks --ticks=30 --probe
+  expect_exit 0 "ticks"
+  [ "$(first_line '^init ')" -eq 1 ] || fail "ticks: the first line is not the init callback"
+  local updates first_update first_draw
+  updates="$(count_lines '^update ')"
+  [ "$updates" -eq 30 ] || fail "ticks: $updates updates, expected exactly 30 (the tick after the quit must not update)"
+  first_update="$(first_line '^update ')"
+  first_draw="$(first_line '^draw$')"
+  [ "$first_draw" -gt 0 ] || fail "ticks: the draw callback never ran"
+  [ "$first_draw" -gt "$first_update" ] || fail "ticks: the draw callback ran before the first update"
+  # The game's colour (0.2, 0.4, 0.6) reached the frame.
+  awk '/^pixel / { ok = ($2 >= 49 && $2 <= 53 && $3 >= 100 && $3 <= 104 && $4 >= 151 && $4 <= 155) }
+       END { exit ok ? 0 : 1 }' "$LOG" || fail "ticks: the drawn pixel is not the game's clear colour"
+  # The elapsed times cover the run: at least the span from init to the last
+  # update (the first one also counts the launch), at most the whole process.
+  awk '/^update / { sum += $2 } /^wall / { low = $2; high = $3 }
+       END { if (sum < low - 0.1 || sum > high + 0.1) { printf "sum %.3f outside [%.3f, %.3f]\n", sum, low, high; exit 1 } }' \
+    "$LOG" || fail "ticks: the elapsed times do not add up to the wall time"
+  awk '/^update / && $2 < 0 { exit 1 }' "$LOG" || fail "ticks: a negative elapsed time"
+  expect_last_line "shutdown" "ticks"
+}
+
+check_nowindow() {
+  # "1" from the settings file: init runs alone, then the normal teardown.
+  printf '<settings><gamename>HostCheck</gamename><nowindow>1</nowindow></settings>\n' \
+    >"$KS50_RESOURCES/assets/settings.xml"
+  run_host nowindow1 --ticks=5
+  expect_exit 0 "nowindow=1"
+  [ "$(first_line '^init ')" -eq 1 ] || fail "nowindow=1: init did not run first"
+  [ "$(count_lines '^(update|draw|event) ')" -eq 0 ] || fail "nowindow=1: the run went on after init"
+  [ "$(count_lines '^draw$')" -eq 0 ] || fail "nowindow=1: something was drawn"
+  expect_last_line "shutdown" "nowindow=1"
+
+  # Another non-zero value: no view, no drawing, but the game runs.
+  printf '<settings><gamename>HostCheck</gamename></settings>\n' >"$KS50_RESOURCES/assets/settings.xml"
+  run_host nowindow2 --nowindow=2 --ticks=10
+  expect_exit 0 "nowindow=2"
+  [ "$(count_lines '^update ')" -eq 10 ] || fail "nowindow=2: expected 10 updates"
+  [ "$(count_lines '^draw$')" -eq 0 ] || fail "nowindow=2: drawn without a view"
+  expect_last_line "shutdown" "nowindow=2"
+}
+
+check_cheat() {
+  run_host cheat --ticks=1 --cheat=XYZ
+  expect_exit 0 "cheat"
+  grep -qx 'cheatcode XYZ' "$LOG" || fail "cheat: \"--cheat=XYZ\" did not store cheatcode XYZ"
+  grep -q '^init .*enginehost --ticks=1 --cheat=XYZ$' "$LOG" || fail "cheat: the command line is not the joined arguments"
+
+  run_host cheatbare --ticks=1 --cheat
+  expect_exit 0 "bare --cheat"
+  [ "$(count_lines '^cheatcode ')" -eq 0 ] || fail "bare --cheat: a cheat code was stored"
+}
+
+check_init_fails() {
+  run_host initfails --init-fails --ticks=5
+  expect_exit 0 "init false"
+  [ "$(first_line '^init ')" -eq 1 ] || fail "init false: init did not run first"
+  [ "$(count_lines '^(update|draw|event) ')" -eq 0 ] || fail "init false: the run went on after init"
+  expect_last_line "shutdown" "init false"
+}
+
+check_exception() {
+  run_host exception --throw-in-update=3 --ticks=50
+  expect_exit 255 "exception"
+  grep -qx 'Kestrel threw an unhandled exception.  Terminating.' "$ERR" ||
+    fail "exception: the unhandled-exception message is missing"
+  [ "$(count_lines '^update ')" -eq 3 ] || fail "exception: the run did not stop at the throwing update"
+  [ "$(count_lines '^shutdown$')" -eq 0 ] || fail "exception: the game's shutdown ran after the exception"
+}
+
+check_close() {
+  # A close request while the game runs becomes kind 0 and the window stays.
+  run_host close --inject-close=3 --inject-quit=5 --ticks=12
+  expect_exit 0 "close"
+  [ "$(count_lines '^event 0 0 0 0 0$')" -eq 2 ] || fail "close: expected one close event per request"
+  [ "$(count_lines '^update ')" -eq 12 ] || fail "close: the run did not go on after the close requests"
+  [ "$(last_line '^event 0 ')" -lt "$(last_line '^update ')" ] || fail "close: no update after the close request"
+  expect_last_line "shutdown" "close"
+
+  # The game answers a close request with a quit: the next tick ends the run.
+  run_host closequit --inject-close=3 --quit-on-close
+  expect_exit 0 "close then quit"
+  [ "$(count_lines '^event 0 0 0 0 0$')" -eq 1 ] || fail "close then quit: no close event"
+  [ "$(count_lines '^update ')" -eq 3 ] || fail "close then quit: an update ran after the quit"
+  expect_last_line "shutdown" "close then quit"
+
+  # With the quit flag already set a close request ends the run without an event.
+  run_host closeafterquit --ticks=3 --inject-close=3
+  expect_exit 0 "close after quit"
+  [ "$(count_lines '^event 0 ')" -eq 0 ] || fail "close after quit: a close event was sent"
+  [ "$(count_lines '^update ')" -eq 3 ] || fail "close after quit: an update ran after the quit"
+  expect_last_line "shutdown" "close after quit"
+}
+
+case "$CHECK" in
+  ticks | nowindow | cheat | init_fails | exception | close) "check_$CHECK" ;;
+  *) fail "unknown check $CHECK" ;;
+esac
+echo "ok: $CHECK"

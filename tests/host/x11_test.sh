@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Engine host checks in a real X window under a virtual X server, with real
+# key presses from xdotool:  x11_test.sh <enginehost> [wmclose]
+# Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
+set -euo pipefail
+[ -n "${KS50_TRACE:-}" ] && set -x
+HOST="$1"
+WMCLOSE="${2:-}"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${KS50_IN_XVFB:-}" ]; then
+  for tool in xvfb-run xauth xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
+      exit 77
+    fi
+  done
+  export KS50_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+. "$HERE/host_common.sh"
+host_setup
+export SDL_VIDEODRIVER=x11
+export LIBGL_ALWAYS_SOFTWARE=1
+
+LOG="$HOST_TMP/x11.out"
+ERR="$HOST_TMP/x11.err"
+KEY_Q=81  # quits
+KEY_C=67  # posts a close request from inside the host
+"$HOST" --quit-key=$KEY_Q --close-key=$KEY_C --seconds=60 --pump-in-init >"$LOG" 2>"$ERR" &
+PID=$!
+cleanup_host() { kill "$PID" 2>/dev/null || true; }
+trap 'cleanup_host; rm -rf "$HOST_TMP"' EXIT
+
+# wait_for PATTERN FROM WHAT: waits (up to 10 s) for a line matching the awk
+# pattern after line FROM.
+wait_for() {
+  local pattern="$1" from="$2" what="$3"
+  for _ in $(seq 1 200); do
+    if awk -v p="$pattern" -v from="$from" 'NR > from && $0 ~ p { found = 1 } END { exit found ? 0 : 1 }' "$LOG"; then
+      return 0
+    fi
+    kill -0 "$PID" 2>/dev/null || fail "$what: the host ended early"
+    sleep 0.05
+  done
+  fail "$what: no line matching /$pattern/ within 10 s"
+}
+lines() { wc -l <"$LOG"; }
+xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+# The events (kind param flags) after line FROM, leaving out activation and mouse moves.
+events_after() {
+  awk -v from="$1" 'NR > from && $1 == "event" && $2 != 12 && $2 != 4 { print $2, $3, $6 }' "$LOG"
+}
+
+wait_for '^window ' 0 "window"
+read -r _ XID WIDTH HEIGHT < <(grep -m1 '^window ' "$LOG")
+[ "$XID" != "0" ] || fail "window: the view is not an X11 window"
+[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || fail "window: the host sees ${WIDTH}x${HEIGHT}, expected 1024x768"
+geometry="$(xdo getwindowgeometry "$XID")"
+grep -q 'Geometry: 1024x768' <<<"$geometry" || fail "window: the X server does not show a 1024x768 window: $geometry"
+shown() { xdo search --onlyvisible --name '' | grep -qx "$XID"; }
+shown || fail "window: the window is not shown"
+
+# Init waits in the event loop: ticks go on meanwhile, and the focus the
+# window gets when it is shown reaches the game once, after init.
+wait_for '^pumped$' 0 "pump in init"
+[ "$(first_line '^update ')" -lt "$(first_line '^pumped$')" ] || fail "pump in init: no tick ran inside the wait"
+xdo windowfocus --sync "$XID"
+wait_for '^event 12 1 0 0 0$' 0 "activation"
+[ "$(first_line '^event 12 ')" -gt "$(first_line '^pumped$')" ] || fail "activation: it reached the game during init"
+[ "$(count_lines '^event 12 ')" -eq 1 ] || fail "activation: expected exactly one activation event"
+
+# press KEYS EXPECTED WHAT: the kinds/params/flags of the events a key press
+# gives, joined with ";" and matched as a whole against the regex EXPECTED.
+press() {
+  local keys="$1" expected="$2" what="$3" from got
+  from=$(lines)
+  xdo key --clearmodifiers "$keys"
+  # The next plain key marks the end of what the first one produced.
+  xdo key b
+  wait_for '^event 8 66 ' "$from" "$what"
+  got="$(events_after "$from" | awk '!($1 == 7 && $2 == 66) && !($1 == 9 && $2 == 98) && !($1 == 8 && $2 == 66)' |
+    tr '\n' ';')"
+  [[ "$got" =~ ^${expected}$ ]] || fail "$what: got events \"$got\", expected \"$expected\""
+}
+
+press a "7 65 0;9 97 0;8 65 0;" "key a"
+press Return "7 13 0;9 13 0;8 13 0;" "key Return"
+from=$(lines)
+xdo key shift+a
+wait_for '^event 8 65 ' "$from" "shift+a"
+events_after "$from" | grep -qx '7 65 1' || fail "shift+a: the key-down has no shift flag"
+# Alt+Return switches full screen: only the switch event, no key events.
+press alt+Return "13 [01] 0;" "alt+Return"
+press alt+Return "13 [01] 0;" "alt+Return back"
+
+# close_request ACTION WHAT: the request gives exactly one close event, the
+# window stays and the game goes on.
+close_request() {
+  local from
+  from=$(lines)
+  "$@"
+  wait_for '^event 0 0 0 0 0$' "$from" "$WHAT"
+  # A second event for the same request would have come with the first.
+  xdo key b
+  wait_for '^event 8 66 ' "$from" "$WHAT"
+  [ "$(events_after "$from" | grep -cx '0 0 0')" -eq 1 ] || fail "$WHAT: expected exactly one close event"
+  from=$(lines)
+  wait_for '^update ' "$from" "$WHAT: updates after the request"
+  shown || fail "$WHAT: the window closed"
+}
+
+# A close request posted inside the host.
+WHAT="injected close" close_request xdo key c
+
+# The window manager's close: WM_DELETE_WINDOW from outside.
+if [ -n "$WMCLOSE" ] && [ -x "$WMCLOSE" ]; then
+  WHAT="WM_DELETE_WINDOW" close_request "$WMCLOSE" "$XID"
+else
+  echo "note: wmclose was not built (no X11 headers); the WM_DELETE_WINDOW step is left out"
+fi
+
+# The game quits: the run ends through the quit flag.
+xdo key q
+for _ in $(seq 1 200); do
+  kill -0 "$PID" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$PID" 2>/dev/null && fail "quit: the host is still running 10 s after the quit key"
+set +e
+wait "$PID"
+STATUS=$?
+set -e
+[ "$STATUS" -eq 0 ] || fail "quit: the host exited with $STATUS"
+expect_last_line "shutdown" "quit"
+echo "ok: x11 input"
