@@ -5,6 +5,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TGameState.h"
 #include "core/foundation/TPlatform.h"
+#include "core/render/TRenderer.h"
 #include "platform/MacMain.h"
 #include "platform/TPlatformData.h"
 
@@ -30,7 +31,8 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
         state->SetState("userdatadir", bootstrapper.mPlatformData->GetUserDataDir());
     }
 
-    // The sound manager and the renderer join here once they exist.
+    // The sound manager joins here once it exists.
+    TRenderer::GetInstance();
 }
 
 void DestroyEngineSystems(TBootstrapper& bootstrapper) {

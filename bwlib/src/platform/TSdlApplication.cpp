@@ -11,6 +11,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
+#include "core/render/TRenderer.h"
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
 #include "platform/TPlatformData.h"
@@ -78,7 +79,7 @@ bool THostInputServices::SetFullScreen(bool fullScreen) {
 }
 
 void THostInputServices::ToggleDebugOverlay() {
-    // The overlay belongs to the renderer, which is not part of this build yet.
+    if (TRenderer* renderer = TRenderer::PeekInstance()) renderer->ToggleDebugInfo();
 }
 
 void THostInputServices::MinimizeWindow() {

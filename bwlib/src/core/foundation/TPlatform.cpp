@@ -12,6 +12,7 @@
 #include "core/foundation/TMachineId.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TTaskList.h"
+#include "core/render/TRenderer.h"
 #include "platform/TPlatformData.h"
 
 namespace KS50 {
@@ -135,6 +136,8 @@ TPlatform::~TPlatform() {
         loader->ReleaseFinished();
     }
 
+    TRenderer::Destroy();
+
     if (gInstance == this) gInstance = nullptr;
 
     if (mData) {
@@ -228,10 +231,19 @@ void TPlatform::GetDisplayMode(int& width, int& height, bool& fullScreen, bool* 
 }
 
 void TPlatform::SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth) {
-    // The renderer, the screen window and the vector drawer join this sequence
-    // once they exist: made sure of before, told the new size and clip after.
+    TRenderer* renderer = TRenderer::GetInstance();
     if (TLoader* loader = TLoader::GetInstance()) loader->SetPaused(true);
+    // The screen window is made and sized here once the window manager exists.
     if (mData) mData->SetDisplayMode(width, height, fullScreen, letterbox, depth);
+
+    renderer->ApplySetting("initcache", "1");
+    renderer->ApplySetting("width", str::sprintf("%d", width));
+    renderer->ApplySetting("height", str::sprintf("%d", height));
+
+    // The bottom clip entry is never popped; the new size goes on top of it.
+    while (renderer->GetClipDepth() > 1) renderer->PopClipRect();
+    renderer->PushClipRect(TRect(0, 0, width, height));
+    // The vector drawer is made sure of here once it exists.
 }
 
 bool TPlatform::IsWindowedModeAllowed() const {
