@@ -23,6 +23,9 @@
 //   --nowindow=V       the "nowindow" setting, set before the engine starts
 //   --probe            log the centre pixel after the first draw
 //   --pump-in-init     init runs the event loop for a while (a network wait), then logs "pumped"
+//   --demo             set the 1024 x 768 display mode like a game and draw fills and textured
+//                      quads through the renderer
+//   --screenshot=FILE  after the 10th draw, write the frame as a binary PPM (logs "screenshot FILE")
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -40,6 +43,8 @@
 
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
+#include "core/render/TRenderer.h"
+#include "core/texture/TSurfaceTexture.h"
 #include "platform/MacMain.h"
 #include "platform/TGLView.h"
 #include "platform/TPlatformData.h"
@@ -63,6 +68,8 @@ struct TOptions {
     const char* nowindow = nullptr;
     bool probe = false;
     bool pumpInInit = false;
+    bool demo = false;
+    const char* screenshot = nullptr;
 };
 
 TOptions gOptions;
@@ -74,6 +81,8 @@ long gUpdates = 0;
 long gUpdatesAtRate = 0;
 bool gProbed = false;
 bool gWindowLogged = false;
+long gDraws = 0;
+boost::shared_ptr<TSurfaceTexture> gDemoTexture;
 
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Line(const char* format, ...) {
@@ -128,6 +137,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.probe = true;
         else if (Option(argv[i], "--pump-in-init", &value))
             gOptions.pumpInInit = true;
+        else if (Option(argv[i], "--demo", &value))
+            gOptions.demo = true;
+        else if (Option(argv[i], "--screenshot", &value))
+            gOptions.screenshot = value;
     }
 }
 
@@ -183,6 +196,70 @@ void KeepLoadedLibraries() {
         nullptr);
 }
 
+// A 64 x 64 picture drawn through Lock: four coloured quarters and a
+// half-transparent diagonal band.
+void MakeDemoTexture() {
+    gDemoTexture = TSurfaceTexture::CreateBlank(64, 64, true, 0, false, true);
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    if (!gDemoTexture || !gDemoTexture->Lock(&pixels, &pitch, 2)) {
+        Line("demo texture failed");
+        return;
+    }
+    const uint32_t quarters[4] = {0xFFE04040u, 0xFF40C040u, 0xFF4060E0u, 0xFFF0D020u};
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            uint32_t color = quarters[(y / 32) * 2 + x / 32];
+            if (std::abs(x - y) < 4) color = 0x80FFFFFFu;
+            pixels[y * pitch + x] = color;
+        }
+    }
+    gDemoTexture->Unlock();
+}
+
+void DrawDemo() {
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (!renderer->BeginDraw()) return;
+    // The window manager's screen window does this in the game.
+    renderer->SetViewport(TRect(0, 0, 1024, 768));
+    {
+        T2dScope scope;
+        T2dScope::Begin(scope);
+        renderer->FillRect(TRect(0, 0, 1024, 768), TVec4(0.12f, 0.14f, 0.2f, 1.0f),
+                           boost::shared_ptr<TTexture>());
+        renderer->FillRect(TRect(40, 40, 240, 140), TVec4(0.9f, 0.3f, 0.2f, 1.0f),
+                           boost::shared_ptr<TTexture>());
+        renderer->FillRect(TRect(260, 40, 460, 140), TVec4(0.2f, 0.7f, 0.3f, 1.0f),
+                           boost::shared_ptr<TTexture>());
+        if (gDemoTexture) {
+            const float spin = static_cast<float>(gDraws) * 0.02f;
+            for (int i = 0; i < 6; ++i) {
+                gDemoTexture->Draw(120.0f + 150.0f * i, 400.0f, 1.0f - 0.12f * i, 1.0f + 0.25f * i,
+                                   spin * (i % 2 ? 1.0f : -1.0f), 0);
+            }
+        }
+        T2dScope::End(scope);
+    }
+    renderer->EndDraw(true);
+}
+
+// Binary PPM of the current frame, top row first.
+void WriteScreenshot(const char* path) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = 1024, height = 768;
+    std::string rgb(static_cast<size_t>(width) * height * 3, '\0');
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &rgb[0]);
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int y = height - 1; y >= 0; --y)
+        std::fwrite(&rgb[static_cast<size_t>(y) * width * 3], 1, width * 3, file);
+    std::fclose(file);
+    Line("screenshot %s", path);
+}
+
 bool OnInit(const char* commandLine) {
     KeepLoadedLibraries();
     gInitAt = Clock::now();
@@ -193,6 +270,10 @@ bool OnInit(const char* commandLine) {
     if (gOptions.pumpInInit) {
         TPlatformData::PumpRunLoop();
         Line("pumped");
+    }
+    if (gOptions.demo) {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        MakeDemoTexture();
     }
     return !gOptions.initFails;
 }
@@ -232,7 +313,10 @@ void OnDraw() {
     // A colour of its own, so a screenshot tells the game's frame from the black start-up clear.
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    ++gDraws;
     Line("draw");
+    if (gOptions.demo) DrawDemo();
+    if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
         gProbed = true;
         GLint viewport[4] = {0, 0, 1, 1};
@@ -245,6 +329,7 @@ void OnDraw() {
 
 void OnShutdown() {
     KeepLoadedLibraries();
+    gDemoTexture.reset();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

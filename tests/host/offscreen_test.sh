@@ -102,8 +102,37 @@ check_close() {
   expect_last_line "shutdown" "close after quit"
 }
 
+# Red, green and blue of one pixel of the 1024-wide PPM the host writes (16-byte header).
+ppm_pixel() {
+  local offset=$(((($3 * 1024) + $2) * 3 + 16))
+  od -An -tu1 -j "$offset" -N3 "$1" | tr -s ' ' | sed 's/^ //'
+}
+
+near() { # near "r g b" "R G B": every channel within 3
+  local a=($1) b=($2) i
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    [ "${d#-}" -le 3 ] || return 1
+  done
+}
+
+check_demo() {
+  # Fills and textured quads through the renderer's OpenGL back end.
+  run_host demo --demo --ticks=12 --screenshot="$HOST_TMP/demo.ppm"
+  expect_exit 0 "demo"
+  [ -s "$HOST_TMP/demo.ppm" ] || fail "demo: no screenshot was written"
+  near "$(ppm_pixel "$HOST_TMP/demo.ppm" 100 90)" "229 76 51" || fail "demo: the red fill is missing"
+  near "$(ppm_pixel "$HOST_TMP/demo.ppm" 360 90)" "51 178 76" || fail "demo: the green fill is missing"
+  near "$(ppm_pixel "$HOST_TMP/demo.ppm" 900 700)" "30 35 51" || fail "demo: the background fill is missing"
+  # The first quad (64 x 64 at (120, 400)) covers its centre row with its quarters.
+  local quad
+  quad="$(ppm_pixel "$HOST_TMP/demo.ppm" 120 385)"
+  near "$quad" "30 35 51" && fail "demo: the textured quad is missing"
+  expect_last_line "shutdown" "demo"
+}
+
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"

@@ -1,21 +1,64 @@
 #include "platform/TBootstrapper.h"
 
 #include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
 #include "core/files/TStringTable.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TGameState.h"
 #include "core/foundation/TPlatform.h"
+#include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
 #include "platform/MacMain.h"
+#include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
 
 namespace KS50 {
+
+namespace {
+
+// What was set before the engine's start-up, put back at its teardown.
+TRenderer::TBackendFactory gPreviousFactory = nullptr;
+bool gFactorySet = false;
+bool gLoaderHooksSet = false;
+
+// The renderer draws through OpenGL whenever the engine has a context (the
+// game view's, else a windowless one); the loader then gets one sharing its
+// objects. Without any, the renderer keeps its back end that draws nothing.
+// Both must be in place before the facade starts the loader.
+void ConnectGraphics() {
+    if (!GetCurrentGLContext()) return;
+    gPreviousFactory = TRenderer::SetBackendFactory(&TGLRendererImpl::Create);
+    gFactorySet = true;
+    if (TPlatformData::PrepareWorkerGLContext()) {
+        TLoader::SetContextHooks(&TPlatformData::CreateWorkerGLContext,
+                                 &TPlatformData::ReleaseWorkerGLContext);
+        gLoaderHooksSet = true;
+    }
+}
+
+// After the loader has ended and the renderer is gone.
+void DisconnectGraphics() {
+    if (gLoaderHooksSet) {
+        TLoader::SetContextHooks(nullptr, nullptr);
+        TPlatformData::DestroyWorkerGLContext();
+        gLoaderHooksSet = false;
+    }
+    if (gFactorySet) {
+        TRenderer::SetBackendFactory(gPreviousFactory);
+        gPreviousFactory = nullptr;
+        gFactorySet = false;
+    }
+}
+
+}  // namespace
 
 void CreateEngineSystems(TBootstrapper& bootstrapper) {
     if (bootstrapper.mPlatform || bootstrapper.mPlatformData) {
         LogLine("CreateEngineSystems: the engine systems exist already.");
         return;
     }
+
+    ConnectGraphics();
 
     // No window manager yet: the record and the facade take a null one.
     bootstrapper.mAssetManager = new TAssetManager();
@@ -49,6 +92,7 @@ void DestroyEngineSystems(TBootstrapper& bootstrapper) {
         delete bootstrapper.mAssetManager;
     }
 
+    DisconnectGraphics();
     bootstrapper = TBootstrapper();
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/foundation/LogLine.h"
@@ -356,6 +357,31 @@ void TMacDisplay::OnViewCreated(TGLView* view) {
     const TDisplayModeRecord mode = mCurrent;
     mCurrent = TDisplayModeRecord();
     SetDisplayMode(mode);
+}
+
+bool TMacDisplay::TestRenderer(std::atomic<int>& cache, const char* part, const char* shownName,
+                               bool logName) {
+    const int known = cache.load();
+    if (known != 2) return known == 1;
+    if (!VideoReady() || !SDL_GL_GetCurrentContext()) return false;
+    std::lock_guard<std::mutex> lock(mGPUTestMutex);
+    if (cache.load() != 2) return cache.load() == 1;
+    const GLubyte* text = glGetString(GL_RENDERER);
+    const char* renderer = text ? reinterpret_cast<const char*>(text) : "";
+    if (logName) LogLine(str::sprintf("GL Renderer Name: %s", renderer));
+    // SDL does not tell the renderer's id, so the name alone decides.
+    const bool yes = std::strstr(renderer, part) != nullptr;
+    LogLine(str::sprintf("GPU is %s%s", yes ? "" : "NOT ", shownName));
+    cache.store(yes ? 1 : 0);
+    return yes;
+}
+
+bool TMacDisplay::IsGPUX1600() { return TestRenderer(mIsX1600, "X1600", "X1600", true); }
+
+bool TMacDisplay::IsGPUGMA950() { return TestRenderer(mIsGMA950, "GMA 950", "GMA950", false); }
+
+bool TMacDisplay::IsGPUGeForce7300() {
+    return TestRenderer(mIsGeForce7300, "NVIDIA GeForce 7300", "NVidia 7300", false);
 }
 
 }  // namespace KS50

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
+#include <mutex>
 
 #include "platform/TDisplay.h"
 
@@ -42,6 +44,13 @@ public:
     void RequestRedraw() override;
     void GetDisplayModes(TDisplayModeSet* modes) override;
 
+    // Asked of the OpenGL renderer once, while a context is current on the
+    // calling thread (no context: false, asked again next time); the answer
+    // is logged and kept. Any drawing thread may ask.
+    bool IsGPUX1600() override;
+    bool IsGPUGMA950() override;
+    bool IsGPUGeForce7300() override;
+
     // The game view tells the display when it appears and goes.
     void OnViewCreated(TGLView* view);
     void ForgetView(TRenderView* view);
@@ -53,6 +62,8 @@ private:
     bool EnterFullScreen(TGLView& view, int width, int height);
     void ApplyWindowedMode(TGLView& view, int width, int height);
     void ApplyCursor();
+    // cache: 0 no, 1 yes, 2 not tested yet.
+    bool TestRenderer(std::atomic<int>& cache, const char* part, const char* shownName, bool logName);
 
     std::deque<TRenderView*> mViews;
     // The screen mode in use before full screen; 0 until known.
@@ -61,6 +72,10 @@ private:
     TDisplayModeRecord mCurrent;
     str mTitle;
     bool mCursorVisible = true;
+    std::mutex mGPUTestMutex;
+    std::atomic<int> mIsX1600{2};
+    std::atomic<int> mIsGMA950{2};
+    std::atomic<int> mIsGeForce7300{2};
 };
 
 }  // namespace KS50

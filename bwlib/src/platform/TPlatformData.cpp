@@ -484,3 +484,147 @@ void TPlatformData::Shutdown() {
 void TPlatformData::PumpRunLoop() { TSdlApplication::RunFor(200); }
 
 }  // namespace KS50
+
+// ---------------------------------------------------------------------------
+// The loader thread's OpenGL context
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "core/assets/TLoader.h"
+#include "core/render/TFrameBuffer.h"
+#include "core/render/TRenderer.h"
+#include "platform/TGLView.h"
+
+namespace KS50 {
+
+namespace {
+
+struct TWorkerGLContext {
+    std::mutex mutex;
+    // Made and destroyed on the main thread.
+    SDL_Window* window = nullptr;
+    // Made on the main thread, current on the loader thread, deleted by
+    // whichever ends it.
+    SDL_GLContext context = nullptr;
+};
+
+TWorkerGLContext& Worker() {
+    static TWorkerGLContext worker;
+    return worker;
+}
+
+std::atomic<uint32_t> gWorkerDelayMs{1000};
+
+constexpr uint32_t kDelayStepMs = 10;
+
+bool LoaderStopping() {
+    TLoader* loader = TLoader::GetInstance();
+    return loader && loader->IsStopRequested();
+}
+
+void RestoreCurrentContext(SDL_Window* window, SDL_GLContext context) {
+    if (context) {
+        SDL_GL_MakeCurrent(window, context);
+    } else if (SDL_GL_GetCurrentContext()) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
+void TPlatformData::SetWorkerContextDelay(uint32_t milliseconds) { gWorkerDelayMs.store(milliseconds); }
+
+bool TPlatformData::PrepareWorkerGLContext() {
+    TWorkerGLContext& worker = Worker();
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    if (worker.context) return true;
+
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    if (!MakeGLContextCurrent()) {
+        LogLine("The loader's OpenGL context cannot be made: the engine has no context to share with.");
+        return false;
+    }
+    SDL_Window* shareWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext share = SDL_GL_GetCurrentContext();
+
+    // A window of its own: EGL refuses a surface that is current in another
+    // thread. One left from an earlier loader is made anew with the context.
+    if (worker.window) SDL_DestroyWindow(worker.window);
+    worker.window = nullptr;
+    for (int depth : {32, 24}) {
+        // A failed attempt may have changed what is current.
+        SDL_GL_MakeCurrent(shareWindow, share);
+        TGLView::ApplyPixelFormat(0, depth, true);
+        worker.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!worker.window) continue;
+        worker.context = SDL_GL_CreateContext(worker.window);
+        if (worker.context) break;
+        SDL_DestroyWindow(worker.window);
+        worker.window = nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (!worker.context) {
+        LogLine(str::sprintf("The loader's OpenGL context cannot be made: %s", SDL_GetError()));
+    }
+    RestoreCurrentContext(previousWindow, previousContext);
+    return worker.context != nullptr;
+}
+
+bool TPlatformData::CreateWorkerGLContext() {
+    // The engine's own start-up goes first; a stopping loader is not held up.
+    const uint32_t delay = gWorkerDelayMs.load();
+    for (uint32_t waited = 0; waited < delay; waited += kDelayStepMs) {
+        if (LoaderStopping()) return true;
+        Sleep(std::min(kDelayStepMs, delay - waited));
+    }
+
+    TWorkerGLContext& worker = Worker();
+    {
+        std::lock_guard<std::mutex> lock(worker.mutex);
+        if (!worker.context) return false;
+        if (SDL_GL_MakeCurrent(worker.window, worker.context) != 0) {
+            LogLine(str::sprintf("The loader's OpenGL context cannot be made current: %s", SDL_GetError()));
+            SDL_TLSCleanup();
+            return false;
+        }
+    }
+
+    while (!TRenderer::PeekInstance()) {
+        if (LoaderStopping()) return true;
+        Sleep(1);
+    }
+    TFrameBuffer::GetThreadState();
+    return true;
+}
+
+void TPlatformData::ReleaseWorkerGLContext() {
+    // The thread's frame buffer lives in this context: it goes first.
+    TFrameBuffer::ReleaseThreadState();
+    TWorkerGLContext& worker = Worker();
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    SDL_GLContext current = SDL_GL_GetCurrentContext();
+    if (current) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(current);
+        if (current == worker.context) worker.context = nullptr;
+    }
+    // SDL frees what it keeps per thread only for threads it started itself.
+    SDL_TLSCleanup();
+}
+
+void TPlatformData::DestroyWorkerGLContext() {
+    TWorkerGLContext& worker = Worker();
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    if (worker.context) {
+        if (SDL_GL_GetCurrentContext() == worker.context) SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(worker.context);
+        worker.context = nullptr;
+    }
+    if (worker.window) SDL_DestroyWindow(worker.window);
+    worker.window = nullptr;
+}
+
+}  // namespace KS50

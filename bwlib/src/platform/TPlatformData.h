@@ -99,6 +99,20 @@ public:
     // waits that need the application to stay alive).
     static void PumpRunLoop();
 
+    // The asset loader's OpenGL context, sharing objects with the engine's.
+    // SDL makes contexts only where the engine's context can be current, so
+    // the main thread prepares it (with a hidden window of its own, single
+    // sampled) before the loader starts; the loader thread then takes it
+    // (CreateWorkerGLContext) and ends it (ReleaseWorkerGLContext). The state
+    // is process-wide, so these are the loader's hooks as they are.
+    static bool PrepareWorkerGLContext();
+    static bool CreateWorkerGLContext();
+    static void ReleaseWorkerGLContext();
+    // Main thread, once the loader has ended: drops the context and its window.
+    static void DestroyWorkerGLContext();
+    // How long the loader waits before taking its context: 1000 ms unless set.
+    static void SetWorkerContextDelay(uint32_t milliseconds);
+
     const char* GetUserDataDir() const { return mUserDir; }
     const char* GetCommonDataDir() const { return mCommonDir; }
     const char* GetDesktopDir() const { return mDesktopDir; }

@@ -16,6 +16,7 @@
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
+#include "support/DisplayDouble.h"
 #include "support/HeadlessGL.h"
 #include "support/PlatformTestEnv.h"
 
@@ -73,21 +74,9 @@ public:
     void Tick() override { Trace().push_back("sound tick"); }
 };
 
-class TDisplayDouble : public TDisplay {
+class TDisplayDouble : public DisplayDouble {
 public:
-    void SetDisplayMode(const TDisplayModeRecord&) override {}
-    TDisplayModeRecord GetCurrentMode() const override { return TDisplayModeRecord(); }
-    bool CanRunWindowed() override { return true; }
-    void SetWindowTitle(const str&) override {}
-    void BringWindowToFront() override {}
-    void SetCursorImage(TTexture*, TPoint) override {}
-    void ShowCursor(bool) override {}
-    bool IsCursorVisible() const override { return true; }
-    void WarpMouse(TPoint) override {}
-    void PushRenderView(TRenderView*) override {}
-    TRenderView* PopRenderView() override { return nullptr; }
     void RequestRedraw() override { Trace().push_back("redraw"); }
-    void GetDisplayModes(TDisplayModeSet*) override {}
 };
 
 class TTraceTask : public TTask {

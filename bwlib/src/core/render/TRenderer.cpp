@@ -360,7 +360,9 @@ void TRenderer::FillTarget(const TRect& rect, const TVec4& color) {
     if (r.left > w || r.top > h || r.right < 0 || r.bottom < 0) return;
     r = TRect(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h));
     if (r.IsEmpty()) return;
-    mImpl->FillRect(r.left, r.top, r.right, r.bottom, color, boost::shared_ptr<TTexture>());
+    // The back end's screen fill includes its right and bottom edges; the
+    // rectangle here is half-open like every engine rectangle.
+    mImpl->FillRect(r.left, r.top, r.right - 1, r.bottom - 1, color, boost::shared_ptr<TTexture>());
 }
 
 // ---------------------------------------------------------------------------

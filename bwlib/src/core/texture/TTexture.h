@@ -76,6 +76,10 @@ public:
     // The texture cached under exactly name; empty when there is none or the
     // asset there is not a texture.
     static boost::shared_ptr<TTexture> FindTexture(const str& name);
+
+    // A blank surface texture, registered under its generated name and
+    // cleared; kind as TSurfaceTexture::CreateBlank takes it.
+    static boost::shared_ptr<TTexture> Create(int width, int height, bool alpha, int kind);
 };
 
 }  // namespace KS50

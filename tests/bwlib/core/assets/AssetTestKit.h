@@ -16,8 +16,11 @@
 #include "core/files/TFile.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBwTLS.h"
+#include "support/LogCapture.h"
 
 namespace assets_test {
+
+using ::LogCapture;
 
 // The main thread takes index 0 before anything else is numbered, as the
 // engine's start-up does; the loader then gets an index of its own.
@@ -141,37 +144,6 @@ public:
     static inline std::atomic<int> sSerials{0};
     static inline std::atomic<int> sDestroyed{0};
     static inline std::atomic<int> sDestroyedOn{-1};
-};
-
-// Log lines from any thread.
-class LogCapture {
-public:
-    LogCapture() {
-        Lines().clear();
-        mPrevious = KS50::SetLogHook(&Capture);
-    }
-    ~LogCapture() { KS50::SetLogHook(mPrevious); }
-
-    static std::vector<std::string> Get() {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Lines();
-    }
-
-private:
-    static void Capture(const char* text) {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().push_back(text);
-    }
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-
-    KS50::TLogHook mPrevious = nullptr;
 };
 
 // A manager with a running loader, the test kind registered for "tst" and

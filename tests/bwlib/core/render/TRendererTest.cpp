@@ -460,13 +460,13 @@ TEST_F(RendererTest, FillsAreMovedIntoTheViewportAndClampedToTheirTarget) {
         const char* expected;  // nullptr: nothing reaches the back end
     };
     const Case cases[] = {
-        {TRect(100, 50, 612, 434), TRect(0, 0, 10, 10), "FillRect(100,50,110,60,1,0,0,1,none)"},
-        {TRect(100, 50, 612, 434), TRect(-20, -20, 10, 10), "FillRect(100,50,110,60,1,0,0,1,none)"},
-        {TRect(100, 50, 612, 434), TRect(500, 300, 600, 400), "FillRect(600,350,612,434,1,0,0,1,none)"},
+        {TRect(100, 50, 612, 434), TRect(0, 0, 10, 10), "FillRect(100,50,109,59,1,0,0,1,none)"},
+        {TRect(100, 50, 612, 434), TRect(-20, -20, 10, 10), "FillRect(100,50,109,59,1,0,0,1,none)"},
+        {TRect(100, 50, 612, 434), TRect(500, 300, 600, 400), "FillRect(600,350,611,433,1,0,0,1,none)"},
         {TRect(100, 50, 612, 434), TRect(600, 0, 700, 10), nullptr},
-        {TRect(900, 700, 1100, 900), TRect(0, 0, 200, 200), "FillRect(900,700,1024,768,1,0,0,1,none)"},
+        {TRect(900, 700, 1100, 900), TRect(0, 0, 200, 200), "FillRect(900,700,1023,767,1,0,0,1,none)"},
         {TRect(-100, 0, 924, 768), TRect(0, 0, 50, 50), nullptr},
-        {TRect(-100, 0, 924, 768), TRect(50, 0, 200, 10), "FillRect(0,0,100,10,1,0,0,1,none)"},
+        {TRect(-100, 0, 924, 768), TRect(50, 0, 200, 10), "FillRect(0,0,99,9,1,0,0,1,none)"},
         {TRect(0, 0, 1024, 768), TRect(1030, 0, 1100, 10), nullptr},
     };
     for (const Case& c : cases) {
@@ -503,7 +503,7 @@ TEST_F(RendererTest, AFillOfARenderTargetBetweenFramesOpensTheTargetAndCoversItW
     boost::shared_ptr<FakeTexture> target = FakeTexture::Make("rt", 2048, 1024);
     target->renderTarget = true;
     renderer->FillRect(TRect(-10, -10, 4000, 4000), kRed, target);
-    EXPECT_EQ(backend->Matching("FillRect("), (Strings{"FillRect(0,0,2048,1024,1,0,0,1,none)"}));
+    EXPECT_EQ(backend->Matching("FillRect("), (Strings{"FillRect(0,0,2047,1023,1,0,0,1,none)"}));
     EXPECT_LT(IndexOf(backend->calls, "BeginRenderTarget(rt)"), IndexOf(backend->calls, "FillRect("));
     EXPECT_LT(IndexOf(backend->calls, "FillRect("), IndexOf(backend->calls, "EndRenderTarget()"));
     EXPECT_TRUE(renderer->GetViewport() == TRect(0, 0, 1024, 768));
