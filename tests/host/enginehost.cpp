@@ -24,8 +24,10 @@
 //   --probe            log the centre pixel after the first draw
 //   --pump-in-init     init runs the event loop for a while (a network wait), then logs "pumped"
 //   --demo             set the 1024 x 768 display mode like a game and draw fills and textured
-//                      quads through the renderer
+//                      quads through the renderer, and two images of the data folder's
+//                      demo.bwp pack: demo/panel (PNG) and demo/lamp (JPEG with its mask)
 //   --screenshot=FILE  after the 10th draw, write the frame as a binary PPM (logs "screenshot FILE")
+//   --state=KEY=VALUE  set a game state in init, in the order given (repeatable)
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -40,8 +42,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/foundation/TEvent.h"
+#include "core/foundation/TGameState.h"
 #include "core/foundation/TPlatform.h"
 #include "core/render/TRenderer.h"
 #include "core/texture/TSurfaceTexture.h"
@@ -70,6 +74,7 @@ struct TOptions {
     bool pumpInInit = false;
     bool demo = false;
     const char* screenshot = nullptr;
+    std::vector<const char*> states;
 };
 
 TOptions gOptions;
@@ -83,6 +88,8 @@ bool gProbed = false;
 bool gWindowLogged = false;
 long gDraws = 0;
 boost::shared_ptr<TSurfaceTexture> gDemoTexture;
+boost::shared_ptr<TTexture> gPackPanel;
+boost::shared_ptr<TTexture> gPackLamp;
 
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Line(const char* format, ...) {
@@ -141,6 +148,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.demo = true;
         else if (Option(argv[i], "--screenshot", &value))
             gOptions.screenshot = value;
+        else if (Option(argv[i], "--state", &value))
+            gOptions.states.push_back(value);
     }
 }
 
@@ -231,6 +240,9 @@ void DrawDemo() {
                            boost::shared_ptr<TTexture>());
         renderer->FillRect(TRect(260, 40, 460, 140), TVec4(0.2f, 0.7f, 0.3f, 1.0f),
                            boost::shared_ptr<TTexture>());
+        // Loaded on the loader thread; the first draw waits for them.
+        if (gPackPanel) gPackPanel->Draw(200.0f, 600.0f, 1.0f, 1.0f, 0.0f, 0);
+        if (gPackLamp) gPackLamp->Draw(600.0f, 600.0f, 1.0f, 1.0f, 0.0f, 0);
         if (gDemoTexture) {
             const float spin = static_cast<float>(gDraws) * 0.02f;
             for (int i = 0; i < 6; ++i) {
@@ -267,6 +279,12 @@ bool OnInit(const char* commandLine) {
     Line("init %s", commandLine);
     const str cheat = TPlatform::GetConfig("cheatcode");
     if (cheat.byteLength() > 0) Line("cheatcode %s", cheat.c_str());
+    for (const char* state : gOptions.states) {
+        const char* equals = std::strchr(state, '=');
+        TGameState* store = TGameState::GetInstance();
+        if (!equals || !store) continue;
+        store->SetState(str(state, static_cast<int>(equals - state)), str(equals + 1));
+    }
     if (gOptions.pumpInInit) {
         TPlatformData::PumpRunLoop();
         Line("pumped");
@@ -274,6 +292,9 @@ bool OnInit(const char* commandLine) {
     if (gOptions.demo) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         MakeDemoTexture();
+        gPackPanel = TTexture::Get("demo/panel");
+        gPackLamp = TTexture::Get("demo/lamp");
+        if (!gPackPanel || !gPackLamp) Line("demo pack images missing");
     }
     return !gOptions.initFails;
 }
@@ -330,6 +351,8 @@ void OnDraw() {
 void OnShutdown() {
     KeepLoadedLibraries();
     gDemoTexture.reset();
+    gPackPanel.reset();
+    gPackLamp.reset();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

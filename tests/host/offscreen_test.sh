@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Engine host checks on SDL's offscreen video driver (no X server needed):
-#   offscreen_test.sh <check> <enginehost>
+#   offscreen_test.sh <check> <enginehost> [<metricslistener>]
 set -euo pipefail
 CHECK="$1"
 HOST="$2"
+LISTENER="${3:-}"
 . "$(dirname "$0")/host_common.sh"
 host_setup
 
@@ -117,7 +118,9 @@ near() { # near "r g b" "R G B": every channel within 3
 }
 
 check_demo() {
-  # Fills and textured quads through the renderer's OpenGL back end.
+  # Fills and textured quads through the renderer's OpenGL back end, and two
+  # images read from a pack in the data folder.
+  cp "$(dirname "$0")/../../data/assets/demo.bwp" "$KS50_RESOURCES/assets/"
   run_host demo --demo --ticks=12 --screenshot="$HOST_TMP/demo.ppm"
   expect_exit 0 "demo"
   [ -s "$HOST_TMP/demo.ppm" ] || fail "demo: no screenshot was written"
@@ -128,11 +131,78 @@ check_demo() {
   local quad
   quad="$(ppm_pixel "$HOST_TMP/demo.ppm" 120 385)"
   near "$quad" "30 35 51" && fail "demo: the textured quad is missing"
+  # The PNG panel (64 x 64 centred on (200, 600)): magenta over cyan.
+  near "$(ppm_pixel "$HOST_TMP/demo.ppm" 200 584)" "255 0 255" || fail "demo: the PNG's top half is missing"
+  near "$(ppm_pixel "$HOST_TMP/demo.ppm" 200 616)" "0 255 255" || fail "demo: the PNG's bottom half is missing"
+  # The masked JPEG lamp (centred on (600, 600)): lit in the middle of its
+  # round mask, the background showing through its corners.
+  near "$(ppm_pixel "$HOST_TMP/demo.ppm" 600 600)" "240 200 40" || fail "demo: the JPEG lamp is missing"
+  near "$(ppm_pixel "$HOST_TMP/demo.ppm" 572 572)" "30 35 51" || fail "demo: the lamp's mask is not transparent"
+  grep -q '^demo pack images missing$' "$LOG" && fail "demo: the pack's images were not found"
   expect_last_line "shutdown" "demo"
 }
 
+check_metrics() {
+  [ -n "$LISTENER" ] || fail "metrics: no listener program was given"
+  local port_file="$HOST_TMP/port" requests="$HOST_TMP/requests.log" reply="$HOST_TMP/switch.xml"
+  printf '<settings/>\n' >"$reply"
+  "$LISTENER" "$port_file" "$requests" "$reply" &
+  LISTENER_PID=$!
+  trap 'kill "$LISTENER_PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
+  local tries=0
+  while [ ! -s "$port_file" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "metrics: the listener did not start"
+    sleep 0.1
+  done
+  local port
+  port="$(cat "$port_file")"
+  printf '<settings><gamename>HostCheck</gamename><publisher>Tests</publisher><postmetrics>1</postmetrics><site>127.0.0.1:%s</site><bwgamehandle>hostgame</bwgamehandle><portalname>hosttests</portalname></settings>\n' \
+    "$port" >"$KS50_RESOURCES/assets/settings.xml"
+
+  # Posting allowed: the recorder runs, and at exit the switch is fetched, then
+  # the metrics are posted. A session block is written only when the game
+  # state is torn down, so finding it in the post shows the post came after.
+  run_host metrics1 --ticks=3 --state=begin-session=hostsession --state=add-value=42 \
+    --state=add-value='a&b=c' --state=end-=
+  expect_exit 0 "metrics"
+  expect_last_line "shutdown" "metrics"
+  [ "$(wc -l <"$requests")" -eq 2 ] || fail "metrics: expected the switch fetch and the post, got: $(cat "$requests")"
+  grep -Eqx '1 GET /servlet/postSettings\?game=[^ ]+' "$requests" || fail "metrics: the switch was not fetched first"
+  grep -qx '2 POST /servlet/exitStats' "$requests" || fail "metrics: the metrics were not posted second"
+  local body
+  body="$(cat "$requests.2.body")"
+  case "$body" in
+    game=hostgame\&game_version=*\&game_variant=macintosh\&portalname=hosttests\&guid=?*\&game_data=hostsession%2C*) ;;
+    *) fail "metrics: unexpected form fields: ${body:0:200}" ;;
+  esac
+  # The values 42 and "a&b=c", encoded: the form stays intact.
+  grep -q '%2C42%2C%22a%26b%3Dc%22' "$requests.2.body" || fail "metrics: the recorded values are missing from the post"
+  local user_dir
+  user_dir="$(dirname "$(find "$HOME" -name postsettings.xml | head -n 1)")"
+  [ -f "$user_dir/postsettings.xml" ] || fail "metrics: the fetched switch was not stored"
+  [ "$(wc -c <"$user_dir/time.dat")" -eq 4 ] || fail "metrics: time.dat was not written"
+  grep -q '^PostMetrics{ game = .hostgame.' "$ERR" || fail "metrics: the post was not logged"
+
+  # The server turns posting off: fetched at exit, that same exit posts nothing.
+  printf '<settings><disablepostmetrics until="-1"/></settings>\n' >"$reply"
+  run_host metrics2 --ticks=3 --state=begin-session=second --state=end-=
+  expect_exit 0 "metrics off"
+  [ "$(wc -l <"$requests")" -eq 3 ] || fail "metrics off: expected one more request, got: $(cat "$requests")"
+  grep -Eqx '3 GET /servlet/postSettings\?game=[^ ]+' "$requests" || fail "metrics off: the switch was not fetched"
+  grep -q 'until="-1"' "$user_dir/postsettings.xml" || fail "metrics off: the fetched switch was not stored"
+
+  # Stored off: no recorder, nothing fetched, nothing posted.
+  local before
+  before="$(cksum <"$user_dir/metrics.txt")"
+  run_host metrics3 --ticks=3 --state=begin-session=third --state=end-=
+  expect_exit 0 "metrics stored off"
+  [ "$(wc -l <"$requests")" -eq 3 ] || fail "metrics stored off: the server was asked again"
+  [ "$(cksum <"$user_dir/metrics.txt")" = "$before" ] || fail "metrics stored off: metrics were still recorded"
+}
+
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo | metrics) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"

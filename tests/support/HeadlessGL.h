@@ -1,8 +1,12 @@
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "core/render/TFrameBuffer.h"
+#include "platform/TDisplay.h"
 
 // GL test programs get a real context without a screen unless the caller
 // chose a video driver already.
@@ -22,3 +26,19 @@ inline void KeepGLDriverLoaded() {
     }();
     (void)window;
 }
+
+// A windowless context current for the whole test program; subclasses add
+// their own program-wide settings.
+class WindowlessGLEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        KeepGLDriverLoaded();
+        ASSERT_TRUE(KS50::MakeGLContextCurrent());
+    }
+    void TearDown() override {
+        KS50::TFrameBuffer::ReleaseThreadState();
+        KS50::ClearCurrentGLContext();
+        KS50::ReleaseWindowlessGLContext();
+        KS50::DestroyDisplay();
+    }
+};

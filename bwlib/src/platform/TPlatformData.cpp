@@ -11,7 +11,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
+#include "core/net/TSimpleHttp.h"
 #include "core/sound/TSoundManager.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
@@ -481,7 +484,27 @@ void TPlatformData::Shutdown() {
     if (startup.shutdown) startup.shutdown();
 }
 
-void TPlatformData::PumpRunLoop() { TSdlApplication::RunFor(200); }
+void TPlatformData::PumpRunLoop() {
+    constexpr int kSliceMs = 200;
+    if (TSimpleHttp::RunningCount() == 0) {
+        TSdlApplication::RunFor(kSliceMs);
+        return;
+    }
+    // Network transfers and window events take turns through the slice; it
+    // ends early once a transfer has ended so that its waiter sees it at once.
+    // The slice is measured on its own clock: tests may freeze the platform's.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
+    const int running = TSimpleHttp::RunningCount();
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) return;
+        TSimpleHttp::WaitSlice(static_cast<int>(std::min<long long>(left, 10)));
+        if (TSimpleHttp::RunningCount() < running) return;
+        TSdlApplication::RunFor(1);
+    }
+}
 
 }  // namespace KS50
 

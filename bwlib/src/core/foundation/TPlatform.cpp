@@ -10,8 +10,11 @@
 #include "core/foundation/KeyCodes.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TMachineId.h"
+#include "core/foundation/TGameState.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TTaskList.h"
+#include "core/metrics/TMetricsGameStateHandler.h"
+#include "core/persist/TCipher.h"
 #include "core/render/TRenderer.h"
 #include "platform/TPlatformData.h"
 
@@ -35,7 +38,6 @@ str StoredValue(const char* key) {
 }
 
 TPlatform* gInstance = nullptr;
-TPlatform::TCheatCodeDecipher gCheatCodeDecipher = nullptr;
 
 void SeedGenerator(TMersenneTwister& generator) {
     uint32_t words[12];
@@ -110,6 +112,10 @@ TPlatform::TPlatform(TPlatformData* record) {
         SetRootDirectories(mData->GetUserDataDir(), mData->GetCommonDataDir(), mData->GetDesktopDir());
     }
     if (GetBoolSetting("earlylook")) SetEarlyLookFileList(true);
+    // Only the stored switch is read now; the network is touched at exit alone.
+    if (GetBoolSetting("earlylook") || CheckPostSettings(false)) {
+        if (TGameState* state = TGameState::GetInstance()) state->AddHandler(new TEarlyLookHandler());
+    }
     InitFileSystem();
 
     if (TStringTable* strings = GetStringTable()) {
@@ -150,6 +156,9 @@ TPlatform::~TPlatform() {
     delete mData;
     mData = nullptr;
 
+    // The game state is gone by now, so the recorder has written its last lines.
+    if (CheckPostSettings(true)) PostMetrics();
+
     ClearConfig();
     ShutdownFileSystem();
 }
@@ -164,22 +173,24 @@ str TPlatform::GetConfig(const str& key, const str& defaultValue) {
 
 void TPlatform::SetConfig(const str& key, const str& value) {
     Settings()[key] = value;
-    if (key == "encryptionkey" || key == "cheatcode" || key == "computerid") UpdateCheatMode();
+    // The cipher settings change what the stored code deciphers to.
+    if (key == "encryptionkey" || key == "cheatcode" || key == "computerid" || key == "encryption" ||
+        key == "encryptionfallbackkey") {
+        UpdateCheatMode();
+    }
     if (gInstance && gInstance->mData) gInstance->mData->OnSettingChanged(key, value);
 }
 
 void TPlatform::ClearConfig() { Settings().clear(); }
 
-void TPlatform::SetCheatCodeDecipher(TCheatCodeDecipher decipher) { gCheatCodeDecipher = decipher; }
-
 void TPlatform::UpdateCheatMode() {
     const str code = StoredValue("cheatcode");
     const str key = StoredValue("encryptionkey");
     bool on = false;
-    if (code.byteLength() > 0 && key.byteLength() > 0 && gCheatCodeDecipher) {
-        // A failed decipher gives an empty text, which must not match a
-        // machine identifier that has not been stored yet.
-        const str deciphered = gCheatCodeDecipher(key, code);
+    if (code.byteLength() > 0 && key.byteLength() > 0) {
+        // A code enciphered under another key deciphers to garbage, often
+        // empty, which must not match a machine identifier not stored yet.
+        const str deciphered = TCipher(key).DecryptString(code);
         on = deciphered.byteLength() > 0 && deciphered == StoredValue("computerid");
     }
     Settings()[str("cheatmode")] = str(on ? "1" : "0");

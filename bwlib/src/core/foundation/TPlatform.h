@@ -34,12 +34,9 @@ public:
     static str GetConfig(const str& key, const str& defaultValue = str());
     static void SetConfig(const str& key, const str& value);
     static void ClearConfig();
+    // "cheatmode" is "1" when the stored "cheatcode", deciphered with the
+    // stored "encryptionkey", is the stored "computerid".
     static void UpdateCheatMode();
-
-    // Deciphers a cheat code with the settings key; until one is installed
-    // the cheat mode stays off.
-    using TCheatCodeDecipher = str (*)(const str& key, const str& code);
-    static void SetCheatCodeDecipher(TCheatCodeDecipher decipher);
 
     TPlatformData* GetPlatformData() const { return mData; }
     TWindowManager* GetWindowManager() const;
@@ -81,6 +78,14 @@ public:
     // Registers the built-in cursor picture as "__systemcursor__.png" unless a
     // file of that name exists.
     static void RegisterSystemCursorImage();
+
+    // Play metrics. True when the stored switch "user:postsettings.xml" turns posting off today.
+    static bool ReadPostSettings();
+    // Whether metrics may be posted: the setting "postmetrics" is on and the
+    // switch allows it; with fetch, a fresh switch is downloaded first.
+    static bool CheckPostSettings(bool fetch);
+    // Sends "user:metrics.txt" to the metrics server; blocks until the request ends.
+    static void PostMetrics();
 
 private:
     TPlatformData* mData = nullptr;

@@ -1,16 +1,22 @@
 #include "core/texture/TSurfaceTexture.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cstdint>
+#include <cstring>
 
 #include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
+#include "core/files/TFile.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBwTLS.h"
 #include "core/foundation/TMutex.h"
 #include "core/foundation/TPlatform.h"
 #include "core/render/TEffect.h"
 #include "core/render/TRenderer.h"
+#include "core/texture/ImageCodecs.h"
 #include "core/texture/TGLTextureData.h"
 #include "core/texture/TProxyTexture.h"
 
@@ -45,6 +51,56 @@ bool IsOutsideClip(const TLitVert vertices[4], TRenderer* renderer) {
     const float vy = float(viewport.top);
     return minX > float(clip.right) - vx || maxX < float(clip.left) - vx || minY > float(clip.bottom) - vy ||
            maxY < float(clip.top) - vy;
+}
+
+const char* const kImageExtensions[] = {".pvr", ".jpg", ".png", ".jp2"};
+
+void SetFlag(uint32_t& flags, uint32_t flag, bool on) {
+    if (on) {
+        flags |= flag;
+    } else {
+        flags &= ~flag;
+    }
+}
+
+const char* LastOccurrence(const char* text, const char* needle) {
+    const char* last = nullptr;
+    for (const char* at = std::strstr(text, needle); at; at = std::strstr(at + 1, needle)) last = at;
+    return last;
+}
+
+// Decoded pixels, freed with their codec's routine when the holder goes.
+struct TDecodedImage {
+    TDecodedImage() = default;
+    TDecodedImage(const TDecodedImage&) = delete;
+    TDecodedImage& operator=(const TDecodedImage&) = delete;
+    ~TDecodedImage() { TSurfaceTexture::ReleasePixels(file, pixels); }
+
+    str file;
+    uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool ok = false;
+};
+
+// The mask's red byte becomes the image's alpha byte, over the rectangle the
+// two have in common.
+void MergeMask(TDecodedImage& image, const TDecodedImage& mask, const str& name, const str& maskName) {
+    if (image.width == mask.width && image.height == mask.height) {
+        const size_t count = size_t(image.width) * size_t(image.height);
+        for (size_t i = 0; i < count; ++i) image.pixels[i * 4 + 3] = mask.pixels[i * 4 + 2];
+        return;
+    }
+    const int rows = std::min(image.height, mask.height);
+    const int columns = std::min(image.width, mask.width);
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* to = image.pixels + size_t(y) * size_t(image.width) * 4;
+        const uint8_t* from = mask.pixels + size_t(y) * size_t(mask.width) * 4;
+        for (int x = 0; x < columns; ++x) to[x * 4 + 3] = from[x * 4 + 2];
+    }
+    LogLine(
+        str::sprintf("ERROR: Attempting to merge two textures that don't have identical dimensions! [%s][%s]",
+                     name.c_str(), maskName.c_str()));
 }
 
 }  // namespace
@@ -93,14 +149,251 @@ bool TSurfaceTexture::DoLoad() {
 }
 
 bool TSurfaceTexture::LoadFromName() {
-    LogLine(str::sprintf("TSurfaceTexture: no image loader for %s", GetName().c_str()));
-    return false;
+    if (!mStorage) return false;
+    // Copies: loading renames the storage, which would free the bytes passed in.
+    const str name = mStorage->mName;
+    const str mask = mStorage->mSecondName;
+    return LoadFromName(mStorage, name.c_str(), mask.c_str());
+}
+
+str TSurfaceTexture::FindFile(const str& name) {
+    const char* bytes = name.c_str();
+    const char* question = std::strchr(bytes, '?');
+    const int fileLength = question ? int(question - bytes) : name.byteLength();
+    if (fileLength == 0) return str();
+    const str filePart(bytes, fileLength);
+    const str optionPart(bytes + fileLength);
+
+    if (FileExists(filePart)) {
+        if (fileLength < 4) return str();
+        const char* tail = bytes + fileLength - 4;
+        for (const char* extension : kImageExtensions) {
+            if (std::strncmp(tail, extension, 4) == 0) return name;
+        }
+        return str();
+    }
+    for (const char* extension : kImageExtensions) {
+        const str candidate = filePart + str(extension);
+        if (FileExists(candidate)) return candidate + optionPart;
+    }
+    return str();
+}
+
+void TSurfaceTexture::ReleasePixels(const str& fileName, uint8_t* pixels) {
+    if (!pixels) return;
+    const char* name = fileName.c_str();
+    if (std::strstr(name, ".png")) {
+        FreePngPixels(pixels);
+    } else if (std::strstr(name, ".jpg")) {
+        FreeJpegPixels(pixels);
+    } else {
+        FreeJpeg2000Pixels(pixels);
+    }
+}
+
+bool TSurfaceTexture::LoadFromName(TTextureData* storage, const char* name, const char* mask) {
+    if (!storage || !name) return false;
+    const str fullName(name);
+    const str givenMask(mask ? mask : "");
+    str fileName = fullName;
+    str maskName = givenMask;
+    bool hasMask = maskName.byteLength() > 0;
+    bool noAlpha = false;
+    uint32_t& flags = storage->mFlags;
+
+    if (const char* options = std::strchr(fullName.c_str(), '?')) {
+        const auto has = [options](const char* word) { return std::strstr(options, word) != nullptr; };
+        if (has("slow")) flags |= kTexFlagSlow;
+        if (has("simple")) flags |= kTexFlagSlow;
+        if (has("norotate")) flags |= kTexFlagNoRotate;
+        if (has("noalpha")) {
+            flags &= ~uint32_t(kTexFlagAlpha | kTexFlagAlphaFromImage);
+            noAlpha = true;
+        } else if (has("alpha")) {
+            flags |= kTexFlagAlpha;
+            flags &= ~uint32_t(kTexFlagAlphaFromImage);
+        }
+        if (has("mipmap")) flags |= kTexFlagMipmap;
+        if (const char* maskOption = std::strstr(options, "mask=")) {
+            flags |= kTexFlagAlpha;
+            flags &= ~uint32_t(kTexFlagAlphaFromImage);
+            maskOption += 5;
+            maskName = str(maskOption, int(std::strcspn(maskOption, ",?")));
+            hasMask = true;
+        }
+        fileName = str(fullName.c_str(), int(options - fullName.c_str()));
+    }
+
+    const str file = FindFile(fileName);
+    if (file.byteLength() == 0) {
+        LogLine(str::sprintf("ERROR: No image file found for the texture %s", fullName.c_str()));
+        return false;
+    }
+    str maskFile;
+    if (hasMask) {
+        maskFile = FindFile(maskName);
+        if (maskFile.byteLength() == 0) {
+            LogLine(str::sprintf("ERROR: No mask image %s found for the texture %s", maskName.c_str(),
+                                 fullName.c_str()));
+            return false;
+        }
+    }
+
+    const char* path = file.c_str();
+    if (std::strstr(path, ".pvr")) {
+        storage->mName = fullName;
+        storage->mSecondName = maskFile;
+        return storage->LoadPvr(file, maskFile);
+    }
+
+    TDecodedImage image;
+    image.file = file;
+    if (std::strstr(path, ".png")) {
+        int format = 0;
+        int hasAlpha = 0;
+        image.ok = LoadPng(path, &image.pixels, &image.width, &image.height, &format, &hasAlpha);
+        if (image.ok && (flags & kTexFlagAlphaFromImage)) SetFlag(flags, kTexFlagAlpha, hasAlpha != 0);
+    } else if (std::strstr(path, ".jpg")) {
+        const char* lastJpg = LastOccurrence(path, ".jpg");
+        const str maskBeside = str(path, int(lastJpg - path)) + str(".mask.png");
+        if (!hasMask && FileExists(maskBeside)) {
+            maskFile = maskBeside;
+            hasMask = true;
+            SetFlag(flags, kTexFlagAlpha, !noAlpha);
+        }
+        image.ok = ReadJpeg(path, &image.pixels, &image.width, &image.height);
+    } else if (std::strstr(path, ".jp2")) {
+        int hasAlpha = 0;
+        image.ok = ReadJpeg2000(path, &image.pixels, &image.width, &image.height, &hasAlpha);
+        if (image.ok && (flags & kTexFlagAlphaFromImage)) SetFlag(flags, kTexFlagAlpha, hasAlpha != 0);
+        flags |= kTexFlagNoReload;
+    } else {
+        LogLine(str::sprintf("ERROR: %s is not an image file the engine reads", path));
+        return false;
+    }
+    if (!image.ok || !image.pixels || image.width <= 0 || image.height <= 0) {
+        LogLine(str::sprintf("ERROR: The image %s could not be decoded", path));
+        return false;
+    }
+
+    TDecodedImage maskImage;
+    if (hasMask) {
+        const char* maskPath = maskFile.c_str();
+        maskImage.file = maskFile;
+        if (std::strstr(maskPath, ".png")) {
+            int format = 0;
+            int hasAlpha = 0;
+            maskImage.ok =
+                LoadPng(maskPath, &maskImage.pixels, &maskImage.width, &maskImage.height, &format, &hasAlpha);
+        } else if (std::strstr(maskPath, ".jpg")) {
+            maskImage.ok = ReadJpeg(maskPath, &maskImage.pixels, &maskImage.width, &maskImage.height);
+        } else {
+            LogLine(str::sprintf("ERROR: The mask %s of %s is neither a PNG nor a JPEG image", maskPath,
+                                 fullName.c_str()));
+            return false;
+        }
+        if (!maskImage.ok || !maskImage.pixels || maskImage.width <= 0 || maskImage.height <= 0) {
+            LogLine(str::sprintf("ERROR: The mask image %s could not be decoded", maskPath));
+            return false;
+        }
+        MergeMask(image, maskImage, fullName, givenMask);
+    }
+
+    const int maxSize = GetMaxSize();
+    if ((image.width > maxSize || image.height > maxSize) && !(flags & kTexFlagSlow)) {
+        if (GetBoolSetting("autoslow")) {
+            flags |= kTexFlagSlow;
+        } else {
+            LogLine(
+                str::sprintf("ERROR: The image %s is %d x %d, larger than %d pixels a side; only a "
+                             "\"slow\" texture can hold it",
+                             path, image.width, image.height, maxSize));
+            return false;
+        }
+    }
+
+    storage->mName = fullName;
+    storage->mSecondName = hasMask ? maskFile : str();
+    TRenderer* renderer = TRenderer::PeekInstance();
+    TMutexLocker lock(renderer ? renderer->GetMutex() : nullptr);
+    if (!storage->Create(image.width, image.height, false)) {
+        LogLine(str::sprintf("ERROR: No storage could be made for the image %s", path));
+        return false;
+    }
+    storage->mWidth = image.width;
+    storage->mHeight = image.height;
+    if (!storage->Upload(image.width, image.height, reinterpret_cast<const uint32_t*>(image.pixels))) {
+        return false;
+    }
+    // Other contexts see the upload only once it has reached the driver.
+    TLoader* loader = TLoader::GetInstance();
+    if (loader && loader->IsLoaderThread() && !(flags & kTexFlagSlow)) glFinish();
+    return true;
+}
+
+boost::shared_ptr<TSurfaceTexture> TSurfaceTexture::GetOrLoad(const str& name, bool wait) {
+    if (FindFile(name).byteLength() == 0) return boost::shared_ptr<TSurfaceTexture>();
+    TAssetManager* manager = TAssetManager::GetInstance();
+    if (manager) {
+        // An atlas member's proxy under the name is not ours to load again.
+        if (boost::shared_ptr<TAsset> found = manager->FindAsset(name))
+            return GetCast<TSurfaceTexture>(found);
+    }
+
+    const char* question = std::strchr(name.c_str(), '?');
+    const bool noQueue = question && std::strstr(question, "noqueue");
+    str key = name;
+    boost::shared_ptr<TSurfaceTexture> texture = Create(key, noQueue);
+    texture->mStorage->mName = name;
+    texture->mStorage->mFlags |= kTexFlagAlphaFromImage;
+    if (!noQueue) texture->QueueLoad(wait);
+    if (wait && texture->GetLoadState() == kLoadFailed) return boost::shared_ptr<TSurfaceTexture>();
+    return texture;
+}
+
+boost::shared_ptr<TSurfaceTexture> TSurfaceTexture::GetOrLoadMasked(const str& name, const str& mask,
+                                                                    bool wait) {
+    if (FindFile(name).byteLength() == 0 || FindFile(mask).byteLength() == 0)
+        return boost::shared_ptr<TSurfaceTexture>();
+    str key = name + str("?mask=") + mask;
+    if (TAssetManager* manager = TAssetManager::GetInstance()) {
+        if (boost::shared_ptr<TAsset> found = manager->FindAsset(key)) return GetCast<TSurfaceTexture>(found);
+    }
+
+    boost::shared_ptr<TSurfaceTexture> texture = Create(key, false);
+    texture->mStorage->mFlags |= kTexFlagAlpha;
+    texture->mStorage->mName = name;
+    texture->mStorage->mSecondName = mask;
+    if (wait) {
+        if (texture->GetLoadState() == kNotLoaded) texture->Load();
+        if (texture->GetLoadState() == kLoadFailed) return boost::shared_ptr<TSurfaceTexture>();
+    }
+    return texture;
 }
 
 bool TSurfaceTexture::Save(const str& file, float quality) {
-    (void)quality;
-    LogLine(str::sprintf("TSurfaceTexture: cannot save %s", file.c_str()));
-    return false;
+    TMutexLocker lock(TRenderer::GetInstance()->GetMutex());
+    LoadIfNeeded();
+    const char* path = file.c_str();
+    const bool jpeg = std::strstr(path, ".jpg") != nullptr;
+    if (!jpeg && !std::strstr(path, ".png")) {
+        LogLine("TSurfaceTexture::Save only supports .jpg and .png files");
+        return false;
+    }
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    if (!Lock(&pixels, &pitch, 1)) return false;
+    const int width = mStorage->mWidth;
+    const int height = mStorage->mHeight;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    bool written = false;
+    if (jpeg) {
+        written = WriteJpeg(path, quality, width, height, pitch * 4, bytes);
+    } else {
+        written = SavePng(path, quality, width, height, pitch * 4, bytes);
+    }
+    Unlock();
+    return written;
 }
 
 void TSurfaceTexture::DrawWithParams(const TDrawParams& params) {

@@ -67,9 +67,28 @@ public:
     static boost::shared_ptr<TSurfaceTexture> FindSurfaceTexture(const boost::shared_ptr<TTexture>& texture);
     static TSurfaceTexture* FindSurfaceTexture(TTexture* texture);
 
+    // The texture cached under name when it is a surface texture; otherwise a
+    // new one registered under the full name (no aliases) and queued for
+    // loading, unless the options hold "noqueue". With wait, empty when the
+    // load failed. Empty when no image file is found for name.
+    static boost::shared_ptr<TSurfaceTexture> GetOrLoad(const str& name, bool wait);
+    // A texture whose alpha comes from the red channel of mask, cached under
+    // name + "?mask=" + mask. Without wait it loads at its first use.
+    static boost::shared_ptr<TSurfaceTexture> GetOrLoadMasked(const str& name, const str& mask, bool wait);
+    // The image file for name, its options kept: name itself when it exists
+    // with an image extension, else the first of name + ".pvr", ".jpg",
+    // ".png", ".jp2" that exists. Empty when none does.
+    static str FindFile(const str& name);
+    // Frees decoded pixels with the release routine of the codec that reads
+    // fileName's kind.
+    static void ReleasePixels(const str& fileName, uint8_t* pixels);
+    // Decodes the named image (options after "?" applied to the flags) and
+    // its mask, if any, into storage.
+    static bool LoadFromName(TTextureData* storage, const char* name, const char* mask);
+
     // Sets or clears the uv-scale flag and the scales from image and storage sizes.
     void UpdateUVScale();
-    // Decodes the image named by the storage's name into the storage.
+    // Decodes the image named by the storage's name and mask name into the storage.
     bool LoadFromName();
 
     TTextureData* GetStorage() const { return mStorage; }

@@ -6,6 +6,7 @@
 #include "core/assets/TAssetManager.h"
 #include "core/foundation/TPlatform.h"
 #include "core/render/TRenderer.h"
+#include "core/texture/TSurfaceTexture.h"
 
 namespace KS50 {
 
@@ -105,6 +106,31 @@ boost::shared_ptr<TTexture> TTexture::FindTexture(const str& name) {
     TAssetManager* manager = TAssetManager::GetInstance();
     if (!manager) return boost::shared_ptr<TTexture>();
     return TAsset::GetCast<TTexture>(manager->FindAsset(name));
+}
+
+// Another kind of asset under the same name (a sound's alias, say) is not
+// taken for a texture.
+boost::shared_ptr<TTexture> TTexture::Find(const str& name) { return FindTexture(name); }
+
+boost::shared_ptr<TTexture> TTexture::Get(const str& name) {
+    if (boost::shared_ptr<TTexture> found = Find(name)) return found;
+    return TSurfaceTexture::GetOrLoad(name, false);
+}
+
+boost::shared_ptr<TTexture> TTexture::GetMasked(const str& name, const str& mask) {
+    if (boost::shared_ptr<TTexture> found = Find(name + str(".") + mask)) return found;
+    return TSurfaceTexture::GetOrLoadMasked(name, mask, false);
+}
+
+namespace {
+
+boost::shared_ptr<TAsset> CreateTextureAsset(const str& name) { return TTexture::Get(name); }
+
+}  // namespace
+
+void RegisterTextureCreators() {
+    for (const char* extension : {"jpg", "png", "jp2", "pvr"})
+        TAssetManager::RegisterCreator(extension, &CreateTextureAsset);
 }
 
 }  // namespace KS50

@@ -76,10 +76,22 @@ public:
     // The texture cached under exactly name; empty when there is none or the
     // asset there is not a texture.
     static boost::shared_ptr<TTexture> FindTexture(const str& name);
+    static boost::shared_ptr<TTexture> Find(const str& name);
+    // The cached texture of that name, else a surface texture loaded from its
+    // image file (queued to the loader). Empty when no image file is found.
+    static boost::shared_ptr<TTexture> Get(const str& name);
+    // The image with its alpha taken from mask's red channel.
+    static boost::shared_ptr<TTexture> GetMasked(const str& name, const str& mask);
+    // Largest side of a texture that is not slow.
+    static int GetMaxSize() { return 2048; }
 
     // A blank surface texture, registered under its generated name and
     // cleared; kind as TSurfaceTexture::CreateBlank takes it.
     static boost::shared_ptr<TTexture> Create(int width, int height, bool alpha, int kind);
 };
+
+// Makes the asset manager's LoadAsset hand image files ("jpg", "png", "jp2",
+// "pvr") to TTexture::Get.
+void RegisterTextureCreators();
 
 }  // namespace KS50

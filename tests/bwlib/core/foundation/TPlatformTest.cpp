@@ -16,6 +16,7 @@
 #include "core/foundation/TMachineId.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
+#include "core/persist/TCipher.h"
 #include "platform/TPlatformData.h"
 #include "support/PlatformTestEnv.h"
 
@@ -23,23 +24,20 @@ using namespace KS50;
 
 namespace {
 
-// Stand-in for the settings cipher: "<key>:<plain>" deciphers to <plain>
-// under that key; anything else fails and gives an empty text.
-str TestDecipher(const str& key, const str& code) {
-    str prefix = key + str(":");
-    if (code.substr(0, prefix.length()) != prefix) return str();
-    return code.substr(prefix.length());
-}
+constexpr char kFallbackKey[] = "ZXCVBNMASDFG";
+constexpr char kKey[] = "abcdefghKLMN";
+
+// A cheat code as it is handed out: the identifier enciphered with the
+// settings key (under the fallback key then in the settings).
+str CheatCodeFor(const str& id, const char* key = kKey) { return TCipher(key).EncryptString(id); }
 
 class Settings : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Reset(); }
+    void TearDown() override { TPlatform::ClearConfig(); }
+    static void Reset() {
         TPlatform::ClearConfig();
-        TPlatform::SetCheatCodeDecipher(&TestDecipher);
-    }
-    void TearDown() override {
-        TPlatform::SetCheatCodeDecipher(nullptr);
-        TPlatform::ClearConfig();
+        TPlatform::SetConfig("encryptionfallbackkey", kFallbackKey);
     }
 };
 
@@ -71,33 +69,34 @@ TEST_F(Settings, PresentButEmptyBeatsTheDefaultAndReadsNeverInsert) {
 
 TEST_F(Settings, CheatModeFollowsTheThreeKeysInAnyOrder) {
     std::array<std::string, 3> keys = {"computerid", "cheatcode", "encryptionkey"};
-    const std::map<std::string, std::string> good = {
-        {"computerid", "QAZWSX"}, {"cheatcode", "k3y:QAZWSX"}, {"encryptionkey", "k3y"}};
+    const std::map<std::string, str> good = {
+        {"computerid", "QAZWSX"}, {"cheatcode", CheatCodeFor("QAZWSX")}, {"encryptionkey", kKey}};
     std::sort(keys.begin(), keys.end());
     do {
-        TPlatform::ClearConfig();
+        Reset();
         std::string order = keys[0] + "," + keys[1] + "," + keys[2];
         for (int i = 0; i < 3; ++i) {
-            TPlatform::SetConfig(keys[i].c_str(), good.at(keys[i]).c_str());
+            TPlatform::SetConfig(keys[i].c_str(), good.at(keys[i]));
             EXPECT_EQ(TPlatform::GetConfig("cheatmode"), i == 2 ? "1" : "0") << order << " after " << i + 1;
         }
     } while (std::next_permutation(keys.begin(), keys.end()));
 
-    TPlatform::SetConfig("cheatcode", "k3y:OTHERID");
+    TPlatform::SetConfig("cheatcode", CheatCodeFor("OTHERID"));
     EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
 }
 
 TEST_F(Settings, CheatModeStaysOffWithoutAMatchingIdentifier) {
-    // A code that fails to decipher must not match an identifier not stored yet.
-    TPlatform::SetConfig("encryptionkey", "k3y");
-    TPlatform::SetConfig("cheatcode", "garbage");
-    EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
+    // A code that deciphers to nothing must not match an identifier not stored yet.
+    TPlatform::SetConfig("encryptionkey", kKey);
+    for (const str& code : {CheatCodeFor(""), str("garbage")}) {
+        TPlatform::SetConfig("cheatcode", code);
+        EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0") << code.c_str();
+    }
 
     TPlatform::SetConfig("computerid", "QAZWSX");
-    TPlatform::SetConfig("cheatcode", "k3y:QAZWSX");
+    TPlatform::SetConfig("cheatcode", CheatCodeFor("QAZWSX"));
     ASSERT_EQ(TPlatform::GetConfig("cheatmode"), "1");
-    TPlatform::SetCheatCodeDecipher(nullptr);
-    TPlatform::UpdateCheatMode();
+    TPlatform::SetConfig("cheatcode", CheatCodeFor("QAZWSX", "otherkeyABCD"));
     EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
 }
 
@@ -151,10 +150,7 @@ private:
 
 class Facade : public ::testing::Test {
 protected:
-    void TearDown() override {
-        TPlatform::SetCheatCodeDecipher(nullptr);
-        delete mFacade;
-    }
+    void TearDown() override { delete mFacade; }
     TPlatform& Make(const char* commandLine = "game") {
         mCommandLine = commandLine;
         mRecord = new TPlatformData(nullptr, nullptr, nullptr);
@@ -254,17 +250,17 @@ TEST_F(Facade, RemoveTaskHandsTheTaskBack) {
 
 TEST_F(Facade, WindowTitleMarksCheatModeWhileTheSettingStaysPlain) {
     Make();
-    TPlatform::SetCheatCodeDecipher(&TestDecipher);
+    TPlatform::SetConfig("encryptionfallbackkey", kFallbackKey);
     str id = TPlatform::GetConfig("computerid");
-    TPlatform::SetConfig("encryptionkey", "k3y");
-    TPlatform::SetConfig("cheatcode", str("k3y:") + id);
+    TPlatform::SetConfig("encryptionkey", kKey);
+    TPlatform::SetConfig("cheatcode", CheatCodeFor(id));
     ASSERT_EQ(TPlatform::GetConfig("cheatmode"), "1");
 
     TPlatform::SetConfig("windowtitle", "Lantern Works");
     EXPECT_EQ(mRecord->GetWindowTitle(), "Lantern Works - CHEAT");
     EXPECT_EQ(TPlatform::GetConfig("windowtitle"), "Lantern Works");
 
-    TPlatform::SetConfig("cheatcode", "k3y:SOMEONEELSE");
+    TPlatform::SetConfig("cheatcode", CheatCodeFor("SOMEONEELSE"));
     EXPECT_EQ(TPlatform::GetConfig("cheatmode"), "0");
     EXPECT_EQ(mRecord->GetWindowTitle(), "Lantern Works - CHEAT");
     TPlatform::SetConfig("windowtitle", "Lantern Works");

@@ -31,18 +31,12 @@ using Pixels = std::vector<uint32_t>;
 
 // One windowless context for the whole program; culling is on from the start
 // because its setting is read once, at the first draw.
-class GLEnvironment : public ::testing::Environment {
+class GLEnvironment : public WindowlessGLEnvironment {
 public:
     void SetUp() override {
-        KeepGLDriverLoaded();
-        ASSERT_TRUE(MakeGLContextCurrent());
+        WindowlessGLEnvironment::SetUp();
+        // Read once per process, so the whole program culls.
         TPlatform::SetConfig("softwaretextureculling", "1");
-    }
-    void TearDown() override {
-        TFrameBuffer::ReleaseThreadState();
-        ClearCurrentGLContext();
-        ReleaseWindowlessGLContext();
-        DestroyDisplay();
     }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GLEnvironment);

@@ -1,0 +1,123 @@
+#include "core/files/SafeSave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/files/TFileLocation.h"
+
+namespace KS50 {
+
+namespace {
+
+bool WriteAll(int fd, const void* bytes, size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, next, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        next += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The rename only lasts a crash once the folder entry itself is on disk; some
+// file systems cannot sync a folder, which costs nothing but that guarantee.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void LogFailure(const str& engineName, const char* step, int error) {
+    LogLine(str::getFormatted("Could not save \"%1%\": %2% failed (%3%); the previous file is kept.",
+                              engineName, step, std::strerror(error)));
+}
+
+}  // namespace
+
+str SafeSaveTempPath(const str& path) { return path + str(".tmp"); }
+
+bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
+    TFileLocation location;
+    bool stored = false;
+    if (!ResolveLocation(engineName, false, location, &stored)) return false;
+    // Pack entries and memory blocks are never written.
+    if (location.kind != TFileLocation::kDisk || location.IsEmpty()) return false;
+
+    const std::string path(location.path.c_str(), static_cast<size_t>(location.path.byteLength()));
+    const str tempName = SafeSaveTempPath(location.path);
+    const std::string tempPath(tempName.c_str(), static_cast<size_t>(tempName.byteLength()));
+
+    // A name recorded by this call must not outlive a save that made no file.
+    auto forgetIfAbsent = [&] {
+        if (stored && ::access(path.c_str(), F_OK) != 0) ForgetResolvedName(engineName, location.path);
+    };
+
+    CreateFoldersFor(location.path);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        forgetIfAbsent();
+        return false;
+    }
+
+    const char* failedStep = nullptr;
+    int error = 0;
+    const TSaveChunkWriter write = [&](const void* bytes, size_t size) {
+        if (failedStep) return false;
+        if (size == 0) return true;
+        if (!bytes || !WriteAll(fd, bytes, size)) {
+            failedStep = "writing its data";
+            error = bytes ? errno : EINVAL;
+            return false;
+        }
+        return true;
+    };
+
+    const bool produced = produce && produce(write);
+    if (!failedStep && !produced) {
+        failedStep = "producing its data";
+        error = ECANCELED;
+    }
+    if (!failedStep && ::fsync(fd) != 0) {
+        failedStep = "flushing it to disk";
+        error = errno;
+    }
+    if (::close(fd) != 0 && !failedStep) {
+        failedStep = "closing it";
+        error = errno;
+    }
+    if (!failedStep && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+        failedStep = "replacing the previous file";
+        error = errno;
+    }
+    if (failedStep) {
+        ::unlink(tempPath.c_str());
+        LogFailure(engineName, failedStep, error);
+        forgetIfAbsent();
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool SaveFileSafely(const str& engineName, const void* bytes, size_t size) {
+    return SaveFileSafely(engineName, [&](const TSaveChunkWriter& write) { return write(bytes, size); });
+}
+
+}  // namespace KS50

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "core/foundation/str.h"
+
+namespace KS50 {
+
+// Hands one piece of a file's contents to the disk; false when it did not all arrive.
+using TSaveChunkWriter = std::function<bool(const void* bytes, size_t size)>;
+// Produces a whole file through the writer it is given; false abandons the save.
+using TSaveProducer = std::function<bool(const TSaveChunkWriter& write)>;
+
+// Replaces the disk file behind an engine file name so that a failed or
+// interrupted save never costs the previous contents: everything is written and
+// flushed to a temporary file beside it, which is renamed over the old file only
+// when all of it arrived. The temporary file is made by its path, so the
+// resource map only ever learns the real name.
+//
+// False when nothing was replaced. A name that does not lead to a disk file, or a
+// temporary file that cannot be created, fails silently, like opening the file for
+// writing; a failure after that is logged in one line.
+bool SaveFileSafely(const str& engineName, const void* bytes, size_t size);
+bool SaveFileSafely(const str& engineName, const TSaveProducer& produce);
+
+// The temporary file a safe save of the disk path writes first.
+str SafeSaveTempPath(const str& path);
+
+}  // namespace KS50

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bwlib/core/files/FileTestFixture.h"
+#include "core/files/SafeSave.h"
+
+using namespace KS50;
+
+namespace {
+
+class SafeSave : public FileLayerTest {
+protected:
+    std::vector<std::string> UserNamesInMap() {
+        std::vector<std::string> names;
+        str current;
+        while (LookupResource("user:", current, true)) names.push_back(current.c_str());
+        return names;
+    }
+};
+
+bool Save(const char* name, const std::string& bytes) {
+    return SaveFileSafely(name, bytes.data(), bytes.size());
+}
+
+TEST_F(SafeSave, WritesANewFileThenReplacesIt) {
+    ASSERT_TRUE(Save("user:Saves/Slot1.dat", "first"));
+    EXPECT_EQ(Slurp("user/saves/slot1.dat"), "first");
+    ASSERT_TRUE(Save("user:saves/slot1.dat", "second, longer"));
+    EXPECT_EQ(Slurp("user/saves/slot1.dat"), "second, longer");
+    ASSERT_TRUE(Save("user:saves/slot1.dat", ""));
+    EXPECT_EQ(Slurp("user/saves/slot1.dat"), "");
+
+    EXPECT_FALSE(Exists(Work("user/saves/slot1.dat.tmp")));
+    EXPECT_EQ(UserNamesInMap(), std::vector<std::string>{"user:saves/slot1.dat"});
+    EXPECT_EQ(ReadName("user:saves/slot1.dat"), "");
+    EXPECT_TRUE(mEnv.Log().empty());
+}
+
+TEST_F(SafeSave, StreamsThroughTheProducerInPieces) {
+    ASSERT_TRUE(SaveFileSafely("user:a.dat", [](const TSaveChunkWriter& write) {
+        return write("ab", 2) && write(nullptr, 0) && write("cd", 2);
+    }));
+    EXPECT_EQ(Slurp("user/a.dat"), "abcd");
+}
+
+struct TFailureCase {
+    const char* label;
+    const char* folderInTheWay;  // below the user folder
+    bool producerFails;
+    bool logged;
+};
+
+TEST_F(SafeSave, FailureKeepsThePreviousBytes) {
+    const TFailureCase cases[] = {
+        {"folder at the temporary name", "score.dat.tmp", false, false},
+        {"producer gives up half-way", nullptr, true, true},
+    };
+    for (const TFailureCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(Work("user"));
+        mkdir(Work("user").c_str(), 0700);
+        ShutdownFileSystem();
+        mEnv.Log().clear();
+        Put("user/score.dat", "old bytes");
+        if (c.folderInTheWay) mkdir(Work(std::string("user/") + c.folderInTheWay).c_str(), 0700);
+
+        const bool saved = SaveFileSafely("user:score.dat", [&](const TSaveChunkWriter& write) {
+            return write("new", 3) && !c.producerFails;
+        });
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(Slurp("user/score.dat"), "old bytes");
+        EXPECT_EQ(mEnv.Log().size(), c.logged ? 1u : 0u);
+        if (c.logged) {
+            EXPECT_TRUE(mEnv.Logged("\"user:score.dat\""));
+        }
+        if (!c.folderInTheWay) {
+            EXPECT_FALSE(Exists(Work("user/score.dat.tmp")));
+        }
+    }
+}
+
+TEST_F(SafeSave, FolderAtTheRealNameIsLoggedAndLeftAlone) {
+    mkdir(Work("user/score.dat").c_str(), 0700);
+    EXPECT_FALSE(Save("user:score.dat", "new"));
+    EXPECT_TRUE(std::filesystem::is_directory(Work("user/score.dat")));
+    EXPECT_FALSE(Exists(Work("user/score.dat.tmp")));
+    EXPECT_TRUE(mEnv.Logged("replacing the previous file"));
+}
+
+TEST_F(SafeSave, AFailedNewFileLeavesNoNameBehind) {
+    mkdir(Work("user/fresh.dat.tmp").c_str(), 0700);
+    EXPECT_FALSE(Save("user:fresh.dat", "new"));
+    EXPECT_FALSE(FileExists("user:fresh.dat"));
+    EXPECT_TRUE(UserNamesInMap().empty());
+}
+
+TEST_F(SafeSave, NamesWithoutADiskFileAreRefusedSilently) {
+    static const char kBlock[] = "memory";
+    AddMemoryFile("block.bin", kBlock, sizeof(kBlock));
+    for (const char* name : {"buffer:", "scripts/missing.lua", "block.bin", "::nowhere/x.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Save(name, "new"));
+    }
+    EXPECT_FALSE(Exists(Work("assets/scripts")));
+    EXPECT_TRUE(mEnv.Log().empty());
+}
+
+}  // namespace
