@@ -101,7 +101,7 @@ protected:
     // Appends one line (name, date, time, play seconds, then the fields) to the metrics file.
     void AppendLine(const str& name, const std::vector<str>& fields) const;
     // The shutdown records: due timed blocks, "time.dat", the computer
-    // spec lines. The most derived class calls it from its destructor,
+    // description lines. The most derived class calls it from its destructor,
     // while WriteRecord still reaches it.
     void WriteShutdownRecords();
 
