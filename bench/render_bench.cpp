@@ -7,27 +7,16 @@
 #include "core/render/TNullRendererImpl.h"
 #include "core/render/TRenderer.h"
 #include "core/texture/TTexture.h"
+#include "support/StubTexture.h"
 
 using namespace KS50;
 
 namespace {
 
 // A loaded texture that only answers what the renderer asks while drawing.
-class BenchTexture : public TTexture {
+class BenchTexture : public StubTexture {
 public:
-    BenchTexture() { SetLoadState(kLoaded); }
-    void DrawWithParams(const TDrawParams&) override {}
-    void CopyTo(int, int, const TRect*, boost::shared_ptr<TTexture>) override {}
-    bool Lock(uint32_t**, int*, int) override { return false; }
-    void Unlock() override {}
-    int GetWidth() override { return 256; }
-    int GetHeight() override { return 256; }
-    str GetName() const override { return str(); }
-    bool IsSlow() override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool HasAlpha() override { return true; }
-    void Clear() override {}
-    bool Save(const str&, float) override { return false; }
+    BenchTexture() : StubTexture(256, 256) {}
     bool GetUVTransform(float out[4], bool*) const override {
         out[0] = 0.25f;
         out[1] = 0.25f;

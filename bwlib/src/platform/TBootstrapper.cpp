@@ -8,6 +8,7 @@
 #include "core/foundation/TPlatform.h"
 #include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
+#include "core/texture/TAnimatedTexture.h"
 #include "core/texture/TTexture.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
@@ -64,6 +65,7 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
     // No window manager yet: the record and the facade take a null one.
     bootstrapper.mAssetManager = new TAssetManager();
     RegisterTextureCreators();
+    RegisterAnimatedTextureCreators();
     bootstrapper.mStringTable = new TStringTable();
     bootstrapper.mPlatformData =
         new TPlatformData(bootstrapper.mWindowManager, bootstrapper.mAssetManager, bootstrapper.mStringTable);

@@ -10,6 +10,8 @@
 #include "core/render/TEffect.h"
 #include "core/render/TNullRendererImpl.h"
 #include "core/render/TRendererImpl.h"
+#include "core/texture/TAnimatedTexture.h"
+#include "core/texture/TProxyTexture.h"
 #include "core/texture/TTexture.h"
 
 namespace KS50 {
@@ -22,6 +24,12 @@ std::atomic<TRenderer*> gInstance{nullptr};
 std::atomic<TRenderer::TBackendFactory> gBackendFactory{nullptr};
 
 TRendererImpl* MakeNullBackend() { return new TNullRendererImpl(); }
+
+// On the heap so that a Destroy run late in the exit still finds it.
+std::vector<TRenderer::TReleaseHook>& ReleaseHooks() {
+    static std::vector<TRenderer::TReleaseHook>* const hooks = new std::vector<TRenderer::TReleaseHook>();
+    return *hooks;
+}
 
 // A back end that draws nothing uploads nothing either, so waiting for a
 // load on its behalf would be pointless.
@@ -47,6 +55,9 @@ TRenderer* TRenderer::PeekInstance() { return gInstance.load(); }
 void TRenderer::Destroy() {
     TRenderer* renderer = gInstance.load();
     if (!renderer) return;
+    // A copy: a hook may add another.
+    const std::vector<TReleaseHook> hooks = ReleaseHooks();
+    for (TReleaseHook hook : hooks) hook();
     // The texture tracker forgets its textures here, before the back end goes.
     TLoader::SetGfxNullQuery(nullptr);
     TLoader::SetRenderLock(nullptr);
@@ -56,6 +67,11 @@ void TRenderer::Destroy() {
 
 TRenderer::TBackendFactory TRenderer::SetBackendFactory(TBackendFactory factory) {
     return gBackendFactory.exchange(factory);
+}
+
+void TRenderer::AddReleaseHook(TReleaseHook hook) {
+    std::vector<TReleaseHook>& hooks = ReleaseHooks();
+    if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
 }
 
 TRenderer::TRenderer() {
@@ -296,11 +312,20 @@ boost::shared_ptr<TTexture> TRenderer::ResolveTexture(const boost::shared_ptr<TT
 }
 
 bool TRenderer::ResolveSharedImage(boost::shared_ptr<TTexture>& texture, boost::shared_ptr<TTexture>& image) {
-    // Atlas members (their page) and animated textures (the page of their
-    // current frame) are recognised here; every other texture is its own image.
-    (void)texture;
-    (void)image;
-    return false;
+    if (!texture) return false;
+    if (const boost::shared_ptr<TProxyTexture> member = TAsset::GetCast<TProxyTexture>(texture)) {
+        image = member->GetSource();
+        return true;
+    }
+    const boost::shared_ptr<TAnimatedTexture> animated = TAsset::GetCast<TAnimatedTexture>(texture);
+    if (!animated) return false;
+    // The frames of one image are members of one page, so a change of frame
+    // keeps the batch.
+    const boost::shared_ptr<TProxyTexture> frame =
+        TAsset::GetCast<TProxyTexture>(animated->GetCurrentFrameTexture());
+    texture = frame;
+    image = frame ? frame->GetSource() : boost::shared_ptr<TTexture>();
+    return true;
 }
 
 void TRenderer::FillRect(const TRect& rect, const TVec4& color, const boost::shared_ptr<TTexture>& target) {

@@ -83,6 +83,11 @@ public:
     // Used by the next GetInstance that builds a renderer; null means the back
     // end that draws nothing. Returns the factory set before.
     static TBackendFactory SetBackendFactory(TBackendFactory factory);
+    // Called by Destroy, renderer and back end still alive, so holders of
+    // graphics resources that outlive frames can drop them while the context
+    // exists. Each hook is kept once.
+    using TReleaseHook = void (*)();
+    static void AddReleaseHook(TReleaseHook hook);
 
     TRenderer(const TRenderer&) = delete;
     TRenderer& operator=(const TRenderer&) = delete;

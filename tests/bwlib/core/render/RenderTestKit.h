@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/StubTexture.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -17,28 +19,17 @@
 namespace render_test {
 
 // A texture that only answers questions: size, name, flags, a uv transform.
-class FakeTexture : public KS50::TTexture {
+class FakeTexture : public StubTexture {
 public:
-    FakeTexture(const char* name, int width, int height) : mName(name), mWidth(width), mHeight(height) {
-        SetLoadState(kLoaded);
-    }
+    FakeTexture(const char* name, int width, int height) : StubTexture(width, height), mName(name) {}
 
     static boost::shared_ptr<FakeTexture> Make(const char* name, int width = 64, int height = 64) {
         return boost::make_shared<FakeTexture>(name, width, height);
     }
 
-    void DrawWithParams(const KS50::TDrawParams&) override {}
-    void CopyTo(int, int, const KS50::TRect*, boost::shared_ptr<KS50::TTexture>) override {}
-    bool Lock(uint32_t**, int*, int) override { return false; }
-    void Unlock() override {}
-    int GetWidth() override { return mWidth; }
-    int GetHeight() override { return mHeight; }
     KS50::str GetName() const override { return KS50::str(mName.c_str()); }
     bool IsSlow() override { return slow; }
     bool IsRenderTarget() const override { return renderTarget; }
-    bool HasAlpha() override { return true; }
-    void Clear() override {}
-    bool Save(const KS50::str&, float) override { return false; }
     bool GetUVTransform(float out[4], bool* rotated) const override {
         if (!hasTransform) return false;
         for (int i = 0; i < 4; ++i) out[i] = transform[i];
@@ -58,8 +49,6 @@ public:
 
 private:
     std::string mName;
-    int mWidth;
-    int mHeight;
 };
 
 // Four corners of an axis-aligned quad, top-left first, clockwise.

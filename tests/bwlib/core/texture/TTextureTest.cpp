@@ -8,35 +8,20 @@
 #include "core/foundation/TPlatform.h"
 #include "core/render/TRenderer.h"
 #include "core/texture/TTexture.h"
+#include "support/StubTexture.h"
 
 using namespace KS50;
 
 namespace {
 
 // A texture of fixed size that records what it is asked to draw.
-class FixedTexture : public TTexture {
+class FixedTexture : public StubTexture {
 public:
-    FixedTexture(int width, int height) : mWidth(width), mHeight(height) {}
+    FixedTexture(int width, int height) : StubTexture(width, height) { SetLoadState(kNotLoaded); }
 
     void DrawWithParams(const TDrawParams& params) override { drawn.push_back(params); }
-    void CopyTo(int, int, const TRect*, boost::shared_ptr<TTexture>) override {}
-    bool Lock(uint32_t**, int*, int) override { return false; }
-    void Unlock() override {}
-    int GetWidth() override { return mWidth; }
-    int GetHeight() override { return mHeight; }
-    str GetName() const override { return str(); }
-    bool IsSlow() override { return false; }
-    bool IsRenderTarget() const override { return false; }
-    bool HasAlpha() override { return true; }
-    void Clear() override {}
-    bool Save(const str&, float) override { return false; }
-    bool GetUVTransform(float[4], bool*) const override { return false; }
 
     std::vector<TDrawParams> drawn;
-
-private:
-    int mWidth;
-    int mHeight;
 };
 
 class OtherAsset : public TAsset {

@@ -1,0 +1,137 @@
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+#include <cstdlib>
+#include <vector>
+
+#include "core/render/TEffect.h"
+#include "core/render/TFrameBuffer.h"
+#include "core/render/TGLRendererImpl.h"
+#include "core/render/TRenderer.h"
+#include "core/sprite/TSprite.h"
+#include "core/texture/TSurfaceTexture.h"
+#include "core/texture/TTexture.h"
+#include "support/StubTexture.h"
+#include "platform/TDisplay.h"
+
+using namespace KS50;
+
+namespace {
+
+// A loaded texture that draws its quad through the 2D effect, as a surface
+// texture does, without needing a graphics context.
+class BenchTexture : public StubTexture {
+public:
+    BenchTexture() : StubTexture(16, 16) {}
+    void DrawWithParams(const TDrawParams& params) override {
+        TRenderer* renderer = TRenderer::PeekInstance();
+        TVec2 corners[4];
+        TVec2 uv[2];
+        GetQuad(params, corners, uv);
+        TLitVert vertices[4];
+        BuildQuadVerticesAt(vertices, corners, uv, params.alpha,
+                            TVec3(params.tint.x, params.tint.y, params.tint.z));
+        renderer->Get2dEffect()->SetTexture(boost::static_pointer_cast<TTexture>(shared_from_this()));
+        renderer->DrawVertices(kPrimTriangleFan, TVertexSet(vertices, 4));
+    }
+};
+
+TRenderer* MakeRenderer(TRenderer::TBackendFactory factory) {
+    TRenderer::Destroy();
+    TRenderer::SetBackendFactory(factory);
+    TRenderer* renderer = TRenderer::GetInstance();
+    renderer->ApplySetting("initcache", "1");
+    renderer->ApplySetting("width", "1024");
+    renderer->ApplySetting("height", "768");
+    renderer->SetViewport(TRect(0, 0, 1024, 768));
+    renderer->PushClipRect(TRect(0, 0, 1024, 768));
+    return renderer;
+}
+
+// 1 root, 99 children, 100 grandchildren each: 10,000 sprites, a third of
+// them behind their parent.
+boost::shared_ptr<TSprite> MakeTree() {
+    const boost::shared_ptr<TTexture> texture = boost::make_shared<BenchTexture>();
+    boost::shared_ptr<TSprite> root = TSprite::Create(0, texture);
+    root->params = TDrawParams(TVec2(512, 384), 1.0f, 1.0f, 0);
+    for (int i = 0; i < 99; ++i) {
+        boost::shared_ptr<TSprite> child = TSprite::Create(i % 3 - 1, texture);
+        child->params = TDrawParams(TVec2(float(i * 3 - 150), 0), 0.9f, 1.0f, 0);
+        for (int j = 0; j < 100; ++j) {
+            boost::shared_ptr<TSprite> leaf = TSprite::Create(j % 3 - 1, texture);
+            leaf->params = TDrawParams(TVec2(0, float(j * 2 - 100)), 1.0f, 0.5f,
+                                       j % 2 ? uint32_t(TDrawParams::kFlipX) : 0u);
+            child->AddChild(leaf);
+        }
+        root->AddChild(child);
+    }
+    return root;
+}
+
+void BM_DrawSpriteTree(benchmark::State& state) {
+    TRenderer* renderer = MakeRenderer(nullptr);
+    {
+        const boost::shared_ptr<TSprite> root = MakeTree();
+        for (auto _ : state) {
+            renderer->BeginDraw();
+            renderer->Begin2d();
+            root->Draw(TDrawParams(), -1);
+            renderer->End2d();
+            renderer->EndDraw(true);
+        }
+        state.SetItemsProcessed(state.iterations() * 10000);
+    }
+    TRenderer::Destroy();
+}
+BENCHMARK(BM_DrawSpriteTree)->Unit(benchmark::kMillisecond);
+
+void BM_BoundSpriteTree(benchmark::State& state) {
+    const boost::shared_ptr<TSprite> root = MakeTree();
+    for (auto _ : state) benchmark::DoNotOptimize(root->GetBounds(TDrawParams(), -1));
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_BoundSpriteTree)->Unit(benchmark::kMillisecond);
+
+// One pixel-accurate hit test on a real, windowless OpenGL context.
+void BM_PixelHitTest(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    // The GL driver unloads with the last GL window, taking what it still
+    // holds out of the leak checker's reach; one hidden window keeps it.
+    static SDL_Window* const keepDriver = [] {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }();
+    (void)keepDriver;
+    if (!MakeGLContextCurrent()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    MakeRenderer(&TGLRendererImpl::Create);
+    {
+        boost::shared_ptr<TSurfaceTexture> picture =
+            TSurfaceTexture::CreateBlank(64, 64, true, TSurfaceTexture::kBlankPlain, true, false);
+        uint32_t* pixels = nullptr;
+        int pitch = 0;
+        if (picture && picture->Lock(&pixels, &pitch, 2)) {
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) pixels[y * pitch + x] = x < 32 ? 0xFFFFFFFFu : 0;
+            picture->Unlock();
+        }
+        const boost::shared_ptr<TSprite> sprite = TSprite::Create(0, picture);
+        sprite->params = TDrawParams(TVec2(100, 100), 1.0f, 1.0f, 0);
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(sprite->HitTest(TPoint(90, 100), TDrawParams(), 128, -1));
+        }
+    }
+    TRenderer::Destroy();
+    TRenderer::SetBackendFactory(nullptr);
+    TFrameBuffer::ReleaseThreadState();
+    ClearCurrentGLContext();
+    ReleaseWindowlessGLContext();
+    DestroyDisplay();
+}
+BENCHMARK(BM_PixelHitTest)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

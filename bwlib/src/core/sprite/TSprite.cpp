@@ -1,0 +1,233 @@
+#include "core/sprite/TSprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/foundation/LogLine.h"
+#include "core/foundation/TPlatform.h"
+#include "core/foundation/str.h"
+#include "core/render/TEffect.h"
+#include "core/render/TRenderer.h"
+#include "core/texture/TTexture.h"
+
+namespace KS50 {
+
+namespace {
+
+constexpr int kHitTestSize = 4;
+constexpr int kHitTestTextureKindRenderTarget = 1;
+
+int32_t gLiveCount = 0;
+bool gReleaseHookAdded = false;
+
+// Kept on the heap and never destroyed at exit: its storage must go while the
+// graphics context still exists (the renderer's teardown releases it), not
+// from a static destructor after that.
+boost::shared_ptr<TTexture>& HitTestTexture() {
+    static boost::shared_ptr<TTexture>* const texture = new boost::shared_ptr<TTexture>();
+    return *texture;
+}
+
+void PublishLiveCount() { TPlatform::SetConfig("current_sprite_count", str::sprintf("%d", gLiveCount)); }
+
+// Children get one generation less; a negative count stays negative without
+// ever running down to an overflow.
+int ChildLevels(int levels) { return levels < 0 ? levels : levels - 1; }
+
+// Toward zero, clamped to what a rectangle holds; NaN (a broken transform)
+// lands on 0.
+int32_t Truncate(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+bool TBwListLess<boost::shared_ptr<TSprite>>::operator()(const boost::shared_ptr<TSprite>& a,
+                                                         const boost::shared_ptr<TSprite>& b) const {
+    if (!a || !b) return !a && b;
+    return a->GetDepth() < b->GetDepth();
+}
+
+TSprite::TSprite(int32_t depth) : mDepth(depth) {
+    ++gLiveCount;
+    PublishLiveCount();
+}
+
+TSprite::~TSprite() {
+    // Children other owners still hold live on without a parent.
+    for (TChildList::TIterator it = mChildren.begin(), end = mChildren.end(); it != end; ++it) {
+        if (*it) (*it)->mParent = nullptr;
+    }
+    mChildren.clear();
+    --gLiveCount;
+    if (gLiveCount == 0) ReleaseHitTestTexture();
+    PublishLiveCount();
+}
+
+boost::shared_ptr<TSprite> TSprite::Create(int32_t depth, const boost::shared_ptr<TTexture>& texture) {
+    boost::shared_ptr<TSprite> sprite(new TSprite(depth));
+    if (texture) sprite->SetTexture(texture);
+    return sprite;
+}
+
+bool TSprite::IsKindOf(TClassIdFn id) const { return id == ClassIdOf<TSprite>(); }
+
+bool TSprite::IsKindOf(TClassIdInt id) const { return IsKindOf(reinterpret_cast<TClassIdFn>(id)); }
+
+TDrawParams TSprite::Compose(const TDrawParams& parent) const {
+    TDrawParams composed = params;
+    composed.transform = params.transform * parent.transform;
+    composed.alpha = params.alpha * parent.alpha;
+    composed.flags ^= parent.flags & (TDrawParams::kFlipX | TDrawParams::kFlipY);
+    if (composed.blendMode == TEffect::kBlendNone) composed.blendMode = parent.blendMode;
+    return composed;
+}
+
+void TSprite::Draw(const TDrawParams& parent, int levels) {
+    if (!mVisible) return;
+    const TDrawParams composed = Compose(parent);
+    if (levels == 0) {
+        DrawSelf(composed);
+        return;
+    }
+    const int childLevels = ChildLevels(levels);
+    TChildList::TIterator it = mChildren.begin();
+    const TChildList::TIterator end = mChildren.end();
+    for (; it != end && (!*it || (*it)->mDepth < 0); ++it) {
+        if (*it) (*it)->Draw(composed, childLevels);
+    }
+    DrawSelf(composed);
+    for (; it != end; ++it) {
+        if (*it) (*it)->Draw(composed, childLevels);
+    }
+}
+
+void TSprite::DrawSelf(const TDrawParams& drawParams) {
+    if (mTexture) mTexture->DrawWithParams(drawParams);
+}
+
+bool TSprite::RemoveChild(boost::shared_ptr<TSprite> child) {
+    if (!child) return false;
+    for (TChildList::TIterator it = mChildren.begin(), end = mChildren.end(); it != end; ++it) {
+        if (*it != child) continue;
+        child->mParent = nullptr;
+        mChildren.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool TSprite::AddChild(const boost::shared_ptr<TSprite>& child) {
+    if (!child) {
+        LogLine("TSprite::AddChild: no sprite given");
+        return false;
+    }
+    if (child->mParent == this) return true;
+    // A sprite under itself would draw, bound and hit-test forever.
+    for (const TSprite* node = this; node; node = node->mParent) {
+        if (node == child.get()) {
+            LogLine("TSprite::AddChild: a sprite cannot become a child of itself or of its own subtree");
+            return false;
+        }
+    }
+    if (child->mParent) child->mParent->RemoveChild(child);
+    mChildren.push_back(child);
+    child->mParent = this;
+    SortChildren();
+    return true;
+}
+
+TRect TSprite::GetBounds(const TDrawParams& parent, int levels) {
+    const TDrawParams composed = Compose(parent);
+    TRect bounds(kEmptyBoundsExtent, kEmptyBoundsExtent, -kEmptyBoundsExtent, -kEmptyBoundsExtent);
+    if (mTexture) {
+        TVec2 corners[4];
+        mTexture->GetQuad(composed, corners, nullptr);
+        float left = corners[0].x, top = corners[0].y, right = corners[0].x, bottom = corners[0].y;
+        for (int i = 1; i < 4; ++i) {
+            left = std::min(left, corners[i].x);
+            top = std::min(top, corners[i].y);
+            right = std::max(right, corners[i].x);
+            bottom = std::max(bottom, corners[i].y);
+        }
+        bounds = TRect(Truncate(left), Truncate(top), Truncate(right), Truncate(bottom));
+    }
+    if (levels != 0) {
+        const int childLevels = ChildLevels(levels);
+        for (TChildList::TIterator it = mChildren.begin(), end = mChildren.end(); it != end; ++it) {
+            if (*it) bounds = TRect::Union(bounds, (*it)->GetBounds(composed, childLevels));
+        }
+    }
+    return bounds;
+}
+
+bool TSprite::HitTest(const TPoint& point, const TDrawParams& parent, int alphaThreshold, int levels) {
+    if (!mVisible) return false;
+    if (!GetBounds(parent, levels).Contains(point)) return false;
+    if (alphaThreshold < 0) return true;
+
+    TRenderer* renderer = TRenderer::PeekInstance();
+    if (!renderer) return false;
+    boost::shared_ptr<TTexture>& shared = HitTestTexture();
+    if (!shared) {
+        shared = TTexture::Create(kHitTestSize, kHitTestSize, true, kHitTestTextureKindRenderTarget);
+        if (!shared) return false;
+        if (!gReleaseHookAdded) {
+            TRenderer::AddReleaseHook(&TSprite::ReleaseHitTestTexture);
+            gReleaseHookAdded = true;
+        }
+    }
+    // Held here: drawing may destroy the last sprite and with it the shared one.
+    const boost::shared_ptr<TTexture> target = shared;
+
+    if (!renderer->BeginRenderTarget(target)) return false;
+    renderer->FillRect(TRect(1, 1, 2, 2), TVec4(0, 0, 0, 0));
+    {
+        T2dScope scope;
+        T2dScope::Begin(scope);
+        // The tested point lands on pixel (1, 1).
+        TDrawParams shifted = parent;
+        shifted.blendMode = TEffect::kBlendNormalSeparateAlpha;
+        shifted.transform(2, 0) -= float(point.x) - 1.0f;
+        shifted.transform(2, 1) -= float(point.y) - 1.0f;
+        Draw(shifted, levels);
+        T2dScope::End(scope);
+    }
+    renderer->EndRenderTarget();
+
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    if (!target->Lock(&pixels, &pitch, 1)) return false;
+    const bool readable = pixels && pitch >= 2;
+    const int alpha = readable ? int(pixels[pitch + 1] >> 24) : 0;
+    target->Unlock();
+    if (!readable) return false;
+
+    // A 16-bit target keeps only four bits of alpha.
+    if (alphaThreshold > 240 && renderer->LookupResource("16bitmode").toInt() != 0) {
+        alphaThreshold = alphaThreshold / 16 * 16;
+    }
+    return alpha >= alphaThreshold;
+}
+
+void TSprite::SetTexture(const boost::shared_ptr<TTexture>& texture) { mTexture = texture; }
+
+bool TSprite::SortChildren() {
+    mChildren.sort();
+    return true;
+}
+
+int32_t TSprite::GetLiveCount() { return gLiveCount; }
+
+boost::shared_ptr<TTexture> TSprite::PeekHitTestTexture() { return HitTestTexture(); }
+
+void TSprite::ReleaseHitTestTexture() {
+    // Moved out first: the texture's destructor must not find itself still shared.
+    boost::shared_ptr<TTexture> released;
+    released.swap(HitTestTexture());
+}
+
+}  // namespace KS50

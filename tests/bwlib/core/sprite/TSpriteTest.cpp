@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <string>
+#include <vector>
+
+#include "bwlib/core/render/RenderTestKit.h"
+#include "core/foundation/TPlatform.h"
+#include "core/render/TEffect.h"
+#include "core/sprite/TSprite.h"
+
+using namespace KS50;
+using render_test::FakeTexture;
+using render_test::LogLines;
+using render_test::RendererTest;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Draws itself the way a surface texture does (one fan through the 2D effect,
+// with the params' blend mode for that draw) and keeps the params it got.
+class DrawnTexture : public FakeTexture {
+public:
+    DrawnTexture(const char* name, int width, int height) : FakeTexture(name, width, height) {}
+
+    static boost::shared_ptr<DrawnTexture> Make(const char* name, int width = 8, int height = 8) {
+        return boost::make_shared<DrawnTexture>(name, width, height);
+    }
+
+    void DrawWithParams(const TDrawParams& params) override {
+        drawn.push_back(params);
+        TRenderer* renderer = TRenderer::PeekInstance();
+        if (!renderer || !renderer->IsIn2d()) return;
+        TVec2 corners[4];
+        TVec2 uv[2];
+        GetQuad(params, corners, uv);
+        TLitVert vertices[4];
+        BuildQuadVerticesAt(vertices, corners, uv, params.alpha, TVec3(1, 1, 1));
+        boost::shared_ptr<T2dEffect> effect = renderer->Get2dEffect();
+        effect->SetTexture(boost::static_pointer_cast<TTexture>(shared_from_this()));
+        const int previous = effect->GetBlendMode();
+        if (params.blendMode != -1) effect->SetBlendMode(params.blendMode);
+        renderer->DrawVertices(kPrimTriangleFan, TVertexSet(vertices, 4));
+        effect->SetBlendMode(previous);
+    }
+
+    std::vector<TDrawParams> drawn;
+};
+
+TDrawParams At(float x, float y) { return TDrawParams(TVec2(x, y), 1.0f, 1.0f, 0); }
+
+void ExpectRect(const TRect& actual, const TRect& expected, const std::string& what) {
+    EXPECT_TRUE(actual == expected) << what << ": got (" << actual.left << "," << actual.top << ","
+                                    << actual.right << "," << actual.bottom << "), want (" << expected.left
+                                    << "," << expected.top << "," << expected.right << "," << expected.bottom
+                                    << ")";
+}
+
+const TRect kEmpty(10000000, 10000000, -10000000, -10000000);
+
+class SpriteTest : public RendererTest {
+protected:
+    // Names of the textures the back end drew with, in order.
+    Strings DrawnTextures() const {
+        Strings names;
+        for (const RecordingRendererImpl::Draw& draw : backend->draws)
+            names.push_back(RecordingRendererImpl::Name(draw.texture));
+        return names;
+    }
+    Strings DrawTree(const boost::shared_ptr<TSprite>& root, int levels) {
+        backend->Clear();
+        Open2d();
+        root->Draw(TDrawParams(), levels);
+        Close2d();
+        return DrawnTextures();
+    }
+};
+
+}  // namespace
+
+TEST_F(SpriteTest, BoundsComposeDownTheTreeAsDeepAsAsked) {
+    const boost::shared_ptr<TSprite> empty = TSprite::Create(0);
+    ExpectRect(empty->GetBounds(TDrawParams(), -1), kEmpty, "no texture, no children");
+    EXPECT_FALSE(empty->HitTest(TPoint(0, 0), TDrawParams(), -1, -1));
+
+    // A 40 x 20 picture is centred on its position; 3 x 3 ends on half pixels
+    // that truncate toward zero.
+    const boost::shared_ptr<TSprite> root = TSprite::Create(0, DrawnTexture::Make("root", 40, 20));
+    root->params = At(100, 50);
+    ExpectRect(root->GetBounds(TDrawParams(), -1), TRect(80, 40, 120, 60), "root alone");
+    const boost::shared_ptr<TSprite> odd = TSprite::Create(0, DrawnTexture::Make("odd", 3, 3));
+    ExpectRect(odd->GetBounds(TDrawParams(), 0), TRect(-1, -1, 1, 1), "half pixels");
+
+    // The child's own transform applies first, then its parent's: (10, 0)
+    // under a parent scaled by 2 lands on (20, 0) relative to the parent.
+    const boost::shared_ptr<TSprite> child = TSprite::Create(1, DrawnTexture::Make("child", 2, 2));
+    child->params = At(10, 0);
+    const boost::shared_ptr<TSprite> grandchild = TSprite::Create(1, DrawnTexture::Make("grand", 2, 2));
+    grandchild->params = At(0, 100);
+    ASSERT_TRUE(root->AddChild(child));
+    ASSERT_TRUE(child->AddChild(grandchild));
+    TDrawParams scaled = At(0, 0);
+    scaled.transform.Scale(2.0f);
+    ExpectRect(child->GetBounds(scaled, 0), TRect(18, -2, 22, 2), "child under a scaled parent");
+
+    ExpectRect(root->GetBounds(TDrawParams(), 0), TRect(80, 40, 120, 60), "levels 0");
+    ExpectRect(root->GetBounds(TDrawParams(), 1), TRect(80, 40, 120, 60), "levels 1");
+    // levels 1 reaches the child only: it sits inside the root, the grandchild
+    // 100 pixels below it.
+    child->params = At(30, 0);
+    ExpectRect(root->GetBounds(TDrawParams(), 1), TRect(80, 40, 131, 60), "levels 1, child outside");
+    ExpectRect(root->GetBounds(TDrawParams(), -1), TRect(80, 40, 131, 151), "levels -1");
+    ExpectRect(root->GetBounds(At(-80, -40), -1), TRect(0, 0, 51, 111), "moved by the parent params");
+
+    // Hidden sprites still have bounds, but are never hit.
+    root->SetVisible(false);
+    ExpectRect(root->GetBounds(TDrawParams(), 0), TRect(80, 40, 120, 60), "hidden");
+    EXPECT_FALSE(root->HitTest(TPoint(100, 50), TDrawParams(), -1, 0));
+}
+
+TEST_F(SpriteTest, BoundingBoxHitsAreHalfOpenAndNeverRender) {
+    const boost::shared_ptr<TSprite> sprite = TSprite::Create(0, DrawnTexture::Make("box", 40, 20));
+    sprite->params = At(100, 50);  // (80, 40) to (120, 60)
+    const struct {
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {80, 40, true},   {119, 59, true}, {100, 50, true},  {120, 50, false},
+        {100, 60, false}, {79, 50, false}, {100, 39, false}, {120, 60, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sprite->HitTest(TPoint(c.x, c.y), TDrawParams(), -1, -1), c.hit) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(backend->Count("BeginRenderTarget"), 0);
+    EXPECT_EQ(backend->Count("DrawVertices"), 0);
+    EXPECT_FALSE(TSprite::PeekHitTestTexture());
+}
+
+TEST_F(SpriteTest, ChildrenBehindThenSelfThenInFrontInDepthOrder) {
+    const boost::shared_ptr<TSprite> root = TSprite::Create(0, DrawnTexture::Make("self"));
+    const boost::shared_ptr<TSprite> front = TSprite::Create(2, DrawnTexture::Make("2"));
+    const boost::shared_ptr<TSprite> zero = TSprite::Create(0, DrawnTexture::Make("0"));
+    const boost::shared_ptr<TSprite> behind = TSprite::Create(-1, DrawnTexture::Make("-1"));
+    const boost::shared_ptr<TSprite> deeper = TSprite::Create(0, DrawnTexture::Make("deeper"));
+    for (const boost::shared_ptr<TSprite>& child : {front, zero, behind}) ASSERT_TRUE(root->AddChild(child));
+    ASSERT_TRUE(front->AddChild(deeper));
+    EXPECT_EQ(root->GetChildren().size(), 3);
+    EXPECT_EQ(front->GetParent(), root.get());
+
+    EXPECT_EQ(DrawTree(root, -1), (Strings{"-1", "self", "0", "2", "deeper"}));
+    EXPECT_EQ(DrawTree(root, 1), (Strings{"-1", "self", "0", "2"}));
+    EXPECT_EQ(DrawTree(root, 0), (Strings{"self"}));
+
+    // A new depth counts once the parent sorts again; equal depths keep the
+    // order they were added in.
+    front->SetDepth(-1);
+    EXPECT_EQ(DrawTree(root, 1), (Strings{"-1", "self", "0", "2"}));
+    EXPECT_TRUE(root->SortChildren());
+    EXPECT_EQ(DrawTree(root, 1), (Strings{"-1", "2", "self", "0"}));
+
+    zero->SetVisible(false);
+    EXPECT_EQ(DrawTree(root, 1), (Strings{"-1", "2", "self"}));
+    root->SetVisible(false);
+    EXPECT_EQ(DrawTree(root, -1), Strings{});
+}
+
+TEST_F(SpriteTest, ChildrenInheritMirrorsByXorAndUnsetBlendModes) {
+    const boost::shared_ptr<TSprite> parent = TSprite::Create(0);
+    parent->params.flags = TDrawParams::kFlipX | TDrawParams::kUseSourceRect;
+    parent->params.blendMode = TEffect::kBlendAdditive;
+    parent->params.alpha = 0.5f;
+    parent->params.tint = TVec4(1, 0, 0, 1);
+
+    const boost::shared_ptr<DrawnTexture> inheritsTexture = DrawnTexture::Make("inherits");
+    const boost::shared_ptr<DrawnTexture> ownTexture = DrawnTexture::Make("own");
+    const boost::shared_ptr<TSprite> inherits = TSprite::Create(0, inheritsTexture);
+    inherits->params.flags = TDrawParams::kFlipX | TDrawParams::kFlipY;
+    inherits->params.alpha = 0.5f;
+    const boost::shared_ptr<TSprite> own = TSprite::Create(1, ownTexture);
+    own->params.blendMode = TEffect::kBlendSubtractive;
+    ASSERT_TRUE(parent->AddChild(inherits));
+    ASSERT_TRUE(parent->AddChild(own));
+
+    TDrawParams above;
+    above.flags = TDrawParams::kFlipY;
+    above.alpha = 0.5f;
+    Open2d();
+    parent->Draw(above, -1);
+    Close2d();
+
+    ASSERT_EQ(inheritsTexture->drawn.size(), 1u);
+    const TDrawParams& a = inheritsTexture->drawn[0];
+    // Both mirrors cancel out; the parent's source-rectangle flag and tint stay its own.
+    EXPECT_EQ(a.flags, 0u);
+    EXPECT_EQ(a.blendMode, TEffect::kBlendAdditive);
+    EXPECT_FLOAT_EQ(a.alpha, 0.125f);
+    EXPECT_EQ(a.tint, TVec4(1, 1, 1, 1));
+
+    ASSERT_EQ(ownTexture->drawn.size(), 1u);
+    const TDrawParams& b = ownTexture->drawn[0];
+    EXPECT_EQ(b.flags, uint32_t(TDrawParams::kFlipX | TDrawParams::kFlipY));
+    EXPECT_EQ(b.blendMode, TEffect::kBlendSubtractive);
+
+    // The back end saw each draw's blend mode.
+    const Strings blends = backend->Matching("SetBlendMode(");
+    EXPECT_NE(std::find(blends.begin(), blends.end(), "SetBlendMode(2)"), blends.end());
+    EXPECT_NE(std::find(blends.begin(), blends.end(), "SetBlendMode(3)"), blends.end());
+}
+
+TEST_F(SpriteTest, RemovingAndAddingChildrenKeepsTheLinksConsistent) {
+    boost::shared_ptr<TSprite> parent = TSprite::Create(0);
+    const boost::shared_ptr<TSprite> other = TSprite::Create(0);
+    const boost::shared_ptr<TSprite> child = TSprite::Create(0);
+    const boost::shared_ptr<TSprite> stranger = TSprite::Create(0);
+    ASSERT_TRUE(parent->AddChild(child));
+    ASSERT_TRUE(other->AddChild(stranger));
+
+    EXPECT_FALSE(parent->RemoveChild(stranger));
+    EXPECT_FALSE(parent->RemoveChild(boost::shared_ptr<TSprite>()));
+    EXPECT_EQ(parent->GetChildren().size(), 1);
+    EXPECT_EQ(child->GetParent(), parent.get());
+    EXPECT_EQ(stranger->GetParent(), other.get());
+
+    // Moving a sprite takes it out of its old parent's list.
+    EXPECT_TRUE(parent->AddChild(stranger));
+    EXPECT_TRUE(other->GetChildren().empty());
+    EXPECT_EQ(stranger->GetParent(), parent.get());
+    EXPECT_TRUE(parent->AddChild(stranger));
+    EXPECT_EQ(parent->GetChildren().size(), 2);
+
+    // Cycles and nothing are refused with a message.
+    EXPECT_FALSE(child->AddChild(parent));
+    EXPECT_FALSE(child->AddChild(child));
+    EXPECT_FALSE(child->AddChild(boost::shared_ptr<TSprite>()));
+    EXPECT_EQ(LogLines::Get().size(), 3u);
+    EXPECT_TRUE(child->GetChildren().empty());
+    EXPECT_EQ(parent->GetParent(), nullptr);
+
+    // Passing the list's own element must not leave a dangling reference.
+    EXPECT_TRUE(parent->RemoveChild(parent->GetChildren().front()));
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(parent->GetChildren().size(), 1);
+
+    // A parent that goes leaves its surviving children without a parent.
+    EXPECT_EQ(stranger->GetParent(), parent.get());
+    parent.reset();
+    EXPECT_EQ(stranger->GetParent(), nullptr);
+}
+
+TEST_F(SpriteTest, TheLiveCountIsPublished) {
+    const int32_t before = TSprite::GetLiveCount();
+    {
+        const boost::shared_ptr<TSprite> a = TSprite::Create(0);
+        boost::shared_ptr<TSprite> b = TSprite::Create(0);
+        ASSERT_TRUE(a->AddChild(b));
+        b.reset();  // still held by a
+        EXPECT_EQ(TSprite::GetLiveCount(), before + 2);
+        EXPECT_EQ(TPlatform::GetConfig("current_sprite_count").toInt(), before + 2);
+        EXPECT_STREQ(a->GetClassName(), "TSprite");
+        EXPECT_TRUE(a->IsKindOf(ClassIdOf<TSprite>()));
+        EXPECT_TRUE(a->IsKindOf(AsClassIdInt(ClassIdOf<TSprite>())));
+        EXPECT_FALSE(a->IsKindOf(ClassIdOf<TTexture>()));
+    }
+    EXPECT_EQ(TSprite::GetLiveCount(), before);
+    EXPECT_EQ(TPlatform::GetConfig("current_sprite_count").toInt(), before);
+}
+
+namespace {
+int gHookCalls = 0;
+void CountingHook() { ++gHookCalls; }
+}  // namespace
+
+TEST(RendererReleaseHooks, EachHookRunsOnceWhenTheRendererGoes) {
+    TRenderer::Destroy();
+    gHookCalls = 0;
+    TRenderer::AddReleaseHook(&CountingHook);
+    TRenderer::AddReleaseHook(&CountingHook);
+    TRenderer::AddReleaseHook(nullptr);
+    TRenderer::Destroy();  // no renderer: nothing to release for
+    EXPECT_EQ(gHookCalls, 0);
+    TRenderer::GetInstance();
+    TRenderer::Destroy();
+    EXPECT_EQ(gHookCalls, 1);
+}
