@@ -186,20 +186,24 @@ int TAssetManager::GetCacheSize() {
 }
 
 void TAssetManager::UnloadAll() {
-    // Declared before the lock so the references die after it is released.
+    // Declared first so the references die after the lock is released.
     std::vector<boost::shared_ptr<TAsset>> live;
-    TMutexLocker lock(CacheMutex());
-    for (auto it = mCache.begin(); it != mCache.end();) {
-        if (boost::shared_ptr<TAsset> asset = it->second.lock()) {
-            live.push_back(asset);
-            ++it;
-        } else {
-            it = mCache.erase(it);
+    {
+        TMutexLocker lock(CacheMutex());
+        for (auto it = mCache.begin(); it != mCache.end();) {
+            if (boost::shared_ptr<TAsset> asset = it->second.lock()) {
+                live.push_back(asset);
+                ++it;
+            } else {
+                it = mCache.erase(it);
+            }
         }
     }
     // Aliases name the same asset more than once.
     std::sort(live.begin(), live.end());
     live.erase(std::unique(live.begin(), live.end()), live.end());
+    // Outside the cache lock: an asset's Unload may take a lock of its own that
+    // its loader-thread build holds while registering new assets in the cache.
     for (const boost::shared_ptr<TAsset>& asset : live) asset->Unload();
 }
 

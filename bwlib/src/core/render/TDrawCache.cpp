@@ -7,6 +7,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/str.h"
 #include "core/render/TRendererImpl.h"
+#include "core/render/TTextureTracker.h"
 #include "core/texture/TTexture.h"
 
 namespace KS50 {
@@ -113,9 +114,7 @@ void TDrawCache::RemapUV(uint8_t* first, int count) const {
     }
 }
 
-void TDrawCache::TouchCurrentTexture() {
-    // The texture tracker counts the back end's current texture as used here.
-}
+void TDrawCache::TouchCurrentTexture() { TTextureTracker::GetInstance()->Touch(mImpl->GetTexture()); }
 
 void TDrawCache::Flush() {
     if (!mPending) return;

@@ -10,6 +10,7 @@
 #include "core/render/TEffect.h"
 #include "core/render/TNullRendererImpl.h"
 #include "core/render/TRendererImpl.h"
+#include "core/render/TTextureTracker.h"
 #include "core/texture/TAnimatedTexture.h"
 #include "core/texture/TProxyTexture.h"
 #include "core/texture/TTexture.h"
@@ -58,7 +59,8 @@ void TRenderer::Destroy() {
     // A copy: a hook may add another.
     const std::vector<TReleaseHook> hooks = ReleaseHooks();
     for (TReleaseHook hook : hooks) hook();
-    // The texture tracker forgets its textures here, before the back end goes.
+    // Before the back end goes.
+    TTextureTracker::GetInstance()->Reset();
     TLoader::SetGfxNullQuery(nullptr);
     TLoader::SetRenderLock(nullptr);
     gInstance.store(nullptr);
@@ -109,7 +111,7 @@ bool TRenderer::BeginDraw() {
         LogLine("BeginDraw called when already in BeginDraw state");
         return true;
     }
-    // The texture tracker starts its frame here.
+    TTextureTracker::GetInstance()->BeginFrame();
     s.mutex.Lock(-1);
     s.inDraw = mImpl->BeginFrame();
     if (!s.inDraw) s.mutex.Unlock();
@@ -123,7 +125,13 @@ void TRenderer::EndDraw(bool flush) {
         LogLine("EndDraw called when not in BeginDraw state");
         return;
     }
-    // The frame statistics are updated and the debug overlay drawn here.
+    s.statistics.EndFrame(TFrameStatistics::Now(),
+                          static_cast<uint32_t>(TTextureTracker::GetInstance()->GetFrameTotal()), s.fpsLine);
+    if (s.debugOverlay) {
+        s.statistics.DrawOverlay(*this);
+        // The overlay's text is still batched and belongs to this frame.
+        FlushCache();
+    }
     mImpl->Flush(flush);
     s.inDraw = false;
     s.mutex.Unlock();

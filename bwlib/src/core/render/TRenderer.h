@@ -9,6 +9,7 @@
 #include "core/foundation/TRect.h"
 #include "core/foundation/TVector.h"
 #include "core/foundation/str.h"
+#include "core/render/TFrameStatistics.h"
 #include "core/render/TRenderTypes.h"
 
 namespace KS50 {
@@ -26,7 +27,8 @@ struct TRendererState {
     TRendererState(const TRendererState&) = delete;
     TRendererState& operator=(const TRendererState&) = delete;
 
-    // The frame statistics keep their counters at the front of this record.
+    // Frame time, frames per second and texture thrash, with the overlay's text.
+    TFrameStatistics statistics;
     bool debugOverlay = false;
 
     // The texture most recently handed to ResolveTexture.

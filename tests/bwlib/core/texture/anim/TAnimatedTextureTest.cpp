@@ -22,6 +22,7 @@
 #include "support/LogCapture.h"
 #include "support/RecordingRendererImpl.h"
 #include "tools/packtool/PackWriter.h"
+#include "support/WorkerGLContext.h"
 
 using namespace KS50;
 
@@ -490,17 +491,12 @@ class AnimatedTextureOnTheLoader : public AnimatedTextureTest {
 protected:
     void SetUp() override {
         AnimatedTextureTest::SetUp();
-        TPlatformData::SetWorkerContextDelay(0);
-        ASSERT_TRUE(TPlatformData::PrepareWorkerGLContext());
-        TLoader::SetContextHooks(&TPlatformData::CreateWorkerGLContext,
-                                 &TPlatformData::ReleaseWorkerGLContext);
+        ASSERT_TRUE(WorkerGLContext::Start());
         mManager->ServiceLoader();
     }
     void TearDown() override {
         mManager.reset();
-        TLoader::SetContextHooks(nullptr, nullptr);
-        TPlatformData::DestroyWorkerGLContext();
-        TPlatformData::SetWorkerContextDelay(1000);
+        WorkerGLContext::Stop();
         AnimatedTextureTest::TearDown();
     }
 };

@@ -27,6 +27,7 @@
 #include "support/HeadlessGL.h"
 #include "support/LogCapture.h"
 #include "support/RecordingRendererImpl.h"
+#include "support/WorkerGLContext.h"
 
 using namespace KS50;
 
@@ -496,16 +497,11 @@ class TextureLoadingOnTheLoader : public TextureLoading {
 protected:
     void SetUp() override {
         TextureLoading::SetUp();
-        TPlatformData::SetWorkerContextDelay(0);
-        ASSERT_TRUE(TPlatformData::PrepareWorkerGLContext());
-        TLoader::SetContextHooks(&TPlatformData::CreateWorkerGLContext,
-                                 &TPlatformData::ReleaseWorkerGLContext);
+        ASSERT_TRUE(WorkerGLContext::Start());
     }
     void TearDown() override {
         mManager.reset();
-        TLoader::SetContextHooks(nullptr, nullptr);
-        TPlatformData::DestroyWorkerGLContext();
-        TPlatformData::SetWorkerContextDelay(1000);
+        WorkerGLContext::Stop();
         TextureLoading::TearDown();
     }
 };
