@@ -8,6 +8,7 @@
 #include "core/render/TRenderer.h"
 #include "core/texture/TTexture.h"
 #include "support/StubTexture.h"
+#include "support/ScreenRenderer.h"
 
 using namespace KS50;
 
@@ -40,11 +41,7 @@ TRenderer* MakeRenderer() {
     TRenderer::Destroy();
     TRenderer::SetBackendFactory(nullptr);
     TRenderer* renderer = TRenderer::GetInstance();
-    renderer->ApplySetting("initcache", "1");
-    renderer->ApplySetting("width", "1024");
-    renderer->ApplySetting("height", "768");
-    renderer->SetViewport(TRect(0, 0, 1024, 768));
-    renderer->PushClipRect(TRect(0, 0, 1024, 768));
+    SizeRendererToScreen(renderer);
     return renderer;
 }
 

@@ -14,6 +14,7 @@
 #include "core/texture/TTexture.h"
 #include "support/StubTexture.h"
 #include "platform/TDisplay.h"
+#include "support/ScreenRenderer.h"
 
 using namespace KS50;
 
@@ -41,11 +42,7 @@ TRenderer* MakeRenderer(TRenderer::TBackendFactory factory) {
     TRenderer::Destroy();
     TRenderer::SetBackendFactory(factory);
     TRenderer* renderer = TRenderer::GetInstance();
-    renderer->ApplySetting("initcache", "1");
-    renderer->ApplySetting("width", "1024");
-    renderer->ApplySetting("height", "768");
-    renderer->SetViewport(TRect(0, 0, 1024, 768));
-    renderer->PushClipRect(TRect(0, 0, 1024, 768));
+    SizeRendererToScreen(renderer);
     return renderer;
 }
 

@@ -15,6 +15,7 @@
 #include "core/render/TRenderer.h"
 #include "core/texture/TTexture.h"
 #include "support/RecordingRendererImpl.h"
+#include "support/ScreenRenderer.h"
 
 namespace render_test {
 
@@ -98,11 +99,7 @@ protected:
         renderer = KS50::TRenderer::GetInstance();
         backend = RecordingRendererImpl::Current();
         ASSERT_NE(backend, nullptr);
-        if (AllocateCache()) renderer->ApplySetting("initcache", "1");
-        renderer->ApplySetting("width", "1024");
-        renderer->ApplySetting("height", "768");
-        renderer->SetViewport(KS50::TRect(0, 0, 1024, 768));
-        renderer->PushClipRect(KS50::TRect(0, 0, 1024, 768));
+        SizeRendererToScreen(renderer, AllocateCache());
         backend->Clear();
         LogLines::Clear();
     }

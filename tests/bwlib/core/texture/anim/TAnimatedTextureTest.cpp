@@ -23,6 +23,7 @@
 #include "support/RecordingRendererImpl.h"
 #include "tools/packtool/PackWriter.h"
 #include "support/WorkerGLContext.h"
+#include "support/ScreenRenderer.h"
 
 using namespace KS50;
 
@@ -75,11 +76,7 @@ protected:
         renderer = TRenderer::GetInstance();
         backend = RecordingRendererImpl::Current();
         ASSERT_NE(backend, nullptr);
-        renderer->ApplySetting("initcache", "1");
-        renderer->ApplySetting("width", "1024");
-        renderer->ApplySetting("height", "768");
-        renderer->SetViewport(TRect(0, 0, 1024, 768));
-        renderer->PushClipRect(TRect(0, 0, 1024, 768));
+        SizeRendererToScreen(renderer);
         mManager.reset(new TAssetManager());
         RegisterTextureCreators();
         RegisterAnimatedTextureCreators();
