@@ -1,16 +1,20 @@
-// The engine host: a minimal game on the real SDL host that logs every
-// callback to standard output, one line each, so scripts can check the
+// The engine host: a minimal game on the real SDL host that logs its
+// callbacks to standard output, one line each, so scripts can check the
 // engine's start-up, frame loop, input and teardown from outside.
 //
 //   init <command line>          cheatcode <code>       (when one was given)
-//   update <elapsed seconds>     draw                   pixel <r> <g> <b>  (with --probe)
+//   update <elapsed seconds>     draw                   (with --trace-frames)
+//   pixel <r> <g> <b>                                   (with --probe)
 //   event <kind> <param> <x> <y> <flags>
 //   window <x11 window id or 0> <width> <height>        (first update)
-//   rate <updates in the last second>
+//   rate <updates in the last second>                  (with --trace-frames)
 //   wall <init to last update> <start to shutdown>      (seconds, at shutdown)
 //   shutdown
 //
 // Options (other arguments are left to the command line):
+//   --trace-frames     log every update and draw, and the update rate
+//   --cursor           in init, an image cursor of 16 x 16 (top half red, bottom half blue,
+//                      hot spot 3, 5)
 //   --ticks=N          quit after N updates
 //   --seconds=S        quit once S seconds have passed (measured by the updates)
 //   --quit-key=K       quit on a key-down with engine key code K
@@ -50,8 +54,10 @@
 #include "core/render/TRenderer.h"
 #include "core/texture/TSurfaceTexture.h"
 #include "platform/MacMain.h"
+#include "platform/TDisplay.h"
 #include "platform/TGLView.h"
 #include "platform/TPlatformData.h"
+#include "platform/TSdlApplication.h"
 
 using namespace KS50;
 
@@ -75,6 +81,8 @@ struct TOptions {
     bool demo = false;
     const char* screenshot = nullptr;
     std::vector<const char*> states;
+    bool traceFrames = false;
+    bool cursor = false;
 };
 
 TOptions gOptions;
@@ -148,6 +156,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.demo = true;
         else if (Option(argv[i], "--screenshot", &value))
             gOptions.screenshot = value;
+        else if (Option(argv[i], "--cursor", &value))
+            gOptions.cursor = true;
+        else if (Option(argv[i], "--trace-frames", &value))
+            gOptions.traceFrames = true;
         else if (Option(argv[i], "--state", &value))
             gOptions.states.push_back(value);
     }
@@ -226,6 +238,23 @@ void MakeDemoTexture() {
     gDemoTexture->Unlock();
 }
 
+void SetDemoCursor() {
+    boost::shared_ptr<TSurfaceTexture> image = TSurfaceTexture::CreateBlank(16, 16, true, 0, false, true);
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    if (!image || !image->Lock(&pixels, &pitch, 2)) {
+        Line("cursor texture failed");
+        return;
+    }
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) pixels[y * pitch + x] = y < 8 ? 0xFFFF0000u : 0xFF0000FFu;
+    }
+    image->Unlock();
+    // The display keeps its own copy of the picture.
+    GetDisplay()->SetCursorImage(image.get(), TPoint(3, 5));
+    Line("cursor set");
+}
+
 void DrawDemo() {
     TRenderer* renderer = TRenderer::GetInstance();
     if (!renderer->BeginDraw()) return;
@@ -286,9 +315,10 @@ bool OnInit(const char* commandLine) {
         store->SetState(str(state, static_cast<int>(equals - state)), str(equals + 1));
     }
     if (gOptions.pumpInInit) {
-        TPlatformData::PumpRunLoop();
+        TSdlApplication::PumpRunLoop();
         Line("pumped");
     }
+    if (gOptions.cursor) SetDemoCursor();
     if (gOptions.demo) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         MakeDemoTexture();
@@ -313,13 +343,13 @@ void OnUpdate(float elapsed) {
     const Clock::time_point now = Clock::now();
     gLastUpdateAt = now;
     ++gUpdates;
-    Line("update %.3f", elapsed);
+    if (gOptions.traceFrames) Line("update %.3f", elapsed);
     if (!gWindowLogged) {
         gWindowLogged = true;
         LogWindow();
     }
     if (Seconds(now - gRateSince) >= 1.0) {
-        Line("rate %ld", gUpdates - gUpdatesAtRate);
+        if (gOptions.traceFrames) Line("rate %ld", gUpdates - gUpdatesAtRate);
         gUpdatesAtRate = gUpdates;
         gRateSince = now;
     }
@@ -335,7 +365,7 @@ void OnDraw() {
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ++gDraws;
-    Line("draw");
+    if (gOptions.traceFrames) Line("draw");
     if (gOptions.demo) DrawDemo();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {

@@ -25,14 +25,14 @@ fail() {
   exit 1
 }
 
-# run_host NAME ARGS...: runs the host to the end; sets LOG, ERR and STATUS.
+# run_host NAME ARGS...: runs the host to the end, every frame logged; sets LOG, ERR and STATUS.
 run_host() {
   local name="$1"
   shift
   LOG="$HOST_TMP/$name.out"
   ERR="$HOST_TMP/$name.err"
   set +e
-  timeout 30 "$HOST" "$@" >"$LOG" 2>"$ERR"
+  timeout 30 "$HOST" --trace-frames "$@" >"$LOG" 2>"$ERR"
   STATUS=$?
   set -e
   if [ "$STATUS" -eq 124 ]; then fail "$name: the host did not end within 30 s"; fi

@@ -55,7 +55,7 @@ check_cheat() {
   run_host cheat --ticks=1 --cheat=XYZ
   expect_exit 0 "cheat"
   grep -qx 'cheatcode XYZ' "$LOG" || fail "cheat: \"--cheat=XYZ\" did not store cheatcode XYZ"
-  grep -q '^init .*enginehost --ticks=1 --cheat=XYZ$' "$LOG" || fail "cheat: the command line is not the joined arguments"
+  grep -q '^init .*enginehost --trace-frames --ticks=1 --cheat=XYZ$' "$LOG" || fail "cheat: the command line is not the joined arguments"
 
   run_host cheatbare --ticks=1 --cheat
   expect_exit 0 "bare --cheat"

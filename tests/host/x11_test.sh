@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Engine host checks in a real X window under a virtual X server, with real
-# key presses from xdotool:  x11_test.sh <enginehost> [wmclose]
+# key presses from xdotool:  x11_test.sh <enginehost> [wmclose] [cursorprobe]
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
 HOST="$1"
 WMCLOSE="${2:-}"
+CURSORPROBE="${3:-}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
 if [ -z "${KS50_IN_XVFB:-}" ]; then
@@ -28,7 +29,7 @@ LOG="$HOST_TMP/x11.out"
 ERR="$HOST_TMP/x11.err"
 KEY_Q=81  # quits
 KEY_C=67  # posts a close request from inside the host
-"$HOST" --quit-key=$KEY_Q --close-key=$KEY_C --seconds=60 --pump-in-init >"$LOG" 2>"$ERR" &
+"$HOST" --trace-frames --cursor --quit-key=$KEY_Q --close-key=$KEY_C --seconds=60 --pump-in-init >"$LOG" 2>"$ERR" &
 PID=$!
 cleanup_host() { kill "$PID" 2>/dev/null || true; }
 trap 'cleanup_host; rm -rf "$HOST_TMP"' EXIT
@@ -70,6 +71,22 @@ xdo windowfocus --sync "$XID"
 wait_for '^event 12 1 0 0 0$' 0 "activation"
 [ "$(first_line '^event 12 ')" -gt "$(first_line '^pumped$')" ] || fail "activation: it reached the game during init"
 [ "$(count_lines '^event 12 ')" -eq 1 ] || fail "activation: expected exactly one activation event"
+
+# The game's image cursor is what the X server shows over the window.
+if [ -n "$CURSORPROBE" ] && [ -x "$CURSORPROBE" ]; then
+  grep -qx 'cursor set' "$LOG" || fail "cursor: the host did not set its cursor"
+  xdo mousemove --window "$XID" 200 200
+  cursor=""
+  for _ in $(seq 1 100); do
+    cursor="$("$CURSORPROBE")" || fail "cursor: the probe failed"
+    [ "$cursor" = "16 16 3 5 ffff0000 ff0000ff" ] && break
+    sleep 0.05
+  done
+  [ "$cursor" = "16 16 3 5 ffff0000 ff0000ff" ] ||
+    fail "cursor: the X server shows \"$cursor\", expected the 16x16 red and blue image with hot spot 3,5"
+else
+  echo "note: cursorprobe was not built (no XFIXES headers); the cursor step is left out"
+fi
 
 # press KEYS EXPECTED WHAT: the kinds/params/flags of the events a key press
 # gives, joined with ";" and matched as a whole against the regex EXPECTED.

@@ -10,6 +10,7 @@
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
+#include "platform/TCursorBitmap.h"
 #include "platform/TGLView.h"
 #include "platform/TKeyInputView.h"
 
@@ -104,6 +105,11 @@ TMacDisplay::TMacDisplay() {
 }
 
 TMacDisplay::~TMacDisplay() {
+    if (mCursor) {
+        if (VideoReady()) SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(mCursor);
+        mCursor = nullptr;
+    }
     ClearCurrentGLContext();
     ReleaseWindowlessGLContext();
     mViews.clear();
@@ -283,11 +289,20 @@ void TMacDisplay::BringWindowToFront() {
 }
 
 void TMacDisplay::SetCursorImage(TTexture* texture, TPoint hotSpot) {
-    (void)texture;
-    (void)hotSpot;
     if (!VideoReady()) return;
-    // Texture cursors wait for the texture layer; until then every cursor is the arrow.
-    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_Cursor* previous = mCursor;
+    mCursor = nullptr;
+    if (SDL_Surface* image = MakeCursorBitmap(texture)) {
+        // A hot spot outside the picture is refused by SDL; the nearest corner is meant.
+        const int x = std::clamp(hotSpot.x, 0, image->w - 1);
+        const int y = std::clamp(hotSpot.y, 0, image->h - 1);
+        mCursor = SDL_CreateColorCursor(image, x, y);
+        if (!mCursor) LogLine(str::getFormatted("The cursor image could not be made: %s", SDL_GetError()));
+        SDL_FreeSurface(image);
+    }
+    SDL_SetCursor(mCursor ? mCursor : SDL_GetDefaultCursor());
+    // The system arrow is SDL's own and is never freed.
+    if (previous) SDL_FreeCursor(previous);
 }
 
 void TMacDisplay::ShowCursor(bool show) {
@@ -296,7 +311,9 @@ void TMacDisplay::ShowCursor(bool show) {
 }
 
 void TMacDisplay::ApplyCursor() {
-    if (VideoReady()) SDL_ShowCursor(mCursorVisible ? SDL_ENABLE : SDL_DISABLE);
+    if (!VideoReady() || mCursorHidden == !mCursorVisible) return;
+    mCursorHidden = !mCursorVisible;
+    SDL_ShowCursor(mCursorHidden ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void TMacDisplay::WarpMouse(TPoint point) {

@@ -6,6 +6,8 @@
 
 #include "platform/TDisplay.h"
 
+struct SDL_Cursor;
+
 namespace KS50 {
 
 class TGLView;
@@ -72,6 +74,10 @@ private:
     TDisplayModeRecord mCurrent;
     str mTitle;
     bool mCursorVisible = true;
+    // What SDL was last told, so hiding and showing stay balanced.
+    bool mCursorHidden = false;
+    // The image cursor in use; null is the system arrow.
+    SDL_Cursor* mCursor = nullptr;
     std::mutex mGPUTestMutex;
     std::atomic<int> mIsX1600{2};
     std::atomic<int> mIsGMA950{2};

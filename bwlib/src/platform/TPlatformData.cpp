@@ -24,19 +24,16 @@
 #include <thread>
 
 #include "core/foundation/LogLine.h"
+#include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
+#include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
-#include "core/net/TSimpleHttp.h"
 #include "core/sound/TSoundManager.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TKeyInputView.h"
-#include "platform/TSdlApplication.h"
 
-#ifndef KS50_BUNDLE_NAME
-#define KS50_BUNDLE_NAME ""
-#endif
 #ifndef KS50_BUNDLE_VERSION
 #define KS50_BUNDLE_VERSION ""
 #endif
@@ -61,6 +58,7 @@ std::mutex gOriginMutex;
 }  // namespace
 
 void TPlatformData::SetTimeSource(TTimeSource source) {
+    InstallHostServices();
     std::lock_guard<std::mutex> lock(gOriginMutex);
     gTimeSource.store(source ? source : &MonotonicMicroseconds);
     gHaveOrigin.store(false);
@@ -83,12 +81,7 @@ uint32_t TPlatformData::GetTimeMs() {
     return static_cast<uint32_t>(ms);
 }
 
-void TPlatformData::Sleep(uint32_t milliseconds) {
-    timespec request{static_cast<time_t>(milliseconds / 1000),
-                     static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&request, &request) != 0) {
-    }
-}
+void TPlatformData::Sleep(uint32_t milliseconds) { HostSleep(milliseconds); }
 
 namespace {
 
@@ -396,8 +389,7 @@ void TPlatformData::AddTask(TTask* task) { mTaskList->Add(task); }
 bool TPlatformData::RemoveTask(TTask* task) { return mTaskList->Remove(task); }
 
 str TPlatformData::GetBundleName() {
-    str name(KS50_BUNDLE_NAME);
-    return name.toLower();
+    return KS50::GetBundleName();
 }
 
 }  // namespace KS50
@@ -418,23 +410,24 @@ public:
     TCurrentContextScope& operator=(const TCurrentContextScope&) = delete;
 };
 
-void QuitAndTerminate(TPlatformData& record) {
+void RequestQuitThroughFacade(TPlatformData& record) {
     if (TPlatform* platform = TPlatform::GetInstance()) {
         platform->Quit();
     } else {
         record.RequestQuit();
     }
-    TSdlApplication::Terminate();
 }
 
 }  // namespace
 
-void TPlatformData::Init() {
+bool TPlatformData::Init() {
     TCurrentContextScope context;
     const TStartupRecord& startup = GetStartupRecord();
-    if (startup.init && !startup.init(startup.commandLine.c_str())) QuitAndTerminate(*this);
+    bool run = !startup.init || startup.init(startup.commandLine.c_str());
     // "1" runs the game's start-up alone; other values only leave the window out.
-    if (TPlatform::GetConfig("nowindow") == "1") QuitAndTerminate(*this);
+    if (TPlatform::GetConfig("nowindow") == "1") run = false;
+    if (!run) RequestQuitThroughFacade(*this);
+    return run;
 }
 
 void TPlatformData::Update(float elapsedSeconds) {
@@ -482,28 +475,6 @@ void TPlatformData::Shutdown() {
     // A playing movie of the window script is stopped here once scripts exist.
     const TStartupRecord& startup = GetStartupRecord();
     if (startup.shutdown) startup.shutdown();
-}
-
-void TPlatformData::PumpRunLoop() {
-    constexpr int kSliceMs = 200;
-    if (TSimpleHttp::RunningCount() == 0) {
-        TSdlApplication::RunFor(kSliceMs);
-        return;
-    }
-    // Network transfers and window events take turns through the slice; it
-    // ends early once a transfer has ended so that its waiter sees it at once.
-    // The slice is measured on its own clock: tests may freeze the platform's.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
-    const int running = TSimpleHttp::RunningCount();
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count();
-        if (left <= 0) return;
-        TSimpleHttp::WaitSlice(static_cast<int>(std::min<long long>(left, 10)));
-        if (TSimpleHttp::RunningCount() < running) return;
-        TSdlApplication::RunFor(1);
-    }
 }
 
 }  // namespace KS50

@@ -3,25 +3,26 @@
 #include <cstdint>
 
 #include "core/foundation/TMersenneTwister.h"
+#include "core/foundation/TPlatformRecord.h"
 #include "core/foundation/str.h"
 
 namespace KS50 {
 
-class TWindowManager;
-class TAssetManager;
-class TStringTable;
-class TTaskList;
-class TTask;
 struct TEvent;
+
+// Puts the host's clock, folders, display and OpenGL context behind the
+// engine core's host services. Runs when the host library is loaded; again
+// whenever a test changes the clock's source.
+void InstallHostServices();
 
 // The running application's record behind the facade: its managers, data
 // folders, clock, quit and activation flags, task list and generator.
-class TPlatformData {
+class TPlatformData final : public TPlatformRecord {
 public:
     static constexpr int kPathSize = 4096;
 
     TPlatformData(TWindowManager* windowManager, TAssetManager* assetManager, TStringTable* stringTable);
-    ~TPlatformData();
+    ~TPlatformData() override;
     TPlatformData(const TPlatformData&) = delete;
     TPlatformData& operator=(const TPlatformData&) = delete;
 
@@ -42,62 +43,60 @@ public:
 
     // Hands the text, unchanged and as one argument, to the desktop's opener
     // without a shell; does not wait for it.
-    void OpenURL(const str& text);
+    void OpenURL(const str& text) override;
     // Tests put a stand-in in place of the opener; null restores xdg-open.
     static void SetUrlOpener(const char* program);
 
-    void OnSettingChanged(const str& key, const str& value);
+    void OnSettingChanged(const str& key, const str& value) override;
     str GetWindowTitle() const { return mWindowTitle; }
 
     // Display rows, forwarded to the display. The depth is the multisample
     // sample count; the letterbox and depth outputs may be null.
-    bool CanRunWindowed();
+    bool CanRunWindowed() override;
     void GetDisplayMode(int& width, int& height, bool& fullScreen, bool* letterbox = nullptr,
-                        int* depth = nullptr);
-    bool IsFullScreen();
-    bool IsLetterbox();
+                        int* depth = nullptr) override;
+    bool IsFullScreen() override;
+    bool IsLetterbox() override;
     // A windowed request becomes full screen when the display cannot run windowed.
-    void SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth);
-    bool SetFullScreen(bool fullScreen);
-    bool SetLetterbox(bool letterbox);
-    void ShowCursor(bool show);
+    void SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth) override;
+    bool SetFullScreen(bool fullScreen) override;
+    bool SetLetterbox(bool letterbox) override;
+    void ShowCursor(bool show) override;
 
-    void RequestQuit() { mQuit = true; }
+    void RequestQuit() override { mQuit = true; }
     bool IsQuitRequested() const { return mQuit; }
 
-    str GetVersion() const { return str(mVersion); }
+    str GetVersion() const override { return str(mVersion); }
     static str GetBundleName();
 
-    bool StringToClipboard(const str&) { return false; }
-    str GetClipboardString() const { return str(); }
+    bool StringToClipboard(const str&) override { return false; }
+    str GetClipboardString() const override { return str(); }
 
-    TWindowManager* GetWindowManager() const { return mWindowManager; }
-    void ClearWindowManager() { mWindowManager = nullptr; }
-    TAssetManager* GetAssetManager() const { return mAssetManager; }
-    TStringTable* GetStringTable() const { return mStringTable; }
-    TTaskList* GetTaskList() const { return mTaskList; }
-    void AddTask(TTask* task);
-    bool RemoveTask(TTask* task);
-    TMersenneTwister& GetRandom() { return mRandom; }
-    const str* GetCommandLine() const { return mCommandLine; }
+    TWindowManager* GetWindowManager() const override { return mWindowManager; }
+    void ClearWindowManager() override { mWindowManager = nullptr; }
+    TAssetManager* GetAssetManager() const override { return mAssetManager; }
+    TStringTable* GetStringTable() const override { return mStringTable; }
+    TTaskList* GetTaskList() const override { return mTaskList; }
+    void AddTask(TTask* task) override;
+    bool RemoveTask(TTask* task) override;
+    TMersenneTwister& GetRandom() override { return mRandom; }
+    const str* GetCommandLine() const override { return mCommandLine; }
     void SetCommandLine(const str* commandLine) { mCommandLine = commandLine; }
     bool IsActive() const { return mActive; }
     void SetActiveFlag(bool active) { mActive = active; }
-    bool IsRelativeMouseMode() const { return mRelativeMouse; }
+    bool IsRelativeMouseMode() const override { return mRelativeMouse; }
 
     // The host's per-frame entry points, main thread only. Each one makes the
     // engine's OpenGL context current around the game's callback and clears
-    // it on the way out, also when the callback throws.
-    void Init();
+    // it on the way out, also when the callback throws. Init answers false
+    // when the run is to end (the quit flag is then set).
+    bool Init();
     void Update(float elapsedSeconds);
     void Draw();
     void DispatchEvent(TEvent& event);
     // Reports an activation change to the game; repeats are dropped.
     void SetActive(bool active);
     void Shutdown();
-    // Runs the host's event loop, ticks and draws included, for 0.2 s (for
-    // waits that need the application to stay alive).
-    static void PumpRunLoop();
 
     // The asset loader's OpenGL context, sharing objects with the engine's.
     // SDL makes contexts only where the engine's context can be current, so
@@ -113,9 +112,9 @@ public:
     // How long the loader waits before taking its context: 1000 ms unless set.
     static void SetWorkerContextDelay(uint32_t milliseconds);
 
-    const char* GetUserDataDir() const { return mUserDir; }
-    const char* GetCommonDataDir() const { return mCommonDir; }
-    const char* GetDesktopDir() const { return mDesktopDir; }
+    const char* GetUserDataDir() const override { return mUserDir; }
+    const char* GetCommonDataDir() const override { return mCommonDir; }
+    const char* GetDesktopDir() const override { return mDesktopDir; }
 
 private:
     bool mActive = false;

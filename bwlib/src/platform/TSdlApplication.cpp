@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
+#include "core/net/TSimpleHttp.h"
 #include "core/render/TRenderer.h"
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
@@ -25,9 +27,10 @@ std::thread::id gMainThread;
 
 constexpr uint32_t kClockMax = 0xFFFFFFFFu;
 
+// The host's record behind the facade, while both exist.
 TPlatformData* CurrentRecord() {
     TPlatform* platform = TPlatform::GetInstance();
-    return platform ? platform->GetPlatformData() : nullptr;
+    return platform ? dynamic_cast<TPlatformData*>(platform->GetPlatformData()) : nullptr;
 }
 
 // Marks a handler as running for as long as the scope lasts, so a nested
@@ -150,7 +153,7 @@ void TSdlApplication::ApplicationDidFinishLaunching() {
         GetDisplay()->PushRenderView(mGLView);
         mPushedRenderView = true;
     }
-    mBootstrapper.mPlatformData->Init();
+    if (!mBootstrapper.mPlatformData->Init()) Terminate();
     mDidApplicationFinishLaunching = true;
     // An activation during launching reaches the game now, once; a run that
     // is already ending gets none.
@@ -347,5 +350,28 @@ void TSdlApplication::RunFor(uint32_t milliseconds) {
     const double remaining = deadline - TimerClockMs();
     if (remaining > 0.0) TPlatformData::Sleep(static_cast<uint32_t>(std::ceil(remaining)));
 }
+
+void TSdlApplication::PumpRunLoop() {
+    constexpr int kSliceMs = 200;
+    if (TSimpleHttp::RunningCount() == 0) {
+        RunFor(kSliceMs);
+        return;
+    }
+    // Network transfers and window events take turns through the slice; it
+    // ends early once a transfer has ended so that its waiter sees it at once.
+    // The slice is measured on its own clock: tests may freeze the platform's.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
+    const int running = TSimpleHttp::RunningCount();
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) return;
+        TSimpleHttp::WaitSlice(static_cast<int>(std::min<long long>(left, 10)));
+        if (TSimpleHttp::RunningCount() < running) return;
+        RunFor(1);
+    }
+}
+
 
 }  // namespace KS50

@@ -42,6 +42,9 @@ public:
     // Runs events, ticks and draws for that long; only sleeps when no
     // application is running or it is terminating.
     static void RunFor(uint32_t milliseconds);
+    // Runs the event loop, ticks and draws included, for 0.2 s, or until a
+    // running network transfer ends (for waits that keep the application alive).
+    static void PumpRunLoop();
 
     TSdlApplication(const TSdlApplication&) = delete;
     TSdlApplication& operator=(const TSdlApplication&) = delete;

@@ -3,13 +3,13 @@
 #include "core/files/TiXmlDocument.h"
 #include "core/foundation/TBwTLS.h"
 #include "core/foundation/TPlatform.h"
-#include "platform/TPlatformData.h"
+#include "core/foundation/THostServices.h"
 
 namespace KS50 {
 
 void TPlatform::LoadSettings() {
     AssignThreadIndex();
-    TPlatformData::EnterAssetsFolder();
+    HostEnterAssetsFolder();
 
     TiXmlDocument document;
     if (!document.LoadFileByName("::assets/settings.xml", TIXML_ENCODING_UTF8)) return;

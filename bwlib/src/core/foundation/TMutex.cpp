@@ -6,7 +6,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBwTLS.h"
 #include "core/foundation/bwStrFormat.h"
-#include "platform/TPlatformData.h"
+#include "core/foundation/THostServices.h"
 
 namespace KS50 {
 
@@ -40,13 +40,13 @@ bool TMutexData::Lock(int timeoutMs) {
     if (timeoutMs == -1) {
         err = pthread_mutex_lock(&mMutex);
     } else {
-        uint32_t start = TPlatformData::GetTimeMs();
+        uint32_t start = HostTimeMs();
         for (;;) {
             err = pthread_mutex_trylock(&mMutex);
             if (err != EBUSY) break;
-            uint32_t elapsed = TPlatformData::GetTimeMs() - start;
+            uint32_t elapsed = HostTimeMs() - start;
             if (static_cast<int64_t>(elapsed) >= timeoutMs) break;
-            TPlatformData::Sleep(1);
+            HostSleep(1);
         }
     }
     // Any error other than busy (too deep a recursion, a broken mutex) would

@@ -6,7 +6,7 @@
 
 namespace KS50 {
 
-class TPlatformData;
+class TPlatformRecord;
 class TWindowManager;
 class TAssetManager;
 class TStringTable;
@@ -15,10 +15,11 @@ class TTask;
 
 // The engine's platform facade: one instance from the middle of start-up to
 // the end of teardown. The settings map is process-wide and lives outside
-// that span, so its accessors are static.
+// that span, so its accessors are static; any thread may use them.
+// Start-up and teardown live in core/facade, above the subsystems they wire.
 class TPlatform {
 public:
-    explicit TPlatform(TPlatformData* record);
+    explicit TPlatform(TPlatformRecord* record);
     ~TPlatform();
     TPlatform(const TPlatform&) = delete;
     TPlatform& operator=(const TPlatform&) = delete;
@@ -38,7 +39,7 @@ public:
     // stored "encryptionkey", is the stored "computerid".
     static void UpdateCheatMode();
 
-    TPlatformData* GetPlatformData() const { return mData; }
+    TPlatformRecord* GetPlatformData() const { return mData; }
     TWindowManager* GetWindowManager() const;
     TAssetManager* GetAssetManager() const;
     TStringTable* GetStringTable() const;
@@ -88,7 +89,7 @@ public:
     static void PostMetrics();
 
 private:
-    TPlatformData* mData = nullptr;
+    TPlatformRecord* mData = nullptr;
 };
 
 // A setting read as a boolean: the decimal number its text starts with is not 0.

@@ -8,7 +8,7 @@
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
-#include "platform/TPlatformData.h"
+#include "core/foundation/THostServices.h"
 
 namespace KS50 {
 
@@ -60,7 +60,7 @@ void SetMetricsClocks(TMetricsTimer timer, TMetricsWallClock wallClock) {
     gWallClock = wallClock;
 }
 
-uint32_t MetricsTimerNow() { return gTimer ? gTimer() : TPlatformData::GetTimeMs(); }
+uint32_t MetricsTimerNow() { return gTimer ? gTimer() : HostTimeMs(); }
 
 bool MetricsLocalTime(struct tm& out) {
     const time_t now = gWallClock ? gWallClock() : std::time(nullptr);

@@ -2,10 +2,10 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL.h>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBwTLS.h"
+#include "core/foundation/THostServices.h"
 #include "core/foundation/str.h"
 #include "core/texture/TGLTextureData.h"
 
@@ -20,7 +20,7 @@ TBwTLS& ThreadSlot() {
     return slot;
 }
 
-void* CurrentContext() { return SDL_GL_GetCurrentContext(); }
+void* CurrentContext() { return HostCurrentGLContext(); }
 
 }  // namespace
 

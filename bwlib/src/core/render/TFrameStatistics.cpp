@@ -2,10 +2,10 @@
 
 #include <atomic>
 
+#include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TRect.h"
 #include "core/render/TRenderer.h"
-#include "platform/TPlatformData.h"
 
 namespace KS50 {
 
@@ -28,7 +28,7 @@ TFrameStatistics::~TFrameStatistics() {
 uint32_t TFrameStatistics::Now() {
     if (const TPlatform* platform = TPlatform::GetInstance()) return platform->GetTimer();
     // Headless tools draw without a facade; the clock is the same one.
-    return TPlatformData::GetTimeMs();
+    return HostTimeMs();
 }
 
 void TFrameStatistics::EndFrame(uint32_t now, uint32_t frameBytes, bool fpsLine) {

@@ -12,13 +12,13 @@
 
 #include "core/assets/TAsset.h"
 #include "core/foundation/LogLine.h"
+#include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
 #include "core/render/TFrameBuffer.h"
 #include "core/render/TRenderer.h"
 #include "core/render/TToonShading.h"
 #include "core/texture/TGLTextureData.h"
 #include "core/texture/TSurfaceTexture.h"
-#include "platform/TDisplay.h"
 
 namespace KS50 {
 
@@ -128,14 +128,16 @@ void TGLRendererImpl::GetTargetSize(int& width, int& height) const {
         height = mRenderTarget->GetHeight();
         return;
     }
-    const TDisplayModeRecord mode = GetDisplay()->GetCurrentMode();
-    width = mode.width == -1 ? 1024 : mode.width;
-    height = mode.height == -1 ? 768 : mode.height;
+    HostDisplaySize(width, height);
+    if (width == -1) width = 1024;
+    if (height == -1) height = 768;
 }
 
 int TGLRendererImpl::GetScreenHeight() const {
-    const TDisplayModeRecord mode = GetDisplay()->GetCurrentMode();
-    return mode.height == -1 ? 768 : mode.height;
+    int width = -1;
+    int height = -1;
+    HostDisplaySize(width, height);
+    return height == -1 ? 768 : height;
 }
 
 TRect TGLRendererImpl::ToWindow(const TRect& r, int screenWidth, int screenHeight) const {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/foundation/LogLine.h"
+#include "core/foundation/THostServices.h"
 #include "core/render/TFrameBuffer.h"
 #include "core/texture/TSurfaceTexture.h"
-#include "platform/TDisplay.h"
 
 namespace KS50 {
 
@@ -108,9 +108,9 @@ bool ClipCopy(TRect& source, int& x, int& y, int sourceWidth, int sourceHeight, 
 }
 
 void ScreenSize(int& width, int& height) {
-    const TDisplayModeRecord mode = GetDisplay()->GetCurrentMode();
-    width = mode.width > 0 ? mode.width : 1024;
-    height = mode.height > 0 ? mode.height : 768;
+    HostDisplaySize(width, height);
+    if (width <= 0) width = 1024;
+    if (height <= 0) height = 768;
 }
 
 // Rebinds the texture bound before, so a back end that remembers its binding
@@ -260,12 +260,12 @@ bool TGLTextureData::Create(int width, int height, bool clear) {
         mTextureName = name;
     }
     const bool mipmapped = (mFlags & kTexFlagMipmap) != 0;
-    TDisplay* display = GetDisplay();
-    if (display->IsGPUX1600() || mipmapped) {
+    const uint32_t quirks = HostGpuQuirks();
+    if ((quirks & kGpuQuirkX1600) || mipmapped) {
         mStorageWidth = RoundUpToPowerOfTwo(mStorageWidth);
         mStorageHeight = RoundUpToPowerOfTwo(mStorageHeight);
     }
-    if (display->IsGPUGeForce7300()) {
+    if (quirks & kGpuQuirkGeForce7300) {
         mStorageWidth = std::max<uint32_t>(mStorageWidth, 16);
         mStorageHeight = std::max<uint32_t>(mStorageHeight, 16);
     }
@@ -371,7 +371,7 @@ void TGLTextureData::Unlock() {
     TTextureBinding binding(mTextureName);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (GetDisplay()->IsGPUGMA950()) {
+    if (HostGpuQuirks() & kGpuQuirkGMA950) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(mStorageWidth), GLsizei(mStorageHeight), GL_BGRA,
                         GL_UNSIGNED_INT_8_8_8_8_REV, mLockBuffer);
     } else {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "core/assets/TAssetManager.h"
 #include "core/assets/TLoader.h"
@@ -17,6 +18,7 @@
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
 #include "core/persist/TCipher.h"
+#include "core/texture/TTexture.h"
 #include "platform/TPlatformData.h"
 #include "support/PlatformTestEnv.h"
 
@@ -54,6 +56,25 @@ TEST_F(Settings, GetBoolSettingReadsTheLeadingNumber) {
         EXPECT_EQ(GetBoolSetting("flag"), c.expected) << c.value;
     }
     EXPECT_FALSE(GetBoolSetting("missing"));
+}
+
+// The loader thread reads settings while the main thread writes them; the
+// thread sanitizer run shows any access outside the map's lock.
+TEST_F(Settings, AReaderOnAnotherThreadSeesWholeValuesWhileTheMainThreadWrites) {
+    TPlatform::SetConfig("autoslow", "0");
+    std::thread reader([] {
+        for (int i = 0; i < 2000; ++i) {
+            const str value = TPlatform::GetConfig("autoslow", "missing");
+            ASSERT_TRUE(value == "0" || value == "1") << value.c_str();
+            (void)GetBoolSetting(str::sprintf("key%d", i % 50));
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        TPlatform::SetConfig("autoslow", i % 2 ? "1" : "0");
+        TPlatform::SetConfig(str::sprintf("key%d", i % 50), "1");
+    }
+    reader.join();
+    EXPECT_EQ(TPlatform::GetConfig("autoslow"), "1");
 }
 
 TEST_F(Settings, PresentButEmptyBeatsTheDefaultAndReadsNeverInsert) {
@@ -229,6 +250,17 @@ TEST_F(Facade, StartUpFillsTheStringTableAndRunsTheLoaderUntilTeardown) {
     EXPECT_EQ(TAssetManager::GetInstance(), nullptr);
     str anyName;
     EXPECT_FALSE(LookupResource("", anyName, true));
+}
+
+TEST_F(Facade, NoFlipCenterTurnsOnTheGlobalQuadModeAtStartUp) {
+    for (const char* value : {"", "0", "1"}) {
+        TTexture::SetGlobalQuadMode(false);
+        TPlatform::SetConfig("noflipcenter", value);
+        Make();
+        EXPECT_EQ(TTexture::GetGlobalQuadMode(), GetBoolSetting("noflipcenter")) << value;
+        Destroy();
+    }
+    TTexture::SetGlobalQuadMode(false);
 }
 
 TEST_F(Facade, StringTestOnlyWithItsOption) {

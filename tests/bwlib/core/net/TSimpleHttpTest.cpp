@@ -21,6 +21,7 @@
 #include "core/files/TFile.h"
 #include "core/net/TSimpleHttp.h"
 #include "platform/TPlatformData.h"
+#include "platform/TSdlApplication.h"
 
 using namespace KS50;
 
@@ -322,7 +323,7 @@ TEST_F(SimpleHttp, PumpRunLoopDrivesRequestsAndEndsWithThem) {
     http.Start();
     int slices = 0;
     while (TSimpleHttp::RunningCount() > 0 && slices < 50) {
-        TPlatformData::PumpRunLoop();
+        TSdlApplication::PumpRunLoop();
         ++slices;
     }
     EXPECT_LE(slices, 3);  // one on an idle machine

@@ -78,7 +78,7 @@ TImage Decode(TKind kind, const char* name) {
 }
 
 std::string Fixture(const std::string& name) {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+    const std::filesystem::path path = std::filesystem::path(KS50_TEST_DIR) / "fixtures" / name;
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -239,7 +239,7 @@ TEST_F(TextureLoading, OptionsSetTheStorageFlagsBeforeDecoding) {
 
 TEST_F(TextureLoading, Jpeg2000ImagesReportTheirAlphaAndAreNotReloaded) {
     const std::filesystem::path fixtures =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+        std::filesystem::path(KS50_TEST_DIR).parent_path() / "fixtures";
     std::filesystem::create_directories(Work("assets/images"));
     for (const char* name : {"rgb.jp2", "rgba.jp2"})
         std::filesystem::copy_file(fixtures / name, Work(std::string("assets/images/") + name));

@@ -1,0 +1,44 @@
+#include <SDL.h>
+
+#include "core/foundation/THostServices.h"
+#include "platform/TDisplay.h"
+#include "platform/TPlatformData.h"
+
+namespace KS50 {
+
+namespace {
+
+void DisplaySize(int& width, int& height) {
+    const TDisplayModeRecord mode = GetDisplay()->GetCurrentMode();
+    width = mode.width;
+    height = mode.height;
+}
+
+uint32_t GpuQuirks() {
+    TDisplay* display = GetDisplay();
+    uint32_t quirks = 0;
+    if (display->IsGPUX1600()) quirks |= kGpuQuirkX1600;
+    if (display->IsGPUGMA950()) quirks |= kGpuQuirkGMA950;
+    if (display->IsGPUGeForce7300()) quirks |= kGpuQuirkGeForce7300;
+    return quirks;
+}
+
+void* CurrentGLContext() { return SDL_GL_GetCurrentContext(); }
+
+// The host's services are in place before main, so settings read first thing
+// in the process already find the resources folder.
+[[maybe_unused]] const bool gInstalled = (InstallHostServices(), true);
+
+}  // namespace
+
+void InstallHostServices() {
+    THostServices services;
+    services.timeMs = &TPlatformData::GetTimeMs;
+    services.enterAssetsFolder = &TPlatformData::EnterAssetsFolder;
+    services.displaySize = &DisplaySize;
+    services.gpuQuirks = &GpuQuirks;
+    services.currentGLContext = &CurrentGLContext;
+    SetHostServices(services);
+}
+
+}  // namespace KS50
