@@ -14,6 +14,9 @@ enum : uint32_t {
     kEventMouseExtended = 2,  // right button down 1 / up 0, wheel 4..7
     kEventMouseUp = 3,
     kEventMouseMove = 4,
+    // Kinds the window system knows but this platform does not send.
+    kEventMouseLeave = 5,
+    kEventPointer = 6,
     kEventKeyDown = 7,
     kEventKeyUp = 8,
     kEventCharacter = 9,

@@ -45,6 +45,8 @@ public:
     int32_t GetType() const { return mType; }
     const str& GetName() const { return mName; }
     TWindow* GetWindow() const { return mWindow; }
+    // A queued message loses its target when that window is about to be destroyed.
+    void SetWindow(TWindow* window) { mWindow = window; }
 
 protected:
     int32_t mType;

@@ -46,6 +46,9 @@ struct TRect {
     }
     constexpr bool Contains(const TPoint& p) const { return Contains(p.x, p.y); }
 
+    // Callers may ask for a rectangle to be made valid; it is taken as it is.
+    void Validate() {}
+
     // An empty input widens the result like any other rectangle.
     static constexpr TRect Union(const TRect& a, const TRect& b) {
         return TRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
