@@ -10,6 +10,7 @@
 #include "core/render/TRenderer.h"
 #include "core/texture/TAnimatedTexture.h"
 #include "core/texture/TTexture.h"
+#include "core/window/TWindowManager.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
@@ -62,7 +63,7 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
 
     ConnectGraphics();
 
-    // No window manager yet: the record and the facade take a null one.
+    bootstrapper.mWindowManager = new TWindowManager();
     bootstrapper.mAssetManager = new TAssetManager();
     RegisterTextureCreators();
     RegisterAnimatedTextureCreators();
@@ -83,14 +84,17 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
 }
 
 void DestroyEngineSystems(TBootstrapper& bootstrapper) {
+    if (bootstrapper.mWindowManager) bootstrapper.mWindowManager->DestroyAll();
     // Handlers are finished while the facade still exists, so their last
     // records are written before the facade posts them.
     TGameState::DestroyInstance();
 
     if (bootstrapper.mPlatform) {
-        delete bootstrapper.mPlatform;  // deletes the record, the asset manager and the string table
+        // Deletes the window manager, the record, the asset manager and the string table.
+        delete bootstrapper.mPlatform;
     } else {
         // The facade was never built: nothing else owns these.
+        delete bootstrapper.mWindowManager;
         delete bootstrapper.mPlatformData;
         delete bootstrapper.mStringTable;
         delete bootstrapper.mAssetManager;

@@ -18,6 +18,8 @@
 #include "core/metrics/TMetricsGameStateHandler.h"
 #include "core/render/TRenderer.h"
 #include "core/texture/TTexture.h"
+#include "core/window/TScreen.h"
+#include "core/window/TWindowManager.h"
 
 namespace KS50 {
 
@@ -97,6 +99,11 @@ TPlatform::TPlatform(TPlatformRecord* record) {
 }
 
 TPlatform::~TPlatform() {
+    // Windows go while the platform's tasks, which may still point at them, exist.
+    if (mData && mData->GetWindowManager()) {
+        delete mData->GetWindowManager();
+        mData->ClearWindowManager();
+    }
     if (mData && mData->GetTaskList()) mData->GetTaskList()->Clear();
 
     if (TLoader* loader = TLoader::GetInstance()) {
@@ -129,7 +136,12 @@ TPlatform::~TPlatform() {
 void TPlatform::SetDisplayMode(int width, int height, bool fullScreen, bool letterbox, int depth) {
     TRenderer* renderer = TRenderer::GetInstance();
     if (TLoader* loader = TLoader::GetInstance()) loader->SetPaused(true);
-    // The screen window is made and sized here once the window manager exists.
+    TWindowManager* manager = GetWindowManager();
+    if (manager && !manager->GetScreen()) {
+        TScreen* screen = new TScreen();
+        manager->SetScreen(screen);
+        screen->SetSize(width, height);
+    }
     if (mData) mData->SetDisplayMode(width, height, fullScreen, letterbox, depth);
 
     renderer->ApplySetting("initcache", "1");

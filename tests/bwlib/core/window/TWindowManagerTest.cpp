@@ -1,6 +1,8 @@
 #include <algorithm>
 
+#include "platform/TDisplay.h"
 #include "tests/bwlib/core/window/WindowTestEnv.h"
+#include "tests/support/DisplayDouble.h"
 
 namespace KS50 {
 namespace test {
@@ -361,6 +363,75 @@ TEST_F(WindowManager, UpdateRunsTheTopModalWindowsTasksAndTheDeferredDestruction
     manager->SafeDestroyWindow(gone);
     EXPECT_TRUE(manager->Update());
     EXPECT_EQ(CallsOf("deleted"), Strings({"gone:deleted"}));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace KS50
+
+namespace KS50 {
+namespace test {
+namespace {
+
+// The facade owns the manager: made by start-up, deleted first at teardown.
+class WindowManagerLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDisplayForTesting(&mDisplay);
+        mPreviousFactory = TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
+        manager = new TWindowManager();
+        platform = new TPlatform(new TPlatformData(manager, nullptr, nullptr));
+    }
+    void TearDown() override {
+        delete platform;
+        TRenderer::SetBackendFactory(mPreviousFactory);
+        SetDisplayForTesting(nullptr);
+    }
+
+    TPlatformTestEnv mEnv;
+    DisplayDouble mDisplay;
+    TRenderer::TBackendFactory mPreviousFactory = nullptr;
+    TWindowManager* manager = nullptr;
+    TPlatform* platform = nullptr;
+};
+
+TEST_F(WindowManagerLifecycle, TheFirstDisplayModeMakesAndSizesTheScreen) {
+    EXPECT_EQ(manager->GetScreen(), nullptr);
+    platform->SetDisplayMode(1024, 768, false, false, 0);
+    TScreen* screen = manager->GetScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(manager->GetTopModalWindow(), screen);
+    EXPECT_EQ(screen->GetRect(), TRect(0, 0, 1024, 768));
+    EXPECT_EQ(screen->GetName(), "_screen_");
+    EXPECT_FALSE(screen->GetClock()->IsPaused());
+
+    platform->SetDisplayMode(800, 600, false, false, 0);
+    EXPECT_EQ(manager->GetScreen(), screen);
+    EXPECT_EQ(manager->GetModalStack().size(), 1u);
+}
+
+TEST_F(WindowManagerLifecycle, TheFacadeDeletesTheManagerBeforeItClearsTheTaskList) {
+    // Notes, when deleted, whether a window manager was still reachable.
+    struct Watch : TTask {
+        explicit Watch(bool* managerGone) : mManagerGone(managerGone) {}
+        ~Watch() override { *mManagerGone = TWindowManager::GetInstance() == nullptr; }
+        bool Run() override { return true; }
+        bool* mManagerGone;
+    };
+    // Notes, when deleted, whether the platform's tasks were still there.
+    struct Root : TWindow {
+        explicit Root(bool* tasksThere) : mTasksThere(tasksThere) {}
+        ~Root() override { *mTasksThere = !TPlatform::GetInstance()->GetTaskList()->IsEmpty(); }
+        bool* mTasksThere;
+    };
+    bool managerGone = false;
+    bool tasksThere = false;
+    platform->AddTask(new Watch(&managerGone));
+    manager->AddRootWindow(new Root(&tasksThere));
+    delete platform;
+    platform = nullptr;
+    EXPECT_TRUE(tasksThere);
+    EXPECT_TRUE(managerGone);
 }
 
 }  // namespace

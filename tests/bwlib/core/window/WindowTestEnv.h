@@ -135,10 +135,7 @@ protected:
         TPlatformTestEnv::Log().clear();
     }
     void TearDown() override {
-        manager->DestroyAll();
-        mRecord->ClearWindowManager();
-        delete mPlatform;
-        delete manager;
+        delete mPlatform;  // and the window manager with it
         TRenderer::SetBackendFactory(mPreviousFactory);
         TPlatformData::SetTimeSource(nullptr);
     }
