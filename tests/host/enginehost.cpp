@@ -10,6 +10,8 @@
 //   rate <updates in the last second>                  (with --trace-frames)
 //   wall <init to last update> <start to shutdown>      (seconds, at shutdown)
 //   shutdown
+//   windows ready   click <window> <x> <y>   destroyed <window>
+//   tasks cleared <with|after> the windows              (with --windows)
 //
 // Options (other arguments are left to the command line):
 //   --trace-frames     log every update and draw, and the update rate
@@ -32,10 +34,17 @@
 //                      demo.bwp pack: demo/panel (PNG) and demo/lamp (JPEG with its mask)
 //   --screenshot=FILE  after the 10th draw, write the frame as a binary PPM (logs "screenshot FILE")
 //   --state=KEY=VALUE  set a game state in init, in the order given (repeatable)
+//   --windows          set the 1024 x 768 display mode and build, on the screen window (dark
+//                      grey), a red window (100,100)-(500,400) under a green one
+//                      (300,250)-(700,550), and push a blue modal window (560,420)-(960,720)
+//                      with a yellow button (20,20)-(120,70) that closes it; every event goes
+//                      to the window manager, which updates and draws the frame
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
+// X11's close-down mode of that name would hide the window manager's DestroyAll.
+#undef DestroyAll
 #include <dlfcn.h>
 #include <link.h>
 
@@ -50,9 +59,14 @@
 
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TGameState.h"
+#include "core/foundation/TMessage.h"
 #include "core/foundation/TPlatform.h"
+#include "core/foundation/TTask.h"
 #include "core/render/TRenderer.h"
 #include "core/texture/TSurfaceTexture.h"
+#include "core/window/TModalWindow.h"
+#include "core/window/TScreen.h"
+#include "core/window/TWindowManager.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
@@ -83,6 +97,7 @@ struct TOptions {
     std::vector<const char*> states;
     bool traceFrames = false;
     bool cursor = false;
+    bool windows = false;
 };
 
 TOptions gOptions;
@@ -160,6 +175,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.cursor = true;
         else if (Option(argv[i], "--trace-frames", &value))
             gOptions.traceFrames = true;
+        else if (Option(argv[i], "--windows", &value))
+            gOptions.windows = true;
         else if (Option(argv[i], "--state", &value))
             gOptions.states.push_back(value);
     }
@@ -284,6 +301,60 @@ void DrawDemo() {
     renderer->EndDraw(true);
 }
 
+// A window of class Base filled with one colour, logging the clicks it takes
+// and its end. Given a modal window, a click closes that window.
+template <class Base>
+class TColourWindow : public Base {
+public:
+    TColourWindow(const char* name, const TRect& rect, const TVec4& colour, TModalWindow* closes = nullptr)
+        : mColour(colour), mCloses(closes) {
+        this->SetName(name);
+        this->SetPosition(rect.left, rect.top);
+        this->SetSize(rect.Width(), rect.Height());
+    }
+    ~TColourWindow() override { Line("destroyed %s", this->GetName().c_str()); }
+    void Draw() override { TRenderer::GetInstance()->FillRect(this->GetLocalRect(), mColour); }
+    bool OnMouseDown(TPoint* point) override {
+        Line("click %s %d %d", this->GetName().c_str(), point->x, point->y);
+        if (mCloses) {
+            TWindowManager::GetInstance()->PostMessage(
+                new TMessage(TMessage::kCloseWindow, mCloses->GetUniqueName(), this));
+        }
+        return true;
+    }
+
+private:
+    TVec4 mColour;
+    TModalWindow* mCloses;
+};
+
+// Says at its end whether the window manager was still there: the facade
+// deletes it before it clears the platform's tasks.
+class TTeardownWatch : public TTask {
+public:
+    ~TTeardownWatch() override {
+        Line("tasks cleared %s the windows", TWindowManager::GetInstance() ? "with" : "after");
+    }
+    bool Run() override { return true; }
+};
+
+void BuildWindows() {
+    TPlatform* platform = TPlatform::GetInstance();
+    platform->SetDisplayMode(1024, 768, false, false, 0);
+    TWindowManager* manager = TWindowManager::GetInstance();
+    TScreen* screen = manager->GetScreen();
+    screen->SetColor(TVec4(0.1f, 0.1f, 0.1f, 1.0f));
+    screen->AddChild(new TColourWindow<TWindow>("red", TRect(100, 100, 500, 400), TVec4(1, 0, 0, 1)), true);
+    screen->AddChild(new TColourWindow<TWindow>("green", TRect(300, 250, 700, 550), TVec4(0, 1, 0, 1)), true);
+    TModalWindow* dialog =
+        new TColourWindow<TModalWindow>("dialog", TRect(560, 420, 960, 720), TVec4(0, 0, 1, 1));
+    manager->PushModal(dialog);
+    dialog->AddChild(new TColourWindow<TWindow>("close", TRect(20, 20, 120, 70), TVec4(1, 1, 0, 1), dialog),
+                     true);
+    platform->AddTask(new TTeardownWatch());
+    Line("windows ready");
+}
+
 // Binary PPM of the current frame, top row first.
 void WriteScreenshot(const char* path) {
     GLint viewport[4] = {0, 0, 0, 0};
@@ -326,6 +397,7 @@ bool OnInit(const char* commandLine) {
         gPackLamp = TTexture::Get("demo/lamp");
         if (!gPackPanel || !gPackLamp) Line("demo pack images missing");
     }
+    if (gOptions.windows) BuildWindows();
     return !gOptions.initFails;
 }
 
@@ -336,6 +408,7 @@ int OnEvent(TEvent* event) {
         if (static_cast<long>(event->param) == gOptions.closeKey) PostWindowClose();
     }
     if (event->type == kEventCloseRequest && gOptions.quitOnClose) Quit();
+    if (gOptions.windows) TWindowManager::GetInstance()->HandleEvent(event);
     return 0;
 }
 
@@ -353,6 +426,7 @@ void OnUpdate(float elapsed) {
         gUpdatesAtRate = gUpdates;
         gRateSince = now;
     }
+    if (gOptions.windows) TWindowManager::GetInstance()->Update();
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
@@ -367,6 +441,7 @@ void OnDraw() {
     ++gDraws;
     if (gOptions.traceFrames) Line("draw");
     if (gOptions.demo) DrawDemo();
+    if (gOptions.windows) TWindowManager::GetInstance()->Draw();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
         gProbed = true;

@@ -103,20 +103,6 @@ check_close() {
   expect_last_line "shutdown" "close after quit"
 }
 
-# Red, green and blue of one pixel of the 1024-wide PPM the host writes (16-byte header).
-ppm_pixel() {
-  local offset=$(((($3 * 1024) + $2) * 3 + 16))
-  od -An -tu1 -j "$offset" -N3 "$1" | tr -s ' ' | sed 's/^ //'
-}
-
-near() { # near "r g b" "R G B": every channel within 3
-  local a=($1) b=($2) i
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ "${d#-}" -le 3 ] || return 1
-  done
-}
-
 check_demo() {
   # Fills and textured quads through the renderer's OpenGL back end, and two
   # images read from a pack in the data folder.

@@ -9,59 +9,21 @@ WMCLOSE="${2:-}"
 CURSORPROBE="${3:-}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
-if [ -z "${KS50_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xauth xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-      exit 77
-    fi
-  done
-  export KS50_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
 . "$HERE/host_common.sh"
+. "$HERE/x11_common.sh"
+x11_enter "$@"
 host_setup
-export SDL_VIDEODRIVER=x11
-export LIBGL_ALWAYS_SOFTWARE=1
 
-LOG="$HOST_TMP/x11.out"
-ERR="$HOST_TMP/x11.err"
 KEY_Q=81  # quits
 KEY_C=67  # posts a close request from inside the host
-"$HOST" --trace-frames --cursor --quit-key=$KEY_Q --close-key=$KEY_C --seconds=60 --pump-in-init >"$LOG" 2>"$ERR" &
-PID=$!
-cleanup_host() { kill "$PID" 2>/dev/null || true; }
-trap 'cleanup_host; rm -rf "$HOST_TMP"' EXIT
+x11_start_host x11 --trace-frames --cursor --quit-key=$KEY_Q --close-key=$KEY_C --seconds=60 --pump-in-init
 
-# wait_for PATTERN FROM WHAT: waits (up to 10 s) for a line matching the awk
-# pattern after line FROM.
-wait_for() {
-  local pattern="$1" from="$2" what="$3"
-  for _ in $(seq 1 200); do
-    if awk -v p="$pattern" -v from="$from" 'NR > from && $0 ~ p { found = 1 } END { exit found ? 0 : 1 }' "$LOG"; then
-      return 0
-    fi
-    kill -0 "$PID" 2>/dev/null || fail "$what: the host ended early"
-    sleep 0.05
-  done
-  fail "$what: no line matching /$pattern/ within 10 s"
-}
-lines() { wc -l <"$LOG"; }
-xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
 # The events (kind param flags) after line FROM, leaving out activation and mouse moves.
 events_after() {
   awk -v from="$1" 'NR > from && $1 == "event" && $2 != 12 && $2 != 4 { print $2, $3, $6 }' "$LOG"
 }
 
-wait_for '^window ' 0 "window"
-read -r _ XID WIDTH HEIGHT < <(grep -m1 '^window ' "$LOG")
-[ "$XID" != "0" ] || fail "window: the view is not an X11 window"
-[ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] || fail "window: the host sees ${WIDTH}x${HEIGHT}, expected 1024x768"
-geometry="$(xdo getwindowgeometry "$XID")"
-grep -q 'Geometry: 1024x768' <<<"$geometry" || fail "window: the X server does not show a 1024x768 window: $geometry"
-shown() { xdo search --onlyvisible --name '' | grep -qx "$XID"; }
-shown || fail "window: the window is not shown"
+x11_window
 
 # Init waits in the event loop: ticks go on meanwhile, and the focus the
 # window gets when it is shown reaches the game once, after init.
@@ -139,16 +101,6 @@ else
 fi
 
 # The game quits: the run ends through the quit flag.
-xdo key q
-for _ in $(seq 1 200); do
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$PID" 2>/dev/null && fail "quit: the host is still running 10 s after the quit key"
-set +e
-wait "$PID"
-STATUS=$?
-set -e
-[ "$STATUS" -eq 0 ] || fail "quit: the host exited with $STATUS"
+x11_quit
 expect_last_line "shutdown" "quit"
 echo "ok: x11 input"
