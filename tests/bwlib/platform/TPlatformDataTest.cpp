@@ -2,13 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/PlatformTestEnv.h"
+#include "support/UrlOpenerStandIn.h"
 #include "core/foundation/TPlatform.h"
 #include "platform/TPlatformData.h"
 
@@ -173,33 +171,8 @@ namespace {
 
 class OpenUrl : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mOutput = mEnv.Path("opened.txt");
-        mOpener = mEnv.Path("opener.sh");
-        WriteFile(mOpener, "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > '" + mOutput + ".tmp' && mv '" +
-                               mOutput + ".tmp' '" + mOutput + "'\n");
-        chmod(mOpener.c_str(), 0700);
-        TPlatformData::SetUrlOpener(mOpener.c_str());
-    }
-    void TearDown() override { TPlatformData::SetUrlOpener(nullptr); }
-
-    std::string WaitForOutput() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(mOutput, std::ios::binary);
-            if (in) {
-                std::stringstream text;
-                text << in.rdbuf();
-                return text.str();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "<opener never ran>";
-    }
-
     TPlatformTestEnv mEnv;
-    std::string mOutput;
-    std::string mOpener;
+    UrlOpenerStandIn mOpener{mEnv.Path("")};
 };
 
 }  // namespace
@@ -208,7 +181,7 @@ TEST_F(OpenUrl, TheTextArrivesAsOneUnchangedArgument) {
     TPlatformData record(nullptr, nullptr, nullptr);
     const std::string text = "https://example.org/a b?q=\"two words\"&x=$HOME;echo 'hi' `id` | cat";
     record.OpenURL(text.c_str());
-    EXPECT_EQ(WaitForOutput(), "1\n" + text);
+    EXPECT_EQ(mOpener.WaitForOutput(), "1\n" + text);
 }
 
 TEST_F(OpenUrl, RefusedOrFailedOpensOnlyLog) {
@@ -217,7 +190,7 @@ TEST_F(OpenUrl, RefusedOrFailedOpensOnlyLog) {
     EXPECT_TRUE(TPlatformTestEnv::Logged("refused"));
     record.OpenURL("");
     EXPECT_TRUE(TPlatformTestEnv::Logged("nothing to open"));
-    TPlatformData::SetUrlOpener((mOpener + ".missing").c_str());
+    TPlatformData::SetUrlOpener((mOpener.Script() + ".missing").c_str());
     record.OpenURL("https://example.org/");
     EXPECT_TRUE(TPlatformTestEnv::Logged("cannot start"));
 }

@@ -45,6 +45,10 @@ struct TRect {
         return left <= x && x < right && top <= y && y < bottom;
     }
     constexpr bool Contains(const TPoint& p) const { return Contains(p.x, p.y); }
+    // Every edge of inner lies on or inside this rectangle.
+    constexpr bool Encloses(const TRect& inner) const {
+        return left <= inner.left && top <= inner.top && right >= inner.right && bottom >= inner.bottom;
+    }
 
     // Callers may ask for a rectangle to be made valid; it is taken as it is.
     void Validate() {}

@@ -32,13 +32,11 @@ public:
     void Schedule(int32_t periodMs, int mode);
     // Never ready until scheduled again.
     void Unschedule();
-    bool IsScheduled() const { return mScheduled; }
     // Milliseconds past the wake time (negative when early); -1 when not scheduled.
     int32_t GetOverdue() const;
     // The task keeps its lateness on the new time base.
     void SetClock(const boost::shared_ptr<TClock>& clock);
     const boost::shared_ptr<TClock>& GetClock() const { return mClock; }
-    uint32_t GetWakeTime() const { return mWakeTime; }
     int32_t GetPeriod() const { return mPeriod; }
     void SetDrawPhase(bool on) { mDrawPhase = on; }
 

@@ -22,7 +22,6 @@ public:
 
     // Red, green, blue, alpha in 0..1; transparent black at first.
     void SetColor(const TVec4& color) { mColor = color; }
-    const TVec4& GetColor() const { return mColor; }
     // Off: the screen fills only while it is the top modal window.
     void SetFillAlways(bool on) { mFillAlways = on; }
     void SetNoFill(bool on) { mNoFill = on; }

@@ -59,11 +59,7 @@ void ForEachChild(TWindow::TChildList& children, bool lastToFirst, F visit) {
 
 // Whether an opaque window hides all of its modal window.
 bool CoversModal(const TWindow& window, const TModalWindow& modal) {
-    if (!(window.GetFlags() & kWindowOpaque)) return false;
-    const TRect outer = window.GetVisibleRect();
-    const TRect inner = modal.GetScreenRect();
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
+    return (window.GetFlags() & kWindowOpaque) && window.GetVisibleRect().Encloses(modal.GetScreenRect());
 }
 
 bool ReachableChain(const TWindow* window, bool fromRoot) {
@@ -99,7 +95,6 @@ TWindow::~TWindow() {
     while (!mChildren.empty()) {
         TWindow* child = mChildren.front();
         mChildren.pop_front();
-        if (!child) continue;
         child->mParent = nullptr;
         delete child;
     }
@@ -432,8 +427,6 @@ void TWindow::DeliverMessage(TMessage* message) {
 }
 
 void TWindow::SetHotkeyLatch(bool on) { gHotkeyLatch = on; }
-
-bool TWindow::IsHotkeyLatchSet() { return gHotkeyLatch; }
 
 bool TWindow::HandleEvent(TEvent* event) {
     bool handled = false;

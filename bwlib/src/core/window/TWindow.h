@@ -207,7 +207,6 @@ public:
 
     // Set when a hot key fired: the next character event is swallowed.
     static void SetHotkeyLatch(bool on);
-    static bool IsHotkeyLatchSet();
 
 protected:
     // For constructors: sets bits SetFlags would refuse (modal, focusable, screen).

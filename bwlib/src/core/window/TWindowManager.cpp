@@ -22,11 +22,6 @@ bool Contains(const std::list<T*>& list, const T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-bool Encloses(const TRect& outer, const TRect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
-}
-
 bool IsShown(const TWindow* window) {
     return (window->GetFlags() & (kWindowEnabled | kWindowVisible)) == (kWindowEnabled | kWindowVisible);
 }
@@ -250,7 +245,7 @@ void TWindowManager::Draw() {
         if (mScreen) {
             const TRect screenRect = mScreen->GetScreenRect();
             for (auto it = mModalStack.begin(); it != mModalStack.end(); ++it) {
-                if (((*it)->GetFlags() & kWindowOpaque) && Encloses((*it)->GetScreenRect(), screenRect)) {
+                if (((*it)->GetFlags() & kWindowOpaque) && (*it)->GetScreenRect().Encloses(screenRect)) {
                     start = it;
                     break;
                 }

@@ -66,7 +66,6 @@ public:
     bool IsDirty() const { return mDirty; }
     // Only the top modal window (and the root windows) are drawn.
     void SetTopModalOnly(bool on) { mTopModalOnly = on; }
-    bool IsTopModalOnly() const { return mTopModalOnly; }
 
     // Takes ownership; delivered by the next DispatchMessages.
     void PostMessage(TMessage* message);

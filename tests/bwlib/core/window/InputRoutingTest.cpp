@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "bwlib/core/window/WindowTestEnv.h"
 #include "core/foundation/KeyCodes.h"
-#include "tests/bwlib/core/window/WindowTestEnv.h"
 
 namespace KS50 {
 namespace test {

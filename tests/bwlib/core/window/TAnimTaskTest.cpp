@@ -1,7 +1,7 @@
+#include "bwlib/core/window/WindowTestEnv.h"
 #include "core/foundation/TTaskList.h"
 #include "core/window/TAnimTask.h"
 #include "core/window/TWindowAnim.h"
-#include "tests/bwlib/core/window/WindowTestEnv.h"
 
 namespace KS50 {
 namespace test {

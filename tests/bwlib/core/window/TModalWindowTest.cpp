@@ -1,12 +1,8 @@
-#include <sys/stat.h>
+#include <memory>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
+#include "bwlib/core/window/WindowTestEnv.h"
 #include "core/foundation/KeyCodes.h"
-#include "tests/bwlib/core/window/WindowTestEnv.h"
+#include "support/UrlOpenerStandIn.h"
 
 namespace KS50 {
 namespace test {
@@ -140,33 +136,15 @@ TEST_F(ModalWindow, CloseWindowMessagesPopDownToTheNamedWindow) {
 
 class ModalUrl : public ModalWindow {
 protected:
+    std::unique_ptr<UrlOpenerStandIn> mOpener;
     void SetUp() override {
         ModalWindow::SetUp();
-        mOutput = mEnv.Path("opened.txt");
-        const std::string opener = mEnv.Path("opener.sh");
-        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << mOutput << ".tmp' && mv '" << mOutput
-                              << ".tmp' '" << mOutput << "'\n";
-        chmod(opener.c_str(), 0700);
-        TPlatformData::SetUrlOpener(opener.c_str());
+        mOpener.reset(new UrlOpenerStandIn(mEnv.Path("")));
     }
     void TearDown() override {
-        TPlatformData::SetUrlOpener(nullptr);
+        mOpener.reset();
         ModalWindow::TearDown();
     }
-    std::string WaitForOutput() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(mOutput);
-            if (in) {
-                std::stringstream text;
-                text << in.rdbuf();
-                return text.str();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "<opener never ran>";
-    }
-    std::string mOutput;
 };
 
 TEST_F(ModalUrl, HttpNamesOpenTheRestThroughThePlatform) {
@@ -179,7 +157,7 @@ TEST_F(ModalUrl, HttpNamesOpenTheRestThroughThePlatform) {
     manager->PostMessage(new TMessage(TMessage::kButtonPress, "http=https://example.org/help?a=1", dialog));
     manager->DispatchMessages();
     EXPECT_EQ(DumpedMessages(), 0);
-    EXPECT_EQ(WaitForOutput(), "https://example.org/help?a=1");
+    EXPECT_EQ(mOpener->WaitForOutput(), "1\nhttps://example.org/help?a=1");
     // The prefix must start the name.
     manager->PostMessage(new TMessage(TMessage::kButtonPress, "see http=x", dialog));
     manager->DispatchMessages();

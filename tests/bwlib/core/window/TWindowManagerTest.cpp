@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "bwlib/core/window/WindowTestEnv.h"
 #include "platform/TDisplay.h"
-#include "tests/bwlib/core/window/WindowTestEnv.h"
-#include "tests/support/DisplayDouble.h"
+#include "support/DisplayDouble.h"
 
 namespace KS50 {
 namespace test {

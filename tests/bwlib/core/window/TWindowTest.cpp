@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "tests/bwlib/core/window/WindowTestEnv.h"
+#include "bwlib/core/window/WindowTestEnv.h"
 
 namespace KS50 {
 namespace test {

@@ -17,9 +17,9 @@
 #include "core/window/TWindow.h"
 #include "core/window/TWindowManager.h"
 #include "platform/TPlatformData.h"
-#include "tests/support/PlatformTestEnv.h"
-#include "tests/support/RecordingRendererImpl.h"
-#include "tests/support/ScreenRenderer.h"
+#include "support/PlatformTestEnv.h"
+#include "support/RecordingRendererImpl.h"
+#include "support/ScreenRenderer.h"
 
 namespace KS50 {
 namespace test {
