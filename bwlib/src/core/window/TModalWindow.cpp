@@ -190,7 +190,13 @@ void TModalWindow::SetCovering(TWindow* window, bool covers) {
 void TModalWindow::SetFocusWindow(TWindow* window) {
     mFocusWindow = window;
     TWindowManager* manager = TWindowManager::GetInstance();
-    if (window && manager && manager->GetFocus() == this) manager->SetFocus(window);
+    if (manager && manager->GetFocus() == this) manager->SetFocus(window);
+}
+
+void TModalWindow::ForgetWindow(TWindow* window) {
+    ReleaseCapture(window);
+    if (mFocusWindow == window) mFocusWindow = nullptr;
+    if (IsCovering(window)) SetCovering(window, false);
 }
 
 void TModalWindow::AddTask(TTask* task) { mTaskList->Add(task); }

@@ -61,6 +61,8 @@ public:
 
     TWindow* GetFocusWindow() const { return mFocusWindow; }
     void SetFocusWindow(TWindow* window);
+    // A window being destroyed leaves the capture list, the focus window and the covering set.
+    void ForgetWindow(TWindow* window);
 
     void AddTask(TTask* task);
     void RunTasks(int phase);

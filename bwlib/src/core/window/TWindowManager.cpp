@@ -205,11 +205,7 @@ void TWindowManager::ForgetWindow(TWindow* window) {
     for (TMessage* message : mMessageQueue) {
         if (message->GetWindow() == window) message->SetWindow(nullptr);
     }
-    for (TModalWindow* modal : mModalStack) {
-        modal->ReleaseCapture(window);
-        if (modal->GetFocusWindow() == window) modal->SetFocusWindow(nullptr);
-        if (modal->IsCovering(window)) modal->SetCovering(window, false);
-    }
+    for (TModalWindow* modal : mModalStack) modal->ForgetWindow(window);
 }
 
 bool TWindowManager::Update() {

@@ -196,6 +196,10 @@ TEST_F(ModalWindow, FocusGoesOnToTheFocusWindow) {
     manager->ProcessDestroyedWindows();
     EXPECT_EQ(dialog->GetFocusWindow(), nullptr);
     EXPECT_EQ(manager->GetFocus(), nullptr);
+    // No focus window while the modal window holds the focus: the focus goes.
+    manager->SetFocus(dialog);
+    dialog->SetFocusWindow(nullptr);
+    EXPECT_EQ(manager->GetFocus(), nullptr);
 }
 
 TEST_F(ModalWindow, PostChildrenInitGrowsToTheChildren) {

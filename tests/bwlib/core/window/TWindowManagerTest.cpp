@@ -155,11 +155,15 @@ TEST_F(WindowManager, AMessageForADestroyedWindowGoesToTheFocusInstead) {
     manager->DispatchMessages();
     EXPECT_EQ(CallsOf("message"), Strings({"dialog:message 0 to button", "dialog:message 0 to label"}));
 
-    // Queued twice: refused with a warning, destroyed once.
+    // Queued twice: refused with a warning, destroyed once. A message aimed at
+    // it after it was queued loses its target when it is destroyed.
     manager->SafeDestroyWindow(button);
     EXPECT_TRUE(TPlatformTestEnv::Logged("Warning:: Calling SafeDestroyWindow twice on the same window"));
+    manager->PostMessage(new TMessage(TMessage::kGeneric, "late", label));
     manager->ProcessDestroyedWindows();
     EXPECT_EQ(CallsOf("deleted"), Strings({"button:deleted", "label:deleted"}));
+    manager->DispatchMessages();
+    EXPECT_EQ(CallsOf("message").back(), "dialog:message 0 late");
 }
 
 TEST_F(WindowManager, QuitNowAsksThePlatformToQuitAndStrayMessagesAreDropped) {

@@ -349,6 +349,15 @@ TEST_F(TWindowBase, OpaqueChildrenCoverTheirModalWindow) {
     modal->RemoveChild(backdrop);
     EXPECT_EQ(modal->GetFlags() & kWindowOpaque, 0u);
     manager->SafeDestroyWindow(backdrop);
+
+    // An opaque grandchild detached with its parent stops covering when it is destroyed.
+    TWindow* frame = Add(modal, "frame", TRect(0, 0, 400, 300));
+    Add(frame, "fill", TRect(0, 0, 400, 300))->AddFlags(kWindowOpaque);
+    EXPECT_NE(modal->GetFlags() & kWindowOpaque, 0u);
+    modal->RemoveChild(frame);
+    manager->SafeDestroyWindow(frame);
+    manager->ProcessDestroyedWindows();
+    EXPECT_EQ(modal->GetFlags() & kWindowOpaque, 0u);
 }
 
 }  // namespace
