@@ -80,6 +80,25 @@ bool ReadPlain(KS50::TFile& file, long length, std::string& text) {
     return true;
 }
 
+// Debian's TinyXML takes in a whole UTF-8 sequence once it meets its lead byte,
+// even when the text ends inside it, and reads on past the end. Every engine
+// parse goes through a copy that ends in more zero bytes than a sequence is
+// long, so such a text stops at its end.
+constexpr size_t kParseTail = 8;
+
+const char* ParseWithinText(::TiXmlDocument& document, const char* text, TiXmlParsingData* data,
+                            TiXmlEncoding encoding) {
+    if (!text) return document.::TiXmlDocument::Parse(text, data, encoding);
+    const size_t length = std::strlen(text);
+    std::string copy(length + kParseTail, '\0');
+    std::memcpy(&copy[0], text, length);
+    const char* end = document.::TiXmlDocument::Parse(copy.c_str(), data, encoding);
+    if (!end) return nullptr;
+    // Where the parser stopped, in the caller's text.
+    const size_t offset = static_cast<size_t>(end - copy.c_str());
+    return text + (offset < length ? offset : length);
+}
+
 // The library's printer writes to C streams only; a memory stream keeps its
 // exact output.
 std::string PrintDocument(const ::TiXmlDocument& document) {
@@ -112,7 +131,7 @@ const char* TiXmlDocument::Parse(const char* text, TiXmlParsingData* data, TiXml
     mByteOrderMark = text && static_cast<unsigned char>(text[0]) == 0xEF &&
                      static_cast<unsigned char>(text[1]) == 0xBB &&
                      static_cast<unsigned char>(text[2]) == 0xBF;
-    return ::TiXmlDocument::Parse(text, data, encoding);
+    return ParseWithinText(*this, text, data, encoding);
 }
 
 bool TiXmlDocument::LoadFromFile(TFile* file, TiXmlEncoding encoding) {
@@ -196,6 +215,10 @@ str TiXmlDocument::PrintToString() const {
 }  // namespace KS50
 
 namespace BW_STD {
+
+const char* TiXmlDocument::Parse(const char* text, TiXmlParsingData* data, TiXmlEncoding encoding) {
+    return ParseWithinText(*this, text, data, encoding);
+}
 
 bool TiXmlDocument::LoadFile(KS50::TFile* file, TiXmlEncoding encoding) {
     Clear();

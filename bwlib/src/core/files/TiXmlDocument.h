@@ -26,7 +26,8 @@ public:
     str PrintToString() const;
 
     // Notes whether the text starts with a UTF-8 byte-order mark before the
-    // library parses it; saving writes the mark back.
+    // library parses it; saving writes the mark back. The library parses a
+    // copy, so a text cut inside a UTF-8 sequence never reads past its end.
     const char* Parse(const char* text, TiXmlParsingData* data = nullptr,
                       TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING) override;
     bool HasByteOrderMark() const { return mByteOrderMark; }
@@ -49,6 +50,9 @@ public:
     using ::TiXmlDocument::TiXmlDocument;
 
     bool LoadFile(KS50::TFile* file, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+    // As the engine document's: the library parses a copy of the text.
+    const char* Parse(const char* text, TiXmlParsingData* data = nullptr,
+                      TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING) override;
 };
 
 }  // namespace BW_STD

@@ -1,11 +1,10 @@
 #include "core/metrics/TMetricsGameStateHandler.h"
 
-#include <tinyxml.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "core/files/TiXmlDocument.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/THostServices.h"
@@ -361,7 +360,7 @@ void TMetricsGameStateHandler::WriteComputerSpecs() {
     const str specs = TPlatform::GetConfig("specs");
     if (specs.byteLength() == 0) return;
 
-    ::TiXmlDocument document;
+    KS50::TiXmlDocument document;
     document.Parse(specs.c_str());
     if (document.Error()) {
         LogLine(str::getFormatted("TEarlyLookHandler: the setting \"specs\" is not valid XML: %s",

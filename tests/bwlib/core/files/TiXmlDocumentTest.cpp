@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "core/files/TFile.h"
 #include "core/files/TiXmlDocument.h"
+#include "support/GuardedBytes.h"
 #include "support/PlatformTestEnv.h"
 #include "tools/packtool/PackWriter.h"
 
@@ -179,4 +181,30 @@ TEST_F(XmlDocuments, StandardDocumentReadsPlainTextOnly) {
 
     EXPECT_FALSE(document.LoadFile(nullptr, TIXML_ENCODING_UTF8));
     EXPECT_EQ(document.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
+}
+
+// Texts cut inside a UTF-8 sequence, handed over with nothing readable after
+// their end: the parser must stop at the end, whichever way the text arrives.
+TEST_F(XmlDocuments, TextsCutInsideAUtf8SequenceEndWhereTheyEnd) {
+    const char* const cut[] = {
+        "<a>\xF0",
+        "<a>\xE0\x80",
+        "<a>\xC3",
+        "<a b=\"\xF0",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>x\xF0",
+    };
+    for (const char* text : cut) {
+        const GuardedBytes guarded(text, std::strlen(text), true);
+        ASSERT_NE(guarded.Data(), nullptr);
+        for (TiXmlEncoding encoding : {TIXML_ENCODING_UTF8, TIXML_DEFAULT_ENCODING}) {
+            KS50::TiXmlDocument document;
+            document.Parse(guarded.Data(), nullptr, encoding);
+            EXPECT_TRUE(document.Error()) << text;
+            BW_STD::TiXmlDocument standard;
+            standard.Parse(guarded.Data(), nullptr, encoding);
+            EXPECT_TRUE(standard.Error()) << text;
+        }
+        KS50::TiXmlDocument loaded;
+        EXPECT_FALSE(Load(loaded, text)) << text;
+    }
 }
