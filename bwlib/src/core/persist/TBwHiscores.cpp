@@ -19,9 +19,61 @@ const char kFileName[] = "user:hiscore.dat";
 const char kDeclaration[] = "<?xml version=\"1.0\"?>\n";
 constexpr long kTrailerSize = 8;
 
+// The length of the well-formed UTF-8 sequence at bytes, or 0 when it is not one.
+int SequenceLength(const unsigned char* bytes) {
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) return 1;
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (bytes[1] < low || bytes[1] > high) return 0;
+    for (int i = 2; i < length; ++i) {
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+    }
+    return length;
+}
+
+// The parser takes a lead byte's whole sequence, closing quote and all, so a
+// stored text that is not UTF-8 would swallow the rows after it. Each byte that
+// starts no well-formed sequence becomes U+FFFD, on saving and on loading alike,
+// so that what is loaded saves and loads back the same.
+str ValidText(const char* text) {
+    std::string out;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    bool changed = false;
+    for (size_t i = 0; bytes[i];) {
+        const int length = SequenceLength(bytes + i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+        } else {
+            out.append(text + i, static_cast<size_t>(length));
+            i += static_cast<size_t>(length);
+        }
+    }
+    return changed ? str(out.c_str(), static_cast<int>(out.size())) : str(text);
+}
+
 str Attribute(const TiXmlElement* element, const char* name) {
     const char* value = element->Attribute(name);
-    return value ? str(value) : str();
+    return value ? ValidText(value) : str();
+}
+
+void SetText(TiXmlElement* element, const char* name, const str& value) {
+    element->SetAttribute(name, ValidText(value.c_str()).c_str());
 }
 
 int IntAttribute(const TiXmlElement* element, const char* name) { return Attribute(element, name).toInt(); }
@@ -58,7 +110,7 @@ void AppendText(std::string& text, const str& part) {
 }
 
 void SetTextIfAny(TiXmlElement* element, const char* name, const str& value) {
-    if (value.byteLength() > 0) element->SetAttribute(name, value.c_str());
+    if (value.byteLength() > 0) SetText(element, name, value);
 }
 
 }  // namespace
@@ -200,15 +252,15 @@ bool TBwHiscores::Save() {
     for (const auto& entry : mData->users) {
         const TBwHiscoreUserInfo& user = entry.second;
         TiXmlElement* element = new TiXmlElement("user");
-        element->SetAttribute("player", user.player.c_str());
-        element->SetAttribute("name", user.name.c_str());
-        element->SetAttribute("pass", user.pass.c_str());
+        SetText(element, "player", user.player);
+        SetText(element, "name", user.name);
+        SetText(element, "pass", user.pass);
         AppendText(text, PrintDocumentOf(element));
     }
     for (const auto& entry : mData->tables) {
         const TBwHiscoreTable& table = entry.second;
         TiXmlElement* element = new TiXmlElement("score");
-        element->SetAttribute("name", table.name.c_str());
+        SetText(element, "name", table.name);
         for (const TBwHiscoreRow& row : table.rows) {
             TiXmlElement* rowElement = new TiXmlElement("row");
             rowElement->SetAttribute("rank", row.rank);
@@ -224,13 +276,13 @@ bool TBwHiscores::Save() {
     }
     for (const auto& entry : mData->medals) {
         TiXmlElement* element = new TiXmlElement("medals");
-        element->SetAttribute("user", entry.first.c_str());
+        SetText(element, "user", entry.first);
         for (const TBwMedal& medal : entry.second.medals) {
             TiXmlElement* medalElement = new TiXmlElement("medal");
-            medalElement->SetAttribute("medalname", medal.medalName.c_str());
-            medalElement->SetAttribute("type", medal.type.c_str());
-            medalElement->SetAttribute("mode", medal.mode.c_str());
-            medalElement->SetAttribute("gameData", medal.gameData.c_str());
+            SetText(medalElement, "medalname", medal.medalName);
+            SetText(medalElement, "type", medal.type);
+            SetText(medalElement, "mode", medal.mode);
+            SetText(medalElement, "gameData", medal.gameData);
             medalElement->SetAttribute("submit", medal.submitted ? 1 : 0);
             element->LinkEndChild(medalElement);
         }
@@ -255,12 +307,14 @@ bool TBwHiscores::Save() {
 }
 
 void TBwHiscores::DeleteUser(const str& player) {
+    // The name may be a row's own, which the first table it is dropped from frees.
+    const str name = player;
     for (auto& entry : mData->tables) {
         std::vector<TBwHiscoreRow>& rows = entry.second.rows;
         std::vector<TBwHiscoreRow> kept;
         kept.reserve(rows.size());
         for (const TBwHiscoreRow& row : rows) {
-            if (row.name != player) kept.push_back(row);
+            if (row.name != name) kept.push_back(row);
         }
         if (kept.size() == rows.size()) continue;
 
@@ -280,7 +334,7 @@ void TBwHiscores::DeleteUser(const str& player) {
         }
         rows.swap(kept);
     }
-    mData->medals.erase(player);
+    mData->medals.erase(name);
     Save();
 }
 

@@ -239,6 +239,66 @@ TEST_F(Hiscores, DeletingAPlayerReranksTheOthersAndSaves) {
     EXPECT_TRUE(SavedText().find("<score name=\"c\" />") != std::string::npos);
 }
 
+TEST_F(Hiscores, DeletingByARowsOwnNameDropsThatPlayerEverywhere) {
+    TBwHiscores store(true);
+    AddTable(store, "a", {Row(1, 300, "Annabel of the Lanterns"), Row(2, 200, "Bob")});
+    AddTable(store, "b", {Row(1, 90, "Annabel of the Lanterns"), Row(2, 80, "Cid")});
+    store.Medals()["Annabel of the Lanterns"].medals = {Medal("gold", "game", "", "", false)};
+    // The only holder of the name is the row that the first table drops.
+    store.DeleteUser(store.Tables()["a"].rows[0].name);
+    EXPECT_EQ(Dump(store),
+              "table a|a|1\n  1|200|Bob|||0|\n"
+              "table b|b|1\n  1|80|Cid|||0|\n");
+}
+
+// Texts that are not UTF-8 (cut sequences, stray continuation bytes, overlong
+// forms) are stored with U+FFFD in place of each bad byte, so every row after
+// them survives, and what is loaded saves and loads back the same.
+TEST_F(Hiscores, TextsThatAreNotUtf8LoadBackWithTheRowsAfterThem) {
+    const std::string bad[] = {
+        "Ann\xF0", "Bo\xC3", "\x80x", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "Zo\xC3\xAB\xE2\x82"};
+    const std::string good[] = {"Ann\uFFFD",           "Bo\uFFFD",           "\uFFFDx",
+                                "\uFFFD\uFFFD",        "\uFFFD\uFFFD\uFFFD", "\uFFFD\uFFFD\uFFFD\uFFFD",
+                                "Zo\u00EB\uFFFD\uFFFD"};
+    {
+        TBwHiscores store(true);
+        std::vector<TBwHiscoreRow> rows;
+        for (size_t i = 0; i < std::size(bad); ++i) {
+            const char* text = bad[i].c_str();
+            store.Users()[text] = TBwHiscoreUserInfo{text, text, text};
+            rows.push_back(Row(static_cast<int>(i) + 1, 100 - static_cast<int>(i), text, text, text, text));
+            store.Medals()[text].medals = {Medal(text, text, text, text, false)};
+        }
+        AddTable(store, bad[0].c_str(), rows);
+        ASSERT_TRUE(store.Save());
+    }
+    auto loaded = Reload();
+    ASSERT_EQ(loaded->Tables().size(), 1u);
+    const TBwHiscoreTable& table = loaded->Tables().begin()->second;
+    EXPECT_EQ(std::string(table.name.c_str()), good[0]);
+    ASSERT_EQ(table.rows.size(), std::size(good));
+    for (size_t i = 0; i < std::size(good); ++i) {
+        const TBwHiscoreRow& row = table.rows[i];
+        for (const str* text : {&row.name, &row.guid, &row.gameData, &row.version})
+            EXPECT_EQ(std::string(text->c_str()), good[i]) << i;
+        EXPECT_EQ(loaded->Users().count(good[i].c_str()), 1u) << i;
+        EXPECT_EQ(loaded->Medals().count(good[i].c_str()), 1u) << i;
+    }
+    EXPECT_EQ(loaded->Users().size(), std::size(good));
+    EXPECT_TRUE(mEnv.Log().empty());
+
+    const std::string once = Dump(*loaded);
+    ASSERT_TRUE(loaded->Save());
+    EXPECT_EQ(Dump(*Reload()), once);
+}
+
+TEST_F(Hiscores, ATextCutInsideASequenceLoadsWhatPrecedesIt) {
+    SetFile(FileOf("<?xml version=\"1.0\"?>\n<user player=\"ann\" />\n<user player=\"b\xF0"));
+    auto store = Reload();
+    EXPECT_EQ(store->Users().count("ann"), 1u);
+    EXPECT_TRUE(mEnv.Logged("HiScores: the saved score data is damaged"));
+}
+
 TEST_F(Hiscores, MedalQueriesFollowTheCurrentPlayer) {
     TBwHiscores store(true);
     store.Medals()["Ann"].medals = {Medal("gold", "game", "hard", "g", false),
