@@ -1,7 +1,9 @@
 #include "core/texture/TAnimatedTexture.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -49,6 +51,34 @@ bool OptionValue(const std::string& options, const char* key, std::string* value
 std::string FolderOf(const std::string& file) {
     const size_t slash = file.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+// Empties each frame with a negative place or size, an edge beyond the largest
+// image or, once the image is known, a place outside it, with a log line, and
+// sizes the largest frame again. The file's numbers may be anything, so the sums
+// are taken in 64 bits. A frame that only reaches past the image's edge is kept:
+// the atlas builder cuts it to fit.
+void RefuseFramesOutside(TAnimDescription& description, int64_t imageWidth, int64_t imageHeight,
+                         const str& assetName) {
+    description.maxFrameWidth = 0;
+    description.maxFrameHeight = 0;
+    for (size_t i = 0; i < description.frames.size(); ++i) {
+        TAnimFrame& frame = description.frames[i];
+        const bool empty = frame.width == 0 || frame.height == 0;
+        const bool inside = frame.x >= 0 && frame.y >= 0 && frame.width >= 0 && frame.height >= 0 &&
+                            int64_t{frame.x} + frame.width <= INT32_MAX &&
+                            int64_t{frame.y} + frame.height <= INT32_MAX &&
+                            (empty || (frame.x < imageWidth && frame.y < imageHeight));
+        if (!inside) {
+            LogLine(str::sprintf(
+                "TAnimatedTexture: frame %d \"%s\" of animation %s (x %d, y %d, w %d, h %d) does not lie "
+                "inside its image; it is left empty",
+                int(i), frame.name.c_str(), assetName.c_str(), frame.x, frame.y, frame.width, frame.height));
+            frame.x = frame.y = frame.width = frame.height = 0;
+        }
+        description.maxFrameWidth = std::max(description.maxFrameWidth, frame.width);
+        description.maxFrameHeight = std::max(description.maxFrameHeight, frame.height);
+    }
 }
 
 boost::shared_ptr<TAsset> CreateAnimatedTextureAsset(const str& name) {
@@ -130,6 +160,13 @@ bool TAnimatedTexture::DoLoad() {
     }
     if (!LoadDescription(mImageOverride, maskOverride)) return false;
     if (!LoadImage()) return false;
+    // Frames made by someone else (the atlas builder) have no image here to lie in.
+    if (const boost::shared_ptr<TTexture> source = GetSourceTexture()) {
+        const int width = source->GetWidth();
+        const int height = source->GetHeight();
+        std::lock_guard<std::mutex> lock(mMutex);
+        RefuseFramesOutside(mDescription, width, height, mAssetName);
+    }
     if (!HasOption("proxyload")) BuildFrameTextures();
     return true;
 }
@@ -166,6 +203,8 @@ bool TAnimatedTexture::LoadDescription(const str& imageOverride, const str& mask
         LogLine(str::sprintf("TAnimatedTexture: %s is not an animation description", path.c_str()));
     }
     if (!read) return false;
+    // Until the image is known, a frame must at least lie inside the largest one.
+    RefuseFramesOutside(description, INT32_MAX, INT32_MAX, mAssetName);
 
     if (imageOverride.byteLength() > 0) description.imageName = imageOverride;
     if (maskOverride.byteLength() > 0) description.maskName = maskOverride;

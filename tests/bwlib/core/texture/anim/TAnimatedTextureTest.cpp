@@ -61,6 +61,21 @@ const char* const kNoImageXml =
     "<sequence><img name=\"missing.png\"/>"
     "<framelist><frame x=\"0\" y=\"0\" w=\"8\" h=\"8\"/></framelist></sequence>";
 
+// Frames of the 64 x 32 walk image: good ones around frames whose sums
+// overflow, whose sizes are negative or which lie outside the image. One that
+// only reaches past the edge is kept, for the atlas builder to cut.
+const char* const kBadFramesXml =
+    "<sequence><img name=\"walk.png\"/><framelist>"
+    "<frame name=\"first\" x=\"0\" y=\"0\" w=\"32\" h=\"32\"/>"
+    "<frame name=\"far\" x=\"2147483647\" y=\"0\" w=\"1\" h=\"1\"/>"
+    "<frame name=\"tall\" x=\"0\" y=\"2000000000\" w=\"1\" h=\"2000000000\"/>"
+    "<frame name=\"negative\" x=\"8\" y=\"0\" w=\"-5\" h=\"4\"/>"
+    "<frame name=\"left\" x=\"-1\" y=\"0\" w=\"4\" h=\"4\"/>"
+    "<frame name=\"beyond\" x=\"64\" y=\"0\" w=\"8\" h=\"8\"/>"
+    "<frame name=\"edge\" x=\"60\" y=\"0\" w=\"8\" h=\"8\"/>"
+    "<frame name=\"last\" x=\"32\" y=\"0\" w=\"32\" h=\"32\"/>"
+    "</framelist></sequence>";
+
 uint32_t Pattern(int x, int y) { return 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 8) << 8; }
 
 enum class Storage { kLoose, kPacked };
@@ -114,6 +129,7 @@ protected:
             {"anims/hero/hero.png", Png(16, 8)},
             {"anims/walkmask.png", Png(64, 32)},
             {"anims/noimage.xml", kNoImageXml},
+            {"anims/badframes.xml", kBadFramesXml},
             // Old binary form only; its ".xml" twin is what creation looks for.
             {"anims/run.anm", "ANIM"},
             {"walk.xml", kTopWalkXml},
@@ -456,6 +472,35 @@ TEST_P(AnimatedTextureTest, AMissingImageFailsTheLoadAndDrawsNothing) {
     EXPECT_TRUE(backend->draws.empty());
     EXPECT_FALSE(broken->HasAlpha());
     EXPECT_FALSE(broken->Lock(nullptr, nullptr, 1));
+}
+
+TEST_P(AnimatedTextureTest, FramesOutsideTheImageAreLeftEmptyAndTheRestLoads) {
+    const boost::shared_ptr<TAnimatedTexture> bad = Walk("anims/badframes");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->GetLoadState(), TAsset::kLoaded);
+    ASSERT_EQ(bad->GetFrameCount(), 8);
+    EXPECT_EQ(bad->GetFrameRect(0), TRect(0, 0, 32, 32));
+    EXPECT_EQ(bad->GetFrameRect(6), TRect(60, 0, 68, 8));
+    EXPECT_EQ(bad->GetFrameRect(7), TRect(32, 0, 64, 32));
+    const struct {
+        int index;
+        const char* rest;
+    } refused[] = {
+        {1, "\"far\" of animation anims/badframes (x 2147483647, y 0, w 1, h 1)"},
+        {2, "\"tall\" of animation anims/badframes (x 0, y 2000000000, w 1, h 2000000000)"},
+        {3, "\"negative\" of animation anims/badframes (x 8, y 0, w -5, h 4)"},
+        {4, "\"left\" of animation anims/badframes (x -1, y 0, w 4, h 4)"},
+        {5, "\"beyond\" of animation anims/badframes (x 64, y 0, w 8, h 8)"},
+    };
+    for (const auto& frame : refused) {
+        EXPECT_EQ(bad->GetFrameRect(frame.index), TRect()) << frame.index;
+        EXPECT_EQ(LogCapture::Count("TAnimatedTexture: frame " + std::to_string(frame.index) + " " +
+                                    frame.rest + " does not lie inside its image; it is left empty"),
+                  1)
+            << frame.index;
+    }
+    EXPECT_EQ(bad->GetDescription().maxFrameWidth, 32);
+    EXPECT_EQ(bad->GetDescription().maxFrameHeight, 32);
 }
 
 // Loading again replaces the frames instead of adding to them.
