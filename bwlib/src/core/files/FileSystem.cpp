@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -80,7 +81,20 @@ bool IsAllowedKey(const std::string& key) {
     return IgnoredFiles().count(key) == 0;
 }
 
+// A folder is never a file, whatever mode it is asked for in.
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool Resolve(const std::string& original, bool existingOnly, TFileLocation& location, bool* stored) {
+    // The disk would see the name end at the zero byte, after the checks below.
+    const size_t zero = original.find('\0');
+    if (zero != std::string::npos) {
+        LogLine(str::getFormatted("The file name \"%1%\" holds a zero byte and is refused.",
+                                  ToStr(original.substr(0, zero))));
+        return false;
+    }
     const std::string key = ToLowerAscii(original);
     TMutexLocker lock(gResourceMapMutex);
     TResourceMap& map = ResourceMap();
@@ -94,7 +108,7 @@ bool Resolve(const std::string& original, bool existingOnly, TFileLocation& loca
     // A raw path keeps the caller's spelling and must name an existing, readable file.
     if (StartsWith(key, "::")) {
         std::string path = original.substr(2);
-        if (path.empty() || access(path.c_str(), R_OK) != 0) return false;
+        if (path.empty() || access(path.c_str(), R_OK) != 0 || IsFolder(path)) return false;
         location = TFileLocation::Disk(ToStr(path));
         return true;
     }
@@ -122,7 +136,14 @@ bool Resolve(const std::string& original, bool existingOnly, TFileLocation& loca
             return false;
         }
         str path = *root.folder + str("/") + ToStr(rest);
+        // Refused before a write makes the folders that the file itself could never follow.
+        if (path.byteLength() >= PATH_MAX) {
+            LogLine(str::getFormatted("The file name \"%1%\" is too long for the disk and is refused.",
+                                      ToStr(original)));
+            return false;
+        }
         if (existingOnly && access(path.c_str(), R_OK | W_OK) != 0) return false;
+        if (IsFolder(path.c_str())) return false;
         location = TFileLocation::Disk(path);
         map[key] = location;
         if (stored) *stored = true;

@@ -83,12 +83,13 @@ TEST_F(SafeSave, FailureKeepsThePreviousBytes) {
     }
 }
 
-TEST_F(SafeSave, FolderAtTheRealNameIsLoggedAndLeftAlone) {
+// A folder is no file to replace: the name is refused before anything is written.
+TEST_F(SafeSave, FolderAtTheRealNameIsLeftAlone) {
     mkdir(Work("user/score.dat").c_str(), 0700);
     EXPECT_FALSE(Save("user:score.dat", "new"));
     EXPECT_TRUE(std::filesystem::is_directory(Work("user/score.dat")));
     EXPECT_FALSE(Exists(Work("user/score.dat.tmp")));
-    EXPECT_TRUE(mEnv.Logged("replacing the previous file"));
+    EXPECT_TRUE(UserNamesInMap().empty());
 }
 
 TEST_F(SafeSave, AFailedNewFileLeavesNoNameBehind) {

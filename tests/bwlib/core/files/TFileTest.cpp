@@ -103,6 +103,55 @@ TEST_F(FileLayerTest, RootNamesThatLeaveTheirFolderAreRefused) {
     EXPECT_TRUE(file.Open("user:notes..txt", kFileWrite));
 }
 
+// The disk would see these names end at their zero byte: "user:..\0" would
+// pass as a name and then be the folder above.
+TEST_F(FileLayerTest, NamesHoldingAZeroByteAreRefused) {
+    Put("user/a.txt", "a");
+    const std::string names[] = {std::string("user:..\0", 8), std::string("user:a.txt\0.png", 15),
+                                 "::" + Work("user/a.txt") + std::string("\0x", 2)};
+    for (const std::string& bytes : names) {
+        const str name(bytes.data(), static_cast<int>(bytes.size()));
+        for (int mode : {kFileRead, kFileWrite, kFileAppend}) {
+            TPlatformTestEnv::Log().clear();
+            TFile file;
+            EXPECT_FALSE(file.Open(name, mode)) << bytes.c_str();
+            EXPECT_TRUE(TPlatformTestEnv::Logged("holds a zero byte and is refused")) << bytes.c_str();
+        }
+        EXPECT_FALSE(FileExists(name)) << bytes.c_str();
+        EXPECT_EQ(ResolvePath(name, false), "") << bytes.c_str();
+    }
+    EXPECT_EQ(Slurp("user/a.txt"), "a");
+}
+
+TEST_F(FileLayerTest, NamesOfFoldersAreNotFiles) {
+    mkdir(Work("user/sub").c_str(), 0700);
+    const std::string names[] = {"user:",      "user:.",  "user:sub",         "USER:sub/",
+                                 "user:sub/.", "common:", "::" + Work("user")};
+    for (const std::string& name : names) {
+        EXPECT_FALSE(FileExists(name.c_str())) << name;
+        for (int mode : {kFileRead, kFileWrite, kFileAppend, kFileReadUpdate}) {
+            TFile file;
+            EXPECT_FALSE(file.Open(name.c_str(), mode)) << name << " " << mode;
+        }
+    }
+    TFile file;
+    EXPECT_TRUE(file.Open("user:sub/file.txt", kFileWrite));
+}
+
+TEST_F(FileLayerTest, NamesTooLongForTheDiskMakeNoFolders) {
+    std::string deep = "user:";
+    while (deep.size() < 6000) deep += "d/";
+    deep += "x.txt";
+    for (int mode : {kFileWrite, kFileAppend}) {
+        TPlatformTestEnv::Log().clear();
+        TFile file;
+        EXPECT_FALSE(file.Open(deep.c_str(), mode));
+        EXPECT_TRUE(TPlatformTestEnv::Logged("is too long for the disk and is refused"));
+    }
+    EXPECT_FALSE(FileExists(deep.c_str()));
+    EXPECT_FALSE(Exists(Work("user/d")));
+}
+
 TEST_F(FileLayerTest, RawPathsNamedLikeLocationsOpenAsDiskFiles) {
     Put("&123,4", "disk");
     Put("@0:0,4", "pack");
