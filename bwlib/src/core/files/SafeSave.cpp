@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/files/TFileLocation.h"
@@ -49,30 +50,17 @@ void LogFailure(const str& engineName, const char* step, int error) {
                               engineName, step, std::strerror(error)));
 }
 
-}  // namespace
-
-str SafeSaveTempPath(const str& path) { return path + str(".tmp"); }
-
-bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
-    TFileLocation location;
-    bool stored = false;
-    if (!ResolveLocation(engineName, false, location, &stored)) return false;
-    // Pack entries and memory blocks are never written.
-    if (location.kind != TFileLocation::kDisk || location.IsEmpty()) return false;
-
-    const std::string path(location.path.c_str(), static_cast<size_t>(location.path.byteLength()));
-    const str tempName = SafeSaveTempPath(location.path);
+// The save itself, of a disk path; logName names the file in the log line and
+// failed runs when nothing was replaced.
+bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer& produce,
+                    const std::function<void()>& failed) {
+    const std::string path(diskPath.c_str(), static_cast<size_t>(diskPath.byteLength()));
+    const str tempName = SafeSaveTempPath(diskPath);
     const std::string tempPath(tempName.c_str(), static_cast<size_t>(tempName.byteLength()));
 
-    // A name recorded by this call must not outlive a save that made no file.
-    auto forgetIfAbsent = [&] {
-        if (stored && ::access(path.c_str(), F_OK) != 0) ForgetResolvedName(engineName, location.path);
-    };
-
-    CreateFoldersFor(location.path);
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        forgetIfAbsent();
+        failed();
         return false;
     }
 
@@ -108,12 +96,37 @@ bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
     }
     if (failedStep) {
         ::unlink(tempPath.c_str());
-        LogFailure(engineName, failedStep, error);
-        forgetIfAbsent();
+        LogFailure(logName, failedStep, error);
+        failed();
         return false;
     }
     SyncFolderOf(path);
     return true;
+}
+
+}  // namespace
+
+str SafeSaveTempPath(const str& path) { return path + str(".tmp"); }
+
+bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
+    TFileLocation location;
+    bool stored = false;
+    if (!ResolveLocation(engineName, false, location, &stored)) return false;
+    // Pack entries and memory blocks are never written.
+    if (location.kind != TFileLocation::kDisk || location.IsEmpty()) return false;
+
+    CreateFoldersFor(location.path);
+    // A name recorded by this call must not outlive a save that made no file.
+    return SavePathSafely(location.path, engineName, produce, [&] {
+        if (stored && ::access(location.path.c_str(), F_OK) != 0)
+            ForgetResolvedName(engineName, location.path);
+    });
+}
+
+bool SaveDiskFileSafely(const str& path, const void* bytes, size_t size) {
+    if (path.byteLength() == 0) return false;
+    return SavePathSafely(
+        path, path, [&](const TSaveChunkWriter& write) { return write(bytes, size); }, [] {});
 }
 
 bool SaveFileSafely(const str& engineName, const void* bytes, size_t size) {

@@ -24,6 +24,9 @@ using TSaveProducer = std::function<bool(const TSaveChunkWriter& write)>;
 bool SaveFileSafely(const str& engineName, const void* bytes, size_t size);
 bool SaveFileSafely(const str& engineName, const TSaveProducer& produce);
 
+// The same for a disk path that is not an engine file name; its folder must exist.
+bool SaveDiskFileSafely(const str& path, const void* bytes, size_t size);
+
 // The temporary file a safe save of the disk path writes first.
 str SafeSaveTempPath(const str& path);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files/SafeSave.h"
 #include "core/files/TiXmlDocument.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
@@ -329,10 +330,7 @@ void TMetricsGameStateHandler::WriteTimeFile() const {
     const unsigned char bytes[4] = {static_cast<unsigned char>(total), static_cast<unsigned char>(total >> 8),
                                     static_cast<unsigned char>(total >> 16),
                                     static_cast<unsigned char>(total >> 24)};
-    FILE* file = std::fopen(mTimePath.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(bytes, 1, sizeof(bytes), file);
-    std::fclose(file);
+    SaveDiskFileSafely(mTimePath, bytes, sizeof(bytes));
 }
 
 void TMetricsGameStateHandler::AppendLine(const str& name, const std::vector<str>& fields) const {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +143,45 @@ TEST_F(RecorderTest, ElapsedBlockWaitsForThePlayTimeAcrossSessions) {
     third.reset();
     EXPECT_EQ(Metrics(), "five" + Stamp(300) + ",\"v\"\r\n");
     EXPECT_EQ(Slurp("time.dat"), TimeBytes(930000));
+}
+
+// Writes that would take a file past its first bytes fail, as on a disk that
+// fills up; put back at the end of the scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &mPrevious);
+        mPreviousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mPrevious;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mPrevious);
+        signal(SIGXFSZ, mPreviousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit mPrevious{};
+    void (*mPreviousHandler)(int) = nullptr;
+};
+
+TEST_F(RecorderTest, ATimeFileThatCannotBeWrittenWholeKeepsTheEarlierTime) {
+    Put("time.dat", TimeBytes(60000));
+    auto handler = Session();
+    Advance(30000);
+    {
+        const FileSizeLimit fillsUp(2);
+        handler.reset();
+    }
+    EXPECT_EQ(Slurp("time.dat"), TimeBytes(60000));
+
+    handler = Session();
+    Advance(30000);
+    handler.reset();
+    EXPECT_EQ(Slurp("time.dat"), TimeBytes(90000));
 }
 
 TEST_F(RecorderTest, ElapsedBlockThatFallsDueWhileOpenKeepsItsValues) {
