@@ -93,7 +93,8 @@ bool IsBusy(int code) {
 
 TPrefsDBData::~TPrefsDBData() {
     if (mDb) {
-        if (mCommitEnabled) Run(Statement(kCommit), "the uncommitted changes were dropped");
+        if (mCommitEnabled && !sqlite3_get_autocommit(mDb))
+            Run(Statement(kCommit), "the uncommitted changes were dropped");
         // A commit that could not finish leaves its transaction open.
         if (!sqlite3_get_autocommit(mDb)) Run(Statement(kRollback));
     }
@@ -283,7 +284,10 @@ bool TPrefsDBData::Run(sqlite3_stmt* statement, const char* busyOutcome) {
 
 void TPrefsDBData::ExecuteCommit() {
     if (!mDb) return;
-    Run(Statement(kCommit), "the changes stay uncommitted until the next commit");
+    // A write that failed on a full disk has ended the transaction already, and
+    // was logged with that cause; there is nothing left to commit.
+    if (!sqlite3_get_autocommit(mDb))
+        Run(Statement(kCommit), "the changes stay uncommitted until the next commit");
     if (sqlite3_get_autocommit(mDb)) Run(Statement(kBegin));
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,81 @@ TEST_F(TPrefsDBTest, AWriteBlockedByAnotherWriterIsLoggedAndDropped) {
     TPrefsDB prefs(true);
     EXPECT_EQ(prefs.GetStrPreference("first", "none", -1), "1");
     EXPECT_EQ(prefs.GetStrPreference("second", "none", -1), "none");
+}
+
+// SQLite's own file system with a disk that can fill up: while full, every
+// write to any file fails the way a full disk fails it.
+class FullDisk {
+public:
+    FullDisk() {
+        sBase = sqlite3_vfs_find(nullptr);
+        mVfs = *sBase;
+        mVfs.zName = "fulldisk";
+        mVfs.xOpen = &Open;
+        sqlite3_vfs_register(&mVfs, 1);
+    }
+    ~FullDisk() {
+        sqlite3_vfs_register(sBase, 1);
+        sqlite3_vfs_unregister(&mVfs);
+        sFull = false;
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    void Fill(bool full) { sFull = full; }
+
+private:
+    // The base's methods with the write replaced; the base opens main files and
+    // journals with different sets.
+    struct TMethods {
+        sqlite3_io_methods methods;
+        const sqlite3_io_methods* real;
+    };
+
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int code = sBase->xOpen(sBase, name, file, flags, outFlags);
+        if (code != SQLITE_OK || !file->pMethods) return code;
+        static std::map<const sqlite3_io_methods*, TMethods> patched;
+        TMethods& methods = patched[file->pMethods];
+        if (!methods.real) {
+            methods.methods = *file->pMethods;
+            methods.methods.xWrite = &Write;
+            methods.real = file->pMethods;
+        }
+        file->pMethods = &methods.methods;
+        return code;
+    }
+    static int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
+        if (sFull) return SQLITE_FULL;
+        const TMethods* methods = reinterpret_cast<const TMethods*>(file->pMethods);
+        return methods->real->xWrite(file, bytes, count, offset);
+    }
+
+    static inline sqlite3_vfs* sBase = nullptr;
+    static inline bool sFull = false;
+    sqlite3_vfs mVfs{};
+};
+
+// A write that fails on a full disk ends the transaction; the commit after it
+// has nothing to commit and must not log a second, misleading line.
+TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCause) {
+    FullDisk disk;
+    {
+        TPrefsDB prefs(true);
+        prefs.SetStrPreference("kept", "1", -1, true);
+        TPlatformTestEnv::Log().clear();
+        disk.Fill(true);
+        prefs.SetStrPreference("lost", "2", -1, true);
+        ASSERT_EQ(LogCount(), 1);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("could not be written (database or disk is full)"));
+        disk.Fill(false);
+        prefs.SetStrPreference("later", "3", -1, true);
+        EXPECT_EQ(LogCount(), 1);
+    }
+    TPrefsDB prefs(true);
+    EXPECT_EQ(prefs.GetStrPreference("kept", "none", -1), "1");
+    EXPECT_EQ(prefs.GetStrPreference("lost", "none", -1), "none");
+    EXPECT_EQ(prefs.GetStrPreference("later", "none", -1), "3");
 }
 
 }  // namespace
