@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Fuzzes the image decoders (PNG, JPEG, JPEG-2000) with libFuzzer and
-# AddressSanitizer in a separate clang build, seeded with the committed codec
-# fixtures. Not part of CI.
-#   scripts/fuzz.sh                 # 60 s per target
-#   FUZZ_SECONDS=300 scripts/fuzz.sh
-#   scripts/fuzz.sh 30 fuzz_png     # 30 s, one target
+# Fuzzes the engine's readers (every tests/fuzz/fuzz_*.cpp: its own formats and
+# the image codecs) with libFuzzer and AddressSanitizer in a separate clang
+# build, starting from the committed seeds. Not part of CI, which replays the
+# seeds through ctest instead.
+#   scripts/fuzz.sh                          # 60 s per target, one at a time
+#   FUZZ_SECONDS=300 FUZZ_JOBS=2 scripts/fuzz.sh
+#   scripts/fuzz.sh 30 fuzz_png fuzz_xml     # 30 s, these targets
 # New corpus entries go to $FUZZ_BUILD_DIR/corpus/<target>, crashes to
-# $FUZZ_BUILD_DIR/artifacts/. Exits non-zero when any target found a crash.
+# $FUZZ_BUILD_DIR/artifacts/, each run's output to $FUZZ_BUILD_DIR/logs/.
+# Ends with runs and seconds per target; exits non-zero when any target found
+# a crash. A crash, once mended, is committed as a seed beside its target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -14,7 +17,10 @@ cd "$root"
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(fuzz_png fuzz_jpeg fuzz_jpeg2000); fi
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
+jobs="${FUZZ_JOBS:-1}"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 fixtures="$root/tests/bwlib/core/texture/fixtures"
 
@@ -34,7 +40,7 @@ if ! clang++ -fsanitize=fuzzer,address "$probe_dir/probe.cpp" -o "$probe_dir/pro
 fi
 
 # The engine is built with coverage hooks so the fuzzer sees its own branches;
-# the system's codec libraries are not instrumented.
+# the system's libraries are not instrumented.
 flags="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer"
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
@@ -47,24 +53,65 @@ cmake --build "$build" -j "$(nproc)" "${build_targets[@]}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-mkdir -p "$build/artifacts"
-failed=()
-for t in "${targets[@]}"; do
+# The animated texture target draws into a real context without a screen.
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+export LIBGL_ALWAYS_SOFTWARE=1
+mkdir -p "$build/artifacts" "$build/logs"
+rm -f "$build/logs/"*.rc
+
+run_target() {
+  local t="$1"
+  local seeds=()
   case "$t" in
     fuzz_png) seeds=("$fixtures"/*.png) ;;
     fuzz_jpeg) seeds=("$fixtures"/*.jpg) ;;
     fuzz_jpeg2000) seeds=("$fixtures"/*.jp2 "$fixtures"/*.j2k) ;;
-    *) seeds=() ;;
   esac
-  corpus="$build/corpus/$t"
+  if [ -d "tests/fuzz/seeds/$t" ]; then seeds+=("tests/fuzz/seeds/$t"/*); fi
+  local corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   if [ ${#seeds[@]} -gt 0 ]; then cp -n "${seeds[@]}" "$corpus/" 2>/dev/null || true; fi
-  echo "== $t for ${seconds} s"
   # Headers may ask for 16384 x 16384 images: allow the gigabyte that takes.
-  if ! "$build/tests/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-"; then
+  local rc=0
+  "$build/tests/fuzz/$t" "$corpus" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+    > "$build/logs/$t.log" 2>&1 || rc=$?
+  echo "$rc" > "$build/logs/$t.rc"
+}
+
+echo "== ${targets[*]}: ${seconds} s each, ${jobs} at a time"
+declare -A status
+pending=("${targets[@]}")
+running=()
+while [ ${#pending[@]} -gt 0 ] || [ ${#running[@]} -gt 0 ]; do
+  while [ ${#pending[@]} -gt 0 ] && [ ${#running[@]} -lt "$jobs" ]; do
+    t="${pending[0]}"
+    pending=("${pending[@]:1}")
+    run_target "$t" &
+    status[$t]=$!
+    running+=("$t")
+  done
+  wait -n || true
+  still=()
+  for t in "${running[@]}"; do
+    if kill -0 "${status[$t]}" 2>/dev/null; then still+=("$t"); fi
+  done
+  running=("${still[@]+"${still[@]}"}")
+done
+
+failed=()
+printf '%-20s %12s %8s  %s\n' target runs seconds result
+for t in "${targets[@]}"; do
+  log="$build/logs/$t.log"
+  runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')"
+  took="$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 | awk '{print $5}')"
+  if [ "$(cat "$build/logs/$t.rc" 2>/dev/null)" = 0 ]; then
+    result=ok
+  else
+    result="crash (see $log)"
     failed+=("$t")
   fi
+  printf '%-20s %12s %8s  %s\n' "$t" "${runs:--}" "${took:--}" "$result"
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

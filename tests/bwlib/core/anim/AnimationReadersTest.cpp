@@ -11,6 +11,7 @@
 #include "core/files/TiXmlDocument.h"
 #include "core/texture/TNullTexture.h"
 #include "support/PlatformTestEnv.h"
+#include "tools/packtool/AnmWriter.h"
 #include "tools/packtool/PackWriter.h"
 
 using namespace KS50;
@@ -51,35 +52,6 @@ T2dKeyFrame ReadKey(const std::string& attributes) {
     return timeline->GetKeyFrames().front();
 }
 
-// Little-endian fields of an ".anm" file.
-class AnmWriter {
-public:
-    AnmWriter& Tag(const char* tag) {
-        mBytes.append(tag, 4);
-        return *this;
-    }
-    AnmWriter& Int(int32_t value) {
-        for (int i = 0; i < 4; ++i)
-            mBytes += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-        return *this;
-    }
-    AnmWriter& Float(float value) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return Int(static_cast<int32_t>(bits));
-    }
-    AnmWriter& Str(const std::string& text) {
-        Int(static_cast<int32_t>(text.size()));
-        mBytes += text;
-        return *this;
-    }
-    size_t Size() const { return mBytes.size(); }
-    const std::string& Bytes() const { return mBytes; }
-
-private:
-    std::string mBytes;
-};
-
 struct AnmLayout {
     std::string bytes;
     size_t frameCountAt;   // offset of the frame count
@@ -92,7 +64,7 @@ struct AnmLayout {
 // script string after "SCRP").
 AnmLayout MakeAnm(int32_t version, const char* lastTag) {
     AnmLayout layout;
-    AnmWriter w;
+    packtool::TAnmWriter w;
     w.Tag("ANIM").Int(0).Int(version).Str("walk").Str("walk.fla");
     w.Tag("IMGN").Int(3).Int(4).Int(256).Int(128);
     if (version == 1) w.Float(9).Float(9).Float(9).Float(9);

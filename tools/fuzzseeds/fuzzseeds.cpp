@@ -1,0 +1,301 @@
+// Writes the seeds of the fuzz targets, made by the engine's own writers where
+// it has them (XML printing, the hi-score store, the preferences database,
+// the cipher) and by the pack tool's writers:
+//   fuzzseeds OUTDIR      one folder per target below OUTDIR (tests/fuzz/seeds)
+// Reproducers of fixed defects are written beside the seeds, so the replay in
+// CI keeps them fixed.
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/anim/AnimationReaders.h"
+#include "core/files/TFile.h"
+#include "core/files/TiXmlDocument.h"
+#include "core/foundation/TPlatform.h"
+#include "core/persist/TBwHiscores.h"
+#include "core/persist/TCipher.h"
+#include "core/persist/TPrefsDB.h"
+#include "tools/packtool/AnmWriter.h"
+#include "tools/packtool/PackWriter.h"
+
+namespace fs = std::filesystem;
+using KS50::str;
+
+namespace {
+
+// The keys the targets use.
+const char kHiscoreKey[] = "lanternsWXYZ";
+const char kPrefsKey[] = "prefskeyTEST";
+const char kCipherKey[] = "fuzzKEY12345";
+const char kFallbackKey[] = "QWERTYUIOPAS";
+
+fs::path gOut;
+int gFailures = 0;
+
+void Seed(const char* target, const char* name, const std::string& bytes) {
+    const fs::path folder = gOut / target;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "fuzzseeds: cannot write %s/%s\n", target, name);
+        ++gFailures;
+    }
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A settings document, printed by the engine's XML writer.
+std::string SettingsXml() {
+    KS50::TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    document.LinkEndChild(new TiXmlComment("window and sound"));
+    TiXmlElement* root = new TiXmlElement("settings");
+    root->SetAttribute("version", 2);
+    for (const auto& [name, value] : {std::pair<const char*, const char*>{"nowindow", "1"},
+                                      {"title", "Lantern & \"Works\""},
+                                      {"encryptionkey", "QWERTYUIOPAS"},
+                                      {"gamename", "Lantern \xC3\xA9t\xC3\xA9"}}) {
+        TiXmlElement* setting = new TiXmlElement(name);
+        setting->LinkEndChild(new TiXmlText(value));
+        root->LinkEndChild(setting);
+    }
+    root->LinkEndChild(new TiXmlElement("empty"));
+    document.LinkEndChild(root);
+    return document.PrintToString().c_str();
+}
+
+void PackSeeds() {
+    const std::string two =
+        packtool::MakePack({{"scripts/main.lua", "print(1)\n"}, {"images/B.txt", "hello"}});
+    Seed("fuzz_pack", "two-entries.bwp", two);
+    Seed("fuzz_pack", "empty.bwp", packtool::MakePack({}));
+    // The second entry claims more bytes than the file holds.
+    std::string past = two;
+    const size_t sizeField =
+        8 + 1 + std::strlen("scripts/main.lua") + 8 + 1 + std::strlen("images/B.txt") + 4;
+    past[sizeField] = '\x7F';
+    Seed("fuzz_pack", "entry-past-the-end.bwp", past);
+}
+
+void XmlSeeds() {
+    const std::string settings = SettingsXml();
+    Seed("fuzz_xml", "settings.xml", settings);
+    Seed("fuzz_xml", "settings.zxml", packtool::MakeZxml(settings));
+    Seed("fuzz_xml", "mark-and-crlf.xml", "\xEF\xBB\xBF<a>\r\n<b c='d'>e</b>\r</a>\r\n");
+    // Texts cut inside a UTF-8 sequence once read past their end.
+    Seed("fuzz_xml", "cut-sequence-in-text.xml", "<a>\xF0");
+    Seed("fuzz_xml", "cut-sequence-in-attribute.xml", "<a b=\"\xF0");
+    Seed("fuzz_settings", "settings.xml", settings);
+}
+
+void StringTableSeeds() {
+    std::string sheet = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n";
+    for (const auto& [label, text] : {std::pair<const char*, const char*>{"L", "%1% of %2%, %A% and %%"},
+                                      {"A", "a &lt; b &amp;lt; &#233; &#x263A;"},
+                                      {"B", "ends in %"},
+                                      {"FLASH_1", "movie=%LABEL%"},
+                                      {"flash01_02", "p"}}) {
+        sheet += std::string("<Row><Cell><Data ss:Type=\"String\">") + label +
+                 "</Data></Cell><Cell><Data ss:Type=\"String\">" + text + "</Data></Cell></Row>\n";
+    }
+    sheet += "<Row><Cell><Data>lonely</Data></Cell></Row>\n</Table></Worksheet></Workbook>\n";
+    Seed("fuzz_stringtable", "strings.xml", sheet);
+    Seed("fuzz_stringtable", "strings.zxml", packtool::MakeZxml(sheet));
+}
+
+std::string Anm(int32_t version, bool script) {
+    packtool::TAnmWriter w;
+    w.Tag("ANIM").Int(0).Int(version).Str("walk").Str("walk.src");
+    w.Tag("IMGN").Int(3).Int(4).Int(16).Int(8);
+    if (version == 1) w.Float(0).Float(0).Float(0).Float(0);
+    w.Str("walk.png").Str("");
+    w.Tag("FRMS").Int(2);
+    w.Int(5).Int(6).Int(0).Int(0).Int(8).Int(8);
+    if (version > 1) w.Float(0.5f);
+    w.Float(1).Float(0).Float(0).Float(1).Float(5).Float(7);
+    w.Str("first").Int(1).Int(2).Int(3).Str("hand");
+    w.Int(0).Int(0).Int(8).Int(0).Int(8).Int(8);
+    if (version > 1) w.Float(1);
+    w.Float(KS50::TAnimFrame::kNoTransform).Float(0).Float(0).Float(0).Float(0).Float(0);
+    w.Str("second").Int(0);
+    if (script) {
+        w.Tag("SCRP").Str("play()");
+    } else {
+        w.Tag("ENDS");
+    }
+    return w.Bytes();
+}
+
+const char kWalkXml[] =
+    "<sequence name=\"walk\" source=\"walk.src\">\n"
+    "<img name=\"walk.png\" regx=\"1\" regy=\"2\" w=\"16\" h=\"8\"/>\n"
+    "<framelist>\n"
+    "<frame name=\"a\" x=\"0\" y=\"0\" w=\"8\" h=\"8\" regx=\"4\" regy=\"4\" alpha=\"0.5\" xform=\"1 0 0 1 5 "
+    "7\">"
+    "<anchor name=\"hand\" x=\"2\" y=\"3\"/></frame>\n"
+    "<frame name=\"b\" x=\"8\" y=\"0\" w=\"8\" h=\"8\"/>\n"
+    "<frame name=\"c\" x=\"4\" y=\"4\" w=\"4\" h=\"4\" regx=\"0\" regy=\"0\"/>\n"
+    "</framelist>\n"
+    "<timeline name=\"walk\" frametime=\"40\">"
+    "<keyframe frame=\"1\" name=\"start\"/><keyframe frame=\"2\" time=\"80\"/>"
+    "<keyframe lua=\"step()\"/><keyframe comment=\"loop\" time=\"pause\"/>"
+    "<keyframe jumpto=\"start\"/></timeline>\n"
+    "<timeline><keyframe frame=\"3\"/><keyframe switchtotimeline=\"walk\"/></timeline>\n"
+    "<script luascript=\"\">walk()</script>\n"
+    "</sequence>\n";
+
+void AnimationSeeds() {
+    Seed("fuzz_anm", "version1.anm", Anm(1, true));
+    Seed("fuzz_anm", "version2.anm", Anm(2, true));
+    Seed("fuzz_anm", "no-script.anm", Anm(2, false));
+    Seed("fuzz_animxml", "walk.xml", kWalkXml);
+    Seed("fuzz_animxml", "walk.zxml", packtool::MakeZxml(kWalkXml));
+
+    Seed("fuzz_animtexture", "walk.xml", kWalkXml);
+    Seed("fuzz_animtexture", "masked.xml",
+         "<sequence><img name=\"walk.png\" mask=\"walk.png\"/><framelist>"
+         "<frame x=\"0\" y=\"0\" w=\"16\" h=\"8\"/></framelist></sequence>");
+    // Frame sums that overflow, negative sizes, frames outside the image.
+    Seed("fuzz_animtexture", "frames-outside.xml",
+         "<sequence><img name=\"walk.png\"/><framelist>"
+         "<frame x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
+         "<frame x=\"2147483647\" y=\"0\" w=\"1\" h=\"1\"/>"
+         "<frame x=\"0\" y=\"2000000000\" w=\"1\" h=\"2000000000\"/>"
+         "<frame x=\"4\" y=\"0\" w=\"-5\" h=\"4\"/>"
+         "<frame x=\"16\" y=\"0\" w=\"4\" h=\"4\"/>"
+         "<frame x=\"12\" y=\"4\" w=\"8\" h=\"8\"/>"
+         "</framelist></sequence>");
+}
+
+KS50::TBwHiscoreRow Row(int rank, int score, const char* name, const char* gameData, bool submitted) {
+    KS50::TBwHiscoreRow row;
+    row.rank = rank;
+    row.score = score;
+    row.name = name;
+    row.gameData = gameData;
+    row.version = "1.0";
+    row.guid = "g-1";
+    row.submitted = submitted;
+    return row;
+}
+
+// The text a hi-score file holds after deciphering, trailer dropped.
+std::string Deciphered(const std::string& file) {
+    KS50::TCipher cipher(kHiscoreKey);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const int length = static_cast<int>(file.size()) - 8;
+    const int size = cipher.DecryptBuffer(bytes, length, nullptr, 0, false);
+    std::string plain(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) cipher.DecryptBuffer(bytes, length, reinterpret_cast<uint8_t*>(&plain[0]), size, false);
+    return plain;
+}
+
+void HiscoreSeeds(const fs::path& user) {
+    KS50::TPlatform::SetConfig("encryptionkey", kHiscoreKey);
+    {
+        KS50::TBwHiscores store(true);
+        store.Users()["Ann"] = KS50::TBwHiscoreUserInfo{"Ann", "Ann <A&B>", "p'w"};
+        store.Users()["Zo\xC3\xAB"] = KS50::TBwHiscoreUserInfo{"Zo\xC3\xAB", "Zo\xC3\xAB", ""};
+        KS50::TBwHiscoreTable& table = store.Tables()["chapter1"];
+        table.name = "chapter1";
+        table.rows = {Row(1, 300, "Ann", "lvl=3", true), Row(2, 250, "Zo\xC3\xAB", "", false)};
+        KS50::TBwMedal medal;
+        medal.medalName = "gold";
+        medal.type = "game";
+        medal.mode = "easy";
+        store.Medals()["Ann"].medals = {medal};
+        if (!store.Save()) {
+            std::fprintf(stderr, "fuzzseeds: the hi-score store did not save\n");
+            ++gFailures;
+        }
+    }
+    const std::string file = ReadWhole(user / "hiscore.dat");
+    Seed("fuzz_hiscore", "hiscore.dat", file);
+    const std::string text = Deciphered(file);
+    Seed("fuzz_hiscore_text", "hiscore.txt", text);
+    // A text ending in a lone lead byte, stored as it was, swallowed the rows after it.
+    Seed("fuzz_hiscore_text", "stored-text-cut-in-a-sequence.txt",
+         text.substr(0, text.size() - 1) + "Ann\xF0");
+    // Deleting by the name of the only row holding it freed the name while it was read.
+    Seed("fuzz_hiscore_text", "delete-by-own-name.txt",
+         "<?xml version=\"1.0\"?>\n"
+         "<score name=\"a\"><row rank=\"1\" score=\"9\" name=\"Annabel of the Lanterns\" /></score>\n"
+         "<score name=\"b\"><row rank=\"1\" score=\"8\" name=\"Annabel of the Lanterns\" /></score>\n"
+         "<medals user=\"Annabel of the Lanterns\"><medal medalname=\"gold\" /></medals>\n");
+}
+
+void CipherSeeds() {
+    KS50::TCipher cipher(kCipherKey);
+    Seed("fuzz_cipher", "string.txt", cipher.EncryptString("hello, lantern").c_str());
+    const uint8_t raw[] = {0, 1, 2, 250, 'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+    const int needed = cipher.EncryptBuffer(raw, sizeof(raw), nullptr, 0, false);
+    std::string sealed(static_cast<size_t>(needed), '\0');
+    cipher.EncryptBuffer(raw, sizeof(raw), reinterpret_cast<uint8_t*>(&sealed[0]), needed, false);
+    Seed("fuzz_cipher", "raw.bin", sealed);
+    Seed("fuzz_cipher", "padding.txt", "QQ==");
+}
+
+void PrefsSeeds(const fs::path& user) {
+    // Small pages keep the seed small; the engine fills the file as it always does.
+    const std::string path = (user / "prefsdb.dat").string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA page_size=512; VACUUM;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "fuzzseeds: cannot make the preferences file\n");
+        ++gFailures;
+    }
+    sqlite3_close(db);
+    KS50::TPlatform::SetConfig("encryptionkey", kPrefsKey);
+    {
+        KS50::TPrefsDB prefs(true);
+        prefs.SetStrPreference("volume", "7", -1, false);
+        prefs.SetStrPreference("name", "Ann", 0, false);
+        prefs.SetStrPreference("name", "Zo\xC3\xAB", 1, false);
+        prefs.SetCurrentUser(1);
+        prefs.Commit();
+    }
+    Seed("fuzz_prefs", "prefsdb.dat", ReadWhole(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzzseeds OUTDIR\n");
+        return 2;
+    }
+    gOut = fs::absolute(argv[1]);
+    char pattern[] = "/tmp/fuzzseeds-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::fprintf(stderr, "fuzzseeds: cannot make a work folder\n");
+        return 1;
+    }
+    const fs::path work = pattern;
+    fs::create_directories(work / "user");
+    KS50::SetRootDirectories((work / "user").c_str(), (work / "common").c_str(), (work / "desktop").c_str());
+    KS50::TPlatform::SetConfig("encryptionfallbackkey", kFallbackKey);
+
+    PackSeeds();
+    XmlSeeds();
+    StringTableSeeds();
+    AnimationSeeds();
+    HiscoreSeeds(work / "user");
+    CipherSeeds();
+    PrefsSeeds(work / "user");
+
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return gFailures == 0 ? 0 : 1;
+}
