@@ -8,6 +8,7 @@
 #include "core/foundation/TPlatform.h"
 #include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
+#include "core/text/TOverlayText.h"
 #include "core/texture/TAnimatedTexture.h"
 #include "core/texture/TTexture.h"
 #include "core/window/TWindowManager.h"
@@ -67,6 +68,7 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
     bootstrapper.mAssetManager = new TAssetManager();
     RegisterTextureCreators();
     RegisterAnimatedTextureCreators();
+    TFrameStatistics::SetTextGraphicFactory(&CreateOverlayText);
     bootstrapper.mStringTable = new TStringTable();
     bootstrapper.mPlatformData =
         new TPlatformData(bootstrapper.mWindowManager, bootstrapper.mAssetManager, bootstrapper.mStringTable);

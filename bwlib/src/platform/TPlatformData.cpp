@@ -30,6 +30,7 @@
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
 #include "core/sound/TSoundManager.h"
+#include "core/text/TFontCache.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TKeyInputView.h"
@@ -218,6 +219,7 @@ std::string ResourcesFolder() {
 TPlatformData::TPlatformData(TWindowManager* windowManager, TAssetManager* assetManager,
                              TStringTable* stringTable)
     : mWindowManager(windowManager), mAssetManager(assetManager), mStringTable(stringTable) {
+    mFontCache = new TFontCache();
     mTaskList = new TTaskList();
     std::srand(static_cast<unsigned>(time(nullptr)));
     GetAssetsPath();
@@ -228,6 +230,7 @@ TPlatformData::TPlatformData(TWindowManager* windowManager, TAssetManager* asset
 TPlatformData::~TPlatformData() {
     if (mTaskList) mTaskList->Clear();
     delete mTaskList;
+    delete mFontCache;
 }
 
 str TPlatformData::GetAssetsPath() {

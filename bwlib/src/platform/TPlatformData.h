@@ -9,6 +9,7 @@
 namespace KS50 {
 
 struct TEvent;
+class TFontCache;
 
 // Puts the host's clock, folders, display and OpenGL context behind the
 // engine core's host services. Runs when the host library is loaded; again
@@ -80,6 +81,7 @@ public:
     void AddTask(TTask* task) override;
     bool RemoveTask(TTask* task) override;
     TMersenneTwister& GetRandom() override { return mRandom; }
+    TFontCache* GetFontCache() const override { return mFontCache; }
     const str* GetCommandLine() const override { return mCommandLine; }
     void SetCommandLine(const str* commandLine) { mCommandLine = commandLine; }
     bool IsActive() const { return mActive; }
@@ -121,6 +123,7 @@ private:
     TWindowManager* mWindowManager;
     TAssetManager* mAssetManager;
     TStringTable* mStringTable;
+    TFontCache* mFontCache = nullptr;
     TMersenneTwister mRandom;
     const str* mCommandLine = nullptr;
     char mUserDir[kPathSize] = {};

@@ -17,6 +17,7 @@
 #include "core/foundation/TTaskList.h"
 #include "core/metrics/TMetricsGameStateHandler.h"
 #include "core/render/TRenderer.h"
+#include "core/text/TBwMiniVecDraw.h"
 #include "core/texture/TTexture.h"
 #include "core/window/TScreen.h"
 #include "core/window/TWindowManager.h"
@@ -105,6 +106,7 @@ TPlatform::~TPlatform() {
         mData->ClearWindowManager();
     }
     if (mData && mData->GetTaskList()) mData->GetTaskList()->Clear();
+    ReleaseMiniVecDraw();
 
     if (TLoader* loader = TLoader::GetInstance()) {
         loader->Join();
@@ -151,7 +153,7 @@ void TPlatform::SetDisplayMode(int width, int height, bool fullScreen, bool lett
     // The bottom clip entry is never popped; the new size goes on top of it.
     while (renderer->GetClipDepth() > 1) renderer->PopClipRect();
     renderer->PushClipRect(TRect(0, 0, width, height));
-    // The vector drawer is made sure of here once it exists.
+    TBwMiniVecDraw::GetInstance();
 }
 
 }  // namespace KS50

@@ -35,7 +35,7 @@ struct TColor32 {
 
     // (red, green, blue, alpha), each byte divided by 255.
     TVec4 ToVec4() const {
-        return TVec4(GetRed() / 255.0f, GetGreen() / 255.0f, GetBlue() / 255.0f, GetAlpha() / 255.0f);
+        return TVec4::FromColorBytes(uint8_t(GetRed()), uint8_t(GetGreen()), uint8_t(GetBlue()), uint8_t(GetAlpha()));
     }
     explicit operator TVec4() const { return ToVec4(); }
 

@@ -10,6 +10,7 @@ class TStringTable;
 class TTaskList;
 class TTask;
 class TMersenneTwister;
+class TFontCache;
 
 // The running application's record as the facade sees it. The host's
 // record implements it; the facade owns the record it is given.
@@ -25,6 +26,8 @@ public:
     virtual void AddTask(TTask* task) = 0;
     virtual bool RemoveTask(TTask* task) = 0;
     virtual TMersenneTwister& GetRandom() = 0;
+    // The fonts loaded by name; lives as long as the record.
+    virtual TFontCache* GetFontCache() const = 0;
     virtual const str* GetCommandLine() const = 0;
 
     virtual const char* GetUserDataDir() const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace KS50 {
 
@@ -126,6 +127,10 @@ struct TVec4 {
     constexpr TVec4() = default;
     constexpr TVec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
     constexpr TVec4(const TVec3& v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
+    // A colour given as bytes: each divided by 255.
+    static constexpr TVec4 FromColorBytes(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+        return TVec4(red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f);
+    }
 
     constexpr float& operator[](int i) { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
     constexpr float operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
