@@ -162,6 +162,7 @@ public:
     // Returns the previous state of the debug overlay.
     bool ToggleDebugInfo();
     bool IsDebugInfoOn() const;
+    const TFrameStatistics& GetFrameStatistics() const { return mState->statistics; }
 
     // Takes only a texture of the screen's size; empty clears it.
     void SetScreenCaptureTexture(const boost::shared_ptr<TTexture>& texture);

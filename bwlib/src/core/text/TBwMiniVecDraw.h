@@ -37,7 +37,7 @@ public:
     static constexpr int kMaxRows = 65536;
     static constexpr int kCells = 3200;
     // Past this many cached span records the span cache starts afresh.
-    static constexpr size_t kMaxCachedSpans = 1 << 19;
+    static constexpr size_t kMaxCachedSpans = 1 << 18;
 
     // Palette indices: 0 transparent, 1 the caller's main colour, 254 and
     // 255 the colours of strokes 1 and 0.
@@ -90,6 +90,8 @@ public:
     void Flush();
 
     int GetEdgeCapacity() const { return static_cast<int>(mEdges.size()); }
+    // Edges the last scan-converted shape had.
+    int GetEdgeCount() const { return mEdgeCount; }
     int GetRowCapacity() const { return static_cast<int>(mRowHeads.size()); }
     size_t GetCacheEntries() const { return mCache.size(); }
     // Memory the span cache holds: records and entries.

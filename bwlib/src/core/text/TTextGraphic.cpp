@@ -246,11 +246,11 @@ bool TTextGraphic::ParseTag(int& pos, TLineLayout& line) {
         s.PopAlignment();
         line.done = line.alignmentTag = true;
     } else if (IsTag(tag, "font")) {
-        s.PushFont();
-        TTextFontState& top = s.TopFont();
-        if (GetTagAttribute(tag, "size", value)) top.size = std::atoi(value.c_str());
-        if (GetTagAttribute(tag, "color", value)) top.color = ParseColor(value, true);
-        if (GetTagAttribute(tag, "face", value)) top.face = str(value.c_str());
+        TTextFontState entry = s.TopFont();
+        if (GetTagAttribute(tag, "size", value)) entry.size = std::atoi(value.c_str());
+        if (GetTagAttribute(tag, "color", value)) entry.color = ParseColor(value, true);
+        if (GetTagAttribute(tag, "face", value)) entry.face = str(value.c_str());
+        s.PushFont(entry);
     } else if (IsTag(tag, "/font")) {
         s.PopFont();
     } else if (IsTag(tag, "outline")) {

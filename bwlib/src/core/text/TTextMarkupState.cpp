@@ -16,9 +16,8 @@ void TTextMarkupState::Reset() {
     track = 0;
 }
 
-void TTextMarkupState::PushFont() {
-    const TTextFontState top = TopFont();
-    if (++fontIndex < kStackSize) fonts[fontIndex] = top;
+void TTextMarkupState::PushFont(const TTextFontState& entry) {
+    if (++fontIndex < kStackSize) fonts[fontIndex] = entry;
 }
 
 void TTextMarkupState::PopFont() {

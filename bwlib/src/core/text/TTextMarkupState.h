@@ -42,8 +42,8 @@ struct TTextMarkupState {
 
     TTextFontState& TopFont() { return fonts[fontIndex < kStackSize ? fontIndex : kStackSize - 1]; }
     int TopAlignment() const { return alignments[alignmentIndex < kStackSize ? alignmentIndex : kStackSize - 1]; }
-    // A copy of the top entry on top.
-    void PushFont();
+    // entry on top; counts on without writing once the stack is full.
+    void PushFont(const TTextFontState& entry);
     void PopFont();
     void PushAlignment(int alignment);
     void PopAlignment();
