@@ -32,6 +32,8 @@
 //   --demo             set the 1024 x 768 display mode like a game and draw fills and textured
 //                      quads through the renderer, and two images of the data folder's
 //                      demo.bwp pack: demo/panel (PNG) and demo/lamp (JPEG with its mask)
+//   --text             set the 1024 x 768 display mode and draw the tagged text paragraph on a white
+//                      panel at (100, 150), with the debug overlay on
 //   --screenshot=FILE  after the 10th draw, write the frame as a binary PPM (logs "screenshot FILE")
 //   --state=KEY=VALUE  set a game state in init, in the order given (repeatable)
 //   --windows          set the 1024 x 768 display mode and build, on the screen window (dark
@@ -53,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +66,7 @@
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTask.h"
 #include "core/render/TRenderer.h"
+#include "core/text/TTextGraphic.h"
 #include "core/texture/TSurfaceTexture.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TScreen.h"
@@ -72,6 +76,7 @@
 #include "platform/TGLView.h"
 #include "platform/TPlatformData.h"
 #include "platform/TSdlApplication.h"
+#include "support/TextParagraph.h"
 
 using namespace KS50;
 
@@ -93,6 +98,7 @@ struct TOptions {
     bool probe = false;
     bool pumpInInit = false;
     bool demo = false;
+    bool text = false;
     const char* screenshot = nullptr;
     std::vector<const char*> states;
     bool traceFrames = false;
@@ -113,6 +119,9 @@ long gDraws = 0;
 boost::shared_ptr<TSurfaceTexture> gDemoTexture;
 boost::shared_ptr<TTexture> gPackPanel;
 boost::shared_ptr<TTexture> gPackLamp;
+std::unique_ptr<TTextGraphic> gParagraph;
+constexpr int kPanelX = 100;
+constexpr int kPanelY = 150;
 
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Line(const char* format, ...) {
@@ -169,6 +178,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.pumpInInit = true;
         else if (Option(argv[i], "--demo", &value))
             gOptions.demo = true;
+        else if (Option(argv[i], "--text", &value))
+            gOptions.text = true;
         else if (Option(argv[i], "--screenshot", &value))
             gOptions.screenshot = value;
         else if (Option(argv[i], "--cursor", &value))
@@ -355,6 +366,22 @@ void BuildWindows() {
     Line("windows ready");
 }
 
+void DrawText() {
+    namespace tp = text_paragraph;
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (!renderer->BeginDraw()) return;
+    renderer->SetViewport(TRect(0, 0, 1024, 768));
+    {
+        T2dScope scope;
+        T2dScope::Begin(scope);
+        renderer->FillRect(TRect(kPanelX, kPanelY, kPanelX + tp::kImageWidth - 1, kPanelY + tp::kImageHeight - 1),
+                           TVec4(1, 1, 1, 1), boost::shared_ptr<TTexture>());
+        gParagraph->Draw(TVec2(kPanelX + tp::kLeft, kPanelY + tp::kTop), tp::kBoxHeight, 1.0f, 1.0f,
+                         boost::shared_ptr<TTexture>());
+    }
+    renderer->EndDraw(true);
+}
+
 // Binary PPM of the current frame, top row first.
 void WriteScreenshot(const char* path) {
     GLint viewport[4] = {0, 0, 0, 0};
@@ -398,6 +425,13 @@ bool OnInit(const char* commandLine) {
         if (!gPackPanel || !gPackLamp) Line("demo pack images missing");
     }
     if (gOptions.windows) BuildWindows();
+    if (gOptions.text) {
+        namespace tp = text_paragraph;
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        gParagraph.reset(
+            TTextGraphic::Create(tp::kText, tp::kBoxWidth, tp::kBoxHeight, 0, "", tp::kFontSize, tp::kColor));
+        TRenderer::GetInstance()->ToggleDebugInfo();
+    }
     return !gOptions.initFails;
 }
 
@@ -442,6 +476,7 @@ void OnDraw() {
     if (gOptions.traceFrames) Line("draw");
     if (gOptions.demo) DrawDemo();
     if (gOptions.windows) TWindowManager::GetInstance()->Draw();
+    if (gParagraph) DrawText();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
         gProbed = true;
@@ -458,6 +493,7 @@ void OnShutdown() {
     gDemoTexture.reset();
     gPackPanel.reset();
     gPackLamp.reset();
+    gParagraph.reset();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

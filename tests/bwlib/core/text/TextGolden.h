@@ -24,16 +24,13 @@ struct TImage {
     std::vector<uint32_t> pixels;
 };
 
-inline std::string FixturePath(const std::string& name) { return std::string(KS50_TEST_DIR) + "/fixtures/" + name; }
-
 // Compares red, green and blue; alpha is the background's own. With
 // KS50_WRITE_GOLDEN set, writes the image as the new reference instead.
-inline void ExpectMatchesGolden(const TImage& image, const std::string& name, int tolerance,
-                                double allowedShare = 0.0) {
-    const std::string path = FixturePath(name);
+inline void ExpectMatchesGolden(const TImage& image, const std::string& folder, const std::string& name,
+                                int tolerance, double allowedShare = 0.0) {
+    const std::string path = folder + "/" + name;
     if (std::getenv("KS50_WRITE_GOLDEN")) {
         // The file layer writes below its roots only.
-        const std::string folder = std::string(KS50_TEST_DIR) + "/fixtures";
         KS50::SetRootDirectories(folder.c_str(), folder.c_str(), folder.c_str());
         EXPECT_TRUE(KS50::WritePngFile(("user:" + name).c_str(), reinterpret_cast<const uint8_t*>(image.pixels.data()),
                                        image.width, image.height, image.width * 4));

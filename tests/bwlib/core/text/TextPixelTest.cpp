@@ -42,5 +42,5 @@ TEST(TextPixels, TheParagraphThroughTheTargetPathMatchesTheGoldenImage) {
     for (int y = 0; y < tp::kImageHeight; ++y)
         for (int x = 0; x < tp::kImageWidth; ++x) drawn.At(x, y) = pixels[y * pitch + x];
     target->Unlock();
-    text_golden::ExpectMatchesGolden(drawn, "paragraph.png", 2);
+    text_golden::ExpectMatchesGolden(drawn, KS50_TEST_DIR "/fixtures", "paragraph.png", 2);
 }
