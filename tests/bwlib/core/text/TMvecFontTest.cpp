@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "core/text/TBuiltInFont.h"
 #include "core/text/TFontCache.h"
@@ -150,4 +153,22 @@ TEST(FontCache, LoadsOnceByNameAndFallsBackToTheDefaultFileThenTheBuiltInFont) {
     AddFont("fonts/default.mvec", mvecfont::MakeFont({Glyph('W', 80, -90, 0)}));
     EXPECT_EQ(cache.GetFont("fonts/elsewhere.mvec")->GetGlyphCount(), 1);
     AddMemoryFile("fonts/default.mvec", nullptr, 0);
+}
+
+TEST(MvecFont, TheReaderSeedsLoadAsTheyShould) {
+    const struct {
+        const char* file;
+        int glyphs;
+    } cases[] = {{"valid.mvec", 3},       {"cut_records.mvec", 0},  {"offset_past_end.mvec", 0},
+                 {"no_end_command.mvec", 0}, {"cut_operand.mvec", 0}};
+    for (const auto& c : cases) {
+        std::ifstream in(std::string(KS50_TEST_DIR) + "/fixtures/" + c.file, std::ios::binary);
+        ASSERT_TRUE(in.good()) << c.file;
+        const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(Font(image)->GetGlyphCount(), c.glyphs) << c.file;
+    }
+    std::ifstream in(std::string(KS50_TEST_DIR) + "/fixtures/valid.mvec", std::ios::binary);
+    const std::unique_ptr<TMvecFont> valid = Font(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_FLOAT_EQ(valid->GetAscent(), 137);
+    EXPECT_FLOAT_EQ(valid->GetDescent(), 30);
 }

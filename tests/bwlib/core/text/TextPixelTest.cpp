@@ -5,13 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "bwlib/core/text/TextGolden.h"
 #include "core/text/TBwMiniVecDraw.h"
