@@ -2,24 +2,16 @@
 # The engine host shows the tagged text paragraph and the debug overlay in a
 # real X window under a virtual X server:
 #   text_x11_test.sh <enginehost> <screenshot.ppm>
-# The screenshot is kept for a look by eye. Exits 77 (skipped) without xvfb-run.
+# The screenshot is kept for a look by eye. Exits 77 (skipped) when xvfb-run,
+# xauth or xdotool is missing.
 set -euo pipefail
 HOST="$1"
 SHOT="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
-if [ -z "${KS50_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xauth; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
-      exit 77
-    fi
-  done
-  export KS50_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
 . "$HERE/host_common.sh"
+. "$HERE/x11_common.sh"
+x11_enter "$@"
 host_setup
 export SDL_VIDEODRIVER=x11
 export LIBGL_ALWAYS_SOFTWARE=1

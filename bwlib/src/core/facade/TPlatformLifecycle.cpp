@@ -51,6 +51,12 @@ void LoadExtraStringTables(TStringTable& strings, const char* root) {
     }
 }
 
+// The vector drawer asks for this once it has drawn into a texture, so the
+// screen shows the change.
+void RedrawWindows() {
+    if (TWindowManager* manager = TWindowManager::GetInstance()) manager->Invalidate();
+}
+
 }  // namespace
 
 TPlatform* TPlatform::GetInstance() { return gInstance; }
@@ -97,6 +103,7 @@ TPlatform::TPlatform(TPlatformRecord* record) {
     if (TAssetManager* assets = GetAssetManager()) assets->ServiceLoader();
 
     if (GetBoolSetting("noflipcenter")) TTexture::SetGlobalQuadMode(true);
+    TBwMiniVecDraw::SetRedrawRequest(&RedrawWindows);
 }
 
 TPlatform::~TPlatform() {
@@ -107,6 +114,7 @@ TPlatform::~TPlatform() {
     }
     if (mData && mData->GetTaskList()) mData->GetTaskList()->Clear();
     ReleaseMiniVecDraw();
+    TBwMiniVecDraw::SetRedrawRequest(nullptr);
 
     if (TLoader* loader = TLoader::GetInstance()) {
         loader->Join();

@@ -53,7 +53,8 @@ public:
     static TBwMiniVecDraw* PeekInstance();
 
     // What Flush calls after it has finished drawing into a target, so the
-    // screen shows the change. Process-wide; returns the request set before.
+    // screen shows the change; the facade sets the window manager's redraw.
+    // Process-wide; returns the request set before.
     using TRedrawRequest = void (*)();
     static TRedrawRequest SetRedrawRequest(TRedrawRequest request);
 
