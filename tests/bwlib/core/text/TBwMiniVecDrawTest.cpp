@@ -8,6 +8,7 @@
 #include "core/text/TBwMiniVecDraw.h"
 #include "support/RecordingRendererImpl.h"
 #include "support/ScreenRenderer.h"
+#include "support/StubTexture.h"
 #include "bwlib/core/text/TextTestKit.h"
 
 using namespace KS50;
@@ -15,14 +16,10 @@ using namespace text_test;
 
 namespace {
 
-
-class CpuTexture : public KS50::TTexture {
+// A texture whose pixels live in main memory here; Lock hands them out.
+class CpuTexture : public StubTexture {
 public:
-    CpuTexture(int width, int height, uint32_t fill) : mWidth(width), mHeight(height), mPixels(width * height, fill) {
-        SetLoadState(kLoaded);
-    }
-    void DrawWithParams(const TDrawParams&) override {}
-    void CopyTo(int, int, const TRect*, boost::shared_ptr<TTexture>) override {}
+    CpuTexture(int width, int height, uint32_t fill) : StubTexture(width, height), mPixels(width * height, fill) {}
     bool Lock(uint32_t** pixels, int* pitch, int) override {
         ++locks;
         *pixels = mPixels.data();
@@ -30,15 +27,6 @@ public:
         return true;
     }
     void Unlock() override { ++unlocks; }
-    int GetWidth() override { return mWidth; }
-    int GetHeight() override { return mHeight; }
-    str GetName() const override { return str(); }
-    bool IsSlow() override { return true; }
-    bool IsRenderTarget() const override { return false; }
-    bool HasAlpha() override { return true; }
-    void Clear() override {}
-    bool Save(const str&, float) override { return false; }
-    bool GetUVTransform(float*, bool*) const override { return false; }
 
     uint32_t At(int x, int y) const { return mPixels[y * mWidth + x]; }
     const std::vector<uint32_t>& Pixels() const { return mPixels; }
@@ -46,7 +34,6 @@ public:
     int unlocks = 0;
 
 private:
-    int mWidth, mHeight;
     std::vector<uint32_t> mPixels;
 };
 
