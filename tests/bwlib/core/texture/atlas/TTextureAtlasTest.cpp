@@ -422,7 +422,9 @@ TEST_F(TextureAtlasTest, BuildsThatLeaveImagesOutStillEnd) {
         EXPECT_EQ(atlas->GetProgress(), 1.0f) << c.label;
         EXPECT_EQ(atlas->GetPages().size(), c.pages) << c.label;
         EXPECT_EQ(LogCapture::Count(c.logged), 1) << c.label;
-        if (c.proxied) EXPECT_TRUE(Proxy(c.proxied)) << c.label;
+        if (c.proxied) {
+            EXPECT_TRUE(Proxy(c.proxied)) << c.label;
+        }
         EXPECT_FALSE(TAsset::GetCast<TProxyTexture>(TTexture::FindTexture(c.leftOut))) << c.label;
     }
 }
