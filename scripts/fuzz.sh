@@ -66,6 +66,7 @@ run_target() {
     fuzz_png) seeds=("$fixtures"/*.png) ;;
     fuzz_jpeg) seeds=("$fixtures"/*.jpg) ;;
     fuzz_jpeg2000) seeds=("$fixtures"/*.jp2 "$fixtures"/*.j2k) ;;
+    fuzz_mvec) seeds=(tests/bwlib/core/text/fixtures/*.mvec data/assets/fonts/default.mvec) ;;
   esac
   if [ -d "tests/fuzz/seeds/$t" ]; then seeds+=("tests/fuzz/seeds/$t"/*); fi
   local corpus="$build/corpus/$t"
