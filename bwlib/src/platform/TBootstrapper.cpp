@@ -6,6 +6,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TGameState.h"
 #include "core/foundation/TPlatform.h"
+#include "core/lua/TScriptCode.h"
 #include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
 #include "core/text/TOverlayText.h"
@@ -69,6 +70,7 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
     RegisterTextureCreators();
     RegisterAnimatedTextureCreators();
     TFrameStatistics::SetTextGraphicFactory(&CreateOverlayText);
+    RegisterScriptCodeCreator();
     bootstrapper.mStringTable = new TStringTable();
     bootstrapper.mPlatformData =
         new TPlatformData(bootstrapper.mWindowManager, bootstrapper.mAssetManager, bootstrapper.mStringTable);

@@ -5,6 +5,8 @@
 #include "core/foundation/TClassId.h"
 #include "core/foundation/str.h"
 
+struct lua_State;
+
 namespace KS50 {
 
 class TWindow;
@@ -41,6 +43,14 @@ public:
     virtual bool IsKindOf(TClassIdFn id) const;
     virtual bool IsKindOf(TClassIdInt id) const;
     virtual ~TMessage() = default;
+
+    // Scripts see a message as a full userdata holding its pointer, whose
+    // metatable is the registry's "bwMessageMetatable" (the window script
+    // makes it; its __gc decides who deletes the message). Not copied.
+    static void PushToLua(lua_State* L, TMessage* message);
+    // The message held by the message userdata at index; null for anything
+    // else, none and nil included.
+    static TMessage* ReadFromLua(lua_State* L, int index);
 
     int32_t GetType() const { return mType; }
     const str& GetName() const { return mName; }

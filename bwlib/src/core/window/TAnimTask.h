@@ -32,6 +32,7 @@ public:
     void Schedule(int32_t periodMs, int mode);
     // Never ready until scheduled again.
     void Unschedule();
+    bool IsScheduled() const { return mScheduled; }
     // Milliseconds past the wake time (negative when early); -1 when not scheduled.
     int32_t GetOverdue() const;
     // The task keeps its lateness on the new time base.
