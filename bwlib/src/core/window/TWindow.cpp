@@ -3,6 +3,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMessage.h"
+#include "core/lua/TLuaMessageWrapper.h"
 #include "core/render/TRenderer.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TScreen.h"
@@ -23,6 +24,16 @@ TWindow::TChildList::TIterator FindIn(TWindow::TChildList& list, TWindow* window
         if (*it == window) return it;
     }
     return end;
+}
+
+// The focus window of a modal window gets the message a script posted, not
+// its wrapper; a wrapper with nothing inside (a Lua table) is given as is.
+// The wrapper keeps the Lua value, and with it the message, alive.
+TMessage* Unwrapped(TMessage* message) {
+    if (!message->IsKindOf(ClassIdOf<TLuaMessageWrapper>())) return message;
+    TMessage* inner =
+        TWindowManager::GetMessageFromLua(&static_cast<TLuaMessageWrapper*>(message)->GetLuaMessage());
+    return inner ? inner : message;
 }
 
 bool IsMouseKind(uint32_t kind) {
@@ -412,7 +423,7 @@ void TWindow::DeliverMessage(TMessage* message) {
         }
         if (!(w->mFlags & kWindowModal)) continue;
         TWindow* focus = static_cast<TModalWindow*>(w)->GetFocusWindow();
-        if (focus && focus != w && focus->OnMessage(message)) {
+        if (focus && focus != w && focus->OnMessage(Unwrapped(message))) {
             delete message;
             return;
         }

@@ -200,7 +200,8 @@ public:
     void StopTimer();
     TWindowAnim* GetAnimTask() const { return mAnimTask; }
 
-    // Offers the message up the tree; takes ownership.
+    // Offers the message up the tree; takes ownership. The focus window of a
+    // modal window that declines it gets a script's message unwrapped.
     void DeliverMessage(TMessage* message);
     // The event's point is in this window's coordinates.
     bool HandleEvent(TEvent* event);

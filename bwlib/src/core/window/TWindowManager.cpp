@@ -1,6 +1,7 @@
 #include "core/window/TWindowManager.h"
 
 #include <algorithm>
+#include <lua.hpp>
 #include <vector>
 
 #include "core/assets/TAssetManager.h"
@@ -9,6 +10,7 @@
 #include "core/foundation/TMessage.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
+#include "core/lua/TLuaObjectWrapper.h"
 #include "core/render/TRenderer.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TScreen.h"
@@ -164,6 +166,19 @@ void TWindowManager::OnScriptMessage(TMessage* message, TLuaFunction* command) {
         "TWindowManager::OnScriptMessage dumps message[%p] command[%p] without processing [no script]",
         message, command));
     delete message;
+}
+
+TMessage* TWindowManager::GetMessageFromLua(const TLuaObjectWrapper* handle) {
+    if (!handle) return nullptr;
+    lua_State* L = handle->GetState();
+    handle->Push(L);
+    TMessage* message = TMessage::ReadFromLua(L, -1);
+    lua_pop(L, 1);
+    return message;
+}
+
+TMessage* GetMessageFromLua(const TLuaObjectWrapper* handle) {
+    return TWindowManager::GetMessageFromLua(handle);
 }
 
 void TWindowManager::SafeDestroyWindow(TWindow* window) {

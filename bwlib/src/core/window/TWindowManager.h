@@ -7,6 +7,7 @@
 namespace KS50 {
 
 class TLuaFunction;
+class TLuaObjectWrapper;
 class TMessage;
 class TModalWindow;
 class TScreen;
@@ -72,6 +73,9 @@ public:
     void DispatchMessages();
     // Messages and commands no window took; takes ownership of the message.
     void OnScriptMessage(TMessage* message, TLuaFunction* command);
+    // The message held by the message userdata the handle keeps; null when
+    // the value holds none. Unwraps messages made in Lua.
+    static TMessage* GetMessageFromLua(const TLuaObjectWrapper* handle);
 
     // Queues a window that is already detached from its parent; it is
     // destroyed at the end of the update or before the next event.
@@ -107,5 +111,8 @@ private:
     TWindow* mFocus = nullptr;
     std::list<TMessage*> mMessageQueue;
 };
+
+// The same, for the services that know no window manager.
+TMessage* GetMessageFromLua(const TLuaObjectWrapper* handle);
 
 }  // namespace KS50
