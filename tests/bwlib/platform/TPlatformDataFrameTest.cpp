@@ -70,6 +70,7 @@ void OnShutdown() {
 
 class TSoundDouble : public TSoundManager {
 public:
+    TSoundDouble() : TSoundManager(nullptr, false) {}
     void SetPaused(bool paused) override { Trace().push_back(paused ? "paused" : "resumed"); }
     void Tick() override { Trace().push_back("sound tick"); }
 };

@@ -14,6 +14,7 @@ using TNames = std::vector<std::string>;
 
 class TFakeSound : public TSoundManager {
 public:
+    TFakeSound() : TSoundManager(nullptr, false) {}
     float GetVolumeUnlocked(int group) override {
         groups.push_back(group);
         return volume;
