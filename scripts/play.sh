@@ -13,7 +13,7 @@ ks50_build enginehost
 
 host="$build/tests/host/enginehost"
 export KS50_RESOURCES="$root/data"
-args=(--quit-on-close --demo)
+args=(--quit-on-close --demo --sound=sounds/tone)
 
 if [ -n "${DISPLAY:-}" ]; then
   if [ "${SDL_VIDEODRIVER:-}" = offscreen ]; then unset SDL_VIDEODRIVER; fi

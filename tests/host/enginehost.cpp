@@ -9,6 +9,8 @@
 //   window <x11 window id or 0> <width> <height>        (first update)
 //   rate <updates in the last second>                  (with --trace-frames)
 //   wall <init to last update> <start to shutdown>      (seconds, at shutdown)
+//   sound <duration> | sound missing                    (in init, with --sound)
+//   sound event <kind>                                  (the sound's end-of-play notification)
 //   shutdown
 //   windows ready   click <window> <x> <y>   destroyed <window>
 //   tasks cleared <with|after> the windows              (with --windows)
@@ -41,6 +43,8 @@
 //                      (300,250)-(700,550), and push a blue modal window (560,420)-(960,720)
 //                      with a yellow button (20,20)-(120,70) that closes it; every event goes
 //                      to the window manager, which updates and draws the frame
+//   --sound=NAME       in init, play the sound NAME of the data folder once and listen for its end
+//   --quit-after-sound=S  quit S seconds after the end of that sound was heard
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -66,6 +70,8 @@
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTask.h"
 #include "core/render/TRenderer.h"
+#include "core/sound/TSound.h"
+#include "core/sound/TSoundInstance.h"
 #include "core/text/TTextGraphic.h"
 #include "core/texture/TSurfaceTexture.h"
 #include "core/window/TModalWindow.h"
@@ -104,6 +110,8 @@ struct TOptions {
     bool traceFrames = false;
     bool cursor = false;
     bool windows = false;
+    const char* sound = nullptr;
+    double quitAfterSound = -1.0;
 };
 
 TOptions gOptions;
@@ -122,6 +130,9 @@ boost::shared_ptr<TTexture> gPackLamp;
 std::unique_ptr<TTextGraphic> gParagraph;
 constexpr int kPanelX = 100;
 constexpr int kPanelY = 150;
+boost::shared_ptr<TSoundInstance> gSound;
+bool gSoundEnded = false;
+Clock::time_point gSoundEndedAt;
 
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Line(const char* format, ...) {
@@ -190,6 +201,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.windows = true;
         else if (Option(argv[i], "--state", &value))
             gOptions.states.push_back(value);
+        else if (Option(argv[i], "--sound", &value))
+            gOptions.sound = value;
+        else if (Option(argv[i], "--quit-after-sound", &value))
+            gOptions.quitAfterSound = std::atof(value);
     }
 }
 
@@ -399,6 +414,29 @@ void WriteScreenshot(const char* path) {
     Line("screenshot %s", path);
 }
 
+// Logs the notifications of the sound the host plays.
+class TSoundLogger : public TSoundCallBack {
+public:
+    void OnSoundEvent(const boost::shared_ptr<TSoundInstance>&, int kind) override {
+        Line("sound event %d", kind);
+        if (kind != 1) return;
+        gSoundEnded = true;
+        gSoundEndedAt = Clock::now();
+    }
+};
+TSoundLogger gSoundLogger;
+
+void PlaySound(const char* name) {
+    boost::shared_ptr<TSound> sound = TSound::Get(name, true);
+    gSound = sound ? sound->Play(false) : boost::shared_ptr<TSoundInstance>();
+    if (!gSound) {
+        Line("sound missing");
+        return;
+    }
+    gSound->SetCallBack(&gSoundLogger);
+    Line("sound %.3f", sound->GetDuration());
+}
+
 bool OnInit(const char* commandLine) {
     KeepLoadedLibraries();
     gInitAt = Clock::now();
@@ -432,6 +470,7 @@ bool OnInit(const char* commandLine) {
             TTextGraphic::Create(tp::kText, tp::kBoxWidth, tp::kBoxHeight, 0, "", tp::kFontSize, tp::kColor));
         TRenderer::GetInstance()->ToggleDebugInfo();
     }
+    if (gOptions.sound) PlaySound(gOptions.sound);
     return !gOptions.initFails;
 }
 
@@ -466,6 +505,8 @@ void OnUpdate(float elapsed) {
     if (gUpdates == gOptions.injectQuit) PostQuit();
     if (gUpdates == gOptions.ticks) Quit();
     if (gOptions.seconds >= 0.0 && Seconds(now - gInitAt) >= gOptions.seconds) Quit();
+    if (gSoundEnded && gOptions.quitAfterSound >= 0.0 && Seconds(now - gSoundEndedAt) >= gOptions.quitAfterSound)
+        Quit();
 }
 
 void OnDraw() {
@@ -494,6 +535,7 @@ void OnShutdown() {
     gPackPanel.reset();
     gPackLamp.reset();
     gParagraph.reset();
+    gSound.reset();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

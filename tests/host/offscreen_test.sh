@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Engine host checks on SDL's offscreen video driver (no X server needed):
-#   offscreen_test.sh <check> <enginehost> [<metricslistener>]
+#   offscreen_test.sh <check> <enginehost> [<helper: metricslistener or wavprobe>]
 set -euo pipefail
 CHECK="$1"
 HOST="$2"
-LISTENER="${3:-}"
+HELPER="${3:-}"
 . "$(dirname "$0")/host_common.sh"
 host_setup
 
@@ -129,10 +129,10 @@ check_demo() {
 }
 
 check_metrics() {
-  [ -n "$LISTENER" ] || fail "metrics: no listener program was given"
+  [ -n "$HELPER" ] || fail "metrics: no listener program was given"
   local port_file="$HOST_TMP/port" requests="$HOST_TMP/requests.log" reply="$HOST_TMP/switch.xml"
   printf '<settings/>\n' >"$reply"
-  "$LISTENER" "$port_file" "$requests" "$reply" &
+  "$HELPER" "$port_file" "$requests" "$reply" &
   LISTENER_PID=$!
   trap 'kill "$LISTENER_PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
   local tries=0
@@ -187,8 +187,42 @@ check_metrics() {
   [ "$(cksum <"$user_dir/metrics.txt")" = "$before" ] || fail "metrics stored off: metrics were still recorded"
 }
 
+check_sound() {
+  [ -n "$HELPER" ] || fail "sound: no WAV probe was given"
+  mkdir -p "$KS50_RESOURCES/assets/sounds"
+  cp "$(dirname "$0")/../../data/assets/sounds/tone.ogg" "$KS50_RESOURCES/assets/sounds/"
+
+  # OpenAL's wave writer takes the place of a sound card: the mix lands in a file.
+  local wav="$HOST_TMP/mix.wav"
+  printf '[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n[wave]\nfile = %s\n' \
+    "$wav" >"$HOST_TMP/alsoft.conf"
+  export ALSOFT_CONF="$HOST_TMP/alsoft.conf" ALSOFT_DRIVERS=wave
+  run_host sound --sound=sounds/tone --quit-after-sound=0.3
+  expect_exit 0 "sound"
+  grep -qx 'sound 1.000' "$LOG" || fail "sound: the one-second tone was not played"
+  [ "$(count_lines '^sound event 1$')" -eq 1 ] || fail "sound: the end of the sound was not heard once"
+  expect_last_line "shutdown" "sound"
+  [ -s "$wav" ] || fail "sound: nothing was mixed"
+  local probe
+  probe="$("$HELPER" "$wav")" || fail "sound: the mix is not a 16-bit WAV file"
+  # rate R channels C sound FIRST LAST peak P freq F
+  echo "$probe" | awk '{ len = ($7 - $6) / $2
+       if ($2 != 44100 || $9 < 5000 || $11 < 437 || $11 > 443 || len < 0.9 || len > 1.1) exit 1 }' ||
+    fail "sound: the mix does not hold one second of A at 440 Hz: $probe"
+
+  # No device at all: one line in the log, silence, and the end still heard on time.
+  export ALSOFT_DRIVERS=no-such-driver
+  run_host nosound --sound=sounds/tone --quit-after-sound=0
+  unset ALSOFT_CONF ALSOFT_DRIVERS
+  expect_exit 0 "no sound device"
+  [ "$(grep -c '^OpenSoundDevice: ' "$ERR")" -eq 1 ] || fail "no sound device: not exactly one log line about it"
+  grep -qx 'sound 1.000' "$LOG" || fail "no sound device: the sound did not load"
+  [ "$(count_lines '^sound event 1$')" -eq 1 ] || fail "no sound device: the end of the sound was not heard once"
+  expect_last_line "shutdown" "no sound device"
+}
+
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo | metrics) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo | metrics | sound) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"

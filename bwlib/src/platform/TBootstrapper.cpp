@@ -9,6 +9,8 @@
 #include "core/lua/TScriptCode.h"
 #include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
+#include "core/sound/TSound.h"
+#include "core/sound/TSoundManager.h"
 #include "core/text/TOverlayText.h"
 #include "core/texture/TAnimatedTexture.h"
 #include "core/texture/TTexture.h"
@@ -71,6 +73,7 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
     RegisterAnimatedTextureCreators();
     TFrameStatistics::SetTextGraphicFactory(&CreateOverlayText);
     RegisterScriptCodeCreator();
+    RegisterSoundCreators();
     bootstrapper.mStringTable = new TStringTable();
     bootstrapper.mPlatformData =
         new TPlatformData(bootstrapper.mWindowManager, bootstrapper.mAssetManager, bootstrapper.mStringTable);
@@ -83,7 +86,8 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
         state->SetState("userdatadir", bootstrapper.mPlatformData->GetUserDataDir());
     }
 
-    // The sound manager joins here once it exists.
+    // Starts the sound thread; without a sound device the game plays silently.
+    bootstrapper.mSoundManager = new TSoundManager();
     TRenderer::GetInstance();
 }
 

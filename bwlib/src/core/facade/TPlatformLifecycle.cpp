@@ -17,6 +17,8 @@
 #include "core/foundation/TTaskList.h"
 #include "core/metrics/TMetricsGameStateHandler.h"
 #include "core/render/TRenderer.h"
+#include "core/sound/TOggDataSource.h"
+#include "core/sound/TSoundManager.h"
 #include "core/text/TBwMiniVecDraw.h"
 #include "core/texture/TTexture.h"
 #include "core/window/TScreen.h"
@@ -100,6 +102,8 @@ TPlatform::TPlatform(TPlatformRecord* record) {
     SetConfig("gamename", bundleName);
     SetConfig("version", version);
 
+    // Before the loader starts: sounds may load on it.
+    RegisterOggDataSource();
     if (TAssetManager* assets = GetAssetManager()) assets->ServiceLoader();
 
     if (GetBoolSetting("noflipcenter")) TTexture::SetGlobalQuadMode(true);
@@ -123,6 +127,8 @@ TPlatform::~TPlatform() {
     }
 
     TRenderer::Destroy();
+    // Joins the sound thread and closes the sound device.
+    delete TSoundManager::GetInstance();
 
     if (gInstance == this) gInstance = nullptr;
 

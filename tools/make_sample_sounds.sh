@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Makes the sample sounds of data/assets/sounds. Needs sox and oggenc
+# (Debian: sox vorbis-tools).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../data/assets/sounds"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+# One second of A (440 Hz) in stereo, faded in and out so it starts and ends softly.
+sox -n -r 44100 -c 2 -b 16 "$tmp/tone.wav" synth 1.0 sine 440 gain -6 fade 0.02 1.0 0.05
+oggenc -Q -q 3 -o tone.ogg "$tmp/tone.wav"
