@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,37 @@ TEST_F(SoundDataSources, AFileThatIsNotOggLogsOnceAndGivesNoSource) {
     EXPECT_FALSE(missing.Open("nothing", true));
     EXPECT_EQ(missing.Read(nullptr, 0, 100), 0u);
     EXPECT_TRUE(mLog.Get().empty());
+}
+
+// Damaged files (bytes changed in the sound's pages, or cut anywhere) decode
+// what they can or are refused, and never read out of bounds.
+TEST_F(SoundDataSources, DamagedFilesNeverReadOutOfBounds) {
+    std::ifstream in(SoundFixture("stereo_1_5s.ogg"), std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint32_t noise = 2024;
+    std::vector<char> buffer(65536);
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes = original;
+        if (round % 2) {
+            bytes.resize(size_t(round) * bytes.size() / 60);
+        } else {
+            for (int i = 0; i < 16; ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                // After the identification and comment headers, in the codebooks and the sound.
+                bytes[60 + noise % (bytes.size() - 60)] ^= char(1 + (noise >> 24) % 255);
+            }
+        }
+        Put("assets/damaged.ogg", bytes);
+        InitFileSystem();
+        for (bool stream : {true, false}) {
+            boost::shared_ptr<TSoundDataSource> source = CreateSoundDataSource("damaged", stream);
+            if (!source) continue;
+            for (uint32_t offset = 0, got; (got = source->Read(buffer.data(), offset, 65536)) > 0; offset += got) {
+                ASSERT_LE(got, 65536u) << round;
+                if (offset > 64u << 20) break;
+            }
+        }
+    }
 }
 
 // A source that claims more than it delivers, as a damaged file can.
