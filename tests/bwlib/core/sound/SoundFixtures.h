@@ -9,13 +9,8 @@
 #include "bwlib/core/files/FileTestFixture.h"
 #include "core/files/TFile.h"
 
-// The committed Ogg fixtures (made by fixtures/make_fixtures.sh). A compiler
-// cache may shorten the source path to one relative to the build folder; the
-// tests then start in this folder (ctest's working directory), so the folder
-// is fixed before any test changes the working directory.
-inline const std::filesystem::path kSoundFixtureDir =
-    std::filesystem::path(__FILE__).is_absolute() ? std::filesystem::path(__FILE__).parent_path() / "fixtures"
-                                                  : std::filesystem::current_path() / "fixtures";
+// The committed Ogg fixtures (made by fixtures/make_fixtures.sh).
+inline const std::filesystem::path kSoundFixtureDir = std::filesystem::path(KS50_TEST_DIR) / "fixtures";
 
 inline std::filesystem::path SoundFixture(const std::string& name) { return kSoundFixtureDir / name; }
 
