@@ -67,6 +67,7 @@ run_target() {
     fuzz_jpeg) seeds=("$fixtures"/*.jpg) ;;
     fuzz_jpeg2000) seeds=("$fixtures"/*.jp2 "$fixtures"/*.j2k) ;;
     fuzz_mvec) seeds=(tests/bwlib/core/text/fixtures/*.mvec data/assets/fonts/default.mvec) ;;
+    fuzz_ogg) seeds=(tests/bwlib/core/sound/fixtures/*.ogg) ;;
   esac
   if [ -d "tests/fuzz/seeds/$t" ]; then seeds+=("tests/fuzz/seeds/$t"/*); fi
   local corpus="$build/corpus/$t"
