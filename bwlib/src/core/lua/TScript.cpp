@@ -292,6 +292,35 @@ double TScript::PopNumber() {
     return value;
 }
 
+bool TScript::PopBool() { return PopBool(GetState()); }
+
+bool TScript::PopBool(lua_State* L) {
+    bool value = false;
+    switch (lua_type(L, -1)) {
+        case LUA_TNIL:
+        case LUA_TNONE:
+            break;
+        case LUA_TBOOLEAN:
+            value = lua_toboolean(L, -1) != 0;
+            break;
+        case LUA_TNUMBER:
+            value = lua_tonumber(L, -1) != 0;
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            LogLine(str::getFormatted("PopBool used on lua string %s", str(text, static_cast<int>(length))));
+            break;
+        }
+        default:
+            LogLine(str::getFormatted(
+                "PopBool used on a type that isn't a number, a boolean, or nil. (type: %d)", lua_type(L, -1)));
+            break;
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
 void TScript::SetPackagePath(const str& path) {
     if (path == mPackagePath) return;
     mPackagePath = path;

@@ -61,6 +61,10 @@ public:
     TLuaTable* GetGlobalTable(const str& name);
     str PopString();
     double PopNumber();
+    // Pops the top value: nil is false, a boolean itself, a number true
+    // unless 0; a string or any other type is logged and false.
+    bool PopBool();
+    static bool PopBool(lua_State* L);
     bool IsSuspended() const;
 
     void SetPackagePath(const str& path);

@@ -9,6 +9,7 @@
 #include "core/window/TScreen.h"
 #include "core/window/TWindowAnim.h"
 #include "core/window/TWindowManager.h"
+#include "core/window/TWindowStyle.h"
 
 namespace KS50 {
 
@@ -34,6 +35,12 @@ TMessage* Unwrapped(TMessage* message) {
     TMessage* inner =
         TWindowManager::GetMessageFromLua(&static_cast<TLuaMessageWrapper*>(message)->GetLuaMessage());
     return inner ? inner : message;
+}
+
+int32_t Saturated(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 bool IsMouseKind(uint32_t kind) {
@@ -147,15 +154,111 @@ bool TWindow::IsReachable() const { return ReachableChain(this, false); }
 bool TWindow::IsReachableFromRoot() const { return ReachableChain(this, true); }
 
 void TWindow::Init(TWindowStyle* style) {
-    (void)style;
     mFlags &= ~kWindowInitPending;
+    if (!style) return;
+    mName = style->GetString("name", str());
+    ApplyStyleLayout(style, false);
 }
 
 void TWindow::PostChildrenInit(TWindowStyle* style) {
-    (void)style;
     if (!(mFlags & kWindowPostInitPending))
         LogLine(str::getFormatted("TWindow[%p:%s:%s]::PostChildrenInit()", this, GetClassName(), mName));
     mFlags &= ~kWindowPostInitPending;
+    if (!style) return;
+    if (style->GetBool("fit", false)) FitToChildren();
+    ApplyStyleLayout(style, true);
+}
+
+void TWindow::ResolveLayout(int32_t& position, int32_t& size, int32_t parentExtent, bool alignCentre,
+                            bool alignFar) const {
+    ResolveLayoutValues(position, size, parentExtent, alignCentre, alignFar, mParent != nullptr);
+}
+
+void TWindow::ResolveLayoutValues(int32_t& position, int32_t& size, int32_t extent, bool alignCentre,
+                                  bool alignFar, bool againstExtent) {
+    // Scripts may give any value: the sums run in 64 bits and are saturated.
+    int64_t p = position;
+    int64_t s = size;
+    const int64_t e = extent;
+    const auto store = [&]() {
+        position = Saturated(p);
+        size = Saturated(s);
+    };
+    if ((p < 40000 || p >= 120000) && (alignCentre || alignFar)) {
+        if (s == 0) return;
+        p -= alignCentre ? s / 2 : s;
+    }
+    if (!againstExtent) {
+        store();
+        return;
+    }
+    const auto resolved = [&](int64_t value, int64_t withSize) {
+        if (value >= 120000) return e + (value - kMax);
+        if (value >= 40000) return (e - withSize) / 2 + (value - kCenter);
+        return value;
+    };
+    const bool centreRelative = p >= 40000 && p < 120000;
+    const bool farRelative = p >= 120000;
+    const int64_t magnitude = s < 0 ? -s : s;
+    if (magnitude < 120000) {
+        s = magnitude;
+        p = resolved(p, s);
+        if (size < 0) p -= s;
+    } else if (centreRelative || farRelative) {
+        const int64_t c = magnitude - kMax;
+        if (farRelative) {
+            p = e + (p - kMax);
+            s = e + c - p;
+        } else {
+            // Centred on e / 2 + d within the margin |c|.
+            const int64_t d = p - kCenter;
+            p = d >= 0 ? 2 * d - c / 2 : -c / 2;
+            s = d >= 0 ? e + c - 2 * d : e + c + 2 * d;
+        }
+    } else if (s > 0) {
+        s = e + (s - kMax) - p;
+    } else {
+        // A far-edge size given negative with an absolute position: the
+        // size takes the position's value and the position the rest to kMax.
+        s = p;
+        p = kMax - p;
+    }
+    store();
+}
+
+void TWindow::ApplyStyleLayout(const TWindowStyle* style, bool force) {
+    if (!style) return;
+    const int align = style->GetInt("align", -1);
+    const bool aligned = align != -1;
+    struct TAxis {
+        const char* positionKey;
+        const char* sizeKey;
+        uint32_t centreBit;
+        uint32_t farBit;
+        bool horizontal;
+    };
+    static const TAxis kAxes[2] = {{"x", "w", 1, 2, true}, {"y", "h", 4, 8, false}};
+    for (const TAxis& axis : kAxes) {
+        const int32_t current = axis.horizontal ? mRect.left : mRect.top;
+        const int32_t currentSize = axis.horizontal ? GetWidth() : GetHeight();
+        int32_t position = style->GetInt(axis.positionKey, 0);
+        int32_t size = style->GetInt(axis.sizeKey, currentSize);
+        const bool centre = aligned && (align & axis.centreBit);
+        const bool far = aligned && (align & axis.farBit);
+        const int32_t extent = mParent ? (axis.horizontal ? mParent->GetWidth() : mParent->GetHeight()) : 0;
+        if (mParent && extent == 0 && (size < 0 || size > 119999 || position > 39999 || centre || far)) continue;
+        if (!force && ((size == 0 && (centre || far)) || position > 39999)) continue;
+        ResolveLayout(position, size, extent, centre, far);
+        if (current != 0) position = current;
+        if (currentSize != 0) size = currentSize;
+        if (axis.horizontal) {
+            SetPosition(position, mRect.top);
+            SetSize(size, GetHeight());
+        } else {
+            SetPosition(mRect.left, position);
+            SetSize(GetWidth(), size);
+        }
+    }
 }
 
 bool TWindow::AddChild(TWindow* child, bool init) {
@@ -347,8 +450,7 @@ TRect TWindow::GetScreenRect() const {
 
 TRect TWindow::GetVisibleRect() const {
     TRect r = GetScreenRect();
-    // Only TScreen sets the screen bit.
-    if (mFlags & kWindowScreen) return r;
+    if (IsKindOf(ClassIdOf<TScreen>())) return r;
     TWindowManager* manager = TWindowManager::GetInstance();
     TWindow* screen = manager ? manager->GetScreen() : nullptr;
     const TWindow* within = (mFlags & kWindowModal) ? screen : (mParent ? mParent : screen);

@@ -21,6 +21,8 @@ struct TEvent;
 enum : uint32_t {
     kWindowModal = 0x1,
     kWindowFocusable = 0x2,
+    // Set by the screen window and, when their creator asks, by image and
+    // text windows; the window core gives it no meaning.
     kWindowScreen = 0x4,
     kWindowEnabled = 0x100,
     kWindowVisible = 0x200,
@@ -177,6 +179,21 @@ public:
     // The nearest ancestor (not this window) that is modal.
     TModalWindow* GetModalParent() const;
 
+    // Turns the layout values of a style (see TWindowStyle.h) into pixels
+    // against the parent's width or height. With alignCentre (alignFar) the
+    // position names the window's centre (far edge). Without a parent only
+    // the alignment is applied.
+    void ResolveLayout(int32_t& position, int32_t& size, int32_t parentExtent, bool alignCentre,
+                       bool alignFar) const;
+    // The same against any extent; without againstExtent only the alignment.
+    static void ResolveLayoutValues(int32_t& position, int32_t& size, int32_t extent, bool alignCentre,
+                                    bool alignFar, bool againstExtent = true);
+    // "x", "w" and the alignment bits 1 and 2, then "y", "h" and 4 and 8.
+    // Without force, positions relative to the centre or far edge, and
+    // aligned windows of no size, wait for the forced pass. A window keeps a
+    // left (top) and width (height) that are not 0.
+    void ApplyStyleLayout(const TWindowStyle* style, bool force);
+
     const TRect& GetRect() const { return mRect; }
     void SetPosition(int32_t x, int32_t y);
     void SetSize(int32_t width, int32_t height);
@@ -212,12 +229,12 @@ public:
 protected:
     // For constructors: sets bits SetFlags would refuse (modal, focusable, screen).
     void AddConstructionFlags(uint32_t bits) { mFlags |= bits; }
+    static void InvalidateScreen();
 
 private:
     friend class TWindowAnim;
 
     bool FallThrough(TEvent* event);
-    static void InvalidateScreen();
 
     TWindow* mParent = nullptr;
     TChildList mChildren;
