@@ -8,6 +8,7 @@
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMessage.h"
 #include "core/foundation/TPlatform.h"
+#include "core/widgets/TButton.h"
 #include "core/window/TWindowManager.h"
 
 namespace KS50 {
@@ -85,7 +86,10 @@ bool TModalWindow::OnMouseDown(TPoint* point) {
 bool TModalWindow::OnChar(const str& text) {
     const int c = text.charAt(0);
     if (c != kKeyEnter && c != kKeyEscape) return false;
-    // No default or cancel button can answer, so the focus window hears of the key.
+    FindDefault buttons;
+    ApplySpider(&buttons, false);
+    TButton* button = c == kKeyEnter ? buttons.GetDefault() : buttons.GetCancel();
+    if (button && button->DoAction()) return true;
     TWindow* from = mFocusWindow ? mFocusWindow : this;
     from->DeliverMessage(new TMessage(TMessage::kDefaultAction, str(), nullptr));
     return true;
@@ -153,9 +157,21 @@ str TModalWindow::NormalizeHotkey(const str& text) {
 }
 
 bool TModalWindow::PressHotkeyButton(const str& buttonName) {
-    // Only buttons can be pressed, and this modal window holds none.
+    if (TButton* button = GetCast<TButton>(FindChildWindow(buttonName, -1))) return button->Press();
     LogLine(str::getFormatted("ERROR: Hot key button not found. Button:'%s'", buttonName));
     return false;
+}
+
+bool FindDefault::Visit(TWindow* child) {
+    if (TButton* button = TWindow::GetCast<TButton>(child)) {
+        if (mDefault && mCancel) return false;
+        if (button->IsReachable()) {
+            if (button->GetFlags() & kWindowDefaultButton) mDefault = button;
+            if (button->GetFlags() & kWindowCancelButton) mCancel = button;
+        }
+    }
+    child->ApplySpider(this, false);
+    return true;
 }
 
 void TModalWindow::SetCapture(TWindow* window) {

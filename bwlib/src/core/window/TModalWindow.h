@@ -11,6 +11,7 @@
 
 namespace KS50 {
 
+class TButton;
 class TTask;
 
 // A window that can stand on the window manager's modal stack. While it is on
@@ -36,9 +37,10 @@ public:
     // starting "http=" opens the rest through the platform.
     bool OnMessage(TMessage* message) override;
     bool OnMouseDown(TPoint* point) override;
-    // Enter and Escape.
+    // Enter and Escape: the default (cancel) button acts; unless that took
+    // it off the screen, the focus window gets kDefaultAction as well.
     bool OnChar(const str& text) override;
-    // Hot keys.
+    // Hot keys press their buttons.
     bool OnKeyDown(int key, int modifiers) override;
     // Passes the focus on to the focus window.
     void OnFocus(TWindow* previous) override;
@@ -85,6 +87,19 @@ private:
     std::set<TWindow*> mCovering;
     boost::shared_ptr<TClock> mClock;
     std::map<str, str> mHotkeys;
+};
+
+// Finds a modal window's default and cancel buttons, the last reachable ones
+// depth first; once both are known, a child list's walk ends at its next button.
+class FindDefault : public TWindowSpider {
+public:
+    bool Visit(TWindow* child) override;
+    TButton* GetDefault() const { return mDefault; }
+    TButton* GetCancel() const { return mCancel; }
+
+private:
+    TButton* mDefault = nullptr;
+    TButton* mCancel = nullptr;
 };
 
 template <>

@@ -1,6 +1,7 @@
 #include "core/window/TWindow.h"
 
 #include "core/foundation/LogLine.h"
+#include "core/foundation/SaturatedCast.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMessage.h"
 #include "core/lua/TLuaMessageWrapper.h"
@@ -35,12 +36,6 @@ TMessage* Unwrapped(TMessage* message) {
     TMessage* inner =
         TWindowManager::GetMessageFromLua(&static_cast<TLuaMessageWrapper*>(message)->GetLuaMessage());
     return inner ? inner : message;
-}
-
-int32_t Saturated(int64_t value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
 }
 
 bool IsMouseKind(uint32_t kind) {
@@ -181,8 +176,8 @@ void TWindow::ResolveLayoutValues(int32_t& position, int32_t& size, int32_t exte
     int64_t s = size;
     const int64_t e = extent;
     const auto store = [&]() {
-        position = Saturated(p);
-        size = Saturated(s);
+        position = SaturatedInt32(p);
+        size = SaturatedInt32(s);
     };
     if ((p < 40000 || p >= 120000) && (alignCentre || alignFar)) {
         if (s == 0) return;

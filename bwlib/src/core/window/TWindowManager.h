@@ -34,6 +34,16 @@ public:
 
     // The main window script; none is bound yet.
     TWindowScript* GetScript() const { return nullptr; }
+    // The window script's switch for looking text windows' labels up in the
+    // string table; returns the previous setting. Off while no script is bound.
+    bool SetStringLookup(bool on) {
+        (void)on;
+        return false;
+    }
+    bool GetStringLookup() const { return false; }
+    // The window script's global "gReturnValue", which closing buttons set to
+    // their names; nothing while no script is bound.
+    void SetScriptReturnValue(const str& value) { (void)value; }
 
     // Pushes the screen window and sizes it to the renderer's viewport.
     void SetScreen(TScreen* screen);

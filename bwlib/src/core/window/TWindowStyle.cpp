@@ -1,10 +1,9 @@
 #include "core/window/TWindowStyle.h"
 
-#include <climits>
 #include <lua.hpp>
 
 #include "core/foundation/LogLine.h"
-#include "core/lua/LuaBind.h"
+#include "core/foundation/SaturatedCast.h"
 #include "core/lua/TLuaObjectWrapper.h"
 #include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
@@ -68,10 +67,7 @@ double TWindowStyle::GetNumber(const str& key, double fallback) const {
 }
 
 int TWindowStyle::GetInt(const str& key, int fallback) const {
-    const int64_t value = LuaBinding::ToInteger(GetNumber(key, fallback));
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    return SaturatedInt32(GetNumber(key, fallback));
 }
 
 str TWindowStyle::GetString(const str& key, const str& fallback) const {
