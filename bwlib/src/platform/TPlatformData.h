@@ -71,7 +71,9 @@ public:
     static str GetBundleName();
 
     bool StringToClipboard(const str&) override { return false; }
-    str GetClipboardString() const override { return str(); }
+    // The clipboard is empty on this platform: only a text a test set is seen.
+    str GetClipboardString() const override { return mTestClipboard; }
+    void SetTestClipboard(const str& text) { mTestClipboard = text; }
 
     TWindowManager* GetWindowManager() const override { return mWindowManager; }
     void ClearWindowManager() override { mWindowManager = nullptr; }
@@ -134,6 +136,7 @@ private:
     bool mQuit = false;
     char mVersion[kPathSize] = {};
     str mWindowTitle;
+    str mTestClipboard;
 };
 
 }  // namespace KS50

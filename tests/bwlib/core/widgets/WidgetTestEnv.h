@@ -82,8 +82,11 @@ protected:
         MouseDown(p);
         MouseUp(p);
     }
-    void KeyDown(int key, uint32_t modifiers = 0) { Send(kEventKeyDown, static_cast<uint32_t>(key), TPoint(), modifiers); }
-    void Character(int c) { Send(kEventCharacter, static_cast<uint32_t>(c)); }
+    // Keys carry the last mouse position; here one that no widget covers.
+    void KeyDown(int key, uint32_t modifiers = 0) {
+        Send(kEventKeyDown, static_cast<uint32_t>(key), kKeyPoint, modifiers);
+    }
+    void Character(int c) { Send(kEventCharacter, static_cast<uint32_t>(c), kKeyPoint); }
     // A key the host follows with its own character (Enter, Tab, Backspace, Escape).
     void KeyWithCharacter(int key) {
         KeyDown(key);
@@ -107,6 +110,8 @@ protected:
         }
         return out;
     }
+
+    static constexpr TPoint kKeyPoint{1000, 760};
 
     StyleKit kit;
     TAssetManager assets;
