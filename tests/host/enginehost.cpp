@@ -14,6 +14,7 @@
 //   shutdown
 //   windows ready   click <window> <x> <y>   destroyed <window>
 //   tasks cleared <with|after> the windows              (with --windows)
+//   widgets ready   at <widget> <x> <y>   message ...   (with --widgets, see widgetdialog.h)
 //
 // Options (other arguments are left to the command line):
 //   --trace-frames     log every update and draw, and the update rate
@@ -45,6 +46,8 @@
 //                      to the window manager, which updates and draws the frame
 //   --sound=NAME       in init, play the sound NAME of the data folder once and listen for its end
 //   --quit-after-sound=S  quit S seconds after the end of that sound was heard
+//   --widgets          set the 1024 x 768 display mode and push a dialog of widgets built in code
+//                      (widgetdialog.h); events, updates and draws go to the window manager
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -83,6 +86,7 @@
 #include "platform/TPlatformData.h"
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
+#include "widgetdialog.h"
 
 using namespace KS50;
 
@@ -112,6 +116,7 @@ struct TOptions {
     bool windows = false;
     const char* sound = nullptr;
     double quitAfterSound = -1.0;
+    bool widgets = false;
 };
 
 TOptions gOptions;
@@ -199,6 +204,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.traceFrames = true;
         else if (Option(argv[i], "--windows", &value))
             gOptions.windows = true;
+        else if (Option(argv[i], "--widgets", &value))
+            gOptions.widgets = true;
         else if (Option(argv[i], "--state", &value))
             gOptions.states.push_back(value);
         else if (Option(argv[i], "--sound", &value))
@@ -207,6 +214,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.quitAfterSound = std::atof(value);
     }
 }
+
+bool UsesWindowManager() { return gOptions.windows || gOptions.widgets; }
 
 void Quit() {
     if (TPlatform* platform = TPlatform::GetInstance()) platform->Quit();
@@ -463,6 +472,10 @@ bool OnInit(const char* commandLine) {
         if (!gPackPanel || !gPackLamp) Line("demo pack images missing");
     }
     if (gOptions.windows) BuildWindows();
+    if (gOptions.widgets) {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        widget_dialog::Build();
+    }
     if (gOptions.text) {
         namespace tp = text_paragraph;
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
@@ -481,7 +494,7 @@ int OnEvent(TEvent* event) {
         if (static_cast<long>(event->param) == gOptions.closeKey) PostWindowClose();
     }
     if (event->type == kEventCloseRequest && gOptions.quitOnClose) Quit();
-    if (gOptions.windows) TWindowManager::GetInstance()->HandleEvent(event);
+    if (UsesWindowManager()) TWindowManager::GetInstance()->HandleEvent(event);
     return 0;
 }
 
@@ -499,7 +512,7 @@ void OnUpdate(float elapsed) {
         gUpdatesAtRate = gUpdates;
         gRateSince = now;
     }
-    if (gOptions.windows) TWindowManager::GetInstance()->Update();
+    if (UsesWindowManager()) TWindowManager::GetInstance()->Update();
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
@@ -516,7 +529,7 @@ void OnDraw() {
     ++gDraws;
     if (gOptions.traceFrames) Line("draw");
     if (gOptions.demo) DrawDemo();
-    if (gOptions.windows) TWindowManager::GetInstance()->Draw();
+    if (UsesWindowManager()) TWindowManager::GetInstance()->Draw();
     if (gParagraph) DrawText();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
@@ -536,6 +549,7 @@ void OnShutdown() {
     gPackLamp.reset();
     gParagraph.reset();
     gSound.reset();
+    if (gOptions.widgets) widget_dialog::Release();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");
