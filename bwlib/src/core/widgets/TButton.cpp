@@ -5,6 +5,7 @@
 #include "core/foundation/TMessage.h"
 #include "core/lua/TLuaObjectWrapper.h"
 #include "core/lua/TLuaTable.h"
+#include "core/sound/TSound.h"
 #include "core/texture/TTexture.h"
 #include "core/widgets/TImage.h"
 #include "core/widgets/TText.h"
@@ -60,6 +61,8 @@ bool TButton::OnAdded() {
 void TButton::Init(TWindowStyle* style) {
     TLayeredWindow::Init(style);
     if (!style) return;
+    SetSound(kSoundClick, style->GetString("sound", str()));
+    SetSound(kSoundRollover, style->GetString("rolloversound", str()));
     const str mask = style->GetString("mask", str());
     if (mask.length() > 0) {
         if (boost::shared_ptr<TTexture> texture = TTexture::Get(mask)) SetHitMask(texture);
@@ -115,7 +118,10 @@ void TButton::SetState(int state) {
 }
 
 void TButton::OnStateChange(int newState, int oldState) {
-    (void)oldState;
+    // The click sound belongs to Press, and leaving the activated state is no roll-over.
+    if (newState != oldState && newState != kStatePressed && oldState != kStateActivated && newState >= 0 &&
+        newState <= 2 && mSounds[newState] && IsReachable())
+        mSounds[newState]->Play(false);
     const int layer = LayerOf(GetType(), GetToggleState(), newState);
     if (layer >= 0) SelectLayer(layer);
 }
@@ -174,6 +180,7 @@ bool TButton::OnMouseLeave() {
 
 bool TButton::Press() {
     OnStateChange(kStateActivated, kStatePressed);
+    if (mSounds[kSoundClick] && IsReachable()) mSounds[kSoundClick]->Play(false);
     if (DoAction()) {
         OnMouseLeave();
         return false;
@@ -250,6 +257,11 @@ void TButton::SetLabel(const str& text) {
 str TButton::GetLabel() {
     TText* label = GetCast<TText>(FindChildWindow(str("label"), -1));
     return label ? label->GetText() : str();
+}
+
+void TButton::SetSound(int index, const str& name) {
+    if (index < 0 || index > 2) return;
+    mSounds[index] = name.length() > 0 ? TSound::Get(name + str("?inmemory"), false) : boost::shared_ptr<TSound>();
 }
 
 void TButton::SetHitMask(const boost::shared_ptr<TTexture>& texture) {

@@ -11,8 +11,9 @@ struct lua_State;
 namespace KS50 {
 
 class TLuaFunction;
-class TTexture;
 class TMessage;
+class TSound;
+class TTexture;
 
 // Window flag bits of buttons.
 enum : uint32_t {
@@ -97,6 +98,10 @@ public:
     // The text of the text window named "label" below the button.
     void SetLabel(const str& text);
     str GetLabel();
+    // The sound named name (kept in memory) for a state: kSoundClick plays
+    // when the button is pressed, kSoundRollover when the mouse comes over it.
+    void SetSound(int index, const str& name);
+    enum : int { kSoundClick = 1, kSoundRollover = 2 };
     // Copies the texture's pixels; clicks on pixels darker than 20 in red,
     // green and blue, or beyond the mask, miss the button.
     void SetHitMask(const boost::shared_ptr<TTexture>& texture);
@@ -108,6 +113,8 @@ private:
 
     uint8_t mBits = 0;
     Action* mAction = nullptr;
+    // By the state that plays them; slot 0 stays empty.
+    boost::shared_ptr<TSound> mSounds[3];
     std::vector<uint32_t> mMask;
     int mMaskWidth = 0;
     int mMaskHeight = 0;

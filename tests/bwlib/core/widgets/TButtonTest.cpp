@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bwlib/core/widgets/WidgetTestEnv.h"
+#include "core/files/TFile.h"
+#include "core/sound/TSoundManager.h"
 #include "core/widgets/TButton.h"
 #include "core/widgets/TText.h"
 
@@ -244,6 +248,37 @@ TEST_F(ButtonTest, HitMasks) {
         EXPECT_EQ(Delivered().size(), c.hits ? 1u : 0u) << c.button->GetName().c_str() << " at " << c.x;
         MouseMove(TPoint(900, 700));
     }
+}
+
+TEST_F(ButtonTest, RolloverAndClickSoundsStartInstances) {
+    static const std::string ogg = [] {
+        std::ifstream in(KS50_TEST_DIR "/../sound/fixtures/mono_0_5s.ogg", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_FALSE(ogg.empty());
+    AddMemoryFile("sfx/click.ogg", ogg.data(), ogg.size());
+    AddMemoryFile("sfx/over.ogg", ogg.data(), ogg.size());
+    TSoundManager sounds(nullptr, false);
+    TButton* button = Button("noisy", 0, 0, ", sound = 'sfx/click', rolloversound = 'sfx/over'");
+    TButton* quiet = Button("quiet", 0, 40, ", sound = 'sfx/none'");
+
+    MouseMove(TPoint(10, 10));
+    EXPECT_EQ(sounds.GetInstanceCount(), 1);
+    MouseDown(TPoint(10, 10));
+    EXPECT_EQ(sounds.GetInstanceCount(), 1);
+    // The click, then the roll-over again as the button shows its hover state.
+    MouseUp(TPoint(10, 10));
+    EXPECT_EQ(sounds.GetInstanceCount(), 3);
+    ClickAt(TPoint(10, 50));
+    EXPECT_EQ(Delivered(), Strings({"3 noisy", "3 quiet"}));
+    EXPECT_EQ(sounds.GetInstanceCount(), 3);
+
+    // A button out of reach stays silent.
+    MouseMove(TPoint(500, 500));
+    button->RemoveFlags(kWindowEnabled);
+    button->SetState(TButton::kStateHover);
+    EXPECT_EQ(sounds.GetInstanceCount(), 3);
+    (void)quiet;
 }
 
 TEST_F(ButtonTest, HotKeysEnterAndEscapeReachTheirButtons) {
