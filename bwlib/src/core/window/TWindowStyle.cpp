@@ -93,18 +93,17 @@ bool TWindowStyle::IsNumber(const str& key) const {
     return number;
 }
 
-TLuaTable* TWindowStyle::GetTable(const str& key) const {
-    if (!Lookup(key)) return nullptr;
-    lua_State* L = mTable->GetState();
-    if (lua_istable(L, -1)) return new TLuaTable(L);
-    lua_pop(L, 1);
-    return nullptr;
-}
+TLuaTable* TWindowStyle::GetTable(const str& key) const { return NewHandle<TLuaTable>(key, LUA_TTABLE); }
 
 TLuaFunction* TWindowStyle::GetFunction(const str& key) const {
+    return NewHandle<TLuaFunction>(key, LUA_TFUNCTION);
+}
+
+template <class T>
+T* TWindowStyle::NewHandle(const str& key, int type) const {
     if (!Lookup(key)) return nullptr;
     lua_State* L = mTable->GetState();
-    if (lua_isfunction(L, -1)) return new TLuaFunction(L);
+    if (lua_type(L, -1) == type) return new T(L);
     lua_pop(L, 1);
     return nullptr;
 }

@@ -50,6 +50,9 @@ private:
     // Pushes the value found for the key onto the handle's state; false (and
     // nothing pushed) when the chain holds nil or the lookup failed.
     bool Lookup(const str& key) const;
+    // A handle on the value when it has the Lua type, else null.
+    template <class T>
+    T* NewHandle(const str& key, int type) const;
 
     const TLuaObjectWrapper* mTable;
 };

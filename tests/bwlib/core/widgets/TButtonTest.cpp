@@ -21,9 +21,6 @@ protected:
     void SetUp() override {
         WidgetTest::SetUp();
         for (int i = 0; i < 4; ++i) Texture("btn/" + std::to_string(i), 80, 30);
-        dialog = new MessageSink();
-        manager->PushModal(dialog);
-        Calls().clear();
     }
 
     // A button at (x, y) with the four state pictures.
@@ -70,7 +67,6 @@ protected:
         return at;
     }
 
-    MessageSink* dialog = nullptr;
 };
 
 // Takes its button off the screen.

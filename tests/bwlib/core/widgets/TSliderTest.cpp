@@ -21,9 +21,6 @@ protected:
         bottom = Texture("rail/bot", 10, 4);
         Texture("thumb/normal", 20, 16);
         hover = Texture("thumb/hover", 20, 16);
-        dialog = new MessageSink();
-        manager->PushModal(dialog);
-        Calls().clear();
     }
 
     TSlider* Slider(const std::string& more) {
@@ -39,7 +36,6 @@ protected:
     }
 
     boost::shared_ptr<PictureTexture> top, middle, bottom, hover;
-    MessageSink* dialog = nullptr;
 };
 
 }  // namespace

@@ -26,13 +26,6 @@ public:
 
 class TextEditTest : public WidgetTest {
 protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        dialog = new MessageSink();
-        manager->PushModal(dialog);
-        Calls().clear();
-    }
-
     RecordingEdit* Entry(const std::string& name, int y, const std::string& more = "") {
         RecordingEdit* entry = Make<RecordingEdit>(
             dialog, "{name = '" + name + "', y = " + std::to_string(y) + ", w = 200, h = 30" + more + "}");
@@ -41,8 +34,6 @@ protected:
     }
     static std::string Shown(TTextEdit* entry) { return entry->GetGraphic()->GetText().c_str(); }
     static std::string Text(TTextEdit* entry) { return entry->GetText().c_str(); }
-
-    MessageSink* dialog = nullptr;
 };
 
 }  // namespace

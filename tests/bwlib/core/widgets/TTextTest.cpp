@@ -16,13 +16,6 @@ namespace {
 
 class TextTest : public WidgetTest {
 protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        dialog = new MessageSink();
-        manager->PushModal(dialog);
-        Calls().clear();
-    }
-
     // A point inside the link's first run, in the text window's coordinates.
     static TPoint LinkPoint(TText* text, const char* id) {
         const TTextGraphic* graphic = text->GetGraphic();
@@ -49,7 +42,6 @@ protected:
         MouseUp(to);
     }
 
-    MessageSink* dialog = nullptr;
 };
 
 const char* const kLinks = "{name = 'body', x = 20, y = 30, w = 400, h = 100,"

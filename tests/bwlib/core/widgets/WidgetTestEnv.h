@@ -40,13 +40,28 @@ private:
     bool mAlpha;
 };
 
-// A running window system (see WindowTest) with an asset cache of named
-// textures and a script state for the widgets' style tables.
+// A modal window that takes every message after noting it as "message kind
+// name"; a kCloseWindow message still closes modal windows.
+class MessageSink : public TModalWindow {
+public:
+    bool OnMessage(TMessage* message) override {
+        Calls().push_back("message " + std::to_string(message->GetType()) + " " + message->GetName().c_str());
+        TModalWindow::OnMessage(message);
+        return true;
+    }
+};
+
+// A running window system (see WindowTest) with a dialog pushed over the
+// screen, an asset cache of named textures and a script state for the
+// widgets' style tables.
 class WidgetTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
         kit.Run("kCenter = 80000 kMax = 160000");
+        dialog = new MessageSink();
+        manager->PushModal(dialog);
+        Calls().clear();
         backend->Clear();
     }
 
@@ -115,20 +130,10 @@ protected:
 
     StyleKit kit;
     TAssetManager assets;
+    MessageSink* dialog = nullptr;
 
 private:
     std::vector<boost::shared_ptr<PictureTexture>> mTextures;
-};
-
-// A modal window that takes every message after noting it as "message kind
-// name"; a kCloseWindow message still closes modal windows.
-class MessageSink : public TModalWindow {
-public:
-    bool OnMessage(TMessage* message) override {
-        Calls().push_back("message " + std::to_string(message->GetType()) + " " + message->GetName().c_str());
-        TModalWindow::OnMessage(message);
-        return true;
-    }
 };
 
 }  // namespace test
