@@ -1,9 +1,8 @@
 #include "widgetdialog.h"
 
-#include <lua.hpp>
-
 #include <cstdio>
 #include <functional>
+#include <lua.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,12 +118,15 @@ class TDialog : public TModalWindow {
 public:
     static TWindow* Create() { return new TDialog(); }
 
-    void Draw() override { TRenderer::GetInstance()->FillRect(GetLocalRect(), TVec4(0.25f, 0.3f, 0.4f, 1.0f)); }
+    void Draw() override {
+        TRenderer::GetInstance()->FillRect(GetLocalRect(), TVec4(0.25f, 0.3f, 0.4f, 1.0f));
+    }
     bool OnMessage(TMessage* message) override {
         if (message->GetType() == TMessage::kCloseWindow) return TModalWindow::OnMessage(message);
         std::string line = "message " + std::to_string(message->GetType()) + " " + message->GetName().c_str();
         TWindow* from = message->GetWindow();
-        if (TTextEdit* entry = TWindow::GetCast<TTextEdit>(from)) line += std::string(" text=") + entry->GetText().c_str();
+        if (TTextEdit* entry = TWindow::GetCast<TTextEdit>(from))
+            line += std::string(" text=") + entry->GetText().c_str();
         if (TSlider* slider = TWindow::GetCast<TSlider>(from)) {
             char value[32];
             std::snprintf(value, sizeof value, " value=%.2f", slider->GetValue());
@@ -146,7 +148,9 @@ public:
 class TPanel : public TWindow {
 public:
     static TWindow* Create() { return new TPanel(); }
-    void Draw() override { TRenderer::GetInstance()->FillRect(GetLocalRect(), TVec4(0.1f, 0.1f, 0.15f, 1.0f)); }
+    void Draw() override {
+        TRenderer::GetInstance()->FillRect(GetLocalRect(), TVec4(0.1f, 0.1f, 0.15f, 1.0f));
+    }
 };
 
 const char* const kWhiteFont = "font = {'__DEFAULT', 18, {1, 1, 1, 1}}";
@@ -173,9 +177,10 @@ void Build() {
                                      Quoted(Solid("widgets/push2", 160, 40, 0xFF4080F0u)) + "}";
     TButton* push = Make<TButton>(dialog, "{name = 'push', x = 30, y = 30, graphics = " + pushPictures + "}",
                                   [](TButton* button) {
-                                      Make<TText>(button, "{name = 'label', label = 'Push', w = 160, h = 40, "
-                                                          "flags = 1 + 4, " +
-                                                              std::string(kWhiteFont) + "}");
+                                      Make<TText>(button,
+                                                  "{name = 'label', label = 'Push', w = 160, h = 40, "
+                                                  "flags = 1 + 4, " +
+                                                      std::string(kWhiteFont) + "}");
                                   });
 
     const std::string radioPictures = "{" + Quoted(Solid("widgets/radio0", 30, 30, 0xFF808080u)) + ", " +
@@ -184,24 +189,26 @@ void Build() {
                                       Quoted(Solid("widgets/radio3", 30, 30, 0xFF80F080u)) + "}";
     std::vector<TButton*> radios;
     for (int i = 1; i <= 3; ++i) {
-        radios.push_back(Make<TButton>(dialog, "{name = 'radio" + std::to_string(i) + "', type = 2, x = 30, y = " +
-                                                   std::to_string(50 + 50 * i) +
+        radios.push_back(Make<TButton>(dialog, "{name = 'radio" + std::to_string(i) +
+                                                   "', type = 2, x = 30, y = " + std::to_string(50 + 50 * i) +
                                                    (i == 1 ? ", beginGroup = true, on = true" : "") +
                                                    ", graphics = " + radioPictures + "}"));
     }
 
-    TText* info = Make<TText>(dialog, "{name = 'info', x = 230, y = 30, w = 340, h = 60, " +
-                                          std::string(kWhiteFont) +
-                                          ", label = [[Press <a id='push' color='#FFE040'>the push button</a> "
-                                          "from here.]]}");
+    TText* info =
+        Make<TText>(dialog, "{name = 'info', x = 230, y = 30, w = 340, h = 60, " + std::string(kWhiteFont) +
+                                ", label = [[Press <a id='push' color='#FFE040'>the push button</a> "
+                                "from here.]]}");
 
     Make<TPanel>(dialog, "{name = 'entrypanel', x = 230, y = 120, w = 300, h = 40}");
-    TTextEdit* entry = Make<TTextEdit>(dialog, "{name = 'entry', x = 240, y = 124, w = 280, h = 32, length = 12, " +
-                                                   std::string(kWhiteFont) + "}");
+    TTextEdit* entry =
+        Make<TTextEdit>(dialog, "{name = 'entry', x = 240, y = 124, w = 280, h = 32, length = 12, " +
+                                    std::string(kWhiteFont) + "}");
 
     TSlider* slider = Make<TSlider>(
         dialog, "{name = 'slider', x = 230, y = 220, w = 300, h = 20, value = 0.25, railtop = " +
-                    Quoted(Solid("widgets/railtop", 12, 6, 0xFF606060u)) + ", railmid = " + Quoted(Solid("widgets/railmid", 12, 8, 0xFFA0A0A0u)) +
+                    Quoted(Solid("widgets/railtop", 12, 6, 0xFF606060u)) +
+                    ", railmid = " + Quoted(Solid("widgets/railmid", 12, 8, 0xFFA0A0A0u)) +
                     ", railbot = " + Quoted(Solid("widgets/railbot", 12, 6, 0xFF606060u)) +
                     ", sliderimage = " + Quoted(Solid("widgets/thumb", 24, 24, 0xFFF08020u)) +
                     ", sliderrollimage = " + Quoted(Solid("widgets/thumbhover", 24, 24, 0xFFF0E020u)) + "}");
@@ -209,7 +216,8 @@ void Build() {
     dialog->PostChildrenInit(dialogStyle.Get());
 
     LogCentre("push", push);
-    for (size_t i = 0; i < radios.size(); ++i) LogCentre(("radio" + std::to_string(i + 1)).c_str(), radios[i]);
+    for (size_t i = 0; i < radios.size(); ++i)
+        LogCentre(("radio" + std::to_string(i + 1)).c_str(), radios[i]);
     LogAt("link", info, LinkPoint(info, "push"));
     LogCentre("entry", entry);
     LogCentre("thumb", slider->GetThumb());

@@ -313,8 +313,9 @@ bool TScript::PopBool(lua_State* L) {
             break;
         }
         default:
-            LogLine(str::getFormatted(
-                "PopBool used on a type that isn't a number, a boolean, or nil. (type: %d)", lua_type(L, -1)));
+            LogLine(
+                str::getFormatted("PopBool used on a type that isn't a number, a boolean, or nil. (type: %d)",
+                                  lua_type(L, -1)));
             break;
     }
     lua_pop(L, 1);

@@ -44,7 +44,9 @@ TWindow* TButton::Create() { return new TButton(); }
 
 TButton::TButton() : TLayeredWindow(4) {}
 
-bool TButton::IsKindOf(TClassIdFn id) const { return id == ClassIdOf<TButton>() || TLayeredWindow::IsKindOf(id); }
+bool TButton::IsKindOf(TClassIdFn id) const {
+    return id == ClassIdOf<TButton>() || TLayeredWindow::IsKindOf(id);
+}
 
 bool TButton::IsKindOf(TClassIdInt id) const { return IsKindOf(reinterpret_cast<TClassIdFn>(id)); }
 
@@ -261,7 +263,8 @@ str TButton::GetLabel() {
 
 void TButton::SetSound(int index, const str& name) {
     if (index < 0 || index > 2) return;
-    mSounds[index] = name.length() > 0 ? TSound::Get(name + str("?inmemory"), false) : boost::shared_ptr<TSound>();
+    mSounds[index] =
+        name.length() > 0 ? TSound::Get(name + str("?inmemory"), false) : boost::shared_ptr<TSound>();
 }
 
 void TButton::SetHitMask(const boost::shared_ptr<TTexture>& texture) {

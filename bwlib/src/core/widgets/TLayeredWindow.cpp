@@ -29,7 +29,8 @@ bool TLayeredWindow::AddChild(TWindow* child, bool init) {
 
 void TLayeredWindow::RemoveChild(TWindow* child) {
     TWindow::RemoveChild(child);
-    for (std::vector<TWindow*>& layer : mLayers) layer.erase(std::remove(layer.begin(), layer.end(), child), layer.end());
+    for (std::vector<TWindow*>& layer : mLayers)
+        layer.erase(std::remove(layer.begin(), layer.end(), child), layer.end());
 }
 
 void TLayeredWindow::SelectLayer(int layer) {

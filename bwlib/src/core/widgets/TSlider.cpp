@@ -80,7 +80,8 @@ void TSlider::SetRailImages(const boost::shared_ptr<TTexture>& top, const boost:
     UpdateThickness();
 }
 
-void TSlider::SetThumbImages(const boost::shared_ptr<TTexture>& normal, const boost::shared_ptr<TTexture>& hover) {
+void TSlider::SetThumbImages(const boost::shared_ptr<TTexture>& normal,
+                             const boost::shared_ptr<TTexture>& hover) {
     mThumbNormal = normal;
     mThumbHover = hover;
     mThumb->SetTexture(normal, mScale);

@@ -76,8 +76,8 @@ void TText::Init(TWindowStyle* style) {
 
     TWindow::Init(style);
     if (!CreateGraphic(label, GetWidth(), GetHeight(), flags, fontName, fontSize, color)) {
-        LogLine(str::getFormatted("ERROR: Attempting to create text window of size(0,0): named '%s', label '%s'",
-                                  name, label));
+        LogLine(str::getFormatted(
+            "ERROR: Attempting to create text window of size(0,0): named '%s', label '%s'", name, label));
         return;
     }
     mGraphic->SetLineSpacing(padding);
@@ -153,7 +153,8 @@ bool TText::OnMouseUp(TPoint* point) {
         if (TButton* button = GetCast<TButton>(target)) {
             button->DoAction();
         } else if (target) {
-            LogLine(str::getFormatted("ERROR: Command window %s not a derived class of TButton", mPressedLink));
+            LogLine(
+                str::getFormatted("ERROR: Command window %s not a derived class of TButton", mPressedLink));
         } else {
             LogLine(str::getFormatted("ERROR: Command window %s not found", mPressedLink));
         }

@@ -241,7 +241,8 @@ void TWindow::ApplyStyleLayout(const TWindowStyle* style, bool force) {
         const bool centre = aligned && (align & axis.centreBit);
         const bool far = aligned && (align & axis.farBit);
         const int32_t extent = mParent ? (axis.horizontal ? mParent->GetWidth() : mParent->GetHeight()) : 0;
-        if (mParent && extent == 0 && (size < 0 || size > 119999 || position > 39999 || centre || far)) continue;
+        if (mParent && extent == 0 && (size < 0 || size > 119999 || position > 39999 || centre || far))
+            continue;
         if (!force && ((size == 0 && (centre || far)) || position > 39999)) continue;
         ResolveLayout(position, size, extent, centre, far);
         if (current != 0) position = current;

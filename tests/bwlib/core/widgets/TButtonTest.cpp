@@ -25,9 +25,9 @@ protected:
 
     // A button at (x, y) with the four state pictures.
     TButton* Button(const std::string& name, int x, int y, const std::string& more = "") {
-        return Make<TButton>(dialog, "{name = '" + name + "', x = " + std::to_string(x) + ", y = " +
-                                         std::to_string(y) + ", graphics = {'btn/0', 'btn/1', 'btn/2', 'btn/3'}" +
-                                         more + "}");
+        return Make<TButton>(dialog, "{name = '" + name + "', x = " + std::to_string(x) +
+                                         ", y = " + std::to_string(y) +
+                                         ", graphics = {'btn/0', 'btn/1', 'btn/2', 'btn/3'}" + more + "}");
     }
     // Initialised before it is attached, as code may do it: "on" then turns no sibling off.
     TButton* Detached(const std::string& style) {
@@ -66,7 +66,6 @@ protected:
         }
         return at;
     }
-
 };
 
 // Takes its button off the screen.
@@ -234,9 +233,8 @@ TEST_F(ButtonTest, HitMasks) {
         int x;
         bool hits;
     } cases[] = {
-        {small, 10, true},  {small, 24, true},  {small, 26, false}, {small, 49, false},
-        {large, 70, true},  {large, 74, true},  {large, 76, false}, {large, 149, false},
-        {plain, 49, true},
+        {small, 10, true}, {small, 24, true},  {small, 26, false},  {small, 49, false}, {large, 70, true},
+        {large, 74, true}, {large, 76, false}, {large, 149, false}, {plain, 49, true},
     };
     for (const auto& c : cases) {
         Calls().clear();

@@ -37,7 +37,8 @@ TEST_F(ImageTest, SizesFlagsAndOptionsFromTheStyle) {
     EXPECT_EQ(turned->GetRect(), TRect(0, 0, 50, 100));
     EXPECT_EQ(turned->GetFlags() & (kWindowScreen | kWindowOpaque), kWindowScreen | kWindowOpaque);
 
-    TImage* scaled = Make<TImage>(screen, "{image = 'pics/wide', scale = 0.5, hflip = true, vflip = 1, x = 7}");
+    TImage* scaled =
+        Make<TImage>(screen, "{image = 'pics/wide', scale = 0.5, hflip = true, vflip = 1, x = 7}");
     EXPECT_EQ(scaled->GetRect(), TRect(7, 0, 57, 25));
     EXPECT_EQ(scaled->GetDrawFlags(), 0x13u);
 
@@ -80,7 +81,8 @@ TEST_F(ImageTest, AutoscaleFillsTheDisplayHeight) {
     Texture("pics/tall", 512, 1536);
     EXPECT_FLOAT_EQ(Make<TImage>(screen, "{image = 'pics/half', autoscale = true}")->GetScale(), 2.0f);
     EXPECT_FLOAT_EQ(Make<TImage>(screen, "{image = 'pics/tall', autoscale = true}")->GetScale(), 2.0f);
-    EXPECT_FLOAT_EQ(Make<TImage>(screen, "{image = 'pics/half', autoscale = true, scale = 3}")->GetScale(), 3.0f);
+    EXPECT_FLOAT_EQ(Make<TImage>(screen, "{image = 'pics/half', autoscale = true, scale = 3}")->GetScale(),
+                    3.0f);
     SetDisplayForTesting(nullptr);
 }
 

@@ -23,7 +23,8 @@ protected:
         for (const auto& line : graphic->GetLines()) {
             for (const TTextRun& run : line->runs) {
                 if (run.linkId == id)
-                    return TPoint(int(float(line->anchor + run.left) + line->shift) + 2, int(top) + line->height / 2);
+                    return TPoint(int(float(line->anchor + run.left) + line->shift) + 2,
+                                  int(top) + line->height / 2);
             }
             top += float(line->height);
         }
@@ -41,12 +42,12 @@ protected:
         MouseDown(from);
         MouseUp(to);
     }
-
 };
 
-const char* const kLinks = "{name = 'body', x = 20, y = 30, w = 400, h = 100,"
-                           " label = [[Go <a id='ok'>there</a> or <a id='other'>here</a>"
-                           " <a id='gone'>nowhere</a> <a id='plain'>plain</a>]]}";
+const char* const kLinks =
+    "{name = 'body', x = 20, y = 30, w = 400, h = 100,"
+    " label = [[Go <a id='ok'>there</a> or <a id='other'>here</a>"
+    " <a id='gone'>nowhere</a> <a id='plain'>plain</a>]]}";
 
 }  // namespace
 
@@ -66,8 +67,12 @@ TEST(LookupLabel, LiteralOrFromTheStringTable) {
         bool lookup;
         const char* shown;
     } cases[] = {
-        {"#title", true, "title"},   {"12.50", true, "12.50"},   {"title", true, "The Title"},
-        {"missing", true, "#####"},  {"title", false, "title"}, {"#title", false, "#title"},
+        {"#title", true, "title"},
+        {"12.50", true, "12.50"},
+        {"title", true, "The Title"},
+        {"missing", true, "#####"},
+        {"title", false, "title"},
+        {"#title", false, "#title"},
         {"", true, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(LookupLabel(c.label, c.lookup, &table), c.shown) << c.label;
@@ -93,11 +98,13 @@ TEST_F(TextTest, LaysOutWithTheStyleOrLogsWithoutASize) {
     EXPECT_GT(green, 0);
     EXPECT_EQ(other, 0);
 
-    TText* styled = Make<TText>(dialog, "{label = 'x', w = 50, h = 20, font = {'fonts/x.mvec', 0}, flags = 17}");
+    TText* styled =
+        Make<TText>(dialog, "{label = 'x', w = 50, h = 20, font = {'fonts/x.mvec', 0}, flags = 17}");
     EXPECT_EQ(styled->GetGraphic()->GetFont(), "fonts/x.mvec");
     EXPECT_EQ(styled->GetGraphic()->GetFontSize(), 12);
     EXPECT_EQ(styled->GetGraphic()->GetFlags(), 17u);
-    EXPECT_EQ(Make<TText>(dialog, "{label = 'x', w = 50, h = 20, defflags = 4}")->GetGraphic()->GetFlags(), 4u);
+    EXPECT_EQ(Make<TText>(dialog, "{label = 'x', w = 50, h = 20, defflags = 4}")->GetGraphic()->GetFlags(),
+              4u);
 
     TText* empty = Make<TText>(dialog, "{name = 'caption', label = 'Hi', w = 80}");
     EXPECT_FALSE(empty->GetGraphic());

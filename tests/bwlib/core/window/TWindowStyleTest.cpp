@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include <climits>
+#include <lua.hpp>
 #include <memory>
 
 #include "bwlib/core/window/StyleKit.h"
@@ -179,8 +178,8 @@ TEST_F(WindowStyleTest, TypedReaders) {
     EXPECT_FALSE(style.GetBool("word", true));
     EXPECT_TRUE(TPlatformTestEnv::Logged("PopBool used on lua string yes"));
     EXPECT_FALSE(style.GetBool("tab", true));
-    EXPECT_TRUE(TPlatformTestEnv::Logged(
-        "PopBool used on a type that isn't a number, a boolean, or nil. (type: 5)"));
+    EXPECT_TRUE(
+        TPlatformTestEnv::Logged("PopBool used on a type that isn't a number, a boolean, or nil. (type: 5)"));
 
     EXPECT_EQ(style.GetInt("real", 0), 2);
     EXPECT_EQ(style.GetInt("negative", 0), -2);
