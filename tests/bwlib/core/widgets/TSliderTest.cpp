@@ -130,3 +130,18 @@ TEST_F(SliderTest, DrawsTheRailInThreePieces) {
         EXPECT_EQ(v[0].color.value, 0xFFFFFFFFu) << i;
     }
 }
+
+TEST_F(SliderTest, WithoutARolloverPictureTheThumbKeepsItsOwn) {
+    TSlider* slider = Make<TSlider>(dialog,
+                                    "{name = 'plain', w = 200, h = 20, railmid = 'rail/mid',"
+                                    " sliderimage = 'thumb/normal'}");
+    const boost::shared_ptr<TTexture> normal = slider->GetThumb()->GetTexture();
+    ASSERT_TRUE(normal);
+    MouseMove(At(slider, 10, 8));
+    MouseDown(At(slider, 10, 8));
+    MouseMove(At(slider, 60, 8));
+    EXPECT_EQ(slider->GetThumb()->GetTexture(), normal);
+    MouseUp(At(slider, 60, 8));
+    EXPECT_EQ(slider->GetThumb()->GetTexture(), normal);
+    EXPECT_EQ(Delivered(), Strings({"9 plain", "10 plain"}));
+}
