@@ -30,6 +30,8 @@ int TAssetLoader::AddFiles(const str& name, bool exclude, bool recursive) {
     TNameSet& names = mAtlasDepth > 0 ? mAtlasMembers : mQueued;
     str current;
     for (;;) {
+        // On from the name found, not from it with its options: that would
+        // pass over the names sorting between the two.
         current = GetNextFile(name, current, recursive);
         if (current.byteLength() == 0) break;
         // A stored name that carries options is not the one found, so an

@@ -146,6 +146,14 @@ TEST_F(AssetLoaderTest, NamesTakeTheOptionsOfEveryFlagThatBeginsThem) {
     for (const auto& c : cases) EXPECT_STREQ(loader.WithOptions(c.name).c_str(), c.expected) << c.name;
     loader.SetFlags("images/", "fast");
     EXPECT_STREQ(loader.WithOptions("images/bg.png").c_str(), "images/bg.png?fast");
+
+    // A flagged name does not hide the names sorting between it and its
+    // options.
+    static const char kBytes[] = "x";
+    AddMemoryFile("images/bg.png.old", kBytes, sizeof kBytes);
+    loader.AddFiles("images/", false, false);
+    EXPECT_EQ(ToNames(loader.GetQueuedNames()),
+              (Names{"images/bg.png.old?fast", "images/bg.png?fast", "images/zoo.png"}));
 }
 
 TEST_F(AssetLoaderTest, PruningDropsTheFramesOfAnimationDescriptions) {
@@ -170,9 +178,12 @@ TEST_F(AssetLoaderTest, PruningDropsTheFramesOfAnimationDescriptions) {
 
 TEST_F(AssetLoaderTest, StartCreatesTheQueuedAssetsAndTheLoaderKeepsThem) {
     Script("loaders/start.lua",
-           "desc = { 'anims/', 'sounds/', function() SetFlags('packed/', 'slow') end, 'packed/sub/' }");
+           "desc = { 'anims/', Start, 'sounds/', function() SetFlags('packed/', 'slow') end, 'packed/sub/' }");
     std::unique_ptr<TAssetLoader> loader(new TAssetLoader());
     ASSERT_TRUE(loader->RunScript("loaders/start.lua", "desc"));
+    // The description started what it had collected before "Start".
+    EXPECT_EQ(AssetNames(*loader), (Names{"anims/run.tst", "anims/walk.xml"}));
+    EXPECT_EQ(ToNames(loader->GetQueuedNames()), (Names{"packed/sub/p2.png?slow", "sounds/click.ogg"}));
     EXPECT_TRUE(LogCapture::Get().empty());
     loader->Start();
     EXPECT_TRUE(loader->GetQueuedNames().empty());
@@ -227,6 +238,7 @@ TEST_F(AssetLoaderTest, FailuresAreReportedAndKeepWhatWasCollected) {
            "direct = { function() _AddFiles('images/', false, true) _AddFiles('images/menu/', true, false) end }");
     Script("loaders/syntax.lua", "desc = {");
     Script("loaders/raises.lua", "desc = {} error('raised at load')");
+    Script("loaders/waits.lua", "desc = { 'images/zoo.png' } return function() coroutine.yield() end");
     const struct {
         const char* file;
         const char* table;
@@ -246,6 +258,8 @@ TEST_F(AssetLoaderTest, FailuresAreReportedAndKeepWhatWasCollected) {
          {"images/menu/a.png", "images/menu/b.png", "images/menu/deep/c.png"},
          "broken description"},
         {"loaders/fail.lua", "badmask", true, {"images/zoo.png"}, "Lua error: a description holds masks, functions and tables, not a boolean value"},
+        // A loader script left waiting as a coroutine still gives its table.
+        {"loaders/waits.lua", "desc", true, {"images/zoo.png"}, nullptr},
         // The bound functions themselves, as the support chunk uses them.
         {"loaders/fail.lua", "direct", true, {"images/bg.png", "images/menu/deep/c.png", "images/zoo.png"},
          nullptr},

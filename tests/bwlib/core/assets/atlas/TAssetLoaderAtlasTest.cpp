@@ -147,8 +147,10 @@ TEST_F(AssetLoaderAtlasTest, AGroupBuildsOneAtlasOfItsNameWhoseMembersComeBackAs
 TEST_F(AssetLoaderAtlasTest, GroupsTakeTheirOwnNamesAndStartClosesOneLeftOpen) {
     {
         TAssetLoader loader;
-        // An empty named group before leaves its name behind it.
-        Run(loader, "{ AsAtlas{ name = 'first', 'nothing/' }, AsAtlas{ 'images/menu/deep/' } }");
+        // A stray close opens nothing up, and an empty named group leaves
+        // its name behind it.
+        Run(loader, "{ _EndAtlas, AsAtlas{ name = 'first', 'nothing/' }, AsAtlas{ 'images/menu/deep/' } }");
+        EXPECT_TRUE(loader.GetAssets().empty());
         ASSERT_EQ(loader.GetAtlases().size(), 1u);
         EXPECT_EQ(std::string(loader.GetAtlases()[0]->GetName().c_str()).rfind("atlas:", 0), 0u);
         WaitUntilBuilt(loader.GetAtlases()[0]);
