@@ -4,7 +4,7 @@
 #include <lua.hpp>
 
 #include "assetloadersupport_bc.h"
-#include "core/assets/TAssetLoader.h"
+#include "core/preload/TAssetLoader.h"
 #include "core/foundation/LogLine.h"
 #include "core/lua/LuaBind.h"
 #include "core/lua/LuaState.h"

@@ -1,4 +1,4 @@
-#include "core/assets/TAssetLoader.h"
+#include "core/preload/TAssetLoader.h"
 
 #include <cstring>
 #include <string_view>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bwlib/core/files/FileTestFixture.h"
-#include "core/assets/TAssetLoader.h"
+#include "core/preload/TAssetLoader.h"
 #include "core/assets/TAssetManager.h"
 #include "core/foundation/TPlatform.h"
 #include "core/render/TRenderer.h"

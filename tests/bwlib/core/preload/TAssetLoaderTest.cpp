@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "AssetTestKit.h"
-#include "core/assets/TAssetLoader.h"
+#include "bwlib/core/assets/AssetTestKit.h"
+#include "core/preload/TAssetLoader.h"
 #include "tests/bwlib/core/files/FileTestFixture.h"
 #include "tools/packtool/PackWriter.h"
 
