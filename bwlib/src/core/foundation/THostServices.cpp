@@ -29,6 +29,8 @@ uint32_t DefaultGpuQuirks() { return 0; }
 
 void* DefaultCurrentGLContext() { return nullptr; }
 
+bool DefaultShowAlert(const char*, const char*) { return false; }
+
 // Read from any thread (the loader's clock and sleeps), so each is atomic;
 // constant-initialised, so they answer before any static constructor runs.
 std::atomic<uint32_t (*)()> gTimeMs{&DefaultTimeMs};
@@ -37,6 +39,7 @@ std::atomic<void (*)()> gEnterAssetsFolder{&DefaultEnterAssetsFolder};
 std::atomic<void (*)(int&, int&)> gDisplaySize{&DefaultDisplaySize};
 std::atomic<uint32_t (*)()> gGpuQuirks{&DefaultGpuQuirks};
 std::atomic<void* (*)()> gCurrentGLContext{&DefaultCurrentGLContext};
+std::atomic<bool (*)(const char*, const char*)> gShowAlert{&DefaultShowAlert};
 
 template <typename F>
 void Install(std::atomic<F>& slot, F given, F fallback) {
@@ -52,6 +55,7 @@ void SetHostServices(const THostServices& services) {
     Install(gDisplaySize, services.displaySize, &DefaultDisplaySize);
     Install(gGpuQuirks, services.gpuQuirks, &DefaultGpuQuirks);
     Install(gCurrentGLContext, services.currentGLContext, &DefaultCurrentGLContext);
+    Install(gShowAlert, services.showAlert, &DefaultShowAlert);
 }
 
 uint32_t HostTimeMs() { return gTimeMs.load()(); }
@@ -65,5 +69,7 @@ void HostDisplaySize(int& width, int& height) { gDisplaySize.load()(width, heigh
 uint32_t HostGpuQuirks() { return gGpuQuirks.load()(); }
 
 void* HostCurrentGLContext() { return gCurrentGLContext.load()(); }
+
+bool HostShowAlert(const char* title, const char* message) { return gShowAlert.load()(title, message); }
 
 }  // namespace KS50

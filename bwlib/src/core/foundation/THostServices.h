@@ -7,7 +7,7 @@ namespace KS50 {
 // What the engine core asks of the application host. The host installs its
 // services when it starts; until then, and in programs without a host, the
 // core's own defaults answer: a monotonic clock, a plain sleep, the current
-// folder as it is, no display mode, no OpenGL context.
+// folder as it is, no display mode, no OpenGL context, no alert.
 struct THostServices {
     // Milliseconds since the clock's first reading; any thread.
     uint32_t (*timeMs)() = nullptr;
@@ -20,6 +20,9 @@ struct THostServices {
     uint32_t (*gpuQuirks)() = nullptr;
     // Identity of the OpenGL context current on the calling thread, or null.
     void* (*currentGLContext)() = nullptr;
+    // Shows a blocking alert of error level with one button (UTF-8 texts);
+    // false when none could be shown.
+    bool (*showAlert)(const char* title, const char* message) = nullptr;
 };
 
 enum : uint32_t {
@@ -37,5 +40,6 @@ void HostEnterAssetsFolder();
 void HostDisplaySize(int& width, int& height);
 uint32_t HostGpuQuirks();
 void* HostCurrentGLContext();
+bool HostShowAlert(const char* title, const char* message);
 
 }  // namespace KS50

@@ -112,6 +112,7 @@ public:
     const str& GetFont() const { return mFontName; }
     unsigned GetFlags() const { return mFlags; }
     int GetFontSize() const { return mFontSize; }
+    const TVec4& GetColor() const { return mColor; }
     float GetFirstLine() const { return mFirstLine; }
     int GetLineCount() const { return static_cast<int>(mLines.size()); }
     const std::vector<boost::shared_ptr<TTextLine>>& GetLines() const { return mLines; }
