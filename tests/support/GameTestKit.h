@@ -1,11 +1,12 @@
 #pragma once
 // What the game's tests share: a fatal-error handler that throws instead of
-// alerting and aborting, a facade whose timer the test drives, and fixture
-// files served to the engine as memory files.
+// alerting and aborting, a facade whose timer the test drives, one with a
+// string table, and fixture files served to the engine as memory files.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,9 +14,11 @@
 #include <string>
 
 #include "core/files/TFile.h"
+#include "core/files/TStringTable.h"
 #include "core/foundation/TPlatform.h"
 #include "engine/core/Common.h"
 #include "platform/TPlatformData.h"
+#include "support/PlatformTestEnv.h"
 
 namespace game_test {
 
@@ -87,5 +90,23 @@ inline void ServeFile(const std::string& name, const std::string& bytes) {
     copy = bytes;
     KS50::AddMemoryFile(name.c_str(), copy.data(), copy.size());
 }
+
+// A facade over a throw-away home and resources folder whose string table
+// holds the rows of the given spreadsheet file.
+class FacadeWithStrings {
+public:
+    explicit FacadeWithStrings(const std::string& stringsFile) {
+        std::filesystem::create_directories(mEnv.Path("res/assets"));
+        std::filesystem::copy_file(stringsFile, mEnv.Path("res/assets/strings.xml"));
+        mFacade = new KS50::TPlatform(new KS50::TPlatformData(nullptr, nullptr, new KS50::TStringTable()));
+    }
+    ~FacadeWithStrings() { delete mFacade; }
+    FacadeWithStrings(const FacadeWithStrings&) = delete;
+    FacadeWithStrings& operator=(const FacadeWithStrings&) = delete;
+
+private:
+    TPlatformTestEnv mEnv;
+    KS50::TPlatform* mFacade = nullptr;
+};
 
 }  // namespace game_test

@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/files/TStringTable.h"
 #include "core/foundation/TPlatform.h"
 #include "core/render/TEffect.h"
 #include "core/render/TRenderer.h"
 #include "engine/core/Common.h"
-#include "platform/TPlatformData.h"
 #include "support/GameTestKit.h"
 #include "support/LogCapture.h"
-#include "support/PlatformTestEnv.h"
 #include "support/RecordingRendererImpl.h"
 #include "support/ScreenRenderer.h"
 
@@ -207,12 +203,7 @@ TEST_F(RecordingRenderer, ScreenClipPushesOnlyWhatIsOnTheScreen) {
 TEST(GameUtilities, LocalizeFillsThreeArgumentsFromTheStringTable) {
     EXPECT_EQ(Localize("MEETING", "a", "b", "c"), "MEETING");  // no string table yet
 
-    TPlatformTestEnv env;
-    std::filesystem::create_directories(env.Path("res/assets"));
-    std::filesystem::copy_file(KS50_TEST_DIR "/fixtures/strings.xml", env.Path("res/assets/strings.xml"));
-    KS50::TPlatform* facade =
-        new KS50::TPlatform(new KS50::TPlatformData(nullptr, nullptr, new KS50::TStringTable()));
+    game_test::FacadeWithStrings facade(KS50_TEST_DIR "/fixtures/strings.xml");
     EXPECT_EQ(Localize("MEETING", "Ann", "Bob", "noon"), "Ann meets Bob at noon");
     EXPECT_EQ(Localize("LABEL_HELLO"), "Hello");
-    delete facade;
 }

@@ -1,0 +1,18 @@
+-- The font family and size of each text style. The game asks through
+-- GetFontFamily(style) and GetFontSize(style); a style not listed here looks
+-- like "default".
+local styles = {
+    default = { family = "fonts/default.mvec", size = 18 },
+}
+
+local function StyleOf(name)
+    return styles[name] or styles.default
+end
+
+function GetFontSize(style)
+    return StyleOf(style).size
+end
+
+function GetFontFamily(style)
+    return StyleOf(style).family
+end
