@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/render/TRenderer.h"
+#include "bwlib/core/render/RenderTestKit.h"
 #include "engine/core/Common.h"
 #include "implementation/FontManager.h"
 #include "implementation/LwTextGraphic.h"
 #include "support/GameTestKit.h"
 #include "support/LogCapture.h"
-#include "support/RecordingRendererImpl.h"
-#include "support/ScreenRenderer.h"
 
 using namespace lantern_works;
 using game_test::FatalMessageOf;
@@ -33,20 +31,8 @@ protected:
 };
 
 // Text drawn through a recording back end: the screen vertices of each draw.
-class TextStyleTest : public ::testing::Test {
+class TextStyleTest : public render_test::RendererTest {
 protected:
-    void SetUp() override {
-        KS50::TRenderer::Destroy();
-        mPreviousFactory = KS50::TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
-        renderer = KS50::TRenderer::GetInstance();
-        SizeRendererToScreen(renderer);
-        backend = RecordingRendererImpl::Current();
-    }
-    void TearDown() override {
-        KS50::TRenderer::Destroy();
-        KS50::TRenderer::SetBackendFactory(mPreviousFactory);
-    }
-
     // What drawing the text at (100, 100) sends to the screen.
     std::vector<TScreenVert> Drawn(LwTextGraphic& text, unsigned maxHeight = 600) {
         backend->Clear();
@@ -82,9 +68,6 @@ protected:
         return std::vector<TScreenVert>(all.begin() + index * size, all.begin() + (index + 1) * size);
     }
 
-    KS50::TRenderer* renderer = nullptr;
-    RecordingRendererImpl* backend = nullptr;
-    KS50::TRenderer::TBackendFactory mPreviousFactory = nullptr;
     const TVec4 kInk{0.2f, 0.4f, 0.6f, 0.8f};
 };
 

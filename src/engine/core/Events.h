@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <list>
 #include <utility>
+#include <vector>
 
 namespace lantern_works {
 
@@ -149,8 +150,8 @@ namespace detail {
 template <class S, class F>
 void FireSnapshot(const SubscriberList& list, F&& call) {
     if (list.empty()) return;
-    SubscriberList snapshot;
-    CopySubscribers(list, snapshot);
+    // A vector rather than a list: one allocation per firing, not one per subscriber.
+    const std::vector<boost::shared_ptr<GeneralSubscriber>> snapshot(list.begin(), list.end());
     for (const boost::shared_ptr<GeneralSubscriber>& element : snapshot) {
         if (S* subscriber = dynamic_cast<S*>(element.get())) call(*subscriber);
     }

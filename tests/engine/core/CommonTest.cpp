@@ -3,14 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "bwlib/core/render/RenderTestKit.h"
 #include "core/foundation/TPlatform.h"
 #include "core/render/TEffect.h"
-#include "core/render/TRenderer.h"
 #include "engine/core/Common.h"
 #include "support/GameTestKit.h"
 #include "support/LogCapture.h"
-#include "support/RecordingRendererImpl.h"
-#include "support/ScreenRenderer.h"
 
 using namespace lantern_works;
 using game_test::FatalMessageOf;
@@ -24,25 +22,7 @@ namespace {
 std::string Text(const TPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 // A renderer over the recording back end, sized to the screen.
-class RecordingRenderer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KS50::TRenderer::Destroy();
-        mPreviousFactory = KS50::TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
-        renderer = KS50::TRenderer::GetInstance();
-        SizeRendererToScreen(renderer);
-        backend = RecordingRendererImpl::Current();
-        backend->Clear();
-    }
-    void TearDown() override {
-        KS50::TRenderer::Destroy();
-        KS50::TRenderer::SetBackendFactory(mPreviousFactory);
-    }
-
-    KS50::TRenderer* renderer = nullptr;
-    RecordingRendererImpl* backend = nullptr;
-    KS50::TRenderer::TBackendFactory mPreviousFactory = nullptr;
-};
+using RecordingRenderer = render_test::RendererTest;
 
 }  // namespace
 
@@ -160,7 +140,7 @@ TEST_F(RecordingRenderer, DrawQuadIsOneFanOfFourVerticesInTheColour) {
     renderer->Get2dEffect()->SetNext(pass);
     ASSERT_TRUE(renderer->BeginDraw());
     ASSERT_TRUE(renderer->Begin2d());
-    DrawQuad(renderer, TRect(10, 20, 110, 70), KS50::TVec4(1.0f, 0.0f, 0.0f, 0.5f));
+    lantern_works::DrawQuad(renderer, TRect(10, 20, 110, 70), KS50::TVec4(1.0f, 0.0f, 0.0f, 0.5f));
     renderer->End2d();
     renderer->EndDraw(true);
     renderer->Get2dEffect()->SetNext(boost::shared_ptr<KS50::TEffect>());
