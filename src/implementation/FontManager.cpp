@@ -33,22 +33,28 @@ FontManager::FontManager() : mScript(new KS50::TScript()) {
 FontManager::~FontManager() { delete mScript; }
 
 void FontManager::Ask(const char* function, const char* global, const str& style) {
-    lua_State* L = mScript->GetState();
-    lua_checkstack(L, 3);
+    // On the root state: a call there never starts or resumes a coroutine,
+    // whatever the script's function answers.
+    lua_State* L = mScript->GetRootState();
+    const int handler = lua_gettop(L) + 1;
+    lua_checkstack(L, 4);
+    // The host's _ALERT logs what fails.
+    lua_getglobal(L, "_ALERT");
     lua_getglobal(L, function);
     lua_pushlstring(L, style.c_str(), static_cast<size_t>(style.byteLength()));
-    if (mScript->RunFunction(1, 1) != 0) {
-        // The host logged the error; what is left is not an answer.
+    if (lua_pcall(L, 1, 1, handler) != 0) {
+        // What is left is the handler's answer, not the script's.
         lua_pop(L, 1);
         lua_pushnil(L);
     }
+    lua_remove(L, handler);
     lua_pushvalue(L, -1);
     lua_setglobal(L, global);
 }
 
 unsigned FontManager::GetFontSize(const str& style) {
     Ask("GetFontSize", "CurrentFontSize", style);
-    lua_State* L = mScript->GetState();
+    lua_State* L = mScript->GetRootState();
     const double size = lua_tonumber(L, -1);
     lua_pop(L, 1);
     return SaturateToUnsigned(size);
@@ -56,7 +62,7 @@ unsigned FontManager::GetFontSize(const str& style) {
 
 str FontManager::GetFontFamily(const str& style) {
     Ask("GetFontFamily", "CurrentFontFamily", style);
-    lua_State* L = mScript->GetState();
+    lua_State* L = mScript->GetRootState();
     size_t length = 0;
     const char* family = lua_tolstring(L, -1, &length);
     const str answer = family ? str(family, static_cast<int>(length)) : str();

@@ -15,7 +15,8 @@ void LwTextGraphic::Draw(const TVec2& position, unsigned maxHeight, float scale,
                          const boost::shared_ptr<KS50::TTexture>& target) {
     const TVec2 offset(1, 1);
     switch (mStyle) {
-        case kPlain: break;
+        case kPlain:
+            break;
         case kShadow: {
             const TVec4 color = GetColor();
             SetColor(TVec4(0, 0, 0, color.w));
@@ -32,7 +33,8 @@ void LwTextGraphic::Draw(const TVec2& position, unsigned maxHeight, float scale,
             SetColor(color);
             break;
         }
-        default: RaiseFatalError("Unknown style");
+        default:
+            RaiseFatalError("Unknown style");
     }
     TTextGraphic::Draw(position, maxHeight, scale, alpha, target);
 }

@@ -23,7 +23,8 @@ namespace {
 class FontManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game_test::ServeFile("fonts/scripts/font.lua", game_test::ReadFixture(KS50_TEST_DIR "/fixtures/font.lua"));
+        game_test::ServeFile("fonts/scripts/font.lua",
+                             game_test::ReadFixture(KS50_TEST_DIR "/fixtures/font.lua"));
     }
     void TearDown() override { FontManager::Destroy(); }
 
@@ -52,8 +53,8 @@ protected:
 
     // Checks that copy is plain moved by (dx, dy), in the colour rgb (0xRRGGBB);
     // with sameAlpha, each vertex keeps plain's alpha as well.
-    static void ExpectCopy(const std::vector<TScreenVert>& copy, const std::vector<TScreenVert>& plain, float dx,
-                           float dy, uint32_t rgb, bool sameAlpha) {
+    static void ExpectCopy(const std::vector<TScreenVert>& copy, const std::vector<TScreenVert>& plain,
+                           float dx, float dy, uint32_t rgb, bool sameAlpha) {
         ASSERT_EQ(copy.size(), plain.size());
         for (size_t i = 0; i < plain.size(); ++i) {
             EXPECT_EQ(copy[i].x, plain[i].x + dx) << i;
@@ -78,7 +79,8 @@ TEST_F(FontManagerTest, AnswersFromTheFontScript) {
     const struct {
         const char* style;
         unsigned size;
-    } sizes[] = {{"default", 24}, {"fraction", 13}, {"negative", 0}, {"huge", 4294967295u}, {"abc", 3}};
+    } sizes[] = {{"default", 24},       {"fraction", 13}, {"negative", 0},
+                 {"huge", 4294967295u}, {"function", 0},  {"abc", 3}};
     for (const auto& c : sizes) EXPECT_EQ(fonts->GetFontSize(c.style), c.size) << c.style;
     EXPECT_EQ(fonts->GetFontFamily("default"), "family:default");
     // The answer stays in the script's global until the next question.

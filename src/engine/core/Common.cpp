@@ -49,15 +49,18 @@ void RaiseFatalErrorIf(bool condition, const str& message) {
     if (condition) RaiseFatalError(message);
 }
 
-FatalErrorHandler SetFatalErrorHandler(FatalErrorHandler handler) { return gFatalErrorHandler.exchange(handler); }
+FatalErrorHandler SetFatalErrorHandler(FatalErrorHandler handler) {
+    return gFatalErrorHandler.exchange(handler);
+}
 
 void DebugTrace(const str& message, const char* sourcePath, unsigned level) {
     if (level > 2) return;
     if (level > 0) {
         const char* path = sourcePath ? sourcePath : "";
         const std::vector<str>& folders = TraceFolders();
-        const bool traced = std::any_of(folders.begin(), folders.end(),
-                                        [path](const str& folder) { return std::strstr(path, folder.c_str()); });
+        const bool traced = std::any_of(folders.begin(), folders.end(), [path](const str& folder) {
+            return std::strstr(path, folder.c_str());
+        });
         if (!traced) return;
     }
     KS50::LogLine(str::getFormatted(message));
@@ -66,7 +69,8 @@ void DebugTrace(const str& message, const char* sourcePath, unsigned level) {
 void InitDebugTraceFolders() {
     std::vector<str>& folders = TraceFolders();
     folders.clear();
-    for (const char* folder : {"core", "game", "guide", "hud", "lifetime", "lo", "menu", "screens", "surfaces"}) {
+    for (const char* folder :
+         {"core", "game", "guide", "hud", "lifetime", "lo", "menu", "screens", "surfaces"}) {
         folders.push_back(str("\\") + str(folder) + str("\\"));
     }
 }
@@ -87,17 +91,27 @@ TPoint GetRectCenterPoint(const TRect& rect) { return ToPoint(GetRectCenter(rect
 
 TPoint GetRectAnchor(const TRect& rect, unsigned kind) {
     switch (kind) {
-        case 0: return GetRectCenterPoint(rect);
-        case 1: return TPoint(rect.left, rect.top);
-        case 2: return TPoint(rect.right, rect.top);
-        case 3: return TPoint(rect.right, rect.bottom);
-        case 4: return TPoint(rect.left, rect.bottom);
-        case 5: return TPoint(rect.left, rect.top + (rect.bottom - rect.top) / 2);
-        case 6: return TPoint(rect.left + (rect.right - rect.left) / 2, rect.top);
+        case 0:
+            return GetRectCenterPoint(rect);
+        case 1:
+            return TPoint(rect.left, rect.top);
+        case 2:
+            return TPoint(rect.right, rect.top);
+        case 3:
+            return TPoint(rect.right, rect.bottom);
+        case 4:
+            return TPoint(rect.left, rect.bottom);
+        case 5:
+            return TPoint(rect.left, rect.top + (rect.bottom - rect.top) / 2);
+        case 6:
+            return TPoint(rect.left + (rect.right - rect.left) / 2, rect.top);
         // Measured from the far edge: one unit further than 5 and 6 when odd.
-        case 7: return TPoint(rect.right, rect.bottom - (rect.bottom - rect.top) / 2);
-        case 8: return TPoint(rect.right - (rect.right - rect.left) / 2, rect.bottom);
-        default: RaiseFatalError("Unknown pivot");
+        case 7:
+            return TPoint(rect.right, rect.bottom - (rect.bottom - rect.top) / 2);
+        case 8:
+            return TPoint(rect.right - (rect.right - rect.left) / 2, rect.bottom);
+        default:
+            RaiseFatalError("Unknown pivot");
     }
 }
 

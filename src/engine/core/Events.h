@@ -172,8 +172,8 @@ void FireEvent(const SubscriberList& list, typename detail::Exactly<A>::type a) 
 template <class A, class B>
 void FireEvent(const SubscriberList& list, typename detail::Exactly<A>::type a,
                typename detail::Exactly<B>::type b) {
-    detail::FireSnapshot<Parametric2Subscriber<A, B>>(list,
-                                                      [&a, &b](Parametric2Subscriber<A, B>& s) { s.Invoke(a, b); });
+    detail::FireSnapshot<Parametric2Subscriber<A, B>>(
+        list, [&a, &b](Parametric2Subscriber<A, B>& s) { s.Invoke(a, b); });
 }
 
 }  // namespace lantern_works

@@ -27,8 +27,8 @@ template <class T>
 T GetNumber(TLuaTable& table, const str& key, T defaultValue, T min, T max) {
     const double value = ReadNumber(table, key, defaultValue);
     if (!(value >= min)) {
-        RaiseFatalError(
-            str::getFormatted("Table element '%s' can not be smaller than %f.", key, static_cast<float>(min)));
+        RaiseFatalError(str::getFormatted("Table element '%s' can not be smaller than %f.", key,
+                                          static_cast<float>(min)));
     }
     if (value > max) {
         RaiseFatalError(
@@ -46,8 +46,10 @@ template float GetNumber<float>(TLuaTable&, const str&, float, float, float);
 
 unsigned GetBoundedUnsigned(TLuaTable& table, const str& key, unsigned defaultValue) {
     const double value = ReadNumber(table, key, defaultValue);
-    if (!(value >= 0)) RaiseFatalError(str::getFormatted("Table element '%s' can not be negative number.", key));
-    if (value > 4294967295.0) RaiseFatalError(str::getFormatted("Table element '%s' contains too big  value.", key));
+    if (!(value >= 0))
+        RaiseFatalError(str::getFormatted("Table element '%s' can not be negative number.", key));
+    if (value > 4294967295.0)
+        RaiseFatalError(str::getFormatted("Table element '%s' contains too big  value.", key));
     return SaturateToUnsigned(value);
 }
 
@@ -74,7 +76,8 @@ TRect ReadRect(TLuaTable& table, const TRect& defaultRect) {
     const double x = table.GetNumber("x", defaultRect.left);
     const double y = table.GetNumber("y", defaultRect.top);
     const double width = table.GetNumber("width", static_cast<double>(defaultRect.right) - defaultRect.left);
-    const double height = table.GetNumber("height", static_cast<double>(defaultRect.bottom) - defaultRect.top);
+    const double height =
+        table.GetNumber("height", static_cast<double>(defaultRect.bottom) - defaultRect.top);
     return TRect(SaturateToInt(x), SaturateToInt(y), SaturateToInt(x + width), SaturateToInt(y + height));
 }
 

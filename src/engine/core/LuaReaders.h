@@ -74,7 +74,8 @@ void ForEachSubtable(Table& table, T& target, void (T::*member)(Table&)) {
 
 // The same over the list under key; an absent list is fatal unless optional.
 template <class Table, class T>
-void ForEachSubtable(Table& table, const KS50::str& key, T& target, void (T::*member)(Table&), bool optional) {
+void ForEachSubtable(Table& table, const KS50::str& key, T& target, void (T::*member)(Table&),
+                     bool optional) {
     std::unique_ptr<KS50::TLuaTable> subtable(GetSubtable(table, key));
     if (!subtable) {
         if (!optional) detail::RaiseMissingSubtable(key);

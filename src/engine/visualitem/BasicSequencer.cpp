@@ -114,8 +114,9 @@ boost::shared_ptr<Sequencer> MakeBasicSequencerFromTable(KS50::TLuaTable& table,
     const bool oneShot = table.GetBool("one_shot", false);
     const bool rewind = table.GetBool("rewind", false);
 
-    BasicSequencer* sequencer = new BasicSequencer(SaturateToUnsigned(duration), SaturateToUnsigned(pause), oneShot,
-                                                   false, GetClockStack()->GetCurrentClock(), lastReading);
+    BasicSequencer* sequencer =
+        new BasicSequencer(SaturateToUnsigned(duration), SaturateToUnsigned(pause), oneShot, false,
+                           GetClockStack()->GetCurrentClock(), lastReading);
     sequencer->mLoopLimit = SaturateToUnsigned(loopLimit);
     sequencer->mRewind = rewind;
     return boost::shared_ptr<Sequencer>(sequencer);

@@ -58,18 +58,25 @@ boost::shared_ptr<PausableClock> ClockStack::GetCurrentClock() {
     return mStack.empty() ? boost::shared_ptr<PausableClock>() : mStack.front();
 }
 
-uint32_t ClockStack::GetElapsedSince(uint32_t reading) { return GetClockDelta(GetCurrentClock().get(), reading); }
+uint32_t ClockStack::GetElapsedSince(uint32_t reading) {
+    return GetClockDelta(GetCurrentClock().get(), reading);
+}
 
 void ClockStack::SetRunningState(int state) {
     mRunningState = state;
     switch (state) {
-        case kAllRunning: ForAllClocks(&PausableClock::StackResume); break;
+        case kAllRunning:
+            ForAllClocks(&PausableClock::StackResume);
+            break;
         case kMusicOnly:
             ForAllClocks(&PausableClock::StackPause);
             ForClock(ctMusicClock, &PausableClock::StackResume);
             break;
-        case kAllPaused: ForAllClocks(&PausableClock::StackPause); break;
-        default: RaiseFatalError("Unknown running state!!");
+        case kAllPaused:
+            ForAllClocks(&PausableClock::StackPause);
+            break;
+        default:
+            RaiseFatalError("Unknown running state!!");
     }
 }
 

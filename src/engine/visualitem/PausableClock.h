@@ -22,7 +22,6 @@ public:
     void StackResume();
 
     const KS50::str& GetName() const { return mName; }
-    bool IsPausedByStack() const { return mPausedByStack; }
 
 private:
     KS50::str mName;

@@ -1,7 +1,6 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
-#include <SDL.h>
 
 #include <string>
 

@@ -61,19 +61,20 @@ TEST(DebugTrace, LevelsAndFolders) {
         unsigned level;
         bool written;
     } cases[] = {
-        {"src\\hud\\a.cpp", 3, false},        // above 2: never
-        {"src/nowhere/a.cpp", 0, true},       // level 0: always
-        {"src\\hud\\a.cpp", 2, true},         // a trace folder
-        {"src\\surfaces\\b.cpp", 1, true},    //
-        {"src\\tools\\c.cpp", 1, false},      // not a trace folder
-        {"src/hud/a.cpp", 2, false},          // the folders are written with backslashes
+        {"src\\hud\\a.cpp", 3, false},      // above 2: never
+        {"src/nowhere/a.cpp", 0, true},     // level 0: always
+        {"src\\hud\\a.cpp", 2, true},       // a trace folder
+        {"src\\surfaces\\b.cpp", 1, true},  //
+        {"src\\tools\\c.cpp", 1, false},    // not a trace folder
+        {"src/hud/a.cpp", 2, false},        // the folders are written with backslashes
         {nullptr, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path ? c.path : "(null)");
         LogCapture log;
         DebugTrace("50%% done", c.path, c.level);
-        EXPECT_EQ(LogCapture::Get(), c.written ? std::vector<std::string>{"50% done"} : std::vector<std::string>{});
+        EXPECT_EQ(LogCapture::Get(),
+                  c.written ? std::vector<std::string>{"50% done"} : std::vector<std::string>{});
     }
 }
 
@@ -91,7 +92,8 @@ TEST(GameUtilities, RectanglesAndPoints) {
 TEST(GameUtilities, AnchorsOfAnOddSizedRectangle) {
     // Five wide and seven high: the far-edge middles land one unit further.
     const TRect rect(10, 20, 15, 27);
-    const char* expected[] = {"12,23", "10,20", "15,20", "15,27", "10,27", "10,23", "12,20", "15,24", "13,27"};
+    const char* expected[] = {"12,23", "10,20", "15,20", "15,27", "10,27",
+                              "10,23", "12,20", "15,24", "13,27"};
     for (unsigned kind = 0; kind <= 8; ++kind) {
         EXPECT_EQ(Text(GetRectAnchor(rect, kind)), expected[kind]) << "kind " << kind;
     }

@@ -41,7 +41,9 @@ struct Target {
         Calls().push_back(name + ":" + text.c_str());
         text += "!";
     }
-    void Pair(const KS50::str& text, int n) { Calls().push_back(name + ":" + text.c_str() + std::to_string(n)); }
+    void Pair(const KS50::str& text, int n) {
+        Calls().push_back(name + ":" + text.c_str() + std::to_string(n));
+    }
 
     std::string name;
     SubscriberList* list = nullptr;
@@ -56,7 +58,9 @@ struct CountedHandler : SimpleHandler<Target> {
 };
 int CountedHandler::live = 0;
 
-SimpleHandler<Target>* Simple(Target& t, void (Target::*member)()) { return new SimpleHandler<Target>(&t, member); }
+SimpleHandler<Target>* Simple(Target& t, void (Target::*member)()) {
+    return new SimpleHandler<Target>(&t, member);
+}
 ParametricHandler<Target, KS50::str>* Texts(Target& t) {
     return new ParametricHandler<Target, KS50::str>(&t, &Target::Text);
 }
@@ -94,7 +98,9 @@ TEST(GameEvents, SubscribingUnsubscribingAndFiring) {
              Subscribe(w.list, Simple(w.t2, &Target::A));
              Subscribe(w.list, Simple(w.t1, &Target::B));
          },
-         FireSimpleTwice, {"t2.A", "t1.B", "t2.A", "t1.B"}, 2},
+         FireSimpleTwice,
+         {"t2.A", "t1.B", "t2.A", "t1.B"},
+         2},
         {"targets are called in the order of their last subscription",
          [](World& w) {
              Subscribe(w.list, Simple(w.t1, &Target::A));
@@ -102,32 +108,42 @@ TEST(GameEvents, SubscribingUnsubscribingAndFiring) {
              Subscribe(w.list, Simple(w.t3, &Target::A));
              Subscribe(w.list, Simple(w.t1, &Target::A));
          },
-         [](World& w) { FireSimpleEvent(w.list); }, {"t2.A", "t3.A", "t1.A"}, 3},
+         [](World& w) { FireSimpleEvent(w.list); },
+         {"t2.A", "t3.A", "t1.A"},
+         3},
         {"unsubscribing a target that has no subscriber changes nothing",
          [](World& w) {
              Subscribe(w.list, Simple(w.t1, &Target::A));
              Unsubscribe(w.list, new CountedHandler(&w.t2, &Target::A));
              Unsubscribe(w.list, nullptr);
          },
-         [](World& w) { FireSimpleEvent(w.list); }, {"t1.A"}, 1},
+         [](World& w) { FireSimpleEvent(w.list); },
+         {"t1.A"},
+         1},
         {"a handler that unsubscribes itself finishes, and the rest are called",
          [](World& w) {
              Subscribe(w.list, Simple(w.t1, &Target::Leave));
              Subscribe(w.list, Simple(w.t2, &Target::A));
          },
-         FireSimpleTwice, {"t1.Leave", "t2.A", "t2.A"}, 1},
+         FireSimpleTwice,
+         {"t1.Leave", "t2.A", "t2.A"},
+         1},
         {"a handler removed by an earlier one is still called in that firing",
          [](World& w) {
              Subscribe(w.list, Simple(w.t1, &Target::Kick));
              Subscribe(w.list, Simple(w.t2, &Target::A));
          },
-         FireSimpleTwice, {"t1.Kick", "t2.A", "t1.Kick"}, 1},
+         FireSimpleTwice,
+         {"t1.Kick", "t2.A", "t1.Kick"},
+         1},
         {"a handler subscribed while firing is first called by the next firing",
          [](World& w) {
              Subscribe(w.list, Simple(w.t2, &Target::Invite));
              Subscribe(w.list, Simple(w.t1, &Target::A));
          },
-         FireSimpleTwice, {"t2.Invite", "t1.A", "t2.Invite", "t1.A", "t3.A"}, 3},
+         FireSimpleTwice,
+         {"t2.Invite", "t1.A", "t2.Invite", "t1.A", "t3.A"},
+         3},
         {"each handler gets its own copy of a by-value string",
          [](World& w) {
              Subscribe(w.list, Texts(w.t1));
@@ -138,7 +154,8 @@ TEST(GameEvents, SubscribingUnsubscribingAndFiring) {
              FireEvent<KS50::str>(w.list, text);
              EXPECT_EQ(text, "hi");
          },
-         {"t1:hi", "t2:hi"}, 2},
+         {"t1:hi", "t2:hi"},
+         2},
         {"handlers of another kind are skipped",
          [](World& w) {
              Subscribe(w.list, Simple(w.t1, &Target::A));
@@ -152,7 +169,8 @@ TEST(GameEvents, SubscribingUnsubscribingAndFiring) {
              // Same types written differently make another kind.
              FireEvent<const KS50::str&>(w.list, "z");
          },
-         {"t1.A", "t2:x", "t3:y7"}, 3},
+         {"t1.A", "t2:x", "t3:y7"},
+         3},
         {"an empty list calls nothing", [](World&) {}, FireSimpleTwice, {}, 0},
     };
     for (const Case& c : cases) {

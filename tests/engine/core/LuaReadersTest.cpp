@@ -65,12 +65,14 @@ TEST_F(LuaReaders, BoundedNumbers) {
     } fatal[] = {
         {[&] { GetNumber<unsigned>(*strange, "zero", 3u, 1u, 10u); },
          "Table element 'zero' can not be smaller than 1.000000."},
-        {[&] { GetNumber<unsigned>(*item, "count", 3u, 1u, 3u); }, "Table element 'count' can not be bigger than 3.000000."},
+        {[&] { GetNumber<unsigned>(*item, "count", 3u, 1u, 3u); },
+         "Table element 'count' can not be bigger than 3.000000."},
         {[&] { GetNumber<float>(*item, "weight", 0.0f, 2.75f, 3.0f); },
          "Table element 'weight' can not be smaller than 2.750000."},
         {[&] { GetNumber<float>(*item, "weight", 0.0f, 0.0f, 0.5f); },
          "Table element 'weight' can not be bigger than 0.500000."},
-        {[&] { GetBoundedUnsigned(*strange, "minus", 0); }, "Table element 'minus' can not be negative number."},
+        {[&] { GetBoundedUnsigned(*strange, "minus", 0); },
+         "Table element 'minus' can not be negative number."},
         {[&] { GetBoundedUnsigned(*strange, "huge", 0); }, "Table element 'huge' contains too big  value."},
         // NaN is never in range.
         {[&] { GetNumber<unsigned>(*strange, "nan", 3u, 0u, 10u); },
@@ -173,7 +175,8 @@ TEST_F(LuaReaders, StringLists) {
 
 TEST_F(LuaReaders, TextGraphics) {
     game_test::FacadeWithStrings facade(KS50_TEST_DIR "/fixtures/strings.xml");
-    game_test::ServeFile("fonts/scripts/font.lua", game_test::ReadFixture(KS50_TEST_DIR "/fixtures/font.lua"));
+    game_test::ServeFile("fonts/scripts/font.lua",
+                         game_test::ReadFixture(KS50_TEST_DIR "/fixtures/font.lua"));
 
     TRect rect;
     std::unique_ptr<LwTextGraphic> text(GetTextGraphic(rect, *item, "blank_label"));

@@ -14,8 +14,12 @@ class ClockStackTest : public ::testing::Test {
 protected:
     void TearDown() override { ClockStack::Destroy(); }
 
-    static boost::shared_ptr<PausableClock> Music() { return GetClockStack()->GetClock(ClockStack::ctMusicClock); }
-    static boost::shared_ptr<PausableClock> Game() { return GetClockStack()->GetClock(ClockStack::ctGameClock); }
+    static boost::shared_ptr<PausableClock> Music() {
+        return GetClockStack()->GetClock(ClockStack::ctMusicClock);
+    }
+    static boost::shared_ptr<PausableClock> Game() {
+        return GetClockStack()->GetClock(ClockStack::ctGameClock);
+    }
 
     game_test::DrivenTime time;
     game_test::FatalErrorTrap trap;

@@ -113,7 +113,8 @@ TEST_F(SequencerTest, AOneShotRunEndsPausedWhereElapsedReachesTheDuration) {
 }
 
 TEST_F(SequencerTest, ARewoundRunEndsAtZero) {
-    std::unique_ptr<KS50::TLuaTable> table = Table("{animation_duration = 50, one_shot = true, rewind = true}");
+    std::unique_ptr<KS50::TLuaTable> table =
+        Table("{animation_duration = 50, one_shot = true, rewind = true}");
     Sequencer::Ptr s = MakeBasicSequencerFromTable(*table, 0);
     listener.Watch(s);
     s->Start();
@@ -133,7 +134,7 @@ TEST_F(SequencerTest, AnUpdateCountsAtMostThirtyMillisecondsTimesTheSpeed) {
         uint32_t gap;
         uint32_t advanced;
     } cases[] = {
-        {1.0f, 500, 30}, {2.0f, 500, 60}, {1.0f, 16, 16}, {0.5f, 16, 8},
+        {1.0f, 500, 30}, {2.0f, 500, 60}, {1.0f, 16, 16},         {0.5f, 16, 8},
         {0.0f, 16, 0},   {-1.0f, 16, 0},  {std::nanf(""), 16, 0},
     };
     for (const auto& c : cases) {
@@ -258,8 +259,8 @@ TEST_F(SequencerTest, ASequencerReadsTheClockThatWasCurrentWhenItWasMade) {
 }
 
 TEST_F(SequencerTest, TheTableFactoryReadsItsKeysAndRefusesNegativeTimes) {
-    std::unique_ptr<KS50::TLuaTable> table =
-        Table("{animation_duration = 200.9, numbered_loop = 3, time_between_animations = 100, one_shot = true}");
+    std::unique_ptr<KS50::TLuaTable> table = Table(
+        "{animation_duration = 200.9, numbered_loop = 3, time_between_animations = 100, one_shot = true}");
     Sequencer::Ptr s = MakeBasicSequencerFromTable(*table, 0);
     EXPECT_EQ(s->GetDuration(), 200u);
     EXPECT_TRUE(s->IsOneShot());
