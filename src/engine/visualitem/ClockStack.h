@@ -17,7 +17,8 @@ namespace lantern_works {
 // thread only.
 class ClockStack {
 public:
-    enum ClockType { ctMusicClock = 1, ctGameClock = 2 };
+    // Fixed to int: a type read from data may hold any number.
+    enum ClockType : int { ctMusicClock = 1, ctGameClock = 2 };
 
     // Running states: everything runs; the game is paused and the music runs;
     // everything is paused.
