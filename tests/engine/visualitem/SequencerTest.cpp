@@ -286,6 +286,11 @@ TEST_F(SequencerTest, TheTableFactoryReadsItsKeysAndRefusesNegativeTimes) {
     s->Start();
     Frame(s, 30);
     EXPECT_EQ(s->GetLoopCount(), 0u);
+    // NaN is neither negative nor a length.
+    table = Table("{animation_duration = 0/0, time_between_animations = 0/0, one_shot = true}");
+    s = MakeBasicSequencerFromTable(*table, 0);
+    EXPECT_EQ(s->GetDuration(), 0u);
+    EXPECT_TRUE(s->IsFinished());
 
     const struct {
         const char* chunk;
