@@ -35,6 +35,7 @@ protected:
         LuaTest::TearDown();
     }
 
+public:
     // The generator in a known state (a system must be alive).
     static void SeedRandom(uint32_t word = 5489) { KS50::SeedParticleRandomForTests(&word, 1); }
 
@@ -54,6 +55,7 @@ protected:
         return records;
     }
 
+protected:
     // Draws the system at the offset in one frame and 2D block.
     void DrawFrame(KS50::TLuaParticleSystem& system, const KS50::TVec3& at = KS50::TVec3()) {
         ASSERT_TRUE(renderer->BeginDraw());
