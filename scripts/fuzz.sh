@@ -68,6 +68,7 @@ run_target() {
     fuzz_jpeg2000) seeds=("$fixtures"/*.jp2 "$fixtures"/*.j2k) ;;
     fuzz_mvec) seeds=(tests/bwlib/core/text/fixtures/*.mvec data/assets/fonts/default.mvec) ;;
     fuzz_ogg) seeds=(tests/bwlib/core/sound/fixtures/*.ogg) ;;
+    fuzz_particles) seeds=(data/assets/particles/*.lua) ;;
   esac
   if [ -d "tests/fuzz/seeds/$t" ]; then seeds+=("tests/fuzz/seeds/$t"/*); fi
   local corpus="$build/corpus/$t"

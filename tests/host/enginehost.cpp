@@ -48,6 +48,9 @@
 //   --quit-after-sound=S  quit S seconds after the end of that sound was heard
 //   --widgets          set the 1024 x 768 display mode and push a dialog of widgets built in code
 //                      (widgetdialog.h); events, updates and draws go to the window manager
+//   --particles=NAME   set the 1024 x 768 display mode and run the particle description NAME of the
+//                      data folder: two seconds of it in init (logs "particles <live count>"), then
+//                      one update per frame, drawn at (0, 0)
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -57,6 +60,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -72,6 +76,7 @@
 #include "core/foundation/TMessage.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTask.h"
+#include "core/particles/TLuaParticleSystem.h"
 #include "core/render/TRenderer.h"
 #include "core/sound/TSound.h"
 #include "core/sound/TSoundInstance.h"
@@ -117,6 +122,7 @@ struct TOptions {
     const char* sound = nullptr;
     double quitAfterSound = -1.0;
     bool widgets = false;
+    const char* particles = nullptr;
 };
 
 TOptions gOptions;
@@ -133,6 +139,7 @@ boost::shared_ptr<TSurfaceTexture> gDemoTexture;
 boost::shared_ptr<TTexture> gPackPanel;
 boost::shared_ptr<TTexture> gPackLamp;
 std::unique_ptr<TTextGraphic> gParagraph;
+std::unique_ptr<TLuaParticleSystem> gParticles;
 constexpr int kPanelX = 100;
 constexpr int kPanelY = 150;
 boost::shared_ptr<TSoundInstance> gSound;
@@ -212,6 +219,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.sound = value;
         else if (Option(argv[i], "--quit-after-sound", &value))
             gOptions.quitAfterSound = std::atof(value);
+        else if (Option(argv[i], "--particles", &value))
+            gOptions.particles = value;
     }
 }
 
@@ -406,6 +415,34 @@ void DrawText() {
     renderer->EndDraw(true);
 }
 
+void StartParticles() {
+    TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+    gParticles.reset(new TLuaParticleSystem());
+    if (!gParticles->Load(gOptions.particles)) {
+        Line("particles failed %s", gOptions.particles);
+        gParticles.reset();
+        return;
+    }
+    // A running start, so the first frames show the whole effect.
+    for (int i = 0; i < 120; ++i) gParticles->Update(16);
+    Line("particles %u", gParticles->GetParticleCount());
+}
+
+void DrawParticles() {
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (!renderer->BeginDraw()) return;
+    renderer->SetViewport(TRect(0, 0, 1024, 768));
+    {
+        T2dScope scope;
+        if (T2dScope::Begin(scope)) {
+            // A night sky, so the additive sparks show their colours.
+            renderer->FillRect(TRect(0, 0, 1024, 768), TVec4(0.04f, 0.05f, 0.1f, 1.0f));
+            gParticles->Draw(TVec3());
+        }
+    }
+    renderer->EndDraw(true);
+}
+
 // Binary PPM of the current frame, top row first.
 void WriteScreenshot(const char* path) {
     GLint viewport[4] = {0, 0, 0, 0};
@@ -476,6 +513,7 @@ bool OnInit(const char* commandLine) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         widget_dialog::Build();
     }
+    if (gOptions.particles) StartParticles();
     if (gOptions.text) {
         namespace tp = text_paragraph;
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
@@ -513,6 +551,9 @@ void OnUpdate(float elapsed) {
         gRateSince = now;
     }
     if (UsesWindowManager()) TWindowManager::GetInstance()->Update();
+    // At most 30 ms a step, as the game's clocks give; the first update also
+    // counts the time init took.
+    if (gParticles) gParticles->Update(std::min(static_cast<int32_t>(elapsed * 1000.0f + 0.5f), 30));
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
@@ -531,6 +572,7 @@ void OnDraw() {
     if (gOptions.demo) DrawDemo();
     if (UsesWindowManager()) TWindowManager::GetInstance()->Draw();
     if (gParagraph) DrawText();
+    if (gParticles) DrawParticles();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
         gProbed = true;
@@ -550,6 +592,7 @@ void OnShutdown() {
     gParagraph.reset();
     gSound.reset();
     if (gOptions.widgets) widget_dialog::Release();
+    gParticles.reset();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

@@ -269,6 +269,42 @@ void PrefsSeeds(const fs::path& user) {
     Seed("fuzz_prefs", "prefsdb.dat", ReadWhole(path));
 }
 
+// Particle descriptions: every command of the language, and statements the
+// system must refuse without leaving the record or the value stack.
+void ParticleSeeds() {
+    Seed("fuzz_particles", "every-command.lua",
+         "pVelocity = Allocate(2) pLife = Allocate(1) SetNumParticles(16)\n"
+         "SetBlendMode(kBlendAdditiveAlpha) SetRendererOption2('blendmode', 1, 2) SetTexture('spark.xml')\n"
+         "pPosition:Init(Vec2(fRange(0, 10), 100) + f2dRadius(5, Vec2(0, 0)))\n"
+         "pVelocity:Init({fPick(1, 2, 3), fSelect(1, -4, -6)})\n"
+         "pUp:Init(f2dRotation(fRange(0, 6.28)))\n"
+         "pColor:Init(fHsl(Color(0.1, 1, 0.5, 1)))\n"
+         "pScale:Init(fOpenCycle(0.5, 1.5, 4) + fClosedCycle(0, 1, 3))\n"
+         "SetUpGravity(50)\n"
+         "pPosition:Anim(pPosition + fTimeScale(pVelocity) * 1 / 1 - Vec2(0, 0))\n"
+         "pLife:Anim(pLife + fAge() / 1000)\n"
+         "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 0.5, 0.5, 0.5, 0)))\n"
+         "pFrame:Anim(fVec(pLife * 2))\n"
+         "Init(pColor[2]) Anim(-(pUp + Vec2(1, 1))[2])\n"
+         "Anim(fDebug(fDistance(pPosition, Vec2(0, 0)), fLess(pLife, 1), fLessEqual(1, pLife)))\n"
+         "Anim(fExpire(fGreater(pLife, 1))) Anim(fExpire(fGreaterEqual(pLife, 2)))\n"
+         "Anim(CreateValue('newindex', {5, 4, 0.5}))\n"
+         "local rate, timeout = NewParticleGenerator(), NewTimeout(1)\n"
+         "function Update(dt) if not timeout(dt) then CreateParticles(rate(60, dt * 1000)) else Done() end "
+         "Spawn(GetParticleCount() % 2) end\n"
+         "function Create() gMade = (gMade or 0) + 1 end\n");
+    Seed("fuzz_particles", "refused-statements.lua",
+         "SetNumParticles(4) CreateParticles(2)\n"
+         "pScale:Anim(CreateValue('fNothing', {pScale, 2}))\n"
+         "CompileParameters({CreateValue('assign', {Vec2(1, 2), 1000, 2})}) AccumulateAnimStream()\n"
+         "Anim(pFrame[2]) Anim(pPosition[0]) Anim(2 * pPosition) Anim(fHsl(Vec3(0, 1, 0.5)))\n"
+         "Anim(fSelect(5, 1)) Anim(fAlpha(1)) Anim(CreateValue('newindex', {9, 2, 1}))\n"
+         "Anim(fTimeScale({1, 2, 3, 4, 5})) Anim(Value(3) + {1, 2, 3, 4, 5, 6})\n"
+         "Anim(CreateValue('fPick', {})) Anim(CreateValue('index', {-3, 1}))\n"
+         "pExtra = Allocate(3) pExtra:Anim(Vec3(1, 2, 3)) CreateParticles(0/0) SetNumParticles(-1)\n"
+         "SetNumParticles(2) CreateParticles(1e30) pcall(Allocate, 300)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,6 +330,7 @@ int main(int argc, char** argv) {
     HiscoreSeeds(work / "user");
     CipherSeeds();
     PrefsSeeds(work / "user");
+    ParticleSeeds();
 
     std::error_code ignored;
     fs::remove_all(work, ignored);

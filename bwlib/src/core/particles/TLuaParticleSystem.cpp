@@ -245,7 +245,7 @@ void TLuaParticleSystem::FreeParticleBuffer() {
 void TLuaParticleSystem::SetNumParticles(int32_t count) {
     mCollection->Clear();
     FreeParticleBuffer();
-    if (count < 0) {
+    if (count < 0 || count > kMaxParticles) {
         LogLine(str::sprintf("SetNumParticles: %d particles cannot be held", count));
         return;
     }

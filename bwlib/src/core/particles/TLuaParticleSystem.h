@@ -50,6 +50,9 @@ public:
     using TInstructionList = std::vector<PInstruction>;
 
     static constexpr int kWidthPoolBytes = 1024;
+    // More particles than this are refused like a store that cannot be made:
+    // every slot costs a list entry as well as its floats.
+    static constexpr int32_t kMaxParticles = 1 << 20;
 
     // Null makes a 2D renderer of the system's own.
     explicit TLuaParticleSystem(TParticleRenderer* renderer = nullptr);

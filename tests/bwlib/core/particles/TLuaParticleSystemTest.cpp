@@ -215,6 +215,9 @@ TEST_F(ParticleSystemTest, ANegativeCountLeavesNoStore) {
     EXPECT_EQ(system.GetParticleCount(), 0u);
     EXPECT_FALSE(system.GetCollection()->HasStorage());
     EXPECT_EQ(LogCapture::Count("SetNumParticles: -1 particles cannot be held"), 1);
+    ASSERT_TRUE(system.Load("SetNumParticles(3) SetNumParticles(2000000000) CreateParticles(2)"));
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+    EXPECT_EQ(LogCapture::Count("SetNumParticles: 2000000000 particles cannot be held"), 1);
     system.Update(16);
     DrawFrame(system);
     EXPECT_TRUE(backend->draws.empty());
