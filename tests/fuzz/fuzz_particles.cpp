@@ -2,9 +2,8 @@
 // animates and draws for a few frames. Descriptions are Lua: the run has a
 // budget of Lua instructions and memory, so that a description that loops
 // or grows without end ends its run instead of the fuzzer's.
-#include <lua.hpp>
-
 #include <cstdlib>
+#include <lua.hpp>
 
 #include "FuzzInput.h"
 #include "core/assets/TAssetManager.h"
@@ -14,6 +13,7 @@
 #include "core/particles/TLuaParticleSystem.h"
 #include "core/particles/TParticleCollection.h"
 #include "core/render/TRenderer.h"
+#include "support/ScreenRenderer.h"
 
 namespace {
 
@@ -49,11 +49,7 @@ KS50::TRenderer* Setup() {
     KS50::ResetJitSettingForTests();
     KS50::RegisterScriptCodeCreator();
     KS50::TRenderer* renderer = KS50::TRenderer::GetInstance();
-    renderer->ApplySetting("initcache", "1");
-    renderer->ApplySetting("width", "1024");
-    renderer->ApplySetting("height", "768");
-    renderer->SetViewport(KS50::TRect(0, 0, 1024, 768));
-    renderer->PushClipRect(KS50::TRect(0, 0, 1024, 768));
+    SizeRendererToScreen(renderer);
     return renderer;
 }
 

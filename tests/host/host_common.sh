@@ -66,3 +66,13 @@ near() { # near "r g b" "R G B": every channel within 3
     [ "${d#-}" -le 3 ] || return 1
   done
 }
+
+# count_pixels X0 Y0 X1 Y1 AWK-CONDITION: pixels of the rectangle of the
+# 1024-wide PPM "$SHOT" whose (r, g, b) meet the condition.
+count_pixels() {
+  local x0=$1 y0=$2 x1=$3 y1=$4 condition=$5
+  od -An -v -tu1 -j 16 -w3 "$SHOT" |
+    awk -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" \
+      "{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024); r = \$1; g = \$2; b = \$3 }
+       x >= x0 && x < x1 && y >= y0 && y < y1 && ($condition) { n++ } END { print n + 0 }"
+}

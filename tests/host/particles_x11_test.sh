@@ -26,15 +26,6 @@ grep -q '^particles failed' "$LOG" && fail "particles: the description did not l
 live="$(awk '$1 == "particles" { print $2 }' "$LOG")"
 [ "${live:-0}" -gt 300 ] || fail "particles: only ${live:-0} sparks after two seconds"
 
-# count_pixels X0 Y0 X1 Y1 AWK-CONDITION: pixels of the rectangle (r, g, b) meeting the condition.
-count_pixels() {
-  local x0=$1 y0=$2 x1=$3 y1=$4 condition=$5
-  od -An -v -tu1 -j 16 -w3 "$SHOT" |
-    awk -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" \
-      "{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024); r = \$1; g = \$2; b = \$3 }
-       x >= x0 && x < x1 && y >= y0 && y < y1 && ($condition) { n++ } END { print n + 0 }"
-}
-
 # Gold sparks rise from the spout; the glow adds up to near white where they crowd.
 gold="$(count_pixels 312 450 712 710 'r > 200 && g > 150 && b < 200')"
 [ "$gold" -gt 3000 ] || fail "particles: only $gold gold pixels above the spout"

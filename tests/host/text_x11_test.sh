@@ -21,15 +21,6 @@ run_host text --text --ticks=15 --screenshot="$SHOT"
 expect_exit 0 "text"
 [ -s "$SHOT" ] || fail "text: no screenshot was written"
 
-# count_pixels X0 Y0 X1 Y1 AWK-CONDITION: pixels of the rectangle (r, g, b) meeting the condition.
-count_pixels() {
-  local x0=$1 y0=$2 x1=$3 y1=$4 condition=$5
-  od -An -v -tu1 -j 16 -w3 "$SHOT" |
-    awk -v x0="$x0" -v y0="$y0" -v x1="$x1" -v y1="$y1" \
-      "{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024); r = \$1; g = \$2; b = \$3 }
-       x >= x0 && x < x1 && y >= y0 && y < y1 && ($condition) { n++ } END { print n + 0 }"
-}
-
 # The white panel at (100, 150), 440 x 250, holds dark text, the pink line and
 # the outline colours; its lower right corner stays white.
 dark="$(count_pixels 100 150 540 400 'r < 90 && g < 90 && b < 120')"

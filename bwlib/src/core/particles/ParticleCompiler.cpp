@@ -76,8 +76,12 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
         lua_pop(L, 1);
         // One number is the scalar that "Value" makes.
         switch (length) {
-            case 1: mScratch.push_back(Constant(NumberAt(L, 1, 1))); break;
-            case 2: mScratch.push_back(Constant(TVec2(NumberAt(L, 1, 1), NumberAt(L, 1, 2)))); break;
+            case 1:
+                mScratch.push_back(Constant(NumberAt(L, 1, 1)));
+                break;
+            case 2:
+                mScratch.push_back(Constant(TVec2(NumberAt(L, 1, 1), NumberAt(L, 1, 2))));
+                break;
             case 3:
                 mScratch.push_back(Constant(TVec3(NumberAt(L, 1, 1), NumberAt(L, 1, 2), NumberAt(L, 1, 3))));
                 break;
@@ -85,7 +89,8 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
                 mScratch.push_back(Constant(
                     TVec4(NumberAt(L, 1, 1), NumberAt(L, 1, 2), NumberAt(L, 1, 3), NumberAt(L, 1, 4))));
                 break;
-            default: return 0;
+            default:
+                return 0;
         }
         lua_pushnumber(L, length);
         return 1;
@@ -129,7 +134,8 @@ int TLuaParticleSystem::CompileParam(lua_State* L) {
         lua_pushnumber(L, 0);
         return 1;
     }
-    const uint8_t width = instruction.function->GetValueCount(instruction.operandCount, instruction.operandWidths);
+    const uint8_t width =
+        instruction.function->GetValueCount(instruction.operandCount, instruction.operandWidths);
     mScratch.push_back(instruction);
     lua_pushnumber(L, width);
     return 1;

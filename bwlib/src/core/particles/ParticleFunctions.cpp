@@ -42,6 +42,43 @@ bool AreScalars(const TParticleValueStack& stack, int count) {
 
 bool PushFloat(TParticleValueStack& stack, float value) { return stack.Push(&value, 1); }
 
+// One operand, each component through op.
+template <class Op>
+bool EachComponent(TParticleValueStack& stack, Op op) {
+    if (stack.operandCount != 1) return false;
+    const int width = stack.GetOperandWidth(0);
+    if (width > kScratch) return false;
+    const float* a = Operand(stack, 0);
+    float result[kScratch];
+    for (int i = 0; i < width; ++i) result[i] = op(a[i]);
+    return stack.Push(result, uint8_t(width));
+}
+
+// Two operands of one width, component by component.
+template <class Op>
+bool Componentwise(TParticleValueStack& stack, Op op) {
+    int width = 0;
+    if (!IsPairOfWidth(stack, &width)) return false;
+    const float* a = Operand(stack, 0);
+    const float* b = Operand(stack, 1);
+    float result[kScratch];
+    for (int i = 0; i < width; ++i) result[i] = op(a[i], b[i]);
+    return stack.Push(result, uint8_t(width));
+}
+
+// A value and a scalar on its right.
+template <class Op>
+bool WithScalar(TParticleValueStack& stack, Op op) {
+    if (stack.operandCount != 2 || stack.GetOperandWidth(1) != 1) return false;
+    const int width = stack.GetOperandWidth(0);
+    if (width > kScratch) return false;
+    const float* a = Operand(stack, 0);
+    const float b = stack.GetFirst(1);
+    float result[kScratch];
+    for (int i = 0; i < width; ++i) result[i] = op(a[i], b);
+    return stack.Push(result, uint8_t(width));
+}
+
 // Negative component numbers count as 0.
 uint32_t ComponentNumber(float value) { return uint32_t(std::max(ParticleInt(value), 0)); }
 
@@ -76,13 +113,8 @@ bool FAssign::Evaluate(TParticleLayout& record, TParticleValueStack& stack) {
 uint8_t FTimeScale::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
 
 bool FTimeScale::Evaluate(TParticleLayout& record, TParticleValueStack& stack) {
-    if (stack.operandCount != 1) return false;
-    const int width = stack.GetOperandWidth(0);
-    if (width > kScratch) return false;
-    const float* value = Operand(stack, 0);
-    float result[kScratch];
-    for (int i = 0; i < width; ++i) result[i] = value[i] * float(record.timeStep) / 1000.0f;
-    return stack.Push(result, uint8_t(width));
+    const float perFrame = float(record.timeStep);
+    return EachComponent(stack, [perFrame](float a) { return a * perFrame / 1000.0f; });
 }
 
 uint8_t FExpire::GetValueCount(uint8_t, const uint8_t*) { return 1; }
@@ -117,63 +149,31 @@ bool FVec::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
 uint8_t FAdd::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
 
 bool FAdd::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
-    int width = 0;
-    if (!IsPairOfWidth(stack, &width)) return false;
-    const float* a = Operand(stack, 0);
-    const float* b = Operand(stack, 1);
-    float result[kScratch];
-    for (int i = 0; i < width; ++i) result[i] = a[i] + b[i];
-    return stack.Push(result, uint8_t(width));
+    return Componentwise(stack, [](float a, float b) { return a + b; });
 }
 
 uint8_t FSub::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
 
 bool FSub::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
-    int width = 0;
-    if (!IsPairOfWidth(stack, &width)) return false;
-    const float* a = Operand(stack, 0);
-    const float* b = Operand(stack, 1);
-    float result[kScratch];
-    for (int i = 0; i < width; ++i) result[i] = a[i] - b[i];
-    return stack.Push(result, uint8_t(width));
+    return Componentwise(stack, [](float a, float b) { return a - b; });
 }
 
 uint8_t FMul::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
 
 bool FMul::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
-    if (stack.operandCount != 2 || stack.GetOperandWidth(1) != 1) return false;
-    const int width = stack.GetOperandWidth(0);
-    if (width > kScratch) return false;
-    const float* a = Operand(stack, 0);
-    const float b = stack.GetFirst(1);
-    float result[kScratch];
-    for (int i = 0; i < width; ++i) result[i] = a[i] * b;
-    return stack.Push(result, uint8_t(width));
+    return WithScalar(stack, [](float a, float b) { return a * b; });
 }
 
 uint8_t FDiv::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
 
 bool FDiv::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
-    if (stack.operandCount != 2 || stack.GetOperandWidth(1) != 1) return false;
-    const int width = stack.GetOperandWidth(0);
-    if (width > kScratch) return false;
-    const float* a = Operand(stack, 0);
-    const float b = stack.GetFirst(1);
-    float result[kScratch];
-    for (int i = 0; i < width; ++i) result[i] = a[i] / b;
-    return stack.Push(result, uint8_t(width));
+    return WithScalar(stack, [](float a, float b) { return a / b; });
 }
 
 uint8_t FUnm::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
 
 bool FUnm::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
-    if (stack.operandCount != 1) return false;
-    const int width = stack.GetOperandWidth(0);
-    if (width > kScratch) return false;
-    const float* a = Operand(stack, 0);
-    float result[kScratch];
-    for (int i = 0; i < width; ++i) result[i] = -a[i];
-    return stack.Push(result, uint8_t(width));
+    return EachComponent(stack, [](float a) { return -a; });
 }
 
 uint8_t FHSL::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
@@ -181,7 +181,8 @@ uint8_t FHSL::GetValueCount(uint8_t count, const uint8_t* widths) { return First
 bool FHSL::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
     if (stack.operandCount != 1) {
         KS50_PARTICLE_FAILURE(
-            str::sprintf("fHsl: Wrong number of parameters. Expecting 1, found %d", stack.operandCount).c_str());
+            str::sprintf("fHsl: Wrong number of parameters. Expecting 1, found %d", stack.operandCount)
+                .c_str());
         return false;
     }
     if (stack.GetOperandWidth(0) != 4) {
@@ -274,7 +275,8 @@ bool FIndex::Evaluate(TParticleLayout& record, TParticleValueStack& stack) {
         return PushFloat(stack, record.data[index]);
     }
 
-    TParticleFunction* function = stack.system ? stack.system->GetFunction(int(-(int64_t(base) + 1))) : nullptr;
+    TParticleFunction* function =
+        stack.system ? stack.system->GetFunction(int(-(int64_t(base) + 1))) : nullptr;
     if (!function) {
         KS50_PARTICLE_FAILURE(str::sprintf("Out of range parameter index [%d]", int(k)).c_str());
         return false;
@@ -327,13 +329,7 @@ bool FLe::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
 uint8_t FRange::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
 
 bool FRange::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
-    int width = 0;
-    if (!IsPairOfWidth(stack, &width)) return false;
-    const float* a = Operand(stack, 0);
-    const float* b = Operand(stack, 1);
-    float result[kScratch];
-    for (int i = 0; i < width; ++i) result[i] = a[i] + ParticleRandomFloat() * (b[i] - a[i]);
-    return stack.Push(result, uint8_t(width));
+    return Componentwise(stack, [](float a, float b) { return a + ParticleRandomFloat() * (b - a); });
 }
 
 uint8_t FPick::GetValueCount(uint8_t count, const uint8_t* widths) { return FirstWidth(count, widths); }
@@ -410,22 +406,38 @@ bool F2dRotation::Evaluate(TParticleLayout&, TParticleValueStack& stack) {
 }
 
 const TParticleCommand kParticleMetamethodCommands[11] = {
-    {"assign", &Create<FAssign>}, {"lt", &Create<FLt>},       {"le", &Create<FLe>},
-    {"add", &Create<FAdd>},       {"unm", &Create<FUnm>},     {"mul", &Create<FMul>},
-    {"div", &Create<FDiv>},       {"sub", &Create<FSub>},     {"index", &Create<FIndex>},
-    {"vindex", &Create<FVIndex>}, {"newindex", &Create<FNewIndex>},
+    {"assign", &Create<FAssign>},
+    {"lt", &Create<FLt>},
+    {"le", &Create<FLe>},
+    {"add", &Create<FAdd>},
+    {"unm", &Create<FUnm>},
+    {"mul", &Create<FMul>},
+    {"div", &Create<FDiv>},
+    {"sub", &Create<FSub>},
+    {"index", &Create<FIndex>},
+    {"vindex", &Create<FVIndex>},
+    {"newindex", &Create<FNewIndex>},
 };
 
 const TParticleCommand kParticleFunctionCommands[18] = {
-    {"fTimeScale", &Create<FTimeScale>},     {"fAge", &Create<FAge>},
-    {"fPick", &Create<FPick>},               {"fSelect", &Create<FSelect>},
-    {"fFade", &Create<FFade>},               {"fHsl", &Create<FHSL>},
-    {"fOpenCycle", &Create<FOpenCycle>},     {"fClosedCycle", &Create<FClosedCycle>},
-    {"fAlpha", &Create<FAlpha>},             {"fDebug", &Create<FDebug>},
-    {"fDistance", &Create<FDistance>},       {"f2dRadius", &Create<F2dRadius>},
-    {"f2dRotation", &Create<F2dRotation>},   {"fVec", &Create<FVec>},
-    {"fRange", &Create<FRange>},             {"fExpire", &Create<FExpire>},
-    {"fLess", &Create<FLt>},                 {"fLessEqual", &Create<FLe>},
+    {"fTimeScale", &Create<FTimeScale>},
+    {"fAge", &Create<FAge>},
+    {"fPick", &Create<FPick>},
+    {"fSelect", &Create<FSelect>},
+    {"fFade", &Create<FFade>},
+    {"fHsl", &Create<FHSL>},
+    {"fOpenCycle", &Create<FOpenCycle>},
+    {"fClosedCycle", &Create<FClosedCycle>},
+    {"fAlpha", &Create<FAlpha>},
+    {"fDebug", &Create<FDebug>},
+    {"fDistance", &Create<FDistance>},
+    {"f2dRadius", &Create<F2dRadius>},
+    {"f2dRotation", &Create<F2dRotation>},
+    {"fVec", &Create<FVec>},
+    {"fRange", &Create<FRange>},
+    {"fExpire", &Create<FExpire>},
+    {"fLess", &Create<FLt>},
+    {"fLessEqual", &Create<FLe>},
 };
 
 }  // namespace KS50

@@ -43,7 +43,8 @@ private:
 // A member of the record, or a function added to the running system.
 class FGetParticleParam : public TParticleFunction {
 public:
-    explicit FGetParticleParam(ParticleMember member) : mOffset(member.GetOffset()), mWidth(uint8_t(member.GetWidth())) {}
+    explicit FGetParticleParam(ParticleMember member)
+        : mOffset(member.GetOffset()), mWidth(uint8_t(member.GetWidth())) {}
     uint8_t GetValueCount(uint8_t, const uint8_t*) override { return mWidth; }
     bool Evaluate(TParticleLayout& record, TParticleValueStack& stack) override;
     int16_t GetOffset() const { return mOffset; }
@@ -54,13 +55,13 @@ private:
     uint8_t mWidth;
 };
 
-#define KS50_PARTICLE_FUNCTION(Name)                                                      \
-    class Name : public TEngineParticleFunction<Name> {                                   \
-    public:                                                                               \
-        KS50_CLASS_ID                                                                     \
-        static constexpr const char* kClassName = #Name;                                  \
+#define KS50_PARTICLE_FUNCTION(Name)                                                        \
+    class Name : public TEngineParticleFunction<Name> {                                     \
+    public:                                                                                 \
+        KS50_CLASS_ID                                                                       \
+        static constexpr const char* kClassName = #Name;                                    \
         uint8_t GetValueCount(uint8_t operandCount, const uint8_t* operandWidths) override; \
-        bool Evaluate(TParticleLayout& record, TParticleValueStack& stack) override;      \
+        bool Evaluate(TParticleLayout& record, TParticleValueStack& stack) override;        \
     };
 
 KS50_PARTICLE_FUNCTION(FAssign)

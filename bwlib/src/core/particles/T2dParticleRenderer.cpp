@@ -112,7 +112,8 @@ void T2dParticleRenderer::BuildQuad(TLitVert* vertices, const float* particle, c
     for (int i = 0; i < 4; ++i) {
         const float sx = kCorners[i][0];
         const float sy = kCorners[i][1];
-        vertices[i].position = TVec3(cx - a * uy * sx - b * ux * sy, cy - b * uy * sy + a * ux * sx, offset.z);
+        vertices[i].position =
+            TVec3(cx - a * uy * sx - b * ux * sy, cy - b * uy * sy + a * ux * sx, offset.z);
         vertices[i].color = color;
     }
 }

@@ -145,7 +145,8 @@ void TLuaParticleSystem::Bind() {
     const bool newScript = !(mSharing && gShared.script);
     MakeScript();
     mGlobals->system = this;
-    for (const TParticleCommand& command : kParticleMetamethodCommands) mCreators[command.name] = command.creator;
+    for (const TParticleCommand& command : kParticleMetamethodCommands)
+        mCreators[command.name] = command.creator;
     for (const TParticleCommand& command : kParticleFunctionCommands)
         RegisterFunctionType(command.name, command.creator);
     lua_State* L = mScript->GetState();
@@ -218,9 +219,7 @@ void TLuaParticleSystem::Draw(const TVec3& position) {
     mRenderer->Draw(position, mAlpha, mCollection->GetLiveList(), mCollection->GetCapacity());
 }
 
-void TLuaParticleSystem::SetAlpha(float alpha) {
-    mAlpha = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
-}
+void TLuaParticleSystem::SetAlpha(float alpha) { mAlpha = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha; }
 
 int32_t TLuaParticleSystem::AddFunction(const str& name, TParticleFunction* function) {
     mFunctions.push_back(function);
@@ -282,7 +281,8 @@ void TLuaParticleSystem::SetTexture(const str& name) {
         LogLine(str::sprintf("TLuaParticleSystem: no texture %s", name.c_str()));
         return;
     }
-    if (const boost::shared_ptr<TTexture> texture = TAsset::GetCast<TTexture>(asset)) mRenderer->SetTexture(texture);
+    if (const boost::shared_ptr<TTexture> texture = TAsset::GetCast<TTexture>(asset))
+        mRenderer->SetTexture(texture);
 }
 
 void TLuaParticleSystem::SetRendererOption(const str& name, const float* values) {
@@ -319,12 +319,14 @@ bool TLuaParticleSystem::RunInstructions(const TInstructionList& list, float* pa
     mStack.operandCount = 0;
     for (const PInstruction& instruction : list) {
         const uint8_t count = instruction.operandCount;
-        // With too few values the instruction sees what stands there.
         if (mStack.resultHeight >= count) {
             mStack.height = uint8_t(mStack.resultHeight - count);
             mStack.operandCount = count;
+        } else if (!mStack.AreOperandsInside()) {
+            // With too few values the instruction sees what stands there, left
+            // by earlier particles: only the values of this run are known to fit.
+            return false;
         }
-        if (!mStack.AreOperandsInside()) return false;
         if (!instruction.function->Evaluate(mRecord, mStack)) return false;
         mStack.resultHeight = mStack.height;
     }

@@ -67,12 +67,14 @@ struct TParticleValueStack {
     // storage's floats. The floats may overlap the operands.
     bool Push(const float* floats, uint8_t width);
     // Where operand i starts, in floats from the start of operand 0.
-    int GetOperandOffset(int i) const;
+    int GetOperandOffset(int i) const {
+        return values->offsets[uint8_t(height + i)] - values->offsets[height];
+    }
     // The float k floats after the start of operand 0.
-    float* GetOperand(int k) const;
-    uint8_t GetOperandWidth(int i) const;
+    float* GetOperand(int k) const { return values->data + values->offsets[height] + k; }
+    uint8_t GetOperandWidth(int i) const { return values->widths[uint8_t(height + i)]; }
     // The first float of operand i, 0 when the operand is empty.
-    float GetFirst(int i) const;
+    float GetFirst(int i) const { return GetOperandWidth(i) > 0 ? *GetOperand(GetOperandOffset(i)) : 0.0f; }
     // True when the current operands lie inside the value storage.
     bool AreOperandsInside() const;
     // True when the k floats from the start of operand 0 do.
@@ -80,7 +82,12 @@ struct TParticleValueStack {
 };
 
 // Saturating float to integer: NaN gives 0.
-int32_t ParticleInt(float value);
+inline int32_t ParticleInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return 2147483647;
+    if (value <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int32_t>(value);
+}
 
 // One step of a particle instruction list: takes its operands from the value
 // stack, computes, and pushes its result for the next instruction; some write

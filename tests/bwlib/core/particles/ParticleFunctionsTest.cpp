@@ -23,7 +23,8 @@ using Floats = std::vector<float>;
 class FunctionRig {
 public:
     explicit FunctionRig(std::vector<uint8_t> members = {2, 2, 1, 4, 1})
-        : mMembers(std::move(members)), mValueFloats(TParticleValueStack::kMaxFloats),
+        : mMembers(std::move(members)),
+          mValueFloats(TParticleValueStack::kMaxFloats),
           mValueWidths(TParticleLayout::kMaxEntries + 1) {
         int total = 0;
         for (uint8_t width : mMembers) total += width;
@@ -257,7 +258,7 @@ TEST(ParticleFunctions, ArithmeticTakesAScalarOnlyOnTheRight) {
     FAlpha alpha;
     F2dRotation rotation;
     const Case cases[] = {
-        {&mul, {{3, 4}, {2}}, "6 8"},  // pPosition * 2
+        {&mul, {{3, 4}, {2}}, "6 8"},     // pPosition * 2
         {&mul, {{2}, {3, 4}}, "failed"},  // 2 * pPosition
         {&div, {{3, 4}, {2}}, "1.5 2"},
         {&add, {{1, 2}, {10, 20}}, "11 22"},
@@ -314,7 +315,8 @@ TEST(ParticleFunctions, AssignAndNewIndexWriteTheRecord) {
     LogCapture log;
     FDebug debug;
     EXPECT_EQ(rig.Result(debug, {{1, 2}, {3}}), "nothing");
-    EXPECT_EQ(LogCapture::Get(), (std::vector<std::string>{"Particle Values: (1.000000,2.000000) (3.000000) "}));
+    EXPECT_EQ(LogCapture::Get(),
+              (std::vector<std::string>{"Particle Values: (1.000000,2.000000) (3.000000) "}));
 }
 
 TEST(ParticleFunctions, ClassNamesAndIdentities) {

@@ -52,8 +52,9 @@ TEST_F(ParticleLanguageTest, ValuesCompileToInstructionsAndWidths) {
         {"pPosition * 2", "2: TParticleFunction/0 TParticleFunction/0 FMul/2"},
         {"-pVelocity", "2: TParticleFunction/0 FUnm/1"},
         {"fAge()", "1: FAge/0"},
-        {"fFade(fAge(), 0, 100, 1, 100, 2)", "1: FAge/0 TParticleFunction/0 TParticleFunction/0 "
-                                             "TParticleFunction/0 TParticleFunction/0 TParticleFunction/0 FFade/6"},
+        {"fFade(fAge(), 0, 100, 1, 100, 2)",
+         "1: FAge/0 TParticleFunction/0 TParticleFunction/0 "
+         "TParticleFunction/0 TParticleFunction/0 TParticleFunction/0 FFade/6"},
         {"true", "0:"},
         {"newproxy()", "0:"},
     };
@@ -73,7 +74,8 @@ TEST_F(ParticleLanguageTest, NodesAreBuiltByTheChunksFunctionsAndMetamethods) {
         "local function shape(v)\n"
         "  if type(v) ~= 'table' then return tostring(GetParticleMemberParts(v)) end\n"
         "  local parts = {}\n"
-        "  for i, p in ipairs(v.params or v) do parts[i] = type(p) == 'number' and tostring(p) or shape(p) end\n"
+        "  for i, p in ipairs(v.params or v) do parts[i] = type(p) == 'number' and tostring(p) or shape(p) "
+        "end\n"
         "  return (v.cmd or '') .. '(' .. table.concat(parts, ',') .. ')'\n"
         "end\n";
     struct Case {
@@ -94,8 +96,9 @@ TEST_F(ParticleLanguageTest, NodesAreBuiltByTheChunksFunctionsAndMetamethods) {
     for (const Case& c : cases)
         EXPECT_EQ(Eval(system, std::string(kShape) + "result = shape(" + c.expression + ")"), c.shape)
             << c.expression;
-    EXPECT_EQ(Eval(system, "result = kBlendNormal .. kBlendOpaque .. kBlendAdditiveAlpha .. kBlendSubtractive .. "
-                           "kBlendMultiplicative .. kBlendMode"),
+    EXPECT_EQ(Eval(system,
+                   "result = kBlendNormal .. kBlendOpaque .. kBlendAdditiveAlpha .. kBlendSubtractive .. "
+                   "kBlendMultiplicative .. kBlendMode"),
               "01234blendmode");
     EXPECT_EQ(Eval(system, "local r, g, b, a = GUI_ColorPick(1, 2, 3, 4) result = GUI_Slider(5) .. r .. a"),
               "514");
@@ -103,13 +106,14 @@ TEST_F(ParticleLanguageTest, NodesAreBuiltByTheChunksFunctionsAndMetamethods) {
 
 TEST_F(ParticleLanguageTest, TheWorkedExampleCompilesToSevenInstructionsAndMovesWithTheFrame) {
     TLuaParticleSystem system;
-    ASSERT_TRUE(system.Load(
-        "SetNumParticles(2) pVelocity = Allocate(2)\n"
-        "pVelocity:Init(Vec2(50, -100))\n"
-        "pPosition:Anim(pPosition + fTimeScale(pVelocity))"));
-    EXPECT_EQ(Describe(system.GetAnimStream()),
-              (std::vector<std::string>{"TParticleFunction/0", "TParticleFunction/0", "FTimeScale/1", "FAdd/2",
-                                        "TParticleFunction/0", "TParticleFunction/0", "FAssign/3"}));
+    ASSERT_TRUE(
+        system.Load("SetNumParticles(2) pVelocity = Allocate(2)\n"
+                    "pVelocity:Init(Vec2(50, -100))\n"
+                    "pPosition:Anim(pPosition + fTimeScale(pVelocity))"));
+    EXPECT_EQ(
+        Describe(system.GetAnimStream()),
+        (std::vector<std::string>{"TParticleFunction/0", "TParticleFunction/0", "FTimeScale/1", "FAdd/2",
+                                  "TParticleFunction/0", "TParticleFunction/0", "FAssign/3"}));
     const auto* velocity = dynamic_cast<const FGetParticleParam*>(system.GetAnimStream()[1].function.get());
     ASSERT_NE(velocity, nullptr);
     EXPECT_EQ(velocity->GetOffset(), 10);
@@ -127,13 +131,13 @@ TEST_F(ParticleLanguageTest, TheWorkedExampleCompilesToSevenInstructionsAndMoves
 
 TEST_F(ParticleLanguageTest, StatementsSetMembersOfNewAndLiveParticles) {
     TLuaParticleSystem system;
-    ASSERT_TRUE(system.Load(
-        "SetNumParticles(4)\n"
-        "pColor:Init(Color(1, 0, 0, 1))\n"
-        "pScale:Init(fSelect(1, 5, 3))\n"
-        "pFrame:Anim(pFrame + 1)\n"
-        "pUp:Anim(-pUp)\n"
-        "Anim(fExpire(fGreater(pFrame, 2)))\n"));
+    ASSERT_TRUE(
+        system.Load("SetNumParticles(4)\n"
+                    "pColor:Init(Color(1, 0, 0, 1))\n"
+                    "pScale:Init(fSelect(1, 5, 3))\n"
+                    "pFrame:Anim(pFrame + 1)\n"
+                    "pUp:Anim(-pUp)\n"
+                    "Anim(fExpire(fGreater(pFrame, 2)))\n"));
     system.CreateParticles(1);
     float* particle = Live(system).front();
     EXPECT_EQ(std::vector<float>(particle + 4, particle + 9), (std::vector<float>{3, 1, 0, 0, 1}));
@@ -147,9 +151,9 @@ TEST_F(ParticleLanguageTest, StatementsSetMembersOfNewAndLiveParticles) {
 
 TEST_F(ParticleLanguageTest, AnUnknownCommandIsReportedAndItsStatementDropped) {
     TLuaParticleSystem system;
-    ASSERT_TRUE(system.Load(
-        "pScale:Anim(CreateValue('fNothing', {pScale, 2}))\n"
-        "pScale:Anim(pScale * 2)\n"));
+    ASSERT_TRUE(
+        system.Load("pScale:Anim(CreateValue('fNothing', {pScale, 2}))\n"
+                    "pScale:Anim(pScale * 2)\n"));
     EXPECT_EQ(LogCapture::Count("Lua error: Type not found: fNothing"), 1);
     EXPECT_EQ(Describe(system.GetAnimStream()),
               (std::vector<std::string>{"TParticleFunction/0", "TParticleFunction/0", "FMul/2",
@@ -170,8 +174,9 @@ TEST_F(ParticleLanguageTest, MemberHandlesAreOnlyFourByteUserdata) {
             << other;
     }
     // Members from another system's record fail at run time without writing.
-    ASSERT_TRUE(system.Load("SetNumParticles(1) CompileParameters({CreateValue('assign', {Vec2(1, 2), 1000, 2})}) "
-                            "AccumulateAnimStream() pScale:Anim(7)"));
+    ASSERT_TRUE(
+        system.Load("SetNumParticles(1) CompileParameters({CreateValue('assign', {Vec2(1, 2), 1000, 2})}) "
+                    "AccumulateAnimStream() pScale:Anim(7)"));
     system.CreateParticles(1);
     system.AnimateParticles(16);
     EXPECT_EQ(Live(system).front()[4], 1);
@@ -196,12 +201,12 @@ TEST_F(ParticleLanguageTest, GeneratorsAndTimeouts) {
 
 TEST_F(ParticleLanguageTest, GravityMayBeSetUpAfterTheStoreIsMade) {
     TLuaParticleSystem system;
-    ASSERT_TRUE(system.Load(
-        "SetNumParticles(3)\n"
-        "SetUpGravity(100)\n"
-        "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
-        "function Update() Spawn(1) end\n"
-        "function Create() gCreated = (gCreated or 0) + 1 end\n"));
+    ASSERT_TRUE(
+        system.Load("SetNumParticles(3)\n"
+                    "SetUpGravity(100)\n"
+                    "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
+                    "function Update() Spawn(1) end\n"
+                    "function Create() gCreated = (gCreated or 0) + 1 end\n"));
     EXPECT_EQ(system.GetFloatsPerParticle(), 12);
     EXPECT_EQ(system.GetCollection()->GetRecordSize(), 48);
     system.Update(100);

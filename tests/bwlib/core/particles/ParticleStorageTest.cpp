@@ -43,13 +43,15 @@ protected:
 
 std::vector<TVec2> Corners(const std::vector<TLitVert>& vertices, size_t first, size_t count) {
     std::vector<TVec2> corners;
-    for (size_t i = first; i < first + count; ++i) corners.push_back(TVec2(vertices[i].position.x, vertices[i].position.y));
+    for (size_t i = first; i < first + count; ++i)
+        corners.push_back(TVec2(vertices[i].position.x, vertices[i].position.y));
     return corners;
 }
 
 }  // namespace
 
 TEST(ParticleCollection, SlotsAreHandedOutLastFirstAndAFreedSlotComesNext) {
+    LogCapture log;
     TParticleCollection collection;
     EXPECT_FALSE(collection.HasStorage());
     EXPECT_EQ(collection.Allocate(), nullptr);
@@ -80,6 +82,8 @@ TEST(ParticleCollection, SlotsAreHandedOutLastFirstAndAFreedSlotComesNext) {
     EXPECT_EQ(collection.Allocate(), buffer.data() + 6);
     EXPECT_FALSE(collection.Init(-1, 10, nullptr));
     EXPECT_FALSE(collection.HasStorage());
+    EXPECT_EQ(LogCapture::Get(),
+              (std::vector<std::string>{"TParticleCollection: cannot hold -1 particles of 10 floats"}));
 }
 
 TEST_F(RendererTest, SharedBuffersGrowToTwiceTheCapacityAndGoWithTheLastRenderer) {
@@ -95,7 +99,8 @@ TEST_F(RendererTest, SharedBuffersGrowToTwiceTheCapacityAndGoWithTheLastRenderer
         }
         EXPECT_EQ(T2dParticleRenderer::GetVertexCapacity(), 24);
         const uint16_t* indices = T2dParticleRenderer::GetIndices();
-        EXPECT_EQ(std::vector<uint16_t>(indices + 30, indices + 36), (std::vector<uint16_t>{20, 21, 22, 21, 23, 22}));
+        EXPECT_EQ(std::vector<uint16_t>(indices + 30, indices + 36),
+                  (std::vector<uint16_t>{20, 21, 22, 21, 23, 22}));
         const TLitVert* vertices = T2dParticleRenderer::GetVertices();
         EXPECT_EQ(vertices[7].uv, TVec2(1, 1));
         EXPECT_EQ(vertices[6].uv, TVec2(0, 1));

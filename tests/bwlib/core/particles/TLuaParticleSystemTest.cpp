@@ -118,10 +118,10 @@ TEST_F(ParticleSystemTest, AnExpiredParticleIsGoneAfterThePassAndItsSlotIsNext) 
 
 TEST_F(ParticleSystemTest, UpdateCallsTheDescriptionWithSecondsThenAnimates) {
     TLuaParticleSystem system;
-    ASSERT_TRUE(system.Load(
-        "SetNumParticles(4) pVelocity = Allocate(2) pVelocity:Init(Vec2(100, -50))\n"
-        "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
-        "function Update(dt) gSeconds = dt CreateParticles(1) end"));
+    ASSERT_TRUE(
+        system.Load("SetNumParticles(4) pVelocity = Allocate(2) pVelocity:Init(Vec2(100, -50))\n"
+                    "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
+                    "function Update(dt) gSeconds = dt CreateParticles(1) end"));
     system.Update(20);
     EXPECT_DOUBLE_EQ(Number(system, "gSeconds"), 0.02);
     ASSERT_EQ(system.GetParticleCount(), 1u);
@@ -146,7 +146,8 @@ TEST_F(ParticleSystemTest, AlphaIsClampedAndScalesEveryParticle) {
     EXPECT_TRUE(backend->draws.empty());
     EXPECT_EQ(backend->Count("SetBlendMode"), 0);
 
-    ASSERT_TRUE(system.Load("SetNumParticles(2) SetBlendMode(kBlendAdditiveAlpha) pPosition:Init(Vec2(10, 20))"));
+    ASSERT_TRUE(
+        system.Load("SetNumParticles(2) SetBlendMode(kBlendAdditiveAlpha) pPosition:Init(Vec2(10, 20))"));
     system.CreateParticles(1);
     DrawFrame(system, TVec3(100, 0, 0));
     ASSERT_EQ(backend->draws.size(), 1u);
@@ -177,7 +178,8 @@ TEST_F(ParticleSystemTest, TexturesAreFoundByNameOrBesideTheDescription) {
 
 TEST_F(ParticleSystemTest, ADescriptionInAPackIsCompiledOnceForEverySystemWhileHeld) {
     Files({{"assets/fx.bwp",
-            packtool::MakePack({{"fx/fountain.lua", "SetNumParticles(8) function Update() CreateParticles(2) end"}})}});
+            packtool::MakePack(
+                {{"fx/fountain.lua", "SetNumParticles(8) function Update() CreateParticles(2) end"}})}});
     auto first = std::make_unique<TLuaParticleSystem>();
     TLuaParticleSystem second;
     ASSERT_TRUE(first->Load("fx/fountain.lua"));
@@ -230,8 +232,10 @@ TEST_F(ParticleSystemTest, SharedScriptSystemsKeepTheirOwnUpdates) {
     ASSERT_TRUE(first->IsSharingScript());
     EXPECT_EQ(first->GetScript(), second->GetScript());
     EXPECT_EQ(second->GetSystemNumber(), first->GetSystemNumber() + 1);
-    ASSERT_TRUE(first->Load("SetNumParticles(10) function Update() CreateParticles(1) gFirst = GetParticleCount() end"));
-    ASSERT_TRUE(second->Load("SetNumParticles(10) function Update() CreateParticles(2) gSecond = GetParticleCount() end"));
+    ASSERT_TRUE(first->Load(
+        "SetNumParticles(10) function Update() CreateParticles(1) gFirst = GetParticleCount() end"));
+    ASSERT_TRUE(second->Load(
+        "SetNumParticles(10) function Update() CreateParticles(2) gSecond = GetParticleCount() end"));
     first->Update(16);
     second->Update(16);
     EXPECT_EQ(first->GetParticleCount(), 1u);

@@ -13,8 +13,8 @@
 #include "bwlib/core/render/gl/GLTestKit.h"
 #include "core/assets/TAssetManager.h"
 #include "core/files/TFile.h"
-#include "core/particles/TLuaParticleSystem.h"
 #include "core/lua/TScriptCode.h"
+#include "core/particles/TLuaParticleSystem.h"
 #include "core/particles/TParticleCollection.h"
 #include "core/render/TEffect.h"
 #include "core/texture/ImageCodecs.h"
@@ -33,7 +33,8 @@ namespace {
 const char kSparkXml[] =
     "<sequence name=\"spark\"><img name=\"sparkframes.png\" w=\"64\" h=\"16\"/><framelist>"
     "<frame x=\"0\" y=\"0\" w=\"16\" h=\"16\"/><frame x=\"16\" y=\"0\" w=\"16\" h=\"16\"/>"
-    "<frame x=\"32\" y=\"0\" w=\"16\" h=\"16\"/><frame x=\"48\" y=\"0\" w=\"16\" h=\"16\" regx=\"2\" regy=\"1\"/>"
+    "<frame x=\"32\" y=\"0\" w=\"16\" h=\"16\"/><frame x=\"48\" y=\"0\" w=\"16\" h=\"16\" regx=\"2\" "
+    "regy=\"1\"/>"
     "</framelist></sequence>";
 
 // The view's context with a renderer over the GL back end, a data folder and
@@ -99,9 +100,9 @@ TEST_F(ParticlesOnGL, AdditiveParticlesAddUpInARenderTarget) {
     PutPng("fx/dot.png", 4, 4, [](int, int) { return 0xFFFFFFFFu; });
     InitFileSystem();
     TLuaParticleSystem system;
-    ASSERT_TRUE(system.Load(
-        "SetNumParticles(4) SetTexture('fx/dot.png') SetBlendMode(kBlendAdditiveAlpha)\n"
-        "pScale:Init(2) pColor:Init(Color(0, 0.5, 0.25, 1))"));
+    ASSERT_TRUE(
+        system.Load("SetNumParticles(4) SetTexture('fx/dot.png') SetBlendMode(kBlendAdditiveAlpha)\n"
+                    "pScale:Init(2) pColor:Init(Color(0, 0.5, 0.25, 1))"));
     system.CreateParticles(2);
     // 8 x 8 quads centred on (20, 20) and (24, 20): they overlap over x 20..24.
     const std::vector<float*> live = Live(system);
@@ -129,8 +130,8 @@ TEST_F(ParticlesOnGL, AdditiveParticlesAddUpInARenderTarget) {
         int x, y;
         gl_test::Pixel expected;
     };
-    for (const Probe& p : {Probe{17, 20, one}, Probe{22, 18, two}, Probe{27, 22, one}, Probe{15, 20, background},
-                           Probe{29, 20, background}, Probe{22, 25, background}}) {
+    for (const Probe& p : {Probe{17, 20, one}, Probe{22, 18, two}, Probe{27, 22, one},
+                           Probe{15, 20, background}, Probe{29, 20, background}, Probe{22, 25, background}}) {
         EXPECT_TRUE(Near(TexturePixel(Storage(target), p.x, p.y), p.expected)) << p.x << "," << p.y;
     }
     EXPECT_EQ(mRenderer->Get2dEffect()->GetBlendMode(), 0);
