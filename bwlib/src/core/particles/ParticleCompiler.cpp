@@ -151,7 +151,7 @@ boost::shared_ptr<TParticleFunction> TLuaParticleSystem::CreateFunction(const st
     const auto found = mCreators.find(name);
     if (found != mCreators.end()) return boost::shared_ptr<TParticleFunction>(found->second());
     // The name goes to _ALERT as a value, whatever characters it holds.
-    lua_State* L = mScript->GetState();
+    lua_State* L = mScript->GetRootState();
     const int top = lua_gettop(L);
     lua_checkstack(L, 2);
     lua_getglobal(L, "_ALERT");

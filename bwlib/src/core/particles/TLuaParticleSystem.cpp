@@ -149,7 +149,7 @@ void TLuaParticleSystem::Bind() {
         mCreators[command.name] = command.creator;
     for (const TParticleCommand& command : kParticleFunctionCommands)
         RegisterFunctionType(command.name, command.creator);
-    lua_State* L = mScript->GetState();
+    lua_State* L = mScript->GetRootState();
     mGlobals->Bind(L);
     if (newScript) {
         // Our own chunk: a failure here is not the description's.
@@ -164,18 +164,23 @@ void TLuaParticleSystem::Bind() {
 }
 
 void TLuaParticleSystem::RunChunk(const char* bytes, size_t size, const char* chunkName) {
+    // A description given as text may have left a coroutine waiting: loads
+    // and errors go to the root state then, as the script host does.
     lua_State* L = mScript->GetState();
+    lua_State* W = CallStateFor(L);
     const int top = lua_gettop(L);
-    lua_checkstack(L, 2);
-    if (luaL_loadbuffer(L, bytes, size, chunkName) != 0) {
-        lua_getglobal(L, "_ALERT");
-        lua_insert(L, -2);
-        lua_pcall(L, 1, 0, 0);
-        lua_settop(L, top);
+    const int callTop = lua_gettop(W);
+    lua_checkstack(W, 2);
+    if (luaL_loadbuffer(W, bytes, size, chunkName) != 0) {
+        lua_getglobal(W, "_ALERT");
+        lua_insert(W, -2);
+        lua_pcall(W, 1, 0, 0);
+        lua_settop(W, callTop);
         return;
     }
+    if (W != L) lua_xmove(W, L, 1);
     mScript->RunFunction(0, 0);
-    lua_settop(L, top);
+    if (mScript->GetState() == L) lua_settop(L, top);
 }
 
 bool TLuaParticleSystem::Load(const str& name) {
@@ -224,7 +229,7 @@ void TLuaParticleSystem::SetAlpha(float alpha) { mAlpha = alpha < 0.0f ? 0.0f : 
 int32_t TLuaParticleSystem::AddFunction(const str& name, TParticleFunction* function) {
     mFunctions.push_back(function);
     const int32_t offset = -int32_t(mFunctions.size());
-    lua_State* L = mScript->GetState();
+    lua_State* L = mScript->GetRootState();
     PushParticleMember(L, ParticleMember(offset, function->GetValueCount(0, nullptr)));
     lua_setglobal(L, name.c_str());
     function->SetName(name);

@@ -60,6 +60,14 @@ TEST_F(ParticleSystemTest, LoadRunsTextOrAFileAndFailsForAMissingFile) {
     EXPECT_FALSE(system.Load("fx/broken.lua"));
     EXPECT_TRUE(system.Load("fx/failing.lua"));
     EXPECT_EQ(LogCapture::CountStarting("Lua error: "), 1);
+
+    // Text that leaves a coroutine waiting: later loads and compiles still run.
+    EXPECT_TRUE(system.Load("return function() coroutine.yield() end"));
+    ASSERT_TRUE(system.GetScript()->IsSuspended());
+    EXPECT_TRUE(system.Load("fx/burst.lua"));
+    EXPECT_TRUE(system.Load("SetNumParticles(2) pScale:Anim(CreateValue('fNothing', {})) pScale:Anim(pScale * 2)"));
+    EXPECT_EQ(system.GetAnimStream().size(), 6u);
+    EXPECT_EQ(LogCapture::Count("Lua error: Type not found: fNothing"), 1);
 }
 
 TEST_F(ParticleSystemTest, EmissionCarriesFractionsAndStopsWhenTheStoreIsFull) {
