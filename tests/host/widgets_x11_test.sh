@@ -44,9 +44,7 @@ pixel_is "$r1x" "$r1y" "32 192 32" "the radio button that is on"
 pixel_is "$r3x" "$r3y" "128 128 128" "a radio button that is off"
 pixel_is $((sx - 100)) "$sy" "160 160 160" "the slider's rail"
 pixel_is "$ex" $((ey - 14)) "26 26 38" "the entry's panel"
-white="$(od -An -v -tu1 -j 16 -w3 "$SHOT" |
-  awk -v y0=$((ly - 12)) -v y1=$((ly + 12)) '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
-    y >= y0 && y < y1 && x >= 430 && x < 800 && $1 > 200 && $2 > 200 && $3 > 200 { n++ } END { print n + 0 }')"
+white="$(count_pixels 430 $((ly - 12)) 800 $((ly + 12)) 'r > 200 && g > 200 && b > 200')"
 [ "$white" -gt 200 ] || fail "screenshot: the text shows only $white white pixels"
 
 xdo windowfocus --sync "$XID"

@@ -168,7 +168,9 @@ TEST_F(ParticlesOnGL, ParticlesOnFramesOfAnAnimatedTextureDrawOneRunPerFrameChan
         T2dScope scope;
         ASSERT_TRUE(T2dScope::Begin(scope));
         system.Draw(TVec3());
-        // Each draw of the renderer binds the frame it shows.
+        // Each draw of the renderer binds the frame it shows: three draws, none
+        // for the first frame, chosen while nothing was pending. The frames
+        // share one image, so the draw cache may hand them on as one set.
         EXPECT_EQ(backend->Matching("SetTexture("),
                   (std::vector<std::string>{"SetTexture(fx/spark.xml[0])", "SetTexture(fx/spark.xml[3])",
                                             "SetTexture(fx/spark.xml[0])"}));
