@@ -31,6 +31,8 @@
 #include "core/foundation/TTaskList.h"
 #include "core/sound/TSoundManager.h"
 #include "core/text/TFontCache.h"
+#include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TKeyInputView.h"
@@ -475,7 +477,7 @@ void TPlatformData::SetActive(bool active) {
 
 void TPlatformData::Shutdown() {
     TCurrentContextScope context;
-    // A playing movie of the window script is stopped here once scripts exist.
+    if (mWindowManager && mWindowManager->GetScript()) mWindowManager->GetScript()->CloseMovie();
     const TStartupRecord& startup = GetStartupRecord();
     if (startup.shutdown) startup.shutdown();
 }

@@ -14,6 +14,8 @@
 #include "core/foundation/TPlatform.h"
 #include "core/net/TSimpleHttp.h"
 #include "core/render/TRenderer.h"
+#include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
 #include "platform/TPlatformData.h"
@@ -214,7 +216,8 @@ bool TSdlApplication::WindowShouldClose() {
     TPlatformData* record = CurrentRecord();
     if (!record) return false;
     if (record->IsQuitRequested()) return true;
-    // A playing movie of the window script is stopped here once scripts exist.
+    TWindowManager* manager = record->GetWindowManager();
+    if (manager && manager->GetScript()) manager->GetScript()->CloseMovie();
     TEvent event = MakeTEvent(kEventCloseRequest, 0, TPoint(0, 0), 0);
     record->DispatchEvent(event);
     return false;

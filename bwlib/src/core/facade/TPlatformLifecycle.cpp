@@ -23,6 +23,7 @@
 #include "core/texture/TTexture.h"
 #include "core/window/TScreen.h"
 #include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 
 namespace KS50 {
 
@@ -78,6 +79,9 @@ TPlatform::TPlatform(TPlatformRecord* record) {
     mData = record;
     if (mData) SeedGenerator(mData->GetRandom());
 
+    // The window script; the task list owns it from here on.
+    if (TWindowManager* manager = GetWindowManager()) manager->BindScript(new TWindowScript());
+
     SetConfig("computerid", GetComputerId());
 
     if (mData) {
@@ -91,7 +95,9 @@ TPlatform::TPlatform(TPlatformRecord* record) {
     InitFileSystem();
 
     if (TStringTable* strings = GetStringTable()) {
-        strings->Reload("strings.xml");
+        if (strings->Reload("strings.xml")) {
+            if (TWindowManager* manager = GetWindowManager()) manager->SetStringLookup(true);
+        }
         LoadExtraStringTables(*strings, "user:");
         LoadExtraStringTables(*strings, "common:");
     }

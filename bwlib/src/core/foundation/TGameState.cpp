@@ -36,9 +36,7 @@ void TGameState::DestroyInstance() {
     gDestroying = false;
 }
 
-TGameState::TGameState() {
-    // The script globals GetState, _SetState, QueryMuteGame, QueryRestartMode and QueryJumpToMenu go here.
-}
+TGameState::TGameState() { BindScriptFunctions(); }
 
 TGameState::~TGameState() {
     // Each handler leaves the list before it finishes, so writes made from

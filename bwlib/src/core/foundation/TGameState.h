@@ -59,6 +59,9 @@ public:
 
 private:
     TGameState();
+    // GetState, _SetState, QueryMuteGame, QueryRestartMode and
+    // QueryJumpToMenu in the window script (TGameStateLua.cpp).
+    static void BindScriptFunctions();
     void ApplyMute(const str& oldValue, const str& newValue);
 
     struct TRecord {

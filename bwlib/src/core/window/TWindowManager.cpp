@@ -10,10 +10,12 @@
 #include "core/foundation/TMessage.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
+#include "core/lua/LuaBind.h"
 #include "core/lua/TLuaObjectWrapper.h"
 #include "core/render/TRenderer.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TScreen.h"
+#include "core/winscript/TWindowScript.h"
 
 namespace KS50 {
 
@@ -34,6 +36,28 @@ TPoint InWindow(const TWindow* window, TPoint screenPoint) {
     return screenPoint;
 }
 
+// The text a long-bracket string literal of Lua would give: a line end
+// directly after the opening bracket is dropped and every line end ("\r\n",
+// "\n\r", "\r", "\n") reads as "\n".
+str AsLongBracketText(const str& text) {
+    const char* bytes = text.c_str();
+    const int length = text.byteLength();
+    std::string out;
+    out.reserve(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (c != '\n' && c != '\r') {
+            out.push_back(c);
+            continue;
+        }
+        const int start = i;
+        // Two different line-end characters in a row are one line end.
+        if (i + 1 < length && (bytes[i + 1] == '\n' || bytes[i + 1] == '\r') && bytes[i + 1] != c) ++i;
+        if (start > 0) out.push_back('\n');
+    }
+    return str(out.c_str(), static_cast<int>(out.size()));
+}
+
 }  // namespace
 
 TWindowManager::TWindowManager() = default;
@@ -43,6 +67,50 @@ TWindowManager::~TWindowManager() { DestroyAll(); }
 TWindowManager* TWindowManager::GetInstance() {
     TPlatform* platform = TPlatform::GetInstance();
     return platform ? platform->GetWindowManager() : nullptr;
+}
+
+void TWindowManager::BindScript(TWindowScript* script) {
+    mScript = script;
+    if (!script) return;
+    if (TModalWindow* top = GetTopModalWindow()) script->PushWindow(top);
+    BindFunction(script->GetRootState(), "SetTopModalOnly", this, &TWindowManager::SetTopModalOnly);
+    if (TPlatform* platform = TPlatform::GetInstance()) platform->AddTask(script);
+}
+
+void TWindowManager::RegisterWindowType(const str& name, TClassIdFn creator) {
+    if (mScript) mScript->DefineWindowType(name, creator);
+}
+
+bool TWindowManager::SetStringLookup(bool on) { return mScript ? mScript->SetStringLookup(on) : false; }
+
+bool TWindowManager::GetStringLookup() const { return mScript && mScript->GetStringLookup(); }
+
+void TWindowManager::SetScriptReturnValue(const str& value) {
+    if (mScript) mScript->SetGlobalString("gReturnValue", value);
+}
+
+void TWindowManager::DisplayDialog(const str& first, const str& body, const str& title, const str& name) {
+    if (!mScript) return;
+    // Built as a call, not as source text: no text can end its string early.
+    lua_State* L = mScript->GetState();
+    const int top = lua_gettop(L);
+    lua_checkstack(L, 4);
+    lua_getglobal(L, "DisplayDialog");
+    lua_createtable(L, 1, 3);
+    const auto set = [L](const str& text) {
+        const str value = AsLongBracketText(text);
+        lua_pushlstring(L, value.c_str(), static_cast<size_t>(value.byteLength()));
+    };
+    set(first);
+    lua_rawseti(L, -2, 1);
+    set(body);
+    lua_setfield(L, -2, "body");
+    set(title);
+    lua_setfield(L, -2, "title");
+    set(name);
+    lua_setfield(L, -2, "name");
+    mScript->RunFunction(1, 1);
+    if (mScript->GetState() == L) lua_settop(L, top);
 }
 
 void TWindowManager::SetScreen(TScreen* screen) {
@@ -72,6 +140,7 @@ void TWindowManager::PushModal(TModalWindow* modal) {
     TWindow* previousFocus = mFocus;
     mFocus = modal;
     modal->OnFocus(previousFocus);
+    if (mScript) mScript->SetWindow(modal);
     modal->OnAdded();
     if (modal->GetWidth() == 0 && modal->GetParent())
         modal->SetSize(modal->GetParent()->GetWidth(), modal->GetParent()->GetHeight());
@@ -85,7 +154,9 @@ void TWindowManager::PopModal() {
     SafeDestroyWindow(top);
     mModalStack.pop_front();
     top->DeleteTasks();
-    if (TModalWindow* next = GetTopModalWindow()) {
+    TModalWindow* next = GetTopModalWindow();
+    if (mScript) mScript->SetWindow(next);
+    if (next) {
         TWindow* previousFocus = mFocus;
         mFocus = next;
         next->OnFocus(previousFocus);
@@ -162,6 +233,10 @@ void TWindowManager::DeliverQueued(TMessage* message) {
 }
 
 void TWindowManager::OnScriptMessage(TMessage* message, TLuaFunction* command) {
+    if (mScript) {
+        mScript->QueueMessage(message, command);
+        return;
+    }
     LogLine(str::getFormatted(
         "TWindowManager::OnScriptMessage dumps message[%p] command[%p] without processing [no script]",
         message, command));
@@ -213,6 +288,7 @@ void TWindowManager::ProcessDestroyedWindows() {
 
 void TWindowManager::ForgetWindow(TWindow* window) {
     if (mFocus == window) mFocus = nullptr;
+    if (mScript) mScript->ForgetWindow(window);
     // The screen can be popped like any modal window.
     if (mScreen == window) mScreen = nullptr;
     // A destroyed root window must not be drawn or offered events.
@@ -277,6 +353,7 @@ void TWindowManager::HandleEvent(TEvent* event) {
     if (!event) return;
     if (TAssetManager* assets = TAssetManager::GetInstance()) assets->ServiceLoader();
     DispatchMessages();
+    if (event->type == kEventCloseRequest && mScript) mScript->Resume(0);
     ProcessDestroyedWindows();
     TModalWindow* top = GetTopModalWindow();
     if (!top) return;

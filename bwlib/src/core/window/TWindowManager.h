@@ -2,6 +2,7 @@
 
 #include <list>
 
+#include "core/foundation/TClassId.h"
 #include "core/foundation/str.h"
 
 namespace KS50 {
@@ -32,18 +33,23 @@ public:
     // The platform facade's manager; null before start-up and after teardown.
     static TWindowManager* GetInstance();
 
-    // The main window script; none is bound yet.
-    TWindowScript* GetScript() const { return nullptr; }
+    // The main window script; null before BindScript.
+    TWindowScript* GetScript() const { return mScript; }
+    // The script follows the top modal window, may switch "SetTopModalOnly"
+    // and joins the platform's task list (which owns it).
+    void BindScript(TWindowScript* script);
+    // Makes a window class creatable from scripts under the name.
+    void RegisterWindowType(const str& name, TClassIdFn creator);
     // The window script's switch for looking text windows' labels up in the
     // string table; returns the previous setting. Off while no script is bound.
-    bool SetStringLookup(bool on) {
-        (void)on;
-        return false;
-    }
-    bool GetStringLookup() const { return false; }
+    bool SetStringLookup(bool on);
+    bool GetStringLookup() const;
     // The window script's global "gReturnValue", which closing buttons set to
-    // their names; nothing while no script is bound.
-    void SetScriptReturnValue(const str& value) { (void)value; }
+    // their names.
+    void SetScriptReturnValue(const str& value);
+    // Opens the script's dialog file first (the Lua "DisplayDialog") with a
+    // body, title and name, inside the script's coroutine.
+    void DisplayDialog(const str& first, const str& body, const str& title, const str& name);
 
     // Pushes the screen window and sizes it to the renderer's viewport.
     void SetScreen(TScreen* screen);
@@ -81,7 +87,8 @@ public:
     // Takes ownership; delivered by the next DispatchMessages.
     void PostMessage(TMessage* message);
     void DispatchMessages();
-    // Messages and commands no window took; takes ownership of the message.
+    // Messages and commands no window took, for the script; takes ownership
+    // of the message (the command stays the caller's).
     void OnScriptMessage(TMessage* message, TLuaFunction* command);
     // The message held by the message userdata the handle keeps; null when
     // the value holds none. Unwraps messages made in Lua.
@@ -112,6 +119,7 @@ private:
     void HandleKey(TEvent& event, TModalWindow* top);
 
     TScreen* mScreen = nullptr;
+    TWindowScript* mScript = nullptr;
     bool mAbortDraw = false;
     std::list<TModalWindow*> mModalStack;
     std::list<TWindow*> mDestroyQueue;

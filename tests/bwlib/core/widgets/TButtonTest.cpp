@@ -205,16 +205,18 @@ TEST_F(ButtonTest, LuaCommandsGoToTheWindowScript) {
     TButton* button = Button("scripted", 0, 0, ", command = function() ran = true end");
     ASSERT_TRUE(dynamic_cast<TButton::LuaAction*>(button->GetAction()));
     ClickAt(TPoint(10, 10));
-    // No window script is bound: the command is dumped, the message still posted.
-    EXPECT_EQ(DumpedMessages(), 1);
+    // The script's main loop is not waiting: the command is queued for its
+    // next wait, and the message is still posted.
+    std::unique_ptr<TLuaTable> commands(manager->GetScript()->GetGlobalTable("gCommandQueue"));
+    EXPECT_EQ(commands->GetLength(), 1u);
     EXPECT_EQ(Delivered(), Strings({"3 scripted"}));
-    EXPECT_EQ(kit.script->GetGlobalString("ran"), "");
+    EXPECT_EQ(kit.Script()->GetGlobalString("ran"), "");
 
     // The name reaches Lua intact, whatever it holds.
     for (const char* name : {"plain", "a]]b", "]]; os = nil --", "x\"y"}) {
-        SetButtonNameForLua(kit.script->GetRootState(), name);
+        SetButtonNameForLua(kit.Script()->GetRootState(), name);
         kit.Run("result = GetButtonName()");
-        EXPECT_EQ(kit.script->GetGlobalString("result"), name);
+        EXPECT_EQ(kit.Script()->GetGlobalString("result"), name);
     }
 }
 

@@ -52,17 +52,23 @@ public:
 };
 
 // A running window system (see WindowTest) with a dialog pushed over the
-// screen, an asset cache of named textures and a script state for the
-// widgets' style tables.
+// screen, an asset cache of named textures, and the widgets' style tables
+// written in the window script.
 class WidgetTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        kit.Run("kCenter = 80000 kMax = 160000");
+        // Styles live in the window script, as the script's windows' do.
+        kit.Use(manager->GetScript());
         dialog = new MessageSink();
         manager->PushModal(dialog);
         Calls().clear();
         backend->Clear();
+    }
+
+    void TearDown() override {
+        kit.Clear();
+        WindowTest::TearDown();
     }
 
     // A texture in the asset cache under name, kept for the whole test.
@@ -115,8 +121,7 @@ protected:
         }
     }
 
-    // The messages the window manager would hand to the script, as "kind name",
-    // taken in order from the log of the no-script path.
+    // The messages the dialog took, as "kind name", in order.
     std::vector<std::string> Delivered() {
         manager->DispatchMessages();
         std::vector<std::string> out;

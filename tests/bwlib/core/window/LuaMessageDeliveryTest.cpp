@@ -2,7 +2,6 @@
 
 #include "core/lua/TLuaMessageWrapper.h"
 #include "core/lua/TScript.h"
-#include "tests/bwlib/core/lua/MessageMetatable.h"
 #include "tests/bwlib/core/window/WindowTestEnv.h"
 
 namespace KS50 {
@@ -29,7 +28,8 @@ class LuaMessageDeliveryTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        InstallMessageMetatable(L);
+        script = manager->GetScript();
+        L = script->GetState();
     }
     // A message a script posted: the wrapper of its userdata.
     TLuaMessageWrapper* Posted(TMessage* message) {
@@ -44,8 +44,8 @@ protected:
         return catcher;
     }
 
-    TScript script;
-    lua_State* L = script.GetState();
+    TScript* script = nullptr;
+    lua_State* L = nullptr;
 };
 
 TEST_F(LuaMessageDeliveryTest, DeclinedByTheModalWindowTheFocusWindowGetsTheScriptsMessage) {
@@ -55,8 +55,8 @@ TEST_F(LuaMessageDeliveryTest, DeclinedByTheModalWindowTheFocusWindowGetsTheScri
     EXPECT_EQ(focus->got, inner);
     EXPECT_EQ(CallsOf("message"), Strings({"dialog:message 1001 from lua"}));
     // The wrapper is gone; the message goes with its Lua value.
-    script.DoLuaString("collectgarbage()");
-    EXPECT_EQ(DumpedMessages(), 0);
+    script->DoLuaString("collectgarbage()");
+    EXPECT_EQ(ScriptMessages(), 0);
 }
 
 TEST_F(LuaMessageDeliveryTest, WrapperWithoutAMessageIsGivenAsIs) {
@@ -71,7 +71,7 @@ TEST_F(LuaMessageDeliveryTest, DeclinedByTheFocusWindowTheWrapperGoesToTheScript
     Catcher* focus = FocusOfNewModal(false);
     focus->GetParent()->DeliverMessage(Posted(new TMessage(TMessage::kButtonPress, "ok", nullptr)));
     EXPECT_EQ(focus->gotType, TMessage::kButtonPress);
-    EXPECT_EQ(DumpedMessages(), 1);
+    EXPECT_EQ(ScriptMessages(), 1);
 }
 
 TEST_F(LuaMessageDeliveryTest, GetMessageFromLuaReadsOnlyMessageValues) {

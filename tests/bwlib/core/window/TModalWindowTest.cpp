@@ -125,13 +125,13 @@ TEST_F(ModalWindow, CloseWindowMessagesPopDownToTheNamedWindow) {
     manager->PostMessage(new TMessage(TMessage::kCloseWindow, "", button));
     manager->DispatchMessages();
     EXPECT_EQ(manager->GetTopModalWindow(), dialog);
-    EXPECT_EQ(DumpedMessages(), 1);  // an empty name is not the modal window's
+    EXPECT_EQ(ScriptMessages(), 1);  // an empty name is not the modal window's
 
     manager->PostMessage(new TMessage(TMessage::kCloseWindow, dialog->GetUniqueName(), button));
     manager->DispatchMessages();
     EXPECT_EQ(manager->GetTopModalWindow(), game);
     EXPECT_FALSE(game->GetClock()->IsPaused());
-    EXPECT_EQ(DumpedMessages(), 1);
+    EXPECT_EQ(ScriptMessages(), 1);
 }
 
 class ModalUrl : public ModalWindow {
@@ -152,16 +152,16 @@ TEST_F(ModalUrl, HttpNamesOpenTheRestThroughThePlatform) {
     // Nothing after the prefix: handled, nothing opened.
     manager->PostMessage(new TMessage(TMessage::kButtonPress, "http=", dialog));
     manager->DispatchMessages();
-    EXPECT_EQ(DumpedMessages(), 0);
+    EXPECT_EQ(ScriptMessages(), 0);
     // Any kind but kCloseWindow.
     manager->PostMessage(new TMessage(TMessage::kButtonPress, "http=https://example.org/help?a=1", dialog));
     manager->DispatchMessages();
-    EXPECT_EQ(DumpedMessages(), 0);
+    EXPECT_EQ(ScriptMessages(), 0);
     EXPECT_EQ(mOpener->WaitForOutput(), "1\nhttps://example.org/help?a=1");
     // The prefix must start the name.
     manager->PostMessage(new TMessage(TMessage::kButtonPress, "see http=x", dialog));
     manager->DispatchMessages();
-    EXPECT_EQ(DumpedMessages(), 1);
+    EXPECT_EQ(ScriptMessages(), 1);
 }
 
 TEST_F(ModalWindow, ClosingAModalWindowPostsItsUniqueName) {

@@ -79,7 +79,7 @@ TEST_F(WindowManager, PopModalTellsTheDescendantsAndFocusesTheNewTop) {
     // The closed window's message is untargeted and reaches the screen (the focus).
     manager->DispatchMessages();
     EXPECT_EQ(CallsOf("message"), Strings({("_screen_:message 6 " + unique).c_str()}));
-    EXPECT_EQ(DumpedMessages(), 1);
+    EXPECT_EQ(ScriptMessages(), 1);
 }
 
 TEST_F(WindowManager, DoPopModalPopsDownToTheNamedWindowAndResumesTheTop) {
@@ -127,20 +127,20 @@ TEST_F(WindowManager, UnhandledMessagesClimbToTheModalWindowItsFocusWindowAndThe
     manager->DispatchMessages();
     EXPECT_EQ(CallsOf("message"), Strings({"button:message 0 ping", "panel:message 0 ping",
                                            "dialog:message 0 ping", "entry:message 0 ping"}));
-    EXPECT_EQ(DumpedMessages(), 1);
+    EXPECT_EQ(ScriptMessages(), 1);
 
     // The focus window takes it: nothing reaches the script.
     entry->takes = {"message"};
     manager->PostMessage(new TMessage(TMessage::kGeneric, "pong", button));
     manager->DispatchMessages();
-    EXPECT_EQ(DumpedMessages(), 1);
+    EXPECT_EQ(ScriptMessages(), 1);
 
     // A walk that meets no modal window drops the message.
     ProbeWindow* loose = new ProbeWindow("loose");
     CountedMessage::sAlive = 0;
     loose->DeliverMessage(new CountedMessage(TMessage::kGeneric, "lost", nullptr));
     EXPECT_EQ(CountedMessage::sAlive, 0);
-    EXPECT_EQ(DumpedMessages(), 1);
+    EXPECT_EQ(ScriptMessages(), 1);
     delete loose;
 }
 

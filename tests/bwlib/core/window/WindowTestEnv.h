@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,11 +12,13 @@
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMessage.h"
 #include "core/foundation/TPlatform.h"
+#include "core/lua/TLuaTable.h"
 #include "core/render/TRenderer.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TScreen.h"
 #include "core/window/TWindow.h"
 #include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 #include "platform/TPlatformData.h"
 #include "support/PlatformTestEnv.h"
 #include "support/RecordingRendererImpl.h"
@@ -111,8 +114,8 @@ inline uint64_t& FakeNowUs() {
 }
 inline uint64_t FakeNow() { return FakeNowUs(); }
 
-// A running engine around a window manager: platform record and facade, a
-// recording renderer sized to the 1024 x 768 screen, the screen window pushed,
+// A running engine around a window manager: platform record and facade
+// (with the window script bound), a recording renderer sized to the 1024 x 768 screen, the screen window pushed,
 // and a clock the test drives.
 class WindowTest : public ::testing::Test {
 protected:
@@ -163,12 +166,11 @@ protected:
     }
     void Click(TPoint point, uint32_t kind = kEventMouseDown) { Send(kind, 0, point); }
 
-    // Messages the script would have been handed: the no-script line's count.
-    static int DumpedMessages() {
-        int n = 0;
-        for (const std::string& line : TPlatformTestEnv::Log())
-            n += line.find("OnScriptMessage dumps message") != std::string::npos;
-        return n;
+    // Messages handed to the window script while its main loop did not
+    // wait: they are queued for the script's next wait.
+    int ScriptMessages() {
+        std::unique_ptr<TLuaTable> queue(manager->GetScript()->GetGlobalTable("gMessageQueue"));
+        return queue ? static_cast<int>(queue->GetLength()) : -1;
     }
 
     TPlatformData* Record() const { return mRecord; }
