@@ -1,0 +1,4 @@
+-- The game's main loop: one modal dialog, whose result it keeps.
+return function()
+  gResult = DoModal("scripts/test_dialog.lua")
+end
