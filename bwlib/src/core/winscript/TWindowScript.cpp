@@ -52,7 +52,11 @@ int MessageGc(lua_State* L) {
 
 }  // namespace
 
-void TWindowScript::SetMovieFactory(TMovieFactory factory) { gMovieFactory = factory; }
+TWindowScript::TMovieFactory TWindowScript::SetMovieFactory(TMovieFactory factory) {
+    const TMovieFactory previous = gMovieFactory;
+    gMovieFactory = factory;
+    return previous;
+}
 
 TWindowScript::TWindowScript(lua_State* state) : TScript(state), mApi(new TWindowScriptApi(this)) {
     BindApi();

@@ -76,9 +76,9 @@ public:
     int Resume(int nargs) override;
 
     // What "_StartMovie" plays movies with; the host installs it. Without
-    // one, no movie starts.
+    // one, no movie starts. Returns the previous one.
     using TMovieFactory = TScriptMovie* (*)(const str& fileName);
-    static void SetMovieFactory(TMovieFactory factory);
+    static TMovieFactory SetMovieFactory(TMovieFactory factory);
 
     enum : int { kWaitIdle = 0, kWaitInitial = 1, kWaitRunning = 2, kWaitParked = 3 };
 
