@@ -393,9 +393,7 @@ void TPlatformData::AddTask(TTask* task) { mTaskList->Add(task); }
 
 bool TPlatformData::RemoveTask(TTask* task) { return mTaskList->Remove(task); }
 
-str TPlatformData::GetBundleName() {
-    return KS50::GetBundleName();
-}
+str TPlatformData::GetBundleName() { return KS50::GetBundleName(); }
 
 }  // namespace KS50
 

@@ -376,5 +376,4 @@ void TSdlApplication::PumpRunLoop() {
     }
 }
 
-
 }  // namespace KS50

@@ -130,11 +130,12 @@ void TWindowScript::DefineWindowType(const str& name, TClassIdFn creator) {
         LogLine(str::getFormatted("DefineWindowType: '%s' is not a Lua name", name));
         return;
     }
-    RunQuietly(str::getFormatted("function %s( table )\tCreating( '%s', table );\ttable.typename='%s';\n\treturn "
-                                 "function() DoWindow( table ) end end;",
-                                 name, name, name)
-                   .c_str(),
-               "DefineWindowType");
+    RunQuietly(
+        str::getFormatted("function %s( table )\tCreating( '%s', table );\ttable.typename='%s';\n\treturn "
+                          "function() DoWindow( table ) end end;",
+                          name, name, name)
+            .c_str(),
+        "DefineWindowType");
     mWindowTypes[name] = creator;
 }
 
@@ -281,9 +282,10 @@ bool TWindowScript::Attach(const TLuaTable& table, TWindow* window) {
         TWindowStyle style(&table);
         window->Init(&style);
         mWindowList.push_back(window);
-        RunQuietly(str::sprintf("gDialogWidth = %d; gDialogHeight= %d ;", window->GetWidth(), window->GetHeight())
-                       .c_str(),
-                   "Attach");
+        RunQuietly(
+            str::sprintf("gDialogWidth = %d; gDialogHeight= %d ;", window->GetWidth(), window->GetHeight())
+                .c_str(),
+            "Attach");
         return true;
     }
     // The refused window is queued for destruction already; a plain window

@@ -228,7 +228,8 @@ int TWindowScriptApi::StripKeyFromLabel(lua_State* L) {
         return 2;
     }
     std::string key;
-    if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 128) key = "@" + text.substr(at + 1, 1);
+    if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 128)
+        key = "@" + text.substr(at + 1, 1);
     const std::string stripped = text.substr(0, at) + text.substr(at + 1);
     lua_pushlstring(L, stripped.data(), stripped.size());
     lua_pushlstring(L, key.data(), key.size());
@@ -264,7 +265,9 @@ unsigned TWindowScriptApi::GetTimer() {
     return platform ? platform->GetTimer() : 0;
 }
 
-str TWindowScriptApi::GetConfig(const str& key, const str& fallback) { return TPlatform::GetConfig(key, fallback); }
+str TWindowScriptApi::GetConfig(const str& key, const str& fallback) {
+    return TPlatform::GetConfig(key, fallback);
+}
 
 bool TWindowScriptApi::IsEnabled(const str& key) { return GetBoolSetting(key); }
 

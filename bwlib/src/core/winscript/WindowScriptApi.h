@@ -57,7 +57,8 @@ public:
     TMessage* CreateCloseMessage();
     int PostMessage(lua_State* L);
     int PostMessageToParent(lua_State* L);
-    str GetString(const str& label, const str& p1, const str& p2, const str& p3, const str& p4, const str& p5);
+    str GetString(const str& label, const str& p1, const str& p2, const str& p3, const str& p4,
+                  const str& p5);
     bool StartMovie(const str& fileName, bool translate, bool allowInput);
     bool IsMoviePlaying();
     bool IsMovieReady();

@@ -115,8 +115,8 @@ inline uint64_t& FakeNowUs() {
 inline uint64_t FakeNow() { return FakeNowUs(); }
 
 // A running engine around a window manager: platform record and facade
-// (with the window script bound), a recording renderer sized to the 1024 x 768 screen, the screen window pushed,
-// and a clock the test drives.
+// (with the window script bound), a recording renderer sized to the 1024 x 768 screen, the screen window
+// pushed, and a clock the test drives.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -142,8 +142,9 @@ TEST_F(WindowScriptApi, MoviesStartOutsideTheCoroutine) {
     EXPECT_EQ(manager->GetTopModalWindow(), screen);
 
     const TWindowScript::TMovieFactory hostFactory = TWindowScript::SetMovieFactory(&FakeMovie::Make);
-    MainLoop("bad = StartMovie('bad.swf') good = StartMovie('good.swf') playing = IsMoviePlaying() "
-             "value = GetMovieVariable('v', 'none')");
+    MainLoop(
+        "bad = StartMovie('bad.swf') good = StartMovie('good.swf') playing = IsMoviePlaying() "
+        "value = GetMovieVariable('v', 'none')");
     EXPECT_EQ(Eval("tostring(bad) .. tostring(good) .. tostring(playing) .. value"), "falsetruetruev!");
     FakeMovie::sDeleted = 0;
     script->CloseMovie();

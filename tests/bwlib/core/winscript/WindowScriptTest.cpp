@@ -1,5 +1,4 @@
 #include <lua.hpp>
-
 #include <memory>
 
 #include "core/foundation/TMessage.h"
@@ -90,7 +89,9 @@ TEST_F(WindowScript, QueuedMessagesComeNewestFirstAndADeferredWaitIgnoresThem) {
 TEST_F(WindowScript, CommandsRunInsideTheWaitingLoopOrWaitForItsNextWait) {
     // Parked: at once, before the message that came with it, which is kept.
     Lua("order = ''");
-    MainLoop("for i = 1, 2 do local m = WaitForMessage() order = order .. 'got ' .. m.type .. ' ' .. m.name .. ';' end");
+    MainLoop(
+        "for i = 1, 2 do local m = WaitForMessage() order = order .. 'got ' .. m.type .. ' ' .. m.name .. "
+        "';' end");
     std::unique_ptr<TLuaFunction> command = Command(script, "order = order .. 'cmd;'");
     EXPECT_TRUE(script->IsParked());
     script->QueueMessage(new TMessage(1001, "msg", nullptr), command.get());
@@ -104,10 +105,12 @@ TEST_F(WindowScript, CommandsRunInsideTheWaitingLoopOrWaitForItsNextWait) {
     static TLuaFunction* sCommand = nullptr;
     sScript = script;
     sCommand = command.get();
-    BindFunction(script->GetRootState(), "QueueFromEngine", +[]() { sScript->QueueMessage(nullptr, sCommand); });
+    BindFunction(
+        script->GetRootState(), "QueueFromEngine", +[]() { sScript->QueueMessage(nullptr, sCommand); });
     Lua("order = ''");
-    MainLoop("QueueFromEngine() order = order .. 'queued ' .. #gCommandQueue .. ';' WaitForMessage(10) "
-             "order = order .. 'woke;'");
+    MainLoop(
+        "QueueFromEngine() order = order .. 'queued ' .. #gCommandQueue .. ';' WaitForMessage(10) "
+        "order = order .. 'woke;'");
     EXPECT_EQ(Global("order"), "queued 1;");
     // The wake serves the queue and waits again.
     Frame(20);
@@ -117,10 +120,11 @@ TEST_F(WindowScript, CommandsRunInsideTheWaitingLoopOrWaitForItsNextWait) {
 }
 
 TEST_F(WindowScript, ADeferredCommandRunsOutsideTheCoroutineAfterAYield) {
-    MainLoop("gDeferredCommand = function() return coroutine.running() == nil and 'main' or 'coroutine' end "
-             "where = Yield() "
-             "gDeferredCommand = function() error('deferred failure') end "
-             "after = tostring(Yield())");
+    MainLoop(
+        "gDeferredCommand = function() return coroutine.running() == nil and 'main' or 'coroutine' end "
+        "where = Yield() "
+        "gDeferredCommand = function() error('deferred failure') end "
+        "after = tostring(Yield())");
     EXPECT_EQ(Eval("where .. ' ' .. after"), "main nil");
     EXPECT_EQ(Eval("tostring(gDeferredCommand)"), "nil");
 }
