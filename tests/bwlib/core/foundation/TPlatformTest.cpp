@@ -14,11 +14,14 @@
 #include "core/files/TFile.h"
 #include "core/files/TStringTable.h"
 #include "core/foundation/KeyCodes.h"
+#include "core/foundation/TGameState.h"
 #include "core/foundation/TMachineId.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/TTaskList.h"
 #include "core/persist/TCipher.h"
 #include "core/texture/TTexture.h"
+#include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 #include "platform/TPlatformData.h"
 #include "support/PlatformTestEnv.h"
 
@@ -250,6 +253,37 @@ TEST_F(Facade, StartUpFillsTheStringTableAndRunsTheLoaderUntilTeardown) {
     EXPECT_EQ(TAssetManager::GetInstance(), nullptr);
     str anyName;
     EXPECT_FALSE(LookupResource("", anyName, true));
+}
+
+TEST_F(Facade, AWindowManagerGetsTheWindowScriptWithTheGameStateAndLabelLookup) {
+    for (const bool withStrings : {false, true}) {
+        if (withStrings) {
+            std::filesystem::create_directories(mEnv.Path("res/assets"));
+            std::ofstream(mEnv.Path("res/assets/strings.xml"), std::ios::binary)
+                << "<Table><Row><Cell><Data>TITLE</Data></Cell><Cell><Data>Lantern</Data></Cell></Row></Table>";
+        }
+        mCommandLine = "game";
+        TWindowManager* manager = new TWindowManager();
+        mRecord = new TPlatformData(manager, new TAssetManager(), new TStringTable());
+        mRecord->SetCommandLine(&mCommandLine);
+        mFacade = new TPlatform(mRecord);
+        TWindowScript* script = manager->GetScript();
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(script->GetStatus(), 0);
+        EXPECT_EQ(manager->GetStringLookup(), withStrings);
+        // The game state store, once made, is reachable from Lua.
+        ASSERT_NE(TGameState::GetInstance(), nullptr);
+        script->DoLuaString("SetState(kLevel, 4) SetState('mute', false) level = GetState('level') "
+                            "muted = tostring(QueryMuteGame())");
+        EXPECT_EQ(TGameState::GetInstance()->GetState("level"), "4");
+        EXPECT_EQ(script->GetGlobalString("level"), "4");
+        EXPECT_EQ(script->GetGlobalString("muted"), "false");
+        // The task list owns the script.
+        EXPECT_TRUE(mFacade->RemoveTask(script));
+        mFacade->AddTask(script);
+        TGameState::DestroyInstance();
+        Destroy();
+    }
 }
 
 TEST_F(Facade, NoFlipCenterTurnsOnTheGlobalQuadModeAtStartUp) {
