@@ -15,6 +15,7 @@
 //   windows ready   click <window> <x> <y>   destroyed <window>
 //   tasks cleared <with|after> the windows              (with --windows)
 //   widgets ready   at <widget> <x> <y>   message ...   (with --widgets, see widgetdialog.h)
+//   mainloop started   at <window> <x> <y>              (when the data holds scripts/mainloop.lua)
 //
 // Options (other arguments are left to the command line):
 //   --trace-frames     log every update and draw, and the update rate
@@ -51,6 +52,10 @@
 //   --particles=NAME   set the 1024 x 768 display mode and run the particle description NAME of the
 //                      data folder: two seconds of it in init (logs "particles <live count>"), then
 //                      one update per frame, drawn at (0, 0)
+//
+// When the data holds "scripts/mainloop.lua", init sets the 1024 x 768 display mode and runs it in
+// the window script, as a game does; events, updates and draws then go to the window manager.
+// Every event is offered to the debug Lua console first (F4 in cheat mode).
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -71,6 +76,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/TFile.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TGameState.h"
 #include "core/foundation/TMessage.h"
@@ -85,6 +91,8 @@
 #include "core/window/TModalWindow.h"
 #include "core/window/TScreen.h"
 #include "core/window/TWindowManager.h"
+#include "core/winscript/TLuaConsole.h"
+#include "core/winscript/TWindowScript.h"
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
@@ -224,7 +232,10 @@ void ParseOptions(int argc, char** argv) {
     }
 }
 
-bool UsesWindowManager() { return gOptions.windows || gOptions.widgets; }
+bool gMainLoop = false;
+TLuaConsole gConsole;
+
+bool UsesWindowManager() { return gOptions.windows || gOptions.widgets || gMainLoop; }
 
 void Quit() {
     if (TPlatform* platform = TPlatform::GetInstance()) platform->Quit();
@@ -407,8 +418,9 @@ void DrawText() {
     {
         T2dScope scope;
         T2dScope::Begin(scope);
-        renderer->FillRect(TRect(kPanelX, kPanelY, kPanelX + tp::kImageWidth - 1, kPanelY + tp::kImageHeight - 1),
-                           TVec4(1, 1, 1, 1), boost::shared_ptr<TTexture>());
+        renderer->FillRect(
+            TRect(kPanelX, kPanelY, kPanelX + tp::kImageWidth - 1, kPanelY + tp::kImageHeight - 1),
+            TVec4(1, 1, 1, 1), boost::shared_ptr<TTexture>());
         gParagraph->Draw(TVec2(kPanelX + tp::kLeft, kPanelY + tp::kTop), tp::kBoxHeight, 1.0f, 1.0f,
                          boost::shared_ptr<TTexture>());
     }
@@ -483,6 +495,21 @@ void PlaySound(const char* name) {
     Line("sound %.3f", sound->GetDuration());
 }
 
+// The game's way in: the main-loop script runs in the window script and opens
+// its first dialog.
+void RunMainLoop() {
+    TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+    TWindowManager* manager = TWindowManager::GetInstance();
+    gMainLoop = manager->GetScript()->RunScript("scripts/mainloop.lua");
+    Line("mainloop %s", gMainLoop ? "started" : "failed");
+    TModalWindow* top = manager->GetTopModalWindow();
+    if (!top) return;
+    for (TWindow* child : top->GetChildren()) {
+        const TRect r = child->GetScreenRect();
+        Line("at %s %d %d", child->GetName().c_str(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+}
+
 bool OnInit(const char* commandLine) {
     KeepLoadedLibraries();
     gInitAt = Clock::now();
@@ -522,6 +549,7 @@ bool OnInit(const char* commandLine) {
         TRenderer::GetInstance()->ToggleDebugInfo();
     }
     if (gOptions.sound) PlaySound(gOptions.sound);
+    if (FileExists("scripts/mainloop.lua")) RunMainLoop();
     return !gOptions.initFails;
 }
 
@@ -532,6 +560,7 @@ int OnEvent(TEvent* event) {
         if (static_cast<long>(event->param) == gOptions.closeKey) PostWindowClose();
     }
     if (event->type == kEventCloseRequest && gOptions.quitOnClose) Quit();
+    if (gConsole.HandleEvent(*event)) return 0;
     if (UsesWindowManager()) TWindowManager::GetInstance()->HandleEvent(event);
     return 0;
 }
@@ -559,7 +588,8 @@ void OnUpdate(float elapsed) {
     if (gUpdates == gOptions.injectQuit) PostQuit();
     if (gUpdates == gOptions.ticks) Quit();
     if (gOptions.seconds >= 0.0 && Seconds(now - gInitAt) >= gOptions.seconds) Quit();
-    if (gSoundEnded && gOptions.quitAfterSound >= 0.0 && Seconds(now - gSoundEndedAt) >= gOptions.quitAfterSound)
+    if (gSoundEnded && gOptions.quitAfterSound >= 0.0 &&
+        Seconds(now - gSoundEndedAt) >= gOptions.quitAfterSound)
         Quit();
 }
 
@@ -585,6 +615,7 @@ void OnDraw() {
 }
 
 void OnShutdown() {
+    gConsole.Shutdown();
     KeepLoadedLibraries();
     gDemoTexture.reset();
     gPackPanel.reset();
@@ -602,6 +633,8 @@ void OnShutdown() {
 
 int main(int argc, char** argv) {
     gStart = Clock::now();
+    // Scripts print to the same log, a line at a time.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TPlatform::LoadSettings();
     ParseOptions(argc, argv);
     if (gOptions.nowindow) TPlatform::SetConfig("nowindow", gOptions.nowindow);

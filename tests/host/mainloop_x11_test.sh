@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The sample data's main loop on the real host, in an X window under a
+# virtual X server: the window script opens the sample dialog, a screenshot
+# shows it, and an xdotool click on its button closes it:
+#   mainloop_x11_test.sh <enginehost> <data folder> <screenshot.ppm>
+# Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
+set -euo pipefail
+[ -n "${KS50_TRACE:-}" ] && set -x
+HOST="$1"
+DATA="$2"
+SHOT="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+. "$HERE/host_common.sh"
+. "$HERE/x11_common.sh"
+x11_enter "$@"
+host_setup
+cp -r "$DATA/scripts" "$DATA/dialog" "$KS50_RESOURCES/assets/"
+
+rm -f "$SHOT"
+x11_start_host mainloop --quit-key=81 --seconds=60 --screenshot="$SHOT"
+x11_window
+wait_for '^mainloop started$' 0 "the main loop"
+wait_for '^screenshot ' 0 "screenshot"
+
+at() { awk -v w="$1" '$1 == "at" && $2 == w { print $3, $4; exit }' "$LOG"; }
+pixel_is() { # pixel_is X Y "R G B" WHAT
+  near "$(ppm_pixel "$SHOT" "$1" "$2")" "$3" || fail "screenshot: $4 at ($1, $2) is $(ppm_pixel "$SHOT" "$1" "$2"), expected $3"
+}
+read -r bx by < <(at ok)
+read -r gx gy < <(at greeting)
+pixel_is 330 420 "64 76 102" "the dialog's panel"
+pixel_is $((bx - 50)) "$by" "32 80 192" "the dialog's button"
+white="$(od -An -v -tu1 -j 16 -w3 "$SHOT" |
+  awk -v y0=$((gy - 20)) -v y1=$((gy + 20)) '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
+    y >= y0 && y < y1 && x >= 332 && x < 692 && $1 > 200 && $2 > 200 && $3 > 200 { n++ } END { print n + 0 }')"
+[ "$white" -gt 100 ] || fail "screenshot: the greeting shows only $white white pixels"
+
+xdo windowfocus --sync "$XID"
+from=$(lines)
+xdo mousemove --window "$XID" "$bx" "$by" click 1
+wait_for '^dialog closed 1$' "$from" "clicking the dialog's button"
+
+x11_quit
+expect_last_line "shutdown" "mainloop"
+echo "screenshot: $SHOT"
+echo "ok: x11 main loop"
