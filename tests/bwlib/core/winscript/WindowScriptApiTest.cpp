@@ -56,6 +56,12 @@ TEST_F(WindowScriptApi, TextHelpersAndColours) {
         {"GetString('#literal')", "literal"},
         {"kLowMemoryWarning .. ' ' .. kUserMessageBase .. ' ' .. kRadioButtonAlignment", "13 1000 4"},
         {"tostring(IsModalWindowOpen()) .. GetGlobalIntPreference()", "false0"},
+        // Message userdata show their type and name, nothing else.
+        {"CreateNamedMessage(1001, 'n').type .. CreateNamedMessage(1, 'n').name .. "
+         "tostring(CreateNamedMessage(1, 'n').window)",
+         "1001nnil"},
+        // Nil arguments of a closure are kept.
+        {"GetClosure(function(...) return select('#', ...) end, nil, 2, nil)()", "3"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
 }

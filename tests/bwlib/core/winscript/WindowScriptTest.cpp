@@ -119,6 +119,12 @@ TEST_F(WindowScript, CommandsRunInsideTheWaitingLoopOrWaitForItsNextWait) {
     EXPECT_EQ(Global("order"), "queued 1;cmd;woke;");
 }
 
+TEST_F(WindowScript, TheCloseButtonWakesTheWaitingLoop) {
+    MainLoop("m = WaitForMessage() woke = true");
+    Send(kEventCloseRequest, 0);
+    EXPECT_EQ(Eval("tostring(m) .. ' ' .. tostring(woke)"), "nil true");
+}
+
 TEST_F(WindowScript, ADeferredCommandRunsOutsideTheCoroutineAfterAYield) {
     MainLoop(
         "gDeferredCommand = function() return coroutine.running() == nil and 'main' or 'coroutine' end "
