@@ -67,6 +67,13 @@ near() { # near "r g b" "R G B": every channel within 3
   done
 }
 
+# at NAME: the screen point the host logged for a window ("at NAME X Y").
+at() { awk -v w="$1" '$1 == "at" && $2 == w { print $3, $4; exit }' "$LOG"; }
+
+pixel_is() { # pixel_is X Y "R G B" WHAT: the pixel of the screenshot $SHOT
+  near "$(ppm_pixel "$SHOT" "$1" "$2")" "$3" || fail "screenshot: $4 at ($1, $2) is $(ppm_pixel "$SHOT" "$1" "$2"), expected $3"
+}
+
 # count_pixels X0 Y0 X1 Y1 AWK-CONDITION: pixels of the rectangle of the
 # 1024-wide PPM "$SHOT" whose (r, g, b) meet the condition.
 count_pixels() {

@@ -23,17 +23,11 @@ x11_window
 wait_for '^mainloop started$' 0 "the main loop"
 wait_for '^screenshot ' 0 "screenshot"
 
-at() { awk -v w="$1" '$1 == "at" && $2 == w { print $3, $4; exit }' "$LOG"; }
-pixel_is() { # pixel_is X Y "R G B" WHAT
-  near "$(ppm_pixel "$SHOT" "$1" "$2")" "$3" || fail "screenshot: $4 at ($1, $2) is $(ppm_pixel "$SHOT" "$1" "$2"), expected $3"
-}
 read -r bx by < <(at ok)
 read -r gx gy < <(at greeting)
 pixel_is 330 420 "64 76 102" "the dialog's panel"
 pixel_is $((bx - 50)) "$by" "32 80 192" "the dialog's button"
-white="$(od -An -v -tu1 -j 16 -w3 "$SHOT" |
-  awk -v y0=$((gy - 20)) -v y1=$((gy + 20)) '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
-    y >= y0 && y < y1 && x >= 332 && x < 692 && $1 > 200 && $2 > 200 && $3 > 200 { n++ } END { print n + 0 }')"
+white="$(count_pixels 332 $((gy - 20)) 692 $((gy + 20)) 'r > 200 && g > 200 && b > 200')"
 [ "$white" -gt 100 ] || fail "screenshot: the greeting shows only $white white pixels"
 
 xdo windowfocus --sync "$XID"

@@ -22,11 +22,6 @@ x11_window
 wait_for '^widgets ready$' 0 "widgets"
 wait_for '^screenshot ' 0 "screenshot"
 
-# at WIDGET: the screen point the host gives for it.
-at() { awk -v w="$1" '$1 == "at" && $2 == w { print $3, $4; exit }' "$LOG"; }
-pixel_is() { # pixel_is X Y "R G B" WHAT
-  near "$(ppm_pixel "$SHOT" "$1" "$2")" "$3" || fail "screenshot: $4 at ($1, $2) is $(ppm_pixel "$SHOT" "$1" "$2"), expected $3"
-}
 read -r px py < <(at push)
 read -r r1x r1y < <(at radio1)
 read -r r3x r3y < <(at radio3)

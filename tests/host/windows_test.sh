@@ -22,9 +22,6 @@ wait_for '^screenshot ' 0 "screenshot"
 
 # Drawn bottom up: the screen, red, green over red, the modal window over
 # green, its button over all.
-pixel_is() { # pixel_is X Y "R G B" WHAT
-  near "$(ppm_pixel "$SHOT" "$1" "$2")" "$3" || fail "screenshot: $4 at ($1, $2) is $(ppm_pixel "$SHOT" "$1" "$2"), expected $3"
-}
 pixel_is 50 50 "26 26 26" "the screen"
 pixel_is 800 300 "26 26 26" "the screen"
 pixel_is 150 150 "255 0 0" "the red window"

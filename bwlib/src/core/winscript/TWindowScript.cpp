@@ -66,7 +66,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state), mApi(new TWindo
     DefineWindowType("Text", TText::ClassId());
     DefineWindowType("TextEdit", TTextEdit::ClassId());
     DefineWindowType("Window", TWindow::ClassId());
-    CreateMessageMetatable();
+    InstallMessageMetatable(mRootState);
     mStatus = RunLibrary();
 }
 
@@ -93,8 +93,7 @@ void TWindowScript::BindApi() {
     lua_setglobal(L, "GenericCreate");
 }
 
-void TWindowScript::CreateMessageMetatable() {
-    lua_State* L = mRootState;
+void TWindowScript::InstallMessageMetatable(lua_State* L) {
     lua_checkstack(L, 2);
     lua_newtable(L);
     lua_pushcfunction(L, &MessageGc);

@@ -80,6 +80,11 @@ public:
     using TMovieFactory = TScriptMovie* (*)(const str& fileName);
     static TMovieFactory SetMovieFactory(TMovieFactory factory);
 
+    // Registers the metatable of message userdata ("bwMessageMetatable") in
+    // L's VM: "type" and "name" read through the message, and the message
+    // belongs to Lua.
+    static void InstallMessageMetatable(lua_State* L);
+
     enum : int { kWaitIdle = 0, kWaitInitial = 1, kWaitRunning = 2, kWaitParked = 3 };
 
 private:
@@ -88,7 +93,6 @@ private:
     static int GenericCreateThunk(lua_State* L);
 
     void BindApi();
-    void CreateMessageMetatable();
     int RunLibrary();
     // Runs Lua text on the state that may run it now, without a handler.
     void RunQuietly(const char* text, const char* chunkName);

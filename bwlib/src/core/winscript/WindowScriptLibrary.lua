@@ -187,22 +187,22 @@ function FColor(r, g, b, a)
   return { r, g, b, a or 1 }
 end
 
-function DistributeX(number)
+-- Leaves divisor and d as globals, as scripts may read them.
+local function Distribute(number, extent)
   divisor = number + 1
   d = {}
   for i = 1, number do
-    d[i] = i / divisor * gDialogWidth
+    d[i] = i / divisor * extent
   end
   return d
 end
 
+function DistributeX(number)
+  return Distribute(number, gDialogWidth)
+end
+
 function DistributeY(number)
-  divisor = number + 1
-  d = {}
-  for i = 1, number do
-    d[i] = i / divisor * gDialogHeight
-  end
-  return d
+  return Distribute(number, gDialogHeight)
 end
 
 -------------------------------------------------------------------------------

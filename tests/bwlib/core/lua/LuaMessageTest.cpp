@@ -3,8 +3,8 @@
 #include "core/foundation/TMessage.h"
 #include "core/lua/LuaBind.h"
 #include "core/lua/TLuaMessageWrapper.h"
+#include "core/winscript/TWindowScript.h"
 #include "tests/bwlib/core/lua/LuaTestKit.h"
-#include "tests/bwlib/core/lua/MessageMetatable.h"
 
 using namespace KS50;
 
@@ -18,7 +18,7 @@ class LuaMessageTest : public LuaTest {
 protected:
     void SetUp() override {
         LuaTest::SetUp();
-        InstallMessageMetatable(mScript.GetState());
+        TWindowScript::InstallMessageMetatable(mScript.GetState());
     }
     TScript mScript;
 };

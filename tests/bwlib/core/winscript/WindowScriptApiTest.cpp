@@ -53,6 +53,7 @@ TEST_F(WindowScriptApi, TextHelpersAndColours) {
         {"table.concat({StripKeyFromLabel('Caf&\\195\\169')}, '|')", "Caf\xC3\xA9|"},
         {"table.concat(Color(255, 0, 0), ',')", "1,0,0,1"},
         {"table.concat(FColor(0.5, 1, 0), ',')", "0.5,1,0,1"},
+        {"(function() gDialogWidth = 100 return table.concat(DistributeX(3), ',') end)()", "25,50,75"},
         {"GetString('#literal')", "literal"},
         {"kLowMemoryWarning .. ' ' .. kUserMessageBase .. ' ' .. kRadioButtonAlignment", "13 1000 4"},
         {"tostring(IsModalWindowOpen()) .. GetGlobalIntPreference()", "false0"},
