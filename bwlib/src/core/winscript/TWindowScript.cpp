@@ -1,5 +1,6 @@
 #include "core/winscript/TWindowScript.h"
 
+#include <algorithm>
 #include <cstring>
 #include <lua.hpp>
 
@@ -9,6 +10,7 @@
 #include "core/lua/LuaState.h"
 #include "core/lua/TLuaMessageWrapper.h"
 #include "core/lua/TLuaTable.h"
+#include "core/preload/TAssetLoader.h"
 #include "core/widgets/TButton.h"
 #include "core/widgets/TImage.h"
 #include "core/widgets/TSlider.h"
@@ -70,7 +72,38 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state), mApi(new TWindo
     mStatus = RunLibrary();
 }
 
-TWindowScript::~TWindowScript() { mMovie.reset(); }
+TWindowScript::~TWindowScript() {
+    mMovie.reset();
+    // The loaders go before the state: their assets may hold Lua handles.
+    if (mState) lua_gc(mState, LUA_GCCOLLECT, 0);
+    mLoaderList.clear();
+    mLoaders.clear();
+}
+
+void TWindowScript::Load(const str& spec, const str& group) {
+    const str key = spec + ":" + group;
+    std::unique_ptr<TAssetLoader>& loader = mLoaders[key];
+    if (!loader) {
+        loader.reset(new TAssetLoader());
+        mLoaderList.push_back(loader.get());
+    }
+    loader->RunScript(spec, group);
+    loader->Start();
+}
+
+void TWindowScript::Unload(const str& spec, const str& group) {
+    auto found = mLoaders.find(spec + ":" + group);
+    if (found == mLoaders.end()) return;
+    // The list must not keep a deleted loader.
+    mLoaderList.erase(std::remove(mLoaderList.begin(), mLoaderList.end(), found->second.get()),
+                      mLoaderList.end());
+    mLoaders.erase(found);
+}
+
+TAssetLoader* TWindowScript::GetLoader(const str& key) const {
+    auto found = mLoaders.find(key);
+    return found == mLoaders.end() ? nullptr : found->second.get();
+}
 
 TWindowScript* TWindowScript::FromUpvalue(lua_State* L) {
     return static_cast<TWindowScript*>(lua_touserdata(L, lua_upvalueindex(1)));

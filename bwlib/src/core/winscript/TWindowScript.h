@@ -12,6 +12,7 @@ struct lua_State;
 
 namespace KS50 {
 
+class TAssetLoader;
 class TLuaObjectWrapper;
 class TLuaTable;
 class TMessage;
@@ -55,6 +56,16 @@ public:
     // returns the previous setting.
     bool SetStringLookup(bool on);
     bool GetStringLookup() const { return mStringLookup; }
+
+    // Runs the loader script spec on the loader kept under spec + ":" +
+    // group (made on first use) and starts loading.
+    void Load(const str& spec, const str& group);
+    // Deletes the loader under spec + ":" + group, if any.
+    void Unload(const str& spec, const str& group);
+    // Forgets which loaders were started; they stay loaded.
+    void ResetLoaderList() { mLoaderList.clear(); }
+    const std::vector<TAssetLoader*>& GetLoaderList() const { return mLoaderList; }
+    TAssetLoader* GetLoader(const str& key) const;
 
     // A movie that plays once; false (and no movie) when the name is empty
     // or it does not start.
@@ -108,6 +119,9 @@ private:
 
     std::unique_ptr<TWindowScriptApi> mApi;
     std::vector<TWindow*> mWindowList;
+    // Started by _Load, in start order; the map owns them.
+    std::vector<TAssetLoader*> mLoaderList;
+    std::map<str, std::unique_ptr<TAssetLoader>> mLoaders;
     std::map<str, TClassIdFn> mWindowTypes;
     int mWaitState = kWaitInitial;
     // The coroutine HandleGetMessage last parked.

@@ -115,11 +115,11 @@ float TWindowScriptApi::RandFloat() {
     return platform ? platform->RandFloat() : 0.0f;
 }
 
-// The batch loader is not part of the engine yet: nothing is loaded, and
-// there is no loader list to empty.
-void TWindowScriptApi::LoaderReset() {}
-void TWindowScriptApi::Load(const str&, const str&) {}
-void TWindowScriptApi::Unload(const str&, const str&) {}
+void TWindowScriptApi::LoaderReset() { mScript->ResetLoaderList(); }
+
+void TWindowScriptApi::Load(const str& spec, const str& group) { mScript->Load(spec, group); }
+
+void TWindowScriptApi::Unload(const str& spec, const str& group) { mScript->Unload(spec, group); }
 
 void TWindowScriptApi::PostCreate(TLuaTable* table, const str&) {
     TWindow* window = mScript->GetCurrentWindow();

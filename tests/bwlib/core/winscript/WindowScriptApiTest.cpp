@@ -1,6 +1,7 @@
 #include <lua.hpp>
 
 #include "core/foundation/KeyCodes.h"
+#include "core/preload/TAssetLoader.h"
 #include "core/widgets/TButton.h"
 #include "tests/bwlib/core/winscript/WinScriptTestEnv.h"
 
@@ -134,6 +135,22 @@ TEST_F(WindowScriptApi, DoModalReturnsWhatWasGivenBeforeTheClose) {
     }
     EXPECT_EQ(manager->GetTopModalWindow(), screen);
     EXPECT_EQ(Eval("table.concat(results, ',')"), "nil,5,7");
+}
+
+TEST_F(WindowScriptApi, LoadKeepsOneLoaderPerSpecAndGroup) {
+    Lua("Load('scripts/loader.lua', 'dialogs') Load('scripts/loader.lua', 'dialogs')");
+    TAssetLoader* loader = script->GetLoader("scripts/loader.lua:dialogs");
+    ASSERT_NE(loader, nullptr);
+    // The one name under "scripts/test_" was loaded (twice over the same loader).
+    EXPECT_EQ(loader->GetAssets().size(), 2u);
+    EXPECT_EQ(script->GetLoaderList(), std::vector<TAssetLoader*>{loader});
+    // A reset forgets the list, not the loaders.
+    Lua("LoaderReset()");
+    EXPECT_TRUE(script->GetLoaderList().empty());
+    EXPECT_EQ(script->GetLoader("scripts/loader.lua:dialogs"), loader);
+    Lua("Load('scripts/loader.lua', 'dialogs') Unload('scripts/loader.lua', 'dialogs') Unload('none')");
+    EXPECT_EQ(script->GetLoader("scripts/loader.lua:dialogs"), nullptr);
+    EXPECT_TRUE(script->GetLoaderList().empty());
 }
 
 TEST_F(WindowScriptApi, DelayedUnloadsGoInOrderAtTheFlush) {

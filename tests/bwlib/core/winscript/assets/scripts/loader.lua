@@ -1,0 +1,2 @@
+-- A batch-loader description: the dialog scripts.
+dialogs = { "scripts/test_" }
