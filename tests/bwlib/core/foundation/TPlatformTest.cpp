@@ -281,6 +281,10 @@ TEST_F(Facade, AWindowManagerGetsTheWindowScriptWithTheGameStateAndLabelLookup) 
         // The task list owns the script.
         EXPECT_TRUE(mFacade->RemoveTask(script));
         mFacade->AddTask(script);
+        // A store made again is the one the functions reach.
+        TGameState::DestroyInstance();
+        script->DoLuaString("SetState(kLevel, 5)");
+        EXPECT_EQ(TGameState::GetInstance()->GetState("level"), "5");
         TGameState::DestroyInstance();
         Destroy();
     }

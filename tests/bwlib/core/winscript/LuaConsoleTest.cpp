@@ -80,6 +80,16 @@ TEST_F(LuaConsoleTest, F4OpensAndClosesItAndTheEntryGoesWithTheOutput) {
     EXPECT_FALSE(Offer(kEventMouseDown, 0, TPoint(500, 600)));
     EXPECT_EQ(CallsOf("down").size(), 1u);
     (void)probe;
+
+    // The window that had the focus went while the console was open.
+    ProbeWindow* field = Add(screen, "field", TRect(0, 0, 10, 10));
+    manager->SetFocus(field);
+    Offer(kEventKeyDown, kF4);
+    screen->RemoveChild(field);
+    manager->SafeDestroyWindow(field);
+    manager->ProcessDestroyedWindows();
+    Offer(kEventKeyDown, kF4);
+    EXPECT_EQ(manager->GetFocus(), screen);
 }
 
 TEST_F(LuaConsoleTest, EnterRunsTheTypedLine) {

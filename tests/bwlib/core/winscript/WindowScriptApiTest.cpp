@@ -119,6 +119,28 @@ TEST_F(WindowScriptApi, DialogsBuiltFromTablesAtTheTopLevel) {
     EXPECT_EQ(dialog->GetRect(), TRect());
 }
 
+TEST_F(WindowScriptApi, ScriptMistakesAreRefusedOrForgotten) {
+    // Waiting is for the coroutine only.
+    EXPECT_EQ(Eval("select(2, pcall(HandleGetMessage))"),
+              "HandleGetMessage waits only inside the window script's coroutine");
+    EXPECT_NE(script->GetWaitState(), TWindowScript::kWaitParked);
+    // A type name would be formatted into Lua source.
+    manager->RegisterWindowType("x = 1 --", AsClassId(&Refuser::Create));
+    EXPECT_EQ(Eval("tostring(x)"), "nil");
+    // Without a current window nothing is made.
+    script->SetWindow(nullptr);
+    Lua("Window{ name = 'lost' }()");
+    EXPECT_TRUE(TPlatformTestEnv::Logged("A window of type TWindow has no window to go into"));
+    // A destroyed window leaves the script's list.
+    Lua("PushModal('d') GenericCreate{ typename = 'Window', name = 'w', w = 10, h = 10 }");
+    TModalWindow* dialog = manager->GetTopModalWindow();
+    ASSERT_EQ(script->GetCurrentWindow(), Named("w"));
+    Lua("DestroyWindow('w')");
+    Frame();
+    EXPECT_EQ(Named("w"), nullptr);
+    EXPECT_EQ(script->GetCurrentWindow(), dialog);
+}
+
 TEST_F(WindowScriptApi, AHotKeyTakenFromALabelPressesItsButton) {
     MainLoop("DoModal('scripts/hotkey_dialog.lua')");
     EXPECT_EQ(Global("gLabel"), "Save");
