@@ -1,0 +1,392 @@
+#include "engine/core/Settings.h"
+
+#include <cmath>
+#include <ctime>
+#include <lua.hpp>
+
+#include "core/files/TFile.h"
+#include "core/foundation/LogLine.h"
+#include "core/foundation/TGameState.h"
+#include "core/foundation/TPlatform.h"
+#include "core/lua/LuaBind.h"
+#include "core/lua/TLuaTable.h"
+#include "core/lua/TScript.h"
+#include "core/persist/TBwHiscores.h"
+#include "core/persist/TPrefsDB.h"
+#include "core/sound/TSoundManager.h"
+#include "core/window/TModalWindow.h"
+#include "core/window/TWindowManager.h"
+#include "engine/core/Common.h"
+#include "engine/core/ExtendedSoundManager.h"
+#include "engine/core/GameScript.h"
+
+namespace lantern_works {
+
+using KS50::str;
+
+namespace {
+
+constexpr int kGlobal = -1;
+constexpr int kCurrent = -2;
+// The engine's groups in the order the profile copies and applies them; 6 has no sounds.
+constexpr int kStoredGroups[] = {0, 1, 4, 3, 2, 5};
+constexpr int kUserNameSlots = 10;
+
+str VolumeKey(int group) { return str::sprintf("volume_%u", static_cast<unsigned>(group)); }
+
+// The stored default of a group's volume where it is applied or copied;
+// GetVolume reads another on purpose.
+int StoredVolumeDefault(int group) { return group == svtVoiceOvers ? 1000 : 900; }
+
+// The names scripts call, each bound to a member.
+const char* const kScriptFunctions[] = {
+    "ToggleFullScreen", "ToggleLetterbox",   "ToggleSoundMute",   "SetCurrentGameMode", "GetNumUsers",
+    "CreateNewUser",    "SetCurrentUser",    "ChangeCurrentUserName", "DeleteUser",     "IsNameInUse",
+    "QuitToMainMenu",   "LogHighScore",      "NumMedalsToSubmit", "NumEarnedMedals",    "GetMedalName",
+    "GetMedalType",     "GetMedalGameMode",  "GetMedalGameData",  "GetBWGameModeName",  "GetBWMedalName"};
+
+}  // namespace
+
+Settings* Settings::sInstance = nullptr;
+
+void Settings::Create() {
+    Destroy();
+    sInstance = new Settings();
+}
+
+void Settings::Destroy() {
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+Settings::Settings() {
+    RegisterScriptFunctions();
+    mPrefs.reset(new KS50::TPrefsDB(true));
+    mHiscores.reset(new KS50::TBwHiscores(true));
+    SetCurrentUser(mPrefs->GetCurrentUser());
+    LoadGameLocations();
+}
+
+Settings::~Settings() {
+    if (sInstance == this) sInstance = nullptr;
+    // The closures point at this object.
+    if (KS50::TScript* script = GetGameScript()) {
+        lua_State* L = script->GetRootState();
+        for (const char* name : kScriptFunctions) {
+            lua_pushnil(L);
+            lua_setglobal(L, name);
+        }
+    }
+    mHiscores.reset();
+    mPrefs.reset();
+}
+
+void Settings::RegisterScriptFunctions() {
+    KS50::TScript* script = GetGameScript();
+    if (!script) return;
+    lua_State* L = script->GetRootState();
+    KS50::BindFunction(L, "ToggleFullScreen", this, &Settings::ToggleFullScreen);
+    KS50::BindFunction(L, "ToggleLetterbox", this, &Settings::ToggleLetterbox);
+    KS50::BindFunction(L, "ToggleSoundMute", this, &Settings::ToggleSoundMute);
+    KS50::BindFunction(L, "SetCurrentGameMode", this, &Settings::SetCurrentGameModeFromScript);
+    KS50::BindFunction(L, "GetNumUsers", static_cast<const Settings*>(this), &Settings::GetNumUsers);
+    KS50::BindFunction(L, "CreateNewUser", this, &Settings::CreateNewUser);
+    KS50::BindFunction(L, "SetCurrentUser", this, &Settings::SetCurrentUser);
+    KS50::BindFunction(L, "ChangeCurrentUserName", this, &Settings::ChangeCurrentUserName);
+    KS50::BindFunction(L, "DeleteUser", this, &Settings::DeleteUser);
+    KS50::BindFunction(L, "IsNameInUse", this, &Settings::IsNameInUse);
+    KS50::BindFunction(L, "QuitToMainMenu", this, &Settings::QuitToMainMenu);
+    KS50::BindFunction(L, "LogHighScore", this, &Settings::LogHighScore);
+    KS50::BindFunction(L, "NumMedalsToSubmit", this, &Settings::NumMedalsToSubmit);
+    KS50::BindFunction(L, "NumEarnedMedals", this, &Settings::NumEarnedMedals);
+    KS50::BindFunction(L, "GetMedalName", this, &Settings::GetMedalName);
+    KS50::BindFunction(L, "GetMedalType", this, &Settings::GetMedalType);
+    KS50::BindFunction(L, "GetMedalGameMode", this, &Settings::GetMedalGameMode);
+    KS50::BindFunction(L, "GetMedalGameData", this, &Settings::GetMedalGameData);
+    KS50::BindFunction(L, "GetBWGameModeName", this, &Settings::GetEmptyName);
+    KS50::BindFunction(L, "GetBWMedalName", this, &Settings::GetEmptyName);
+}
+
+str Settings::GetUserString(const str& key, const str& defaultValue, int profile) {
+    return mPrefs->GetStrPreference(key, defaultValue, profile);
+}
+
+void Settings::SetUserString(const str& key, const str& value, int profile, bool commit) {
+    mPrefs->SetStrPreference(key, value, profile, commit);
+}
+
+int Settings::GetUserInt(const str& key, int defaultValue, int profile) {
+    return mPrefs->GetIntPreference(key, defaultValue, profile);
+}
+
+void Settings::SetUserInt(const str& key, int value, int profile, bool commit) {
+    mPrefs->SetIntPreference(key, value, profile, commit);
+}
+
+bool Settings::GetUserBool(const str& key, bool defaultValue, int profile) {
+    return GetUserInt(key, defaultValue ? 1 : 0, profile) != 0;
+}
+
+void Settings::SetUserBool(const str& key, bool value, int profile, bool commit) {
+    SetUserInt(key, value ? 1 : 0, profile, commit);
+}
+
+void Settings::Commit() { mPrefs->Commit(); }
+
+int Settings::GetNumUsers() const { return mPrefs->GetNumUsers(); }
+
+int Settings::GetCurrentUser() { return mPrefs->GetCurrentUser(); }
+
+str Settings::GetUserName(int index) { return GetUserString("name", "Emma", index); }
+
+str Settings::GetCurrentUserName() { return GetUserName(kCurrent); }
+
+str Settings::GetUserIdentifier(int index) { return GetUserString("useridentificator", "default", index); }
+
+bool Settings::IsNameInUse(const str& name) {
+    const int count = GetNumUsers();
+    for (int i = 0; i < count; ++i) {
+        if (GetUserString("name", str(), i) == name) return true;
+    }
+    return false;
+}
+
+bool Settings::IsUserNameTaken(const str& name) {
+    for (int i = 0; i < kUserNameSlots; ++i) {
+        if (GetUserString("user_name", str(), i) == name) return true;
+    }
+    return false;
+}
+
+str Settings::MakeUserIdentifier(int newIndex) {
+    // The identifier names the profile's save files: two profiles made in one
+    // second must not share them, nor may a profile started over get its old ones back.
+    int64_t id = static_cast<int64_t>(std::time(nullptr));
+    for (;;) {
+        const str text = str::sprintf("%lld", static_cast<long long>(id));
+        bool taken = KS50::FileExists(str("user:gamestate_") + text + ".dat");
+        for (int i = 0; i < newIndex && !taken; ++i) taken = GetUserIdentifier(i) == text;
+        if (!taken) return text;
+        ++id;
+    }
+}
+
+void Settings::CreateNewUser(const str& name) {
+    const int index = GetNumUsers();
+    int previous = GetCurrentUser();
+    if (previous < 0) previous = kGlobal;
+    SetUserString("useridentificator", MakeUserIdentifier(index), index, true);
+    SetUserString("name", name, index, true);
+    for (int group : kStoredGroups) {
+        SetUserInt(VolumeKey(group), GetUserInt(VolumeKey(group), StoredVolumeDefault(group), previous), index, true);
+    }
+    SetUserInt("fullscreen", GetUserInt("fullscreen", 1, previous), index, true);
+    SetUserInt("soundoff", GetUserInt("soundoff", 0, previous), index, true);
+    SetCurrentUser(index);
+    SetUserString("user_name", name, index, true);
+}
+
+void Settings::SetCurrentUser(int index) {
+    if (index >= GetNumUsers()) return;
+    mPrefs->SetCurrentUser(index);
+    if (index < 0) return;
+    mHiscores->SetUserField(KS50::TBwHiscores::kUserFieldCurrentPlayer, GetCurrentUserName());
+    ApplyVolumes();
+}
+
+void Settings::ChangeCurrentUserName(const str& name) { SetUserString("name", name, kCurrent, true); }
+
+void Settings::DeleteUser(int index) {
+    // Scripts may pass any number: a missing profile's name is the default
+    // one, and deleting in its name would hit a real profile called that.
+    if (index < 0 || index >= GetNumUsers()) return;
+    // The profile's score lines go with the score table, which is not built yet.
+    mHiscores->DeleteUser(GetUserName(index));
+    SetUserString("user_name", str(), index, true);
+    mPrefs->DeleteUser(index);
+    int current = index - 1;
+    if (current < 0) current = GetNumUsers() - 1;
+    SetCurrentUser(current);
+}
+
+void Settings::ResetCurrentUserProgress() {
+    const str name = GetCurrentUserName();
+    DeleteUser(GetCurrentUser());
+    CreateNewUser(name);
+    // Starting the new game state and saving it over comes with the game state.
+}
+
+float Settings::GetVolume(int group) {
+    const int stored = GetUserInt(VolumeKey(group), group == svtVoiceOvers ? 950 : 850, kCurrent);
+    return remap<int, float>(stored, 0, 1000, 0.0f, 1.0f);
+}
+
+void Settings::SetVolume(int group, float v) {
+    const int stored = remap<float, int>(std::sqrt(v), 0.0f, 1.0f, 0, 1000);
+    if (remap<int, float>(stored, 0, 1000, 0.0f, 1.0f) == GetVolume(group)) return;
+    SetUserInt(VolumeKey(group), stored, kCurrent, false);
+    ApplySoundSettings();
+}
+
+bool Settings::IsSoundMuted() { return GetUserInt("sound_enabled", 1, kCurrent) == 0; }
+
+void Settings::SetSoundMuted(bool muted) {
+    if (muted == IsSoundMuted()) return;
+    SetUserInt("sound_enabled", muted ? 0 : 1, kCurrent, true);
+    ApplySoundSettings();
+}
+
+void Settings::ToggleSoundMute() {
+    const int value = (GetUserInt("soundoff", 0, kCurrent) + 1) % 2;
+    KS50::TGameState* state = KS50::TGameState::GetInstance();
+    if (state) state->SetStateInt("mute", value);
+    SetUserInt("soundoff", value, kCurrent, true);
+    if (KS50::TSoundManager* engine = KS50::TSoundManager::GetInstance()) {
+        engine->SetMasterVolume(state && state->QueryMuteGame() ? 0.0f : 1.0f);
+    }
+}
+
+void Settings::ApplySoundSettings() {
+    ExtendedSoundManager* manager = ExtendedSoundManager::Instance();
+    if (!manager) return;
+    manager->SetMuted(IsSoundMuted());
+    for (int group = 0; group < svtGroupCount; ++group) manager->SetGroupVolume(group, GetVolume(group));
+}
+
+void Settings::ApplyVolumes() {
+    KS50::TSoundManager* engine = KS50::TSoundManager::GetInstance();
+    if (!engine) return;
+    for (int group : kStoredGroups) {
+        engine->SetGroupVolume(group, GetUserInt(VolumeKey(group), StoredVolumeDefault(group), kCurrent) / 1000.0f);
+    }
+    engine->SetMasterVolume(GetUserInt("soundoff", 0, kCurrent) != 0 ? 0.0f : 1.0f);
+}
+
+bool Settings::IsFullScreen() const {
+    const KS50::TPlatform* platform = KS50::TPlatform::GetInstance();
+    return platform && platform->IsFullScreen();
+}
+
+bool Settings::ToggleFullScreen() {
+    KS50::TPlatform* platform = KS50::TPlatform::GetInstance();
+    if (!platform) return false;
+    const bool wanted = !platform->IsFullScreen();
+    if (!platform->SetFullScreen(wanted)) return false;
+    SetUserInt("fullscreen", wanted ? 1 : 0, kGlobal, true);
+    return true;
+}
+
+void Settings::SetFullScreen(bool fullScreen) {
+    if (fullScreen != IsFullScreen()) ToggleFullScreen();
+}
+
+void Settings::StoreFullScreenState() { SetUserInt("fullscreen", IsFullScreen() ? 1 : 0, kGlobal, true); }
+
+bool Settings::ToggleLetterbox() {
+    KS50::TPlatform* platform = KS50::TPlatform::GetInstance();
+    if (!platform) return false;
+    const bool wanted = !platform->IsLetterbox();
+    if (!platform->SetLetterbox(wanted)) return false;
+    SetUserInt("letterbox", wanted ? 1 : 0, kGlobal, true);
+    return true;
+}
+
+void Settings::ApplyDisplaySettings() {
+    if (KS50::TPlatform* platform = KS50::TPlatform::GetInstance()) {
+        int width = 0;
+        int height = 0;
+        bool fullScreen = false;
+        int depth = 0;
+        platform->GetDisplayMode(width, height, fullScreen, nullptr, &depth);
+        platform->SetDisplayMode(kScreenRect.right, kScreenRect.bottom, GetUserInt("fullscreen", 1, kGlobal) == 1,
+                                 false, depth);
+    }
+    ApplyVolumes();
+}
+
+uint32_t Settings::SetCurrentGameMode(uint32_t mode) {
+    if (mode < 2) mGameMode = mode;
+    return mode;
+}
+
+double Settings::SetCurrentGameModeFromScript(double mode) {
+    SetCurrentGameMode(static_cast<uint32_t>(KS50::LuaBinding::ToInteger(mode)));
+    return mode;
+}
+
+void Settings::QuitToMainMenu() {
+    KS50::TPlatform* platform = KS50::TPlatform::GetInstance();
+    KS50::TWindowManager* manager = platform ? platform->GetWindowManager() : nullptr;
+    if (!manager) return;
+    while (KS50::TModalWindow* top = manager->GetTopModalWindow()) {
+        if (!top->GetParent()) break;
+        manager->DoPopModal(top->GetUniqueName());
+        // A window the stack would not let go of ends the loop.
+        if (manager->GetTopModalWindow() == top) break;
+    }
+}
+
+int Settings::NumMedalsToSubmit() { return mHiscores->NumMedalsToSubmit(); }
+
+int Settings::NumEarnedMedals() { return mHiscores->NumEarnedMedals(); }
+
+str Settings::GetMedalName(int index) {
+    str name;
+    mHiscores->GetMedal(index, &name);
+    return name;
+}
+
+int Settings::GetMedalType(int index) {
+    int type = 0;
+    mHiscores->GetMedal(index, nullptr, &type);
+    return type;
+}
+
+str Settings::GetMedalGameMode(int index) {
+    str mode;
+    mHiscores->GetMedal(index, nullptr, nullptr, &mode);
+    return mode;
+}
+
+str Settings::GetMedalGameData(int index) {
+    str data;
+    mHiscores->GetMedal(index, nullptr, nullptr, nullptr, &data);
+    return data;
+}
+
+void Settings::LoadGameLocations() {
+    for (std::vector<str>& chapter : mGameLocations) chapter.clear();
+    KS50::TScript* script = GetGameScript();
+    if (!script || !script->RunScript("scripts/game_locations.lua")) RaiseFatalError("Can not read game locations");
+    std::unique_ptr<KS50::TLuaTable> table(script->GetGlobalTable("game_locations"));
+    if (!table) RaiseFatalError("Can not read game locations table");
+    unsigned count = table->GetLength();
+    if (count > kChapterCount) {
+        KS50::LogLine(str::sprintf("game_locations has %u chapters; those after the ninth are ignored", count).c_str());
+        count = kChapterCount;
+    }
+    for (unsigned k = 1; k <= count; ++k) {
+        std::unique_ptr<KS50::TLuaTable> chapter(table->GetTable(static_cast<double>(k)));
+        if (!chapter) continue;
+        const unsigned names = chapter->GetLength();
+        for (unsigned j = 1; j <= names; ++j) {
+            const str name = chapter->GetString(static_cast<double>(j), str());
+            if (name.byteLength() == 0) RaiseFatalError("Empty name in location table");
+            mGameLocations[k - 1].push_back(name);
+        }
+    }
+}
+
+unsigned Settings::GetLocationCount(uint32_t chapter) const {
+    return chapter < kChapterCount ? static_cast<unsigned>(mGameLocations[chapter].size()) : 0;
+}
+
+bool Settings::IsLocationInChapter(const str& name, uint32_t chapter) const {
+    if (chapter >= kChapterCount) return false;
+    for (const str& location : mGameLocations[chapter]) {
+        if (location == name) return true;
+    }
+    return false;
+}
+
+}  // namespace lantern_works

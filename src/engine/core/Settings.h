@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/foundation/str.h"
+#include "engine/core/Events.h"
+
+namespace KS50 {
+class TBwHiscores;
+class TPrefsDB;
+}  // namespace KS50
+
+namespace lantern_works {
+
+// The keeper of player profiles and preferences: the preferences database
+// and the hi-score store with the game's keys and defaults on them, the
+// volumes, mute and display mode, four application events and the chapters'
+// game locations. Profiles are numbered from 0; a profile argument of -1 is
+// the global table, -2 the current profile. Main thread only.
+class Settings {
+public:
+    static constexpr unsigned kChapterCount = 9;
+
+    static void Create();
+    static Settings* Instance() { return sInstance; }
+    static void Destroy();
+    ~Settings();
+
+    SubscriberList& GetFullScreenActivationEvent() { return mFullScreenActivationEvent; }
+    SubscriberList& GetPausedEvent() { return mPausedEvent; }
+    SubscriberList& GetResumedEvent() { return mResumedEvent; }
+    SubscriberList& GetProfileChangedEvent() { return mProfileChangedEvent; }
+
+    KS50::str GetUserString(const KS50::str& key, const KS50::str& defaultValue, int profile);
+    void SetUserString(const KS50::str& key, const KS50::str& value, int profile, bool commit);
+    int GetUserInt(const KS50::str& key, int defaultValue, int profile);
+    void SetUserInt(const KS50::str& key, int value, int profile, bool commit);
+    bool GetUserBool(const KS50::str& key, bool defaultValue, int profile);
+    void SetUserBool(const KS50::str& key, bool value, int profile, bool commit);
+    void Commit();
+
+    int GetNumUsers() const;
+    int GetCurrentUser();
+    KS50::str GetUserName(int index);
+    KS50::str GetCurrentUserName();
+    KS50::str GetUserIdentifier(int index);
+    bool IsNameInUse(const KS50::str& name);
+    bool IsUserNameTaken(const KS50::str& name);
+    void CreateNewUser(const KS50::str& name);
+    void SetCurrentUser(int index);
+    void ChangeCurrentUserName(const KS50::str& name);
+    // An index outside the profiles does nothing.
+    void DeleteUser(int index);
+    void ResetCurrentUserProgress();
+
+    float GetVolume(int group);
+    // v is the options slider's value, 0..1.
+    void SetVolume(int group, float v);
+    bool IsSoundMuted();
+    void SetSoundMuted(bool muted);
+    void ToggleSoundMute();
+    void ApplySoundSettings();
+    void ApplyVolumes();
+
+    bool IsFullScreen() const;
+    // False when the switch failed.
+    bool ToggleFullScreen();
+    void SetFullScreen(bool fullScreen);
+    void StoreFullScreenState();
+    bool ToggleLetterbox();
+    void ApplyDisplaySettings();
+
+    uint32_t SetCurrentGameMode(uint32_t mode);
+    uint32_t GetCurrentGameMode() const { return mGameMode; }
+
+    // From "scripts/game_locations.lua"; a damaged table is fatal.
+    void LoadGameLocations();
+    // 0 and false for a chapter outside 0-8.
+    unsigned GetLocationCount(uint32_t chapter) const;
+    bool IsLocationInChapter(const KS50::str& name, uint32_t chapter) const;
+
+    KS50::TBwHiscores& GetHiscores() { return *mHiscores; }
+
+private:
+    Settings();
+    void RegisterScriptFunctions();
+    // The script functions that are not plain members.
+    void QuitToMainMenu();
+    void LogHighScore() {}
+    int NumMedalsToSubmit();
+    int NumEarnedMedals();
+    KS50::str GetMedalName(int index);
+    int GetMedalType(int index);
+    KS50::str GetMedalGameMode(int index);
+    KS50::str GetMedalGameData(int index);
+    KS50::str GetEmptyName() { return KS50::str(); }
+    // Answers the number the script passed.
+    double SetCurrentGameModeFromScript(double mode);
+    // A free identifier for a new profile from the time in seconds.
+    KS50::str MakeUserIdentifier(int newIndex);
+
+    static Settings* sInstance;
+
+    SubscriberList mFullScreenActivationEvent;
+    SubscriberList mPausedEvent;
+    SubscriberList mResumedEvent;
+    SubscriberList mProfileChangedEvent;
+    std::unique_ptr<KS50::TPrefsDB> mPrefs;
+    std::unique_ptr<KS50::TBwHiscores> mHiscores;
+    uint32_t mGameMode = 0;
+    std::vector<KS50::str> mGameLocations[kChapterCount];
+};
+
+}  // namespace lantern_works
