@@ -96,7 +96,9 @@ void ExtendedSoundManager::ReadConfiguration(KS50::TScript& script) {
     if (std::unique_ptr<KS50::TLuaTable> actions{GetSubtable(*result, "action_sounds")}) {
         mDatabase.Load(*actions, svtActionSounds);
     }
-    ForEachSubtable(*result, "music_lists", *this, &ExtendedSoundManager::ReadMusicPackage, true);
+    if (std::unique_ptr<KS50::TLuaTable> packages{GetSubtable(*result, "music_lists")}) {
+        ForEachSubtable(*packages, *this, &ExtendedSoundManager::ReadMusicPackage);
+    }
     if (std::unique_ptr<KS50::TLuaTable> rewards{GetSubtable(*result, "reward_sounds")}) {
         mDatabase.Load(*rewards, svtRewards);
     }
@@ -168,8 +170,8 @@ void ExtendedSoundManager::PlayMusicList(const std::vector<ExtendedSound::Ptr>& 
     if (!mMusicInstance) return;
     const ExtendedSound::Ptr track = PickMusicTrack();
     if (track && track->IsPlayedBy(*mMusicInstance)) return;
+    // Without a new track the fading one stays the music until it has faded.
     mMusicInstance->FadeOut(kCrossFadeMs);
-    mMusicInstance.reset();
     if (track) {
         mMusicInstance = track->Play(false, 1.0f, 0, kCrossFadeMs, 0);
         mCurrentTrack = track;
