@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include "core/files/TFile.h"
+#include "core/foundation/TGameState.h"
+#include "core/persist/TBwHiscores.h"
+#include "engine/core/GameSoundKit.h"
+
+using namespace lantern_works;
+using game_test::FatalMessageOf;
+using KS50::str;
+
+namespace {
+
+class SettingsTest : public game_test::GameSoundTest {
+protected:
+    Settings& Make() {
+        Settings::Create();
+        return *Settings::Instance();
+    }
+    static std::string Text(const str& s) { return s.c_str(); }
+};
+
+// Three profiles, Ann current.
+class Profiles : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        settings = &Make();
+        for (const char* name : {"Emma", "Bob", "Ann"}) settings->CreateNewUser(name);
+    }
+    Settings* settings = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, ANewInstallationHasNoProfileAndDefaultVolumes) {
+    Settings& settings = Make();
+    EXPECT_EQ(settings.GetNumUsers(), 0);
+    EXPECT_LT(settings.GetCurrentUser(), 0);
+    EXPECT_EQ(Text(settings.GetCurrentUserName()), "Emma");
+    EXPECT_EQ(Text(settings.GetUserIdentifier(settings.GetCurrentUser())), "default");
+    settings.ApplyVolumes();
+    for (int group : {0, 1, 2, 3, 5}) EXPECT_FLOAT_EQ(engine->GetVolumeUnlocked(group), 0.9f) << group;
+    EXPECT_FLOAT_EQ(engine->GetVolumeUnlocked(4), 1.0f);
+    EXPECT_FLOAT_EQ(settings.GetVolume(0), 0.85f);
+    EXPECT_FLOAT_EQ(settings.GetVolume(4), 0.95f);
+    EXPECT_FALSE(settings.IsSoundMuted());
+    EXPECT_EQ(settings.SetCurrentGameMode(1), 1u);
+    EXPECT_EQ(settings.SetCurrentGameMode(2), 2u);
+    EXPECT_EQ(settings.GetCurrentGameMode(), 1u);
+    settings.SetCurrentUser(0);
+    EXPECT_LT(settings.GetCurrentUser(), 0);
+}
+
+TEST_F(SettingsTest, VolumesAreStoredAsTheSquareRootOfTheSlider) {
+    Settings& settings = Make();
+    settings.CreateNewUser("Ann");
+    ExtendedSoundManager& manager = MakeManager();
+    settings.SetVolume(1, 0.5f);
+    EXPECT_EQ(settings.GetUserInt("volume_1", 0, -2), 707);
+    EXPECT_FLOAT_EQ(settings.GetVolume(1), 0.707f);
+    EXPECT_NEAR(settings.GetVolume(1) * settings.GetVolume(1), 0.4998f, 1e-4f);
+    EXPECT_FLOAT_EQ(manager.GetVolume(1), 0.707f);
+    EXPECT_FLOAT_EQ(manager.GetVolume(4), 1.0f);
+    // The same slider value again changes nothing.
+    manager.SetGroupVolume(1, 0.2f);
+    settings.SetVolume(1, 0.5f);
+    EXPECT_FLOAT_EQ(manager.GetVolume(1), 0.2f);
+
+    settings.SetSoundMuted(true);
+    EXPECT_TRUE(settings.IsSoundMuted());
+    EXPECT_TRUE(manager.IsMuted());
+    EXPECT_EQ(settings.GetUserInt("sound_enabled", 1, -2), 0);
+}
+
+TEST_F(SettingsTest, ToggleSoundMuteTwiceComesBack) {
+    Settings& settings = Make();
+    settings.CreateNewUser("Ann");
+    settings.ToggleSoundMute();
+    EXPECT_EQ(settings.GetUserInt("soundoff", 0, -2), 1);
+    EXPECT_EQ(Text(KS50::TGameState::GetInstance()->GetState("mute")), "1");
+    settings.ToggleSoundMute();
+    EXPECT_EQ(settings.GetUserInt("soundoff", 0, -2), 0);
+    EXPECT_FLOAT_EQ(engine->GetVolumeUnlocked(-1), 1.0f);
+}
+
+TEST_F(Profiles, ANewProfileCopiesTheCurrentOneAndBecomesCurrent) {
+    EXPECT_EQ(settings->GetNumUsers(), 3);
+    EXPECT_EQ(settings->GetCurrentUser(), 2);
+    settings->SetUserInt("volume_3", 420, 2, true);
+    settings->SetUserInt("fullscreen", 0, 2, true);
+    settings->SetUserInt("soundoff", 1, 2, true);
+    settings->CreateNewUser("Dan");
+    EXPECT_EQ(settings->GetCurrentUser(), 3);
+    EXPECT_EQ(Text(settings->GetCurrentUserName()), "Dan");
+    EXPECT_EQ(Text(settings->GetUserString("user_name", "", 3)), "Dan");
+    EXPECT_EQ(settings->GetUserInt("volume_3", 0, 3), 420);
+    EXPECT_EQ(settings->GetUserInt("volume_4", 0, 3), 1000);
+    EXPECT_EQ(settings->GetUserInt("volume_0", 0, 3), 900);
+    EXPECT_EQ(settings->GetUserInt("fullscreen", 1, 3), 0);
+    EXPECT_EQ(settings->GetUserInt("soundoff", 0, 3), 1);
+    EXPECT_FLOAT_EQ(engine->GetVolumeUnlocked(-1), 0.0f);
+
+    EXPECT_TRUE(settings->IsNameInUse("Bob"));
+    EXPECT_FALSE(settings->IsNameInUse("bob"));
+    settings->ChangeCurrentUserName("Daniel");
+    EXPECT_TRUE(settings->IsNameInUse("Daniel"));
+    EXPECT_TRUE(settings->IsUserNameTaken("Dan"));
+    EXPECT_FALSE(settings->IsUserNameTaken("Daniel"));
+    settings->SetCurrentUser(4);
+    EXPECT_EQ(settings->GetCurrentUser(), 3);
+}
+
+TEST_F(Profiles, IdentifiersNeverRepeatAndNameNoExistingSaveFile) {
+    std::set<std::string> ids;
+    for (int i = 0; i < 3; ++i) ids.insert(Text(settings->GetUserIdentifier(i)));
+    EXPECT_EQ(ids.size(), 3u);
+    // Save files of the coming seconds already exist.
+    const long long now = static_cast<long long>(std::time(nullptr));
+    std::set<std::string> taken;
+    for (long long id = now; id < now + 10; ++id) {
+        taken.insert(std::to_string(id));
+        KS50::TFile file;
+        ASSERT_TRUE(file.Open(str::sprintf("user:gamestate_%lld.dat", id), KS50::kFileWrite));
+        file.Write("x", 1);
+    }
+    settings->ResetCurrentUserProgress();
+    EXPECT_EQ(settings->GetNumUsers(), 3);
+    EXPECT_EQ(Text(settings->GetCurrentUserName()), "Ann");
+    const std::string fresh = Text(settings->GetUserIdentifier(2));
+    EXPECT_EQ(ids.count(fresh), 0u);
+    EXPECT_EQ(taken.count(fresh), 0u);
+}
+
+TEST_F(Profiles, DeletingMovesTheCurrentProfileAndIgnoresMissingOnes) {
+    KS50::TBwHiscores& hiscores = settings->GetHiscores();
+    hiscores.Medals()["Emma"].medals.push_back(KS50::TBwMedal{"gold", "game", "story", "", false});
+    ASSERT_TRUE(hiscores.Save());
+    for (int index : {7, 3, -1, -2}) {
+        settings->DeleteUser(index);
+        EXPECT_EQ(settings->GetNumUsers(), 3) << index;
+        EXPECT_EQ(settings->GetCurrentUser(), 2) << index;
+    }
+    EXPECT_EQ(hiscores.Medals().count("Emma"), 1u);
+
+    settings->SetCurrentUser(0);
+    settings->DeleteUser(0);
+    EXPECT_EQ(settings->GetNumUsers(), 2);
+    EXPECT_EQ(settings->GetCurrentUser(), 1);
+    EXPECT_EQ(Text(settings->GetCurrentUserName()), "Ann");
+    EXPECT_EQ(hiscores.Medals().count("Emma"), 0u);
+    settings->DeleteUser(1);
+    settings->DeleteUser(0);
+    EXPECT_EQ(settings->GetNumUsers(), 0);
+    EXPECT_EQ(settings->GetCurrentUser(), -1);
+}
+
+TEST_F(SettingsTest, DisplaySwitchesStoreTheirKeys) {
+    Settings& settings = Make();
+    settings.ApplyDisplaySettings();
+    EXPECT_EQ(display.asked.width, 1024);
+    EXPECT_EQ(display.asked.height, 768);
+    EXPECT_TRUE(display.asked.fullScreen);
+    EXPECT_FALSE(display.asked.letterbox);
+    EXPECT_TRUE(settings.IsFullScreen());
+
+    EXPECT_TRUE(settings.ToggleFullScreen());
+    EXPECT_FALSE(settings.IsFullScreen());
+    EXPECT_EQ(settings.GetUserInt("fullscreen", 7, -1), 0);
+    settings.ApplyDisplaySettings();
+    EXPECT_FALSE(display.asked.fullScreen);
+    EXPECT_TRUE(settings.ToggleLetterbox());
+    EXPECT_EQ(settings.GetUserInt("letterbox", 7, -1), 1);
+    EXPECT_TRUE(display.current.letterbox);
+
+    const int changes = display.modeChanges;
+    settings.SetFullScreen(false);
+    EXPECT_EQ(display.modeChanges, changes);
+    display.refuseFullScreen = true;
+    EXPECT_FALSE(settings.ToggleFullScreen());
+    EXPECT_EQ(settings.GetUserInt("fullscreen", 7, -1), 0);
+    display.current.fullScreen = true;
+    settings.StoreFullScreenState();
+    EXPECT_EQ(settings.GetUserInt("fullscreen", 7, -1), 1);
+}
+
+TEST_F(SettingsTest, ThePauseStillsTheGameSounds) {
+    Settings& settings = Make();
+    ExtendedSoundManager& manager = MakeManager();
+    ExtendedSoundInstance::Ptr hum = PlaySoundFromDatabase("hum", true, 1.0f, 0, 100);
+    FireSimpleEvent(settings.GetPausedEvent());
+    Run(300);
+    EXPECT_FLOAT_EQ(hum->GetAppliedVolume(), 0.0f);
+    FireSimpleEvent(settings.GetResumedEvent());
+    Frame();
+    EXPECT_NEAR(hum->GetAppliedVolume(), 0.85f * 0.3f, 1e-5f);
+    EXPECT_FALSE(manager.IsSuspended());
+}
