@@ -158,12 +158,14 @@ void ExtendedSoundInstance::OnSoundEvent(const boost::shared_ptr<KS50::TSoundIns
 }
 
 void SoundDatabase::Load(KS50::TLuaTable& table, SoundVolumeTypes group) {
+    // The whole traversal first: an entry's fatal error must not strand its key.
+    std::vector<std::pair<str, std::unique_ptr<KS50::TLuaTable>>> entries;
     KS50::TLuaObjectWrapper* key = nullptr;
     while (KS50::TLuaObjectWrapper* value = table.Next(key)) {
         std::unique_ptr<KS50::TLuaObjectWrapper> owned(value);
-        KS50::TLuaTable list(*value);
-        AddEntry(GetValueString(*key), list, group);
+        entries.emplace_back(GetValueString(*key), std::make_unique<KS50::TLuaTable>(*value));
     }
+    for (const auto& entry : entries) AddEntry(entry.first, *entry.second, group);
 }
 
 void SoundDatabase::AddEntry(const str& name, KS50::TLuaTable& list, SoundVolumeTypes group) {

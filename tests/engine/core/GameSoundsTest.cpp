@@ -190,3 +190,24 @@ TEST_F(GameSounds, PlayFromDatabaseReadsMissingArgumentsAsNothing) {
     script->DoLuaString("play_from_database()");
     EXPECT_EQ(Manager().GetInstances().size(), 2u);
 }
+
+// Volumes and fades from the main thread while the engine's sound thread
+// refills and mixes.
+TEST_F(GameSounds, FadingSoundsBesideTheSoundThread) {
+    KS50::TPlatformData::SetTimeSource(nullptr);
+    engine.reset();
+    engine.reset(new KS50::TSoundManager(&LoopbackSound::Open, true));
+    MakeManager();
+    std::vector<ExtendedSoundInstance::Ptr> playing;
+    for (int i = 0; i < 4; ++i) playing.push_back(PlaySoundFromDatabase(i % 2 ? "hum" : "intro", true, 1.0f, 0, 200));
+    for (int pass = 0; pass < 20; ++pass) {
+        LoopbackSound::Render(LoopbackSound::kRate * 10 / 1000);
+        Manager().RefreshInstances();
+        engine->Tick();
+        if (pass == 10) playing[0]->FadeOut(50);
+        KS50::TPlatform::Sleep(10);
+    }
+    EXPECT_EQ(Manager().GetDuckingCount(), 1);
+    for (const ExtendedSoundInstance::Ptr& instance : playing) instance->Stop();
+    EXPECT_EQ(Manager().GetDuckingCount(), 0);
+}

@@ -1,0 +1,13 @@
+-- The game's sounds: music packages, and the named sounds of the sound
+-- database (each name lists interchangeable files; one is picked at random).
+return {
+  music_lists = {
+    -- music_periode: the pause between two tracks, in milliseconds.
+    { name = "main_menu", music_periode = 3000, music = { "sounds/tone.ogg" } },
+  },
+  action_sounds = {
+    click = { "sounds/tone.ogg" },
+  },
+  reward_sounds = {},
+  voiceovers = {},
+}
