@@ -1,19 +1,15 @@
 #include "engine/core/GameScript.h"
 
-#include "core/lua/TScript.h"
+#include "core/foundation/TPlatform.h"
+#include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 
 namespace lantern_works {
 
-namespace {
-KS50::TScript* sScript = nullptr;
-}
-
-KS50::TScript* GetGameScript() { return sScript; }
-
-KS50::TScript* SetGameScript(KS50::TScript* script) {
-    KS50::TScript* previous = sScript;
-    sScript = script;
-    return previous;
+KS50::TScript* GetGameScript() {
+    KS50::TPlatform* platform = KS50::TPlatform::GetInstance();
+    KS50::TWindowManager* manager = platform ? platform->GetWindowManager() : nullptr;
+    return manager ? manager->GetScript() : nullptr;
 }
 
 }  // namespace lantern_works

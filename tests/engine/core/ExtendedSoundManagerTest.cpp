@@ -6,7 +6,6 @@
 
 #include <lua.hpp>
 
-#include "core/foundation/TTaskList.h"
 #include "engine/core/GameSoundKit.h"
 
 using namespace lantern_works;
@@ -176,12 +175,14 @@ TEST_F(SoundManager, AVoiceOverDucksTheMusicUntilItEnds) {
 }
 
 TEST_F(SoundManager, DestroyUnbindsStopsAndLeavesTheTaskList) {
-    EXPECT_FALSE(platform->GetTaskList()->IsEmpty());
+    KS50::TTask* task = &Manager();
+    ASSERT_TRUE(platform->RemoveTask(task));  // listed; handed back
+    platform->AddTask(task);
     ExtendedSoundInstance::Ptr hum = PlaySoundFromDatabase("hum", true, 1.0f, 0, 0);
     ExtendedSoundManager::Destroy();
     EXPECT_FALSE(ExtendedSoundManager::Instance());
     EXPECT_TRUE(hum->HasEnded());
-    EXPECT_TRUE(platform->GetTaskList()->IsEmpty());
+    EXPECT_FALSE(platform->RemoveTask(task));
     lua_getglobal(script->GetRootState(), "play_from_database");
     EXPECT_TRUE(lua_isnil(script->GetRootState(), -1));
     lua_pop(script->GetRootState(), 1);

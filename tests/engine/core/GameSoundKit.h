@@ -1,7 +1,7 @@
 #pragma once
 // The game's sound layer over a facade with a window manager and a display
 // double, a data folder holding the committed Ogg fixtures under the names
-// the fixture "scripts/common_sounds.lua" uses, a window script and an
+// the fixture "scripts/common_sounds.lua" uses, the window script and an
 // engine sound manager without a device (silence; ends still arrive after
 // each sound's duration) whose pass and dispatch the tests run by hand.
 
@@ -20,9 +20,9 @@
 #include "core/sound/TOggDataSource.h"
 #include "core/sound/TSoundManager.h"
 #include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 #include "engine/core/AmbientSound.h"
 #include "engine/core/ExtendedSoundManager.h"
-#include "engine/core/GameScript.h"
 #include "engine/core/Settings.h"
 #include "engine/visualitem/ClockStack.h"
 #include "platform/TDisplay.h"
@@ -80,16 +80,14 @@ protected:
         platform->GetTimer();  // fixes the origin
         assets.reset(new KS50::TAssetManager());
         engine.reset(new KS50::TSoundManager(&LoopbackSound::OpenNothing, false));
-        script.reset(new KS50::TScript());
-        lantern_works::SetGameScript(script.get());
+        script = windowManager->GetScript();
+        ASSERT_TRUE(script);
         lantern_works::GetClockStack();
     }
 
     void TearDown() override {
         lantern_works::ExtendedSoundManager::Destroy();
         lantern_works::Settings::Destroy();
-        lantern_works::SetGameScript(nullptr);
-        script.reset();
         lantern_works::ClockStack::Destroy();
         engine.reset();
         assets.reset();
@@ -145,7 +143,8 @@ protected:
     KS50::TPlatform* platform = nullptr;
     std::unique_ptr<KS50::TAssetManager> assets;
     std::unique_ptr<KS50::TSoundManager> engine;
-    std::unique_ptr<KS50::TScript> script;
+    // The window manager's, made by the facade.
+    KS50::TScript* script = nullptr;
 };
 
 }  // namespace game_test
