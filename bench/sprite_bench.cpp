@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -82,6 +84,25 @@ void BM_DrawSpriteTree(benchmark::State& state) {
     TRenderer::Destroy();
 }
 BENCHMARK(BM_DrawSpriteTree)->Unit(benchmark::kMillisecond);
+
+// One parent given state.range(0) children, a third each at depths -1, 0 and
+// 1 in turn, then walked once in drawing order.
+void BM_BuildSpriteTree(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        const boost::shared_ptr<TSprite> root = TSprite::Create(0);
+        for (int i = 0; i < count; ++i) root->AddChild(TSprite::Create(i % 3 - 1));
+        int32_t last = INT32_MIN;
+        const TSprite& walked = *root;
+        for (TSprite::TChildList::TIterator it = walked.GetChildren().begin(), end = walked.GetChildren().end();
+             it != end; ++it) {
+            last = std::max(last, (*it)->GetDepth());
+        }
+        benchmark::DoNotOptimize(last);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_BuildSpriteTree)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_BoundSpriteTree(benchmark::State& state) {
     const boost::shared_ptr<TSprite> root = MakeTree();

@@ -1,0 +1,362 @@
+// Frame pacing and draw throughput of the engine's own frame loop: the SDL
+// host offscreen, the renderer and its OpenGL back end on the software
+// driver, ticks on the host's 60 Hz grid. A game of moving sprites runs these
+// workloads one after the other in one process:
+//
+//   1k, 5k and 20k sprites of one 32 x 32 picture
+//   1k sprites alternating between two pictures (every sprite its own batch)
+//   1k sprites each showing another member of one atlas page
+//
+// For each it prints the median, 95th percentile and worst frame work (from
+// the start of the tick's update to the end of the buffer swap, idle time
+// left out) and the main thread's CPU time over the same span.
+//
+//   bench_frame_bench [--frames=N] [--warmup=N] [--only=NAME]
+//
+// SDL_VIDEODRIVER=offscreen, LIBGL_ALWAYS_SOFTWARE=1 and LP_NUM_THREADS=2 are
+// the defaults; set them to measure otherwise.
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <png.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <boost/shared_ptr.hpp>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/foundation/TPlatform.h"
+#include "core/render/TRenderer.h"
+#include "core/sprite/TSprite.h"
+#include "core/texture/TTexture.h"
+#include "core/texture/TTextureAtlas.h"
+#include "platform/MacMain.h"
+
+using namespace KS50;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr int kSide = 32;
+constexpr int kAtlasMembers = 1000;
+
+enum class TSource { kOne, kTwo, kAtlas };
+
+struct TWorkload {
+    const char* name;
+    int sprites;
+    TSource source;
+};
+
+const TWorkload kWorkloads[] = {
+    {"1k-sprites", 1000, TSource::kOne},      {"5k-sprites", 5000, TSource::kOne},
+    {"20k-sprites", 20000, TSource::kOne},    {"1k-two-textures", 1000, TSource::kTwo},
+    {"1k-atlas-members", 1000, TSource::kAtlas},
+};
+
+struct TFrameSample {
+    double workMs;
+    double cpuMs;
+};
+
+struct TOptions {
+    int frames = 300;
+    int warmup = 30;
+    std::string only;
+};
+
+TOptions gOptions;
+std::vector<const TWorkload*> gPlan;
+size_t gCurrent = 0;
+int gFrameInWorkload = 0;
+long gMotionFrame = 0;
+std::vector<std::vector<TFrameSample>> gSamples;
+
+boost::shared_ptr<TTexture> gPicture;
+boost::shared_ptr<TTexture> gSecondPicture;
+std::vector<boost::shared_ptr<TTexture>> gMembers;
+boost::shared_ptr<TTextureAtlas> gAtlas;
+boost::shared_ptr<TSprite> gRoot;
+std::vector<boost::shared_ptr<TSprite>> gSprites;
+bool gFailed = false;
+
+// The frame being measured: opened by the tick's update, closed by the swap.
+bool gFrameOpen = false;
+Clock::time_point gFrameStart;
+double gFrameCpuStart = 0.0;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void CloseFrame() {
+    if (!gFrameOpen) return;
+    gFrameOpen = false;
+    if (gCurrent >= gPlan.size() || gFrameInWorkload <= gOptions.warmup) return;
+    const double work = std::chrono::duration<double, std::milli>(Clock::now() - gFrameStart).count();
+    gSamples[gCurrent].push_back(TFrameSample{work, ThreadCpuMs() - gFrameCpuStart});
+}
+
+}  // namespace
+
+// The host swaps through SDL; defined here, the swap of this program comes
+// through this function, which closes the measured frame once the real swap
+// has returned. The host itself stays exactly as a game runs it.
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
+    using TSwap = void (*)(SDL_Window*);
+    static const TSwap real = reinterpret_cast<TSwap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
+    if (real) real(window);
+    CloseFrame();
+}
+
+namespace {
+
+// A soft-edged disc, white tinted by colour, alpha from the edge.
+std::vector<uint32_t> DiscPixels(uint32_t color) {
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+    const float middle = (kSide - 1) / 2.0f;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const float d = std::hypot(float(x) - middle, float(y) - middle) / (kSide / 2.0f);
+            const float a = std::min(std::max((1.0f - d) * 4.0f, 0.0f), 1.0f);
+            const uint32_t shade = uint32_t(255 - std::min(int(d * 96), 95));
+            const uint32_t r = (color >> 16 & 0xFF) * shade / 255;
+            const uint32_t g = (color >> 8 & 0xFF) * shade / 255;
+            const uint32_t b = (color & 0xFF) * shade / 255;
+            pixels[size_t(y) * kSide + x] = uint32_t(a * 255.0f) << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    return pixels;
+}
+
+bool WritePicture(const std::string& path, uint32_t color) {
+    std::vector<uint32_t> pixels = DiscPixels(color);
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kSide;
+    image.height = kSide;
+    image.format = PNG_FORMAT_BGRA;
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), kSide * 4, nullptr) != 0;
+}
+
+// A throw-away resources folder with the pictures, and a home for the user folders.
+class TBenchFolder {
+public:
+    TBenchFolder() {
+        char pattern[] = "/tmp/ks50-frame-bench-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made) return;
+        mRoot = made;
+        const std::string assets = mRoot + "/res/assets";
+        std::filesystem::create_directories(assets + "/bench");
+        std::filesystem::create_directories(mRoot + "/home");
+        FILE* settings = std::fopen((assets + "/settings.xml").c_str(), "w");
+        if (!settings) return;
+        std::fputs("<settings><gamename>FrameBench</gamename><publisher>Bench</publisher></settings>\n",
+                   settings);
+        std::fclose(settings);
+        ok = WritePicture(assets + "/bench/sprite.png", 0xFFFFD080u) &&
+             WritePicture(assets + "/bench/sprite2.png", 0xFF80D0FFu);
+        for (int i = 0; i < kAtlasMembers && ok; ++i) {
+            const uint32_t color = 0xFF404040u | (uint32_t(i) * 2654435761u & 0x00BFBFBFu);
+            ok = WritePicture(assets + "/bench/m" + std::to_string(i) + ".png", color);
+        }
+        setenv("KS50_RESOURCES", (mRoot + "/res").c_str(), 1);
+        setenv("HOME", (mRoot + "/home").c_str(), 1);
+    }
+    ~TBenchFolder() {
+        if (mRoot.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(mRoot, ignored);
+    }
+
+    bool ok = false;
+
+private:
+    std::string mRoot;
+};
+
+void Quit() {
+    if (TPlatform* platform = TPlatform::GetInstance()) platform->Quit();
+}
+
+boost::shared_ptr<TTexture> LoadedTexture(const char* name) {
+    boost::shared_ptr<TTexture> texture = TTexture::Get(name);
+    // Waits for the load.
+    if (!texture || texture->GetWidth() != kSide) return boost::shared_ptr<TTexture>();
+    return texture;
+}
+
+bool OnInit(const char*) {
+    TPlatform::GetInstance()->SetDisplayMode(kScreenWidth, kScreenHeight, false, false, 0);
+    gPicture = LoadedTexture("bench/sprite");
+    gSecondPicture = LoadedTexture("bench/sprite2");
+    str name("bench-atlas");
+    gAtlas = TTextureAtlas::Create(name);
+    for (int i = 0; i < kAtlasMembers; ++i) TTextureAtlas::AddImage(gAtlas, str::sprintf("bench/m%d", i));
+    TTextureAtlas::LoadMembers(gAtlas, true);
+    for (int i = 0; i < kAtlasMembers; ++i) {
+        boost::shared_ptr<TTexture> member = TTexture::Get(str::sprintf("bench/m%d", i));
+        if (member) gMembers.push_back(member);
+    }
+    if (!gPicture || !gSecondPicture || gMembers.size() != size_t(kAtlasMembers) ||
+        gAtlas->GetPages().size() != 1) {
+        std::fprintf(stderr, "frame_bench: the pictures or the one-page atlas could not be made\n");
+        gFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void BuildSprites(const TWorkload& workload) {
+    gSprites.clear();
+    gRoot = TSprite::Create(0);
+    for (int i = 0; i < workload.sprites; ++i) {
+        boost::shared_ptr<TTexture> texture = gPicture;
+        if (workload.source == TSource::kTwo && i % 2) texture = gSecondPicture;
+        if (workload.source == TSource::kAtlas) texture = gMembers[size_t(i) % gMembers.size()];
+        boost::shared_ptr<TSprite> sprite = TSprite::Create(0, texture);
+        gRoot->AddChild(sprite);
+        gSprites.push_back(sprite);
+    }
+    gMotionFrame = 0;
+}
+
+// Every sprite drifts on its own Lissajous path over the whole screen; the
+// motion depends on the frame count only, so each run draws the same frames.
+void MoveSprites() {
+    const float t = float(gMotionFrame) / 60.0f;
+    for (size_t i = 0; i < gSprites.size(); ++i) {
+        const float k = float(i);
+        const float x = kScreenWidth * (0.5f + 0.45f * std::sin(t * (0.3f + 0.0007f * k) + k * 0.37f));
+        const float y = kScreenHeight * (0.5f + 0.45f * std::sin(t * (0.4f + 0.0005f * k) + k * 0.61f));
+        gSprites[i]->params = TDrawParams(TVec2(x, y), 1.0f, 1.0f, 0);
+    }
+    ++gMotionFrame;
+}
+
+void OnUpdate(float) {
+    if (gCurrent >= gPlan.size()) return;
+    if (gFrameInWorkload == gOptions.warmup + gOptions.frames) {
+        ++gCurrent;
+        gFrameInWorkload = 0;
+        gRoot.reset();
+        gSprites.clear();
+        if (gCurrent >= gPlan.size()) {
+            Quit();
+            return;
+        }
+    }
+    if (gFrameInWorkload == 0) BuildSprites(*gPlan[gCurrent]);
+    ++gFrameInWorkload;
+    gFrameOpen = true;
+    gFrameStart = Clock::now();
+    gFrameCpuStart = ThreadCpuMs();
+    MoveSprites();
+}
+
+void OnDraw() {
+    TRenderer* renderer = TRenderer::GetInstance();
+    if (!renderer->BeginDraw()) return;
+    renderer->SetViewport(TRect(0, 0, kScreenWidth, kScreenHeight));
+    {
+        T2dScope scope;
+        T2dScope::Begin(scope);
+        renderer->FillRect(TRect(0, 0, kScreenWidth, kScreenHeight), TVec4(0.1f, 0.12f, 0.18f, 1.0f));
+        if (gRoot) gRoot->Draw(TDrawParams(), -1);
+        T2dScope::End(scope);
+    }
+    renderer->EndDraw(true);
+}
+
+int OnEvent(TEvent*) { return 0; }
+
+void OnShutdown() {
+    gRoot.reset();
+    gSprites.clear();
+    gMembers.clear();
+    gPicture.reset();
+    gSecondPicture.reset();
+    gAtlas.reset();
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(std::ceil(p * double(values.size())) - 1));
+    return values[index];
+}
+
+void Report() {
+    std::printf("%-18s %7s %10s %10s %10s %10s %7s\n", "workload", "frames", "median_ms", "p95_ms",
+                "worst_ms", "cpu_ms", "worst/m");
+    for (size_t i = 0; i < gPlan.size(); ++i) {
+        std::vector<double> work, cpu;
+        for (const TFrameSample& s : gSamples[i]) {
+            work.push_back(s.workMs);
+            cpu.push_back(s.cpuMs);
+        }
+        const double median = Percentile(work, 0.5);
+        const double worst = work.empty() ? 0.0 : *std::max_element(work.begin(), work.end());
+        std::printf("%-18s %7zu %10.2f %10.2f %10.2f %10.2f %7.2f\n", gPlan[i]->name, work.size(), median,
+                    Percentile(work, 0.95), worst, Percentile(cpu, 0.5), median > 0 ? worst / median : 0.0);
+    }
+}
+
+bool ParseOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&argument](const char* name) -> const char* {
+            const size_t length = std::strlen(name);
+            return argument.compare(0, length, name) == 0 ? argument.c_str() + length : nullptr;
+        };
+        if (const char* v = value("--frames=")) {
+            gOptions.frames = std::max(1, std::atoi(v));
+        } else if (const char* v = value("--warmup=")) {
+            gOptions.warmup = std::max(0, std::atoi(v));
+        } else if (const char* v = value("--only=")) {
+            gOptions.only = v;
+        } else {
+            std::fprintf(stderr, "usage: %s [--frames=N] [--warmup=N] [--only=NAME]\n", argv[0]);
+            return false;
+        }
+    }
+    for (const TWorkload& workload : kWorkloads) {
+        if (gOptions.only.empty() || gOptions.only == workload.name) gPlan.push_back(&workload);
+    }
+    gSamples.resize(gPlan.size());
+    return !gPlan.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!ParseOptions(argc, argv)) return 2;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    TBenchFolder folder;
+    if (!folder.ok) {
+        std::fprintf(stderr, "frame_bench: the pictures could not be written\n");
+        return 1;
+    }
+    TPlatform::LoadSettings();
+    const char* const arguments[] = {argv[0]};
+    const int status = MacMain(1, arguments, &OnInit, &OnEvent, &OnDraw, &OnUpdate, &OnShutdown);
+    if (gFailed || status != 0) return 1;
+    Report();
+    return 0;
+}
