@@ -85,24 +85,51 @@ void BM_DrawSpriteTree(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSpriteTree)->Unit(benchmark::kMillisecond);
 
+// Walks the children in drawing order, as drawing does.
+int32_t DeepestChild(const TSprite& parent) {
+    int32_t deepest = INT32_MIN;
+    const TSprite::TChildList& children = parent.GetChildren();
+    for (TSprite::TChildList::TIterator it = children.begin(), end = children.end(); it != end; ++it)
+        deepest = std::max(deepest, (*it)->GetDepth());
+    return deepest;
+}
+
 // One parent given state.range(0) children, a third each at depths -1, 0 and
-// 1 in turn, then walked once in drawing order.
+// 1 in turn, then walked once in drawing order. The whole build is timed:
+// making the children, adding them, the walk and the tree's end.
 void BM_BuildSpriteTree(benchmark::State& state) {
     const int count = int(state.range(0));
     for (auto _ : state) {
         const boost::shared_ptr<TSprite> root = TSprite::Create(0);
         for (int i = 0; i < count; ++i) root->AddChild(TSprite::Create(i % 3 - 1));
-        int32_t last = INT32_MIN;
-        const TSprite& walked = *root;
-        for (TSprite::TChildList::TIterator it = walked.GetChildren().begin(), end = walked.GetChildren().end();
-             it != end; ++it) {
-            last = std::max(last, (*it)->GetDepth());
-        }
-        benchmark::DoNotOptimize(last);
+        benchmark::DoNotOptimize(DeepestChild(*root));
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_BuildSpriteTree)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The same with only the adding and the walk timed.
+void BM_AddSpriteChildren(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<boost::shared_ptr<TSprite>> children;
+        children.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) children.push_back(TSprite::Create(i % 3 - 1));
+        boost::shared_ptr<TSprite> root = TSprite::Create(0);
+        state.ResumeTiming();
+
+        for (const boost::shared_ptr<TSprite>& child : children) root->AddChild(child);
+        benchmark::DoNotOptimize(DeepestChild(*root));
+
+        state.PauseTiming();
+        root.reset();
+        children.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AddSpriteChildren)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_BoundSpriteTree(benchmark::State& state) {
     const boost::shared_ptr<TSprite> root = MakeTree();

@@ -29,6 +29,15 @@ public:
 
     TBwLinkList() = default;
 
+    // Straight to the element, without an iterator object on the heap.
+    T& front() override {
+        if (mItems.empty()) return TBwList<T>::EmptyFallback("TBwList::front called on an empty list");
+        return mItems.front();
+    }
+    T& back() override {
+        if (mItems.empty()) return TBwList<T>::EmptyFallback("TBwList::back called on an empty list");
+        return mItems.back();
+    }
     TIterator begin() override { return Forward(mItems.begin()); }
     TIterator begin() const override { return Forward(Items().begin()); }
     TIterator end() override { return Forward(mItems.end()); }

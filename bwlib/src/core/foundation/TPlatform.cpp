@@ -1,7 +1,9 @@
 #include "core/foundation/TPlatform.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "core/foundation/KeyCodes.h"
 #include "core/foundation/THostServices.h"
@@ -20,6 +22,7 @@ using TSettingsMap = std::map<str, str>;
 struct TSettings {
     std::mutex lock;
     TSettingsMap map;
+    std::vector<TPublishedSetting*> published;
 };
 
 // Created on first use so that settings written before main by static
@@ -54,9 +57,31 @@ constexpr TKeyName kKeyNames[] = {
 
 }  // namespace
 
+TPublishedSetting::TPublishedSetting(const char* key, TCurrentText current) : mKey(key), mCurrent(current) {
+    TSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.lock);
+    settings.published.push_back(this);
+}
+
+namespace {
+
+TPublishedSetting* FindPublished(const TSettings& settings, const str& key) {
+    for (TPublishedSetting* setting : settings.published) {
+        if (std::strcmp(setting->GetKey(), key.c_str()) == 0) return setting;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 str TPlatform::GetConfig(const str& key, const str& defaultValue) {
     TSettings& settings = Settings();
     std::lock_guard<std::mutex> lock(settings.lock);
+    if (TPublishedSetting* published = FindPublished(settings, key)) {
+        // Cleared before the text is taken: a change meanwhile marks it again.
+        if (published->mChanged.exchange(false, std::memory_order_acq_rel))
+            settings.map[key] = published->mCurrent();
+    }
     auto it = settings.map.find(key);
     return it == settings.map.end() ? defaultValue : it->second;
 }
@@ -65,6 +90,7 @@ void TPlatform::SetConfig(const str& key, const str& value) {
     {
         TSettings& settings = Settings();
         std::lock_guard<std::mutex> lock(settings.lock);
+        if (TPublishedSetting* published = FindPublished(settings, key)) published->mChanged.store(false);
         settings.map[key] = value;
     }
     // The cipher settings change what the stored code deciphers to.
@@ -80,6 +106,7 @@ void TPlatform::ClearConfig() {
     TSettings& settings = Settings();
     std::lock_guard<std::mutex> lock(settings.lock);
     settings.map.clear();
+    for (TPublishedSetting* published : settings.published) published->mChanged.store(false);
 }
 
 TWindowManager* TPlatform::GetWindowManager() const { return mData ? mData->GetWindowManager() : nullptr; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/foundation/str.h"
@@ -12,6 +13,32 @@ class TAssetManager;
 class TStringTable;
 class TTaskList;
 class TTask;
+
+// A setting whose owner changes it too often to write the settings map each
+// time (the live sprite count): a change only marks it, and the next read of
+// the key takes the owner's current text. Readers see what they would if
+// every change were written: a value set with SetConfig is read until the
+// owner's next change. Made once and never destroyed.
+class TPublishedSetting {
+public:
+    using TCurrentText = str (*)();
+
+    // Registers itself with the settings map.
+    TPublishedSetting(const char* key, TCurrentText current);
+    TPublishedSetting(const TPublishedSetting&) = delete;
+    TPublishedSetting& operator=(const TPublishedSetting&) = delete;
+
+    // Any thread; costs one atomic store.
+    void MarkChanged() { mChanged.store(true, std::memory_order_release); }
+    const char* GetKey() const { return mKey; }
+
+private:
+    friend class TPlatform;
+
+    const char* mKey;
+    TCurrentText mCurrent;
+    std::atomic<bool> mChanged{false};
+};
 
 // The engine's platform facade: one instance from the middle of start-up to
 // the end of teardown. The settings map is process-wide and lives outside

@@ -1,7 +1,11 @@
 #include "core/sprite/TSprite.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
@@ -17,7 +21,8 @@ namespace {
 constexpr int kHitTestSize = 4;
 constexpr int kHitTestTextureKindRenderTarget = 1;
 
-int32_t gLiveCount = 0;
+// Read by settings readers on any thread.
+std::atomic<int32_t> gLiveCount{0};
 bool gReleaseHookAdded = false;
 
 // Kept on the heap and never destroyed at exit: its storage must go while the
@@ -28,7 +33,14 @@ boost::shared_ptr<TTexture>& HitTestTexture() {
     return *texture;
 }
 
-void PublishLiveCount() { TPlatform::SetConfig("current_sprite_count", str::sprintf("%d", gLiveCount)); }
+str LiveCountText() { return str::sprintf("%d", gLiveCount.load()); }
+
+// Published on every change without a settings write per sprite. Never
+// destroyed: sprites may still come and go while statics are torn down.
+void PublishLiveCount() {
+    static TPublishedSetting* const setting = new TPublishedSetting("current_sprite_count", &LiveCountText);
+    setting->MarkChanged();
+}
 
 // Children get one generation less; a negative count stays negative without
 // ever running down to an overflow.
@@ -62,8 +74,7 @@ TSprite::~TSprite() {
         if (*it) (*it)->mParent = nullptr;
     }
     mChildren.clear();
-    --gLiveCount;
-    if (gLiveCount == 0) ReleaseHitTestTexture();
+    if (--gLiveCount == 0) ReleaseHitTestTexture();
     PublishLiveCount();
 }
 
@@ -94,13 +105,16 @@ void TSprite::Draw(const TDrawParams& parent, int levels) {
         return;
     }
     const int childLevels = ChildLevels(levels);
+    PlaceAddedChildren();
+    // Counted: comparing with the end position costs a virtual call and a
+    // cast per child. Children added while the tree draws wait a frame.
+    int left = mChildren.size();
     TChildList::TIterator it = mChildren.begin();
-    const TChildList::TIterator end = mChildren.end();
-    for (; it != end && (!*it || (*it)->mDepth < 0); ++it) {
+    for (; left > 0 && (!*it || (*it)->mDepth < 0); --left, ++it) {
         if (*it) (*it)->Draw(composed, childLevels);
     }
     DrawSelf(composed);
-    for (; it != end; ++it) {
+    for (; left > 0; --left, ++it) {
         if (*it) (*it)->Draw(composed, childLevels);
     }
 }
@@ -134,10 +148,49 @@ bool TSprite::AddChild(const boost::shared_ptr<TSprite>& child) {
         }
     }
     if (child->mParent) child->mParent->RemoveChild(child);
+    // Appending to a sorted list and sorting it again only moves the new
+    // child in front of the children deeper than it: with none of them (the
+    // usual growth of a tree) nothing moves, otherwise the sort waits until
+    // the order is read, so a tree is built in linear time.
+    bool inPlace = mChildren.empty();
+    if (!inPlace && !mChildrenAdded) {
+        const boost::shared_ptr<TSprite>& last = mChildren.back();
+        inPlace = last && last->mDepth <= child->mDepth;
+    }
     mChildren.push_back(child);
     child->mParent = this;
-    SortChildren();
+    if (mChildOrderStale) {
+        SortChildren();
+    } else if (!inPlace) {
+        mChildrenAdded = true;
+    }
     return true;
+}
+
+void TSprite::SetDepth(int32_t depth) {
+    if (depth == mDepth) return;
+    // Children added before the change are placed by the depth they had then.
+    if (mParent) {
+        mParent->PlaceAddedChildren();
+        mParent->mChildOrderStale = true;
+    }
+    mDepth = depth;
+}
+
+void TSprite::PlaceAddedChildren() {
+    if (mChildrenAdded) SortChildren();
+}
+
+TSprite::TChildList& TSprite::GetChildren() {
+    PlaceAddedChildren();
+    mChildOrderStale = true;
+    return mChildren;
+}
+
+const TSprite::TChildList& TSprite::GetChildren() const {
+    // Sorting in the added children leaves the order readers see as it is.
+    const_cast<TSprite*>(this)->PlaceAddedChildren();
+    return mChildren;
 }
 
 TRect TSprite::GetBounds(const TDrawParams& parent, int levels) {
@@ -216,11 +269,34 @@ bool TSprite::HitTest(const TPoint& point, const TDrawParams& parent, int alphaT
 void TSprite::SetTexture(const boost::shared_ptr<TTexture>& texture) { mTexture = texture; }
 
 bool TSprite::SortChildren() {
-    mChildren.sort();
+    // The order is worked out on one array of keys, each child's depth read
+    // once: comparing through the children's pointers would wander all over
+    // memory. A key is the depth above the list position, which keeps equal
+    // depths in list order; an empty pointer sorts first, as the list's own
+    // ordering has it. The walks count the children rather than compare list
+    // positions.
+    // Kept from sort to sort: fresh memory of that size costs a page fault a
+    // page on each sort.
+    static thread_local std::vector<uint64_t> keys;
+    static thread_local std::vector<boost::shared_ptr<TSprite>> moved;
+    const size_t count = size_t(mChildren.size());
+    keys.resize(count);
+    moved.resize(count);
+    TChildList::TIterator it = mChildren.begin();
+    for (size_t i = 0; i < count; ++i, ++it) {
+        const uint64_t depth = *it ? uint64_t(int64_t((*it)->mDepth) - int64_t(INT32_MIN) + 1) : 0u;
+        keys[i] = depth << 32 | uint64_t(i);
+        moved[i] = std::move(*it);
+    }
+    std::sort(keys.begin(), keys.end());
+    it = mChildren.begin();
+    for (size_t i = 0; i < count; ++i, ++it) *it = std::move(moved[size_t(keys[i] & 0xFFFFFFFFu)]);
+    mChildrenAdded = false;
+    mChildOrderStale = false;
     return true;
 }
 
-int32_t TSprite::GetLiveCount() { return gLiveCount; }
+int32_t TSprite::GetLiveCount() { return gLiveCount.load(); }
 
 boost::shared_ptr<TTexture> TSprite::PeekHitTestTexture() { return HitTestTexture(); }
 

@@ -66,6 +66,8 @@ public:
 
     // Appends child, links it to this sprite and sorts the children. A child of
     // another sprite moves here. Refuses null, this sprite and its ancestors.
+    // Children added in a row are sorted in once, when the order is next read;
+    // the order is the one a sort after every addition gives.
     bool AddChild(const boost::shared_ptr<TSprite>& child);
 
     // This sprite's params under parent's: transforms multiply (own first),
@@ -76,11 +78,13 @@ public:
     bool IsVisible() const { return mVisible; }
     void SetVisible(bool visible) { mVisible = visible; }
     int32_t GetDepth() const { return mDepth; }
-    // Takes effect in the parent's drawing order after its SortChildren.
-    void SetDepth(int32_t depth) { mDepth = depth; }
+    // Takes effect in the parent's drawing order after its SortChildren (or
+    // the sort of its next AddChild).
+    void SetDepth(int32_t depth);
     const boost::shared_ptr<TTexture>& GetTexture() const { return mTexture; }
-    TChildList& GetChildren() { return mChildren; }
-    const TChildList& GetChildren() const { return mChildren; }
+    // In drawing order. Changes made through the list count as unsorted.
+    TChildList& GetChildren();
+    const TChildList& GetChildren() const;
 
     // Sprites alive now, as published in "current_sprite_count".
     static int32_t GetLiveCount();
@@ -97,11 +101,20 @@ protected:
     explicit TSprite(int32_t depth);
 
 private:
+    // Sorts in the children appended since the last sort.
+    void PlaceAddedChildren();
+
     TSprite* mParent = nullptr;
     bool mVisible = true;
     int32_t mDepth = 0;
     boost::shared_ptr<TTexture> mTexture;
     TBwLinkList<boost::shared_ptr<TSprite>> mChildren;
+    // Children were appended after the sorted ones and wait for the sort.
+    bool mChildrenAdded = false;
+    // A child's depth changed, or the list was handed out to be changed,
+    // since the last sort: the next addition sorts the whole list at once,
+    // as every addition did.
+    bool mChildOrderStale = false;
 };
 
 }  // namespace KS50

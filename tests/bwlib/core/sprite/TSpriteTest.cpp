@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,66 @@ TEST_F(SpriteTest, ChildrenBehindThenSelfThenInFrontInDepthOrder) {
     EXPECT_EQ(DrawTree(root, 1), (Strings{"-1", "2", "self"}));
     root->SetVisible(false);
     EXPECT_EQ(DrawTree(root, -1), Strings{});
+}
+
+// Adding, re-depthing, sorting and removing children at random keeps the
+// order a stable sort after every addition gives (the children appended to
+// the list and the list sorted by depth each time), read through both forms
+// of GetChildren and through drawing.
+TEST_F(SpriteTest, ChildOrderMatchesASortAfterEveryAdditionOnRandomDepths) {
+    std::mt19937 random(17);
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const boost::shared_ptr<TSprite> root = TSprite::Create(0);
+    std::vector<boost::shared_ptr<TSprite>> model;
+    const auto sortModel = [&model] {
+        std::stable_sort(model.begin(), model.end(),
+                         [](const boost::shared_ptr<TSprite>& a, const boost::shared_ptr<TSprite>& b) {
+                             return a->GetDepth() < b->GetDepth();
+                         });
+    };
+    const auto listed = [](const TSprite::TChildList& list) {
+        std::vector<boost::shared_ptr<TSprite>> out;
+        for (TSprite::TChildList::TIterator it = list.begin(), end = list.end(); it != end; ++it)
+            out.push_back(*it);
+        return out;
+    };
+    int named = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int action = pick(0, 99);
+        if (action < 70 || model.empty()) {
+            const boost::shared_ptr<TSprite> child =
+                TSprite::Create(pick(-3, 3), DrawnTexture::Make(std::to_string(named++).c_str()));
+            ASSERT_TRUE(root->AddChild(child));
+            model.push_back(child);
+            sortModel();
+        } else if (action < 85) {
+            // Counts from the next sort on.
+            model[size_t(pick(0, int(model.size()) - 1))]->SetDepth(pick(-3, 3));
+        } else if (action < 90) {
+            EXPECT_TRUE(root->SortChildren());
+            sortModel();
+        } else if (action < 95) {
+            const size_t index = size_t(pick(0, int(model.size()) - 1));
+            ASSERT_TRUE(root->RemoveChild(model[index]));
+            model.erase(model.begin() + long(index));
+        } else if (action < 98) {
+            const TSprite& reader = *root;
+            ASSERT_EQ(listed(reader.GetChildren()), model) << "step " << step;
+        } else {
+            ASSERT_EQ(listed(root->GetChildren()), model) << "step " << step;
+        }
+    }
+    // Drawing walks the list itself (the root has no picture of its own).
+    const boost::shared_ptr<TSprite> last = TSprite::Create(-4, DrawnTexture::Make("last"));
+    ASSERT_TRUE(root->AddChild(last));
+    model.push_back(last);
+    sortModel();
+    Strings expected;
+    for (const boost::shared_ptr<TSprite>& child : model)
+        expected.push_back(RecordingRendererImpl::Name(child->GetTexture()));
+    EXPECT_EQ(DrawTree(root, 1), expected);
 }
 
 TEST_F(SpriteTest, ChildrenInheritMirrorsByXorAndUnsetBlendModes) {
