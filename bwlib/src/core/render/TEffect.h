@@ -139,7 +139,11 @@ public:
 
     // Does not raise the changed flag: the renderer binds the texture on every
     // draw and its draw cache notices texture changes itself.
-    void SetTexture(const boost::shared_ptr<TTexture>& texture) { mTexture = texture; }
+    void SetTexture(const boost::shared_ptr<TTexture>& texture) {
+        if (mTexture != texture) mTexture = texture;
+    }
+    // Whether the effect draws with that texture, without taking a reference.
+    bool HasTexture(const TTexture* texture) const { return mTexture.get() == texture; }
     void SetFilter(int32_t filter);
     void SetWrap(int32_t wrapS, int32_t wrapT);
 

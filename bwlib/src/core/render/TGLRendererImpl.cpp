@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,28 +27,66 @@ namespace {
 
 std::atomic<TGLRendererImpl*> gInstance{nullptr};
 
-// Vertex colours 0xAARRGGBB become the bytes red, green, blue, alpha that
-// OpenGL reads. One buffer for the process, reused by every draw; only the
-// thread holding the renderer mutex draws.
-std::vector<uint8_t>& ColorBuffer() {
-    static std::vector<uint8_t> buffer;
-    return buffer;
+// Vertex colours 0xAARRGGBB turned, in place, into the bytes red, green,
+// blue, alpha that OpenGL reads without the vertex-array BGRA order.
+void ConvertColors(uint8_t* vertices, int count, int stride, size_t offset) {
+    for (int i = 0; i < count; ++i) {
+        uint8_t* color = vertices + size_t(i) * size_t(stride) + offset;
+        uint32_t argb = 0;
+        std::memcpy(&argb, color, sizeof(argb));
+        color[0] = uint8_t(argb >> 16);
+        color[1] = uint8_t(argb >> 8);
+        color[2] = uint8_t(argb);
+        color[3] = uint8_t(argb >> 24);
+    }
 }
 
-const uint8_t* ConvertColors(const uint8_t* vertices, int count, int stride, int offset) {
-    std::vector<uint8_t>& buffer = ColorBuffer();
-    if (buffer.size() < size_t(count) * 4) buffer.resize(size_t(count) * 4);
-    uint8_t* out = buffer.data();
-    for (int i = 0; i < count; ++i) {
-        uint32_t argb = 0;
-        std::memcpy(&argb, vertices + size_t(i) * stride + offset, sizeof(argb));
-        out[0] = uint8_t(argb >> 16);
-        out[1] = uint8_t(argb >> 8);
-        out[2] = uint8_t(argb);
-        out[3] = uint8_t(argb >> 24);
-        out += 4;
+// Quads arrive as two triangles each, (0, 1, 2) and (0, 2, 3): six vertices
+// of which two repeat. A list made of nothing else is drawn from the four
+// distinct vertices and a shared index list, which spares the driver a third
+// of the vertices. The quad count, or 0 for any other list.
+constexpr int kMaxIndexedQuads = 16384;  // four vertices each still fit 16-bit indices
+
+int CountQuads(const uint8_t* vertices, int count, int stride) {
+    if (count <= 0 || count % 6 != 0 || count / 6 > kMaxIndexedQuads) return 0;
+    const size_t size = size_t(stride);
+    for (const uint8_t* quad = vertices; quad < vertices + size_t(count) * size; quad += 6 * size) {
+        if (std::memcmp(quad + 3 * size, quad, size) != 0 || std::memcmp(quad + 4 * size, quad + 2 * size, size) != 0)
+            return 0;
     }
-    return buffer.data();
+    return count / 6;
+}
+
+// Colour arrays in BGRA order came with OpenGL 3.2 and an extension before.
+bool SupportsBgraArrays() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+        (major > 3 || (major == 3 && minor >= 2))) {
+        return true;
+    }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions && (std::strstr(extensions, "GL_ARB_vertex_array_bgra") ||
+                          std::strstr(extensions, "GL_EXT_vertex_array_bgra"));
+}
+
+// Client arrays a vertex type reads.
+enum : uint32_t {
+    kArrayVertex = 1u << 0,
+    kArrayTexCoord = 1u << 1,
+    kArrayColor = 1u << 2,
+    kArrayNormal = 1u << 3,
+};
+
+uint32_t ArraysOf(int type) {
+    return type == kVertexLit3d ? (kArrayVertex | kArrayTexCoord | kArrayNormal)
+                                : (kArrayVertex | kArrayTexCoord | kArrayColor);
+}
+
+// Byte offset of the packed colour of a vertex type that has one.
+size_t ColorOffset(int type) {
+    return type == kVertexScreen ? offsetof(TScreenVert, color) : offsetof(TLitVert, color);
 }
 
 GLenum PrimitiveMode(int kind) {
@@ -88,27 +127,21 @@ TGLTextureData* FindStorage(const boost::shared_ptr<TTexture>& texture) {
     return surface ? dynamic_cast<TGLTextureData*>(surface->GetStorage()) : nullptr;
 }
 
-void SetEnabled(GLenum cap, bool on) {
-    if (on) {
-        glEnable(cap);
-    } else {
-        glDisable(cap);
-    }
-}
-
 bool FlipRenderTargets() {
     static const bool flip = GetBoolSetting("macfliprendertarget");
     return flip;
 }
-
-void ApplyScissorBox(const TRect& r) { glScissor(r.left, r.top, r.Width(), r.Height()); }
-void ApplyViewportBox(const TRect& r) { glViewport(r.left, r.top, r.Width(), r.Height()); }
 
 }  // namespace
 
 TGLRendererImpl::TGLRendererImpl() { gInstance.store(this); }
 
 TGLRendererImpl::~TGLRendererImpl() {
+    // A buffer of a context that is no longer current goes with that context.
+    if (mStreamBuffer != 0 && mBufferContext == HostCurrentGLContext()) {
+        const GLuint names[2] = {mStreamBuffer, mQuadIndexBuffer};
+        glDeleteBuffers(2, names);
+    }
     ReleaseThreadState();
     TGLRendererImpl* self = this;
     gInstance.compare_exchange_strong(self, nullptr);
@@ -150,18 +183,139 @@ TRect TGLRendererImpl::ToWindow(const TRect& r, int screenWidth, int screenHeigh
 }
 
 // ---------------------------------------------------------------------------
+// What OpenGL holds
+
+void TGLRendererImpl::ForgetAppliedState() {
+    mApplied = TApplied();
+    mContext = nullptr;
+    UseCurrentContext();
+}
+
+void TGLRendererImpl::UseCurrentContext() {
+    if (mContext) return;
+    void* context = HostCurrentGLContext();
+    if (context != mBufferContext || mStreamBuffer == 0) {
+        // A context of another share group has none of the old one's buffers.
+        mBufferContext = context;
+        GLuint names[2] = {0, 0};
+        glGenBuffers(2, names);
+        mStreamBuffer = names[0];
+        mQuadIndexBuffer = names[1];
+        std::vector<uint16_t> indices(size_t(kMaxIndexedQuads) * 6);
+        for (int quad = 0; quad < kMaxIndexedQuads; ++quad) {
+            static const uint16_t kOrder[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i) indices[size_t(quad) * 6 + i] = uint16_t(quad * 4 + kOrder[i]);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        mBgraColors = SupportsBgraArrays();
+    }
+    mContext = context ? context : this;
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+}
+
+void TGLRendererImpl::ApplyEnabled(uint32_t cap, int32_t& applied, bool on) {
+    if (applied == int32_t(on)) return;
+    applied = int32_t(on);
+    if (on) {
+        glEnable(cap);
+    } else {
+        glDisable(cap);
+    }
+}
+
+void TGLRendererImpl::ApplyColorMask(bool red, bool green, bool blue, bool alpha) {
+    bool* mask = mApplied.colorMask;
+    if (mApplied.colorMaskKnown && mask[0] == red && mask[1] == green && mask[2] == blue && mask[3] == alpha)
+        return;
+    mApplied.colorMaskKnown = true;
+    mask[0] = red;
+    mask[1] = green;
+    mask[2] = blue;
+    mask[3] = alpha;
+    glColorMask(red, green, blue, alpha);
+}
+
+void TGLRendererImpl::ApplyDepthWrite(bool on) {
+    if (mApplied.depthWrite == int32_t(on)) return;
+    mApplied.depthWrite = int32_t(on);
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void TGLRendererImpl::ApplyScissorBox(const TBox& box) {
+    if (mApplied.scissorKnown && !(mApplied.scissor != box)) return;
+    mApplied.scissorKnown = true;
+    mApplied.scissor = box;
+    glScissor(box.x, box.y, box.width, box.height);
+}
+
+void TGLRendererImpl::ApplyViewportBox(const TBox& box) {
+    if (mApplied.viewportKnown && !(mApplied.viewport != box)) return;
+    mApplied.viewportKnown = true;
+    mApplied.viewport = box;
+    glViewport(box.x, box.y, box.width, box.height);
+}
+
+void TGLRendererImpl::ApplyMatrices(int32_t projection, int32_t modelView) {
+    if (mApplied.projection != projection) {
+        if (projection == kMatrixFlipped) {
+            // Row 0 of a texture is the top of its picture.
+            const TMat4 flip(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMultMatrixf((mProjection * flip).Data());
+            glMatrixMode(GL_MODELVIEW);
+            mApplied.projection = kMatrixFlipped;
+        } else {
+            LoadProjection();
+        }
+    }
+    if (mApplied.modelView != modelView) LoadModelView();
+}
+
+TGLRendererImpl::TBox TGLRendererImpl::ScissorBox(const TRect& r) const {
+    return TBox{std::min(r.left, r.right), std::min(r.top, r.bottom), std::abs(r.right - r.left),
+                std::abs(r.bottom - r.top)};
+}
+
+TGLRendererImpl::TBox TGLRendererImpl::ViewportBox(const TRect& r) const {
+    int w = 0;
+    int h = 0;
+    GetTargetSize(w, h);
+    const int x0 = std::max(std::min(r.left, w), 0);
+    const int y0 = std::max(std::min(r.top, h), 0);
+    const int x1 = std::max(std::min(r.right, w), 0);
+    const int y1 = std::max(std::min(r.bottom, h), 0);
+    return TBox{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+void TGLRendererImpl::RestoreBetweenDraws() {
+    ApplyScissorBox(ScissorBox(mScissor));
+    ApplyViewportBox(ViewportBox(mViewport));
+    ApplyMatrices(kMatrixStored, kMatrixStored);
+    ApplyEnabled(GL_LIGHTING, mApplied.lighting, false);
+    ApplyEnabled(GL_TEXTURE_2D, mApplied.texturing, false);
+    PrepareArrays(kVertexNone, 0, nullptr, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
 // Frame
 
 bool TGLRendererImpl::BeginFrame() {
+    ForgetAppliedState();
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    glDepthMask(GL_TRUE);
+    ApplyDepthWrite(true);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDepthMask(depthMask);
+    ApplyDepthWrite(depthMask == GL_TRUE);
     return true;
 }
 
 void TGLRendererImpl::Flush(bool flush) {
+    if (mContext) RestoreBetweenDraws();
     if (flush) glFlush();
 }
 
@@ -190,8 +344,12 @@ void TGLRendererImpl::CaptureScreen() {
 }
 
 bool TGLRendererImpl::Begin2dState() {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
+    ApplyEnabled(GL_LIGHTING, mApplied.lighting, false);
+    // Culling off, as SetCullMode(1) leaves it.
+    if (mApplied.cullMode != 1) {
+        mApplied.cullMode = 1;
+        glDisable(GL_CULL_FACE);
+    }
     return true;
 }
 
@@ -200,32 +358,31 @@ bool TGLRendererImpl::Begin2dState() {
 
 void TGLRendererImpl::SetBlendMode(int mode) {
     mBlendMode = mode;
+    // Other values change nothing, so what OpenGL holds stays known.
+    if (mode < 0 || mode > 6 || mApplied.blendMode == mode) return;
+    mApplied.blendMode = mode;
+    if (mode == 1) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
     switch (mode) {
         case 0:
-            glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             break;
-        case 1:
-            glDisable(GL_BLEND);
-            break;
         case 2:
-            glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             break;
         case 3:
-            glEnable(GL_BLEND);
             glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
             break;
         case 4:
-            glEnable(GL_BLEND);
             glBlendFunc(GL_ZERO, GL_SRC_COLOR);
             break;
         case 5:
-            glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ZERO);
             break;
         case 6:
-            glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
             break;
         default:
@@ -234,19 +391,31 @@ void TGLRendererImpl::SetBlendMode(int mode) {
 }
 
 void TGLRendererImpl::SetColorWrite(bool on) {
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    const GLboolean value = on ? GL_TRUE : GL_FALSE;
-    glColorMask(value, value, value, mask[3]);
+    // The alpha mask stays as it is; read once when the back end does not know it.
+    if (!mApplied.colorMaskKnown) {
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        for (int i = 0; i < 4; ++i) mApplied.colorMask[i] = mask[i] == GL_TRUE;
+        mApplied.colorMaskKnown = true;
+    }
+    ApplyColorMask(on, on, on, mApplied.colorMask[3]);
 }
 
 void TGLRendererImpl::SetAlphaWrite(bool on) {
-    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    glColorMask(mask[0], mask[0], mask[0], on ? GL_TRUE : GL_FALSE);
+    // Red, green and blue keep their own masks.
+    if (!mApplied.colorMaskKnown) {
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        for (int i = 0; i < 4; ++i) mApplied.colorMask[i] = mask[i] == GL_TRUE;
+        mApplied.colorMaskKnown = true;
+    }
+    const bool* mask = mApplied.colorMask;
+    ApplyColorMask(mask[0], mask[1], mask[2], on);
 }
 
 void TGLRendererImpl::SetAlphaRef(uint8_t reference) {
+    if (mApplied.alphaRef == int32_t(reference)) return;
+    mApplied.alphaRef = reference;
     if (reference == 0) {
         glDisable(GL_ALPHA_TEST);
         return;
@@ -256,19 +425,27 @@ void TGLRendererImpl::SetAlphaRef(uint8_t reference) {
 }
 
 void TGLRendererImpl::SetCullMode(int mode) {
-    if (mode == 1) {
+    const int32_t cull = (mode == 1 || mode == 2) ? mode : 3;
+    if (mApplied.cullMode == cull) return;
+    mApplied.cullMode = cull;
+    if (cull == 1) {
         glDisable(GL_CULL_FACE);
         return;
     }
     glEnable(GL_CULL_FACE);
-    glFrontFace(mode == 2 ? GL_CCW : GL_CW);
+    glFrontFace(cull == 2 ? GL_CCW : GL_CW);
 }
 
-void TGLRendererImpl::SetDepthTest(bool on) { SetEnabled(GL_DEPTH_TEST, on); }
+void TGLRendererImpl::SetDepthTest(bool on) { ApplyEnabled(GL_DEPTH_TEST, mApplied.depthTest, on); }
 
-void TGLRendererImpl::SetDepthWrite(bool on) { glDepthMask(on ? GL_TRUE : GL_FALSE); }
+void TGLRendererImpl::SetDepthWrite(bool on) { ApplyDepthWrite(on); }
 
-void TGLRendererImpl::SetShadeModel(int model) { glShadeModel(model == 1 ? GL_FLAT : GL_SMOOTH); }
+void TGLRendererImpl::SetShadeModel(int model) {
+    const int32_t shade = model == 1 ? 1 : 2;
+    if (mApplied.shadeModel == shade) return;
+    mApplied.shadeModel = shade;
+    glShadeModel(shade == 1 ? GL_FLAT : GL_SMOOTH);
+}
 
 void TGLRendererImpl::SetWrap(int wrapS, int wrapT, int unit) {
     if (unit < 0 || unit >= kTextureUnits) {
@@ -336,6 +513,7 @@ void TGLRendererImpl::LoadModelView() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glMultMatrixf((mWorld * mView).Data());
+    mApplied.modelView = kMatrixStored;
 }
 
 void TGLRendererImpl::LoadProjection() {
@@ -343,6 +521,7 @@ void TGLRendererImpl::LoadProjection() {
     glLoadIdentity();
     glMultMatrixf(mProjection.Data());
     glMatrixMode(GL_MODELVIEW);
+    mApplied.projection = kMatrixStored;
 }
 
 void TGLRendererImpl::SetWorld(const TMat4& m) {
@@ -383,34 +562,31 @@ void TGLRendererImpl::SetScissor(const TRect& r) {
     int h = 0;
     GetTargetSize(w, h);
     const bool wholeTarget = r.left <= 0 && r.top <= 0 && r.right >= w && r.bottom >= h;
-    SetEnabled(GL_SCISSOR_TEST, !wholeTarget);
-    glScissor(std::min(r.left, r.right), std::min(r.top, r.bottom), std::abs(r.right - r.left),
-              std::abs(r.bottom - r.top));
+    ApplyEnabled(GL_SCISSOR_TEST, mApplied.scissorTest, !wholeTarget);
+    // In the engine's own coordinates; a draw on the screen converts it.
+    ApplyScissorBox(ScissorBox(r));
 }
 
 void TGLRendererImpl::SetViewport(const TRect& r) {
     mViewport = r;
-    int w = 0;
-    int h = 0;
-    GetTargetSize(w, h);
-    const int x0 = std::max(std::min(r.left, w), 0);
-    const int y0 = std::max(std::min(r.top, h), 0);
-    const int x1 = std::max(std::min(r.right, w), 0);
-    const int y1 = std::max(std::min(r.bottom, h), 0);
-    glViewport(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+    ApplyViewportBox(ViewportBox(r));
 }
 
 void TGLRendererImpl::ClearDepth() {
-    GLboolean depthMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    if (mApplied.depthWrite == kUnknown) {
+        GLboolean depthMask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        mApplied.depthWrite = depthMask == GL_TRUE;
+    }
+    const bool depthWrite = mApplied.depthWrite == 1;
     const TRect scissor = mScissor;
     int w = 0;
     int h = 0;
     GetTargetSize(w, h);
-    glDepthMask(GL_TRUE);
+    ApplyDepthWrite(true);
     SetScissor(TRect(0, 0, w, h));
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDepthMask(depthMask);
+    ApplyDepthWrite(depthWrite);
     SetScissor(scissor);
 }
 
@@ -429,6 +605,7 @@ bool TGLRendererImpl::BeginRenderTarget(const boost::shared_ptr<TTexture>& textu
         mRenderTarget.reset();
         return false;
     }
+    ForgetAppliedState();
     GetThreadState().Push(storage);
     if (TRenderer* renderer = TRenderer::PeekInstance()) {
         const TRect whole(0, 0, texture->GetWidth(), texture->GetHeight());
@@ -448,7 +625,8 @@ void TGLRendererImpl::EndRenderTarget() {
         renderer->PopViewport();
         renderer->PopClipRect();
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    ApplyColorMask(true, true, true, true);
+    if (mContext) RestoreBetweenDraws();
 
     if (!target || !FlipRenderTargets()) return;
     TGLTextureData* storage = FindStorage(target);
@@ -471,32 +649,156 @@ void TGLRendererImpl::EndRenderTarget() {
 // ---------------------------------------------------------------------------
 // Drawing
 
-bool TGLRendererImpl::BindCurrentTexture() {
-    if (!mTexture) return false;
-    if (mTexture->GetLoadState() == TAsset::kNotLoaded) mTexture->Load();
-    glActiveTexture(GL_TEXTURE0);
-    TGLTextureData* storage = FindStorage(mTexture);
-    if (!storage || storage->IsSlow() || storage->GetTextureName() == 0) return false;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, storage->GetTextureName());
+void TGLRendererImpl::PrepareTexture() {
+    TGLTextureData* storage = nullptr;
+    if (mTexture) {
+        if (mTexture->GetLoadState() == TAsset::kNotLoaded) mTexture->Load();
+        storage = FindStorage(mTexture);
+        if (storage && (storage->IsSlow() || storage->GetTextureName() == 0)) storage = nullptr;
+    }
+    if (!storage) {
+        ApplyEnabled(GL_TEXTURE_2D, mApplied.texturing, false);
+        return;
+    }
+    ApplyEnabled(GL_TEXTURE_2D, mApplied.texturing, true);
+    const GLuint name = storage->GetTextureName();
+    const uint32_t deletions = TGLTextureData::GetDeletionCount();
+    if (!mApplied.textureKnown || mApplied.texture != name || mApplied.textureDeletions != deletions) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        mApplied.textureKnown = true;
+        mApplied.texture = name;
+        mApplied.textureDeletions = deletions;
+    }
 
+    // The parameters belong to the texture, so they are remembered with it.
+    TGLTextureData::TSampling& sampling = storage->GetSampling();
     const bool mipmapped = (storage->mFlags & kTexFlagMipmap) != 0;
+    GLint minFilter = 0;
+    GLint magFilter = 0;
     if (mFilter == 0) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        minFilter = mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+        magFilter = GL_NEAREST;
     } else if (mFilter == 1) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        minFilter = mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        magFilter = GL_LINEAR;
     }
-    for (int unit = 0; unit < kTextureUnits; ++unit) {
+    if (minFilter != 0 && sampling.minFilter != minFilter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        sampling.minFilter = minFilter;
+    }
+    if (magFilter != 0 && sampling.magFilter != magFilter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+        sampling.magFilter = magFilter;
+    }
+    if (const GLint s = WrapMode(mWrapS[0])) {
+        if (sampling.wrapS != s) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, s);
+            sampling.wrapS = s;
+        }
+    }
+    if (const GLint t = WrapMode(mWrapT[0])) {
+        if (sampling.wrapT != t) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t);
+            sampling.wrapT = t;
+        }
+    }
+    // The other units' wraps go to whatever is bound there.
+    bool switched = false;
+    for (int unit = 1; unit < kTextureUnits; ++unit) {
+        const GLint s = WrapMode(mWrapS[unit]);
+        const GLint t = WrapMode(mWrapT[unit]);
+        if ((!s || mApplied.wrapS[unit] == s) && (!t || mApplied.wrapT[unit] == t)) continue;
         glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-        if (const GLint s = WrapMode(mWrapS[unit])) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, s);
-        if (const GLint t = WrapMode(mWrapT[unit])) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t);
+        switched = true;
+        if (s) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, s);
+        if (t) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t);
+        mApplied.wrapS[unit] = s;
+        mApplied.wrapT[unit] = t;
     }
-    glActiveTexture(GL_TEXTURE0);
-    return true;
+    if (switched) glActiveTexture(GL_TEXTURE0);
+}
+
+void TGLRendererImpl::PrepareArrays(int type, int stride, const uint8_t* vertices, int count, int quads) {
+    const uint32_t wanted = type == kVertexNone ? 0u : ArraysOf(type);
+    const uint32_t changed = mApplied.arraysKnown ? (wanted ^ mApplied.arrays) : 0xFu;
+    const struct {
+        uint32_t bit;
+        GLenum array;
+    } kArrays[] = {{kArrayVertex, GL_VERTEX_ARRAY},
+                   {kArrayTexCoord, GL_TEXTURE_COORD_ARRAY},
+                   {kArrayColor, GL_COLOR_ARRAY},
+                   {kArrayNormal, GL_NORMAL_ARRAY}};
+    for (const auto& a : kArrays) {
+        if (!(changed & a.bit)) continue;
+        if (wanted & a.bit) {
+            glEnableClientState(a.array);
+        } else {
+            glDisableClientState(a.array);
+        }
+    }
+    mApplied.arraysKnown = true;
+    mApplied.arrays = wanted;
+    // The shared quad indices, or none for indices of the caller's memory.
+    const GLuint elements = quads > 0 ? mQuadIndexBuffer : 0;
+    if (!mApplied.elementsKnown || mApplied.elements != elements) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements);
+        mApplied.elementsKnown = true;
+        mApplied.elements = elements;
+    }
+    if (type == kVertexNone) {
+        // Between frames: no arrays, and no buffer for others' client arrays
+        // to be read from by mistake.
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        mApplied.arrayLayout = kUnknown;
+        return;
+    }
+
+    // Quads keep their four distinct vertices; colours are turned on the way
+    // when OpenGL cannot read them as they are. Either way only one copy is
+    // made before the upload.
+    const bool convert = (wanted & kArrayColor) && !mBgraColors;
+    const uint8_t* data = vertices;
+    int uploaded = count;
+    if (quads > 0 || convert) {
+        const size_t size = size_t(stride);
+        if (quads > 0) {
+            uploaded = quads * 4;
+            mStaging.resize(size_t(uploaded) * size);
+            uint8_t* out = mStaging.data();
+            for (const uint8_t* quad = vertices; quad < vertices + size_t(count) * size; quad += 6 * size) {
+                std::memcpy(out, quad, 3 * size);
+                std::memcpy(out + 3 * size, quad + 5 * size, size);
+                out += 4 * size;
+            }
+        } else {
+            mStaging.assign(vertices, vertices + size_t(count) * size);
+        }
+        if (convert) ConvertColors(mStaging.data(), uploaded, stride, ColorOffset(type));
+        data = mStaging.data();
+    }
+    // Each batch replaces the buffer's contents whole, so a driver still
+    // reading the last batch gives it fresh storage instead of waiting.
+    glBindBuffer(GL_ARRAY_BUFFER, mStreamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uploaded) * stride, data, GL_STREAM_DRAW);
+    if (mApplied.arrayLayout == type) return;
+    mApplied.arrayLayout = type;
+    // Offsets into the buffer, which stays bound for the pointers.
+    const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glVertexPointer(3, GL_FLOAT, stride, at(0));
+    switch (type) {
+        case kVertexLit3d:
+            glNormalPointer(GL_FLOAT, stride, at(offsetof(TVert, normal)));
+            glTexCoordPointer(2, GL_FLOAT, stride, at(offsetof(TVert, uv)));
+            break;
+        case kVertexScreen:
+            glColorPointer(mBgraColors ? GL_BGRA : 4, GL_UNSIGNED_BYTE, stride, at(ColorOffset(type)));
+            glTexCoordPointer(2, GL_FLOAT, stride, at(offsetof(TScreenVert, u)));
+            break;
+        default:
+            glColorPointer(mBgraColors ? GL_BGRA : 4, GL_UNSIGNED_BYTE, stride, at(ColorOffset(type)));
+            glTexCoordPointer(2, GL_FLOAT, stride, at(offsetof(TLitVert, uv)));
+            break;
+    }
 }
 
 void TGLRendererImpl::DrawVertices(int kind, const TVertexSet& set, const uint16_t* indices, int indexCount) {
@@ -523,72 +825,52 @@ void TGLRendererImpl::DrawVertices(int kind, const TVertexSet& set, const uint16
             return;
         }
     }
-
-    BindCurrentTexture();
-    const TRect savedViewport = mViewport;
-    const TRect savedScissor = mScissor;
+    UseCurrentContext();
+    PrepareTexture();
     const bool toScreen = !mRenderTarget;
     const bool screenSpace = set.type == kVertexScreen;
     int w = 0;
     int h = 0;
     GetTargetSize(w, h);
-
-    if (!toScreen) {
-        // Row 0 of a texture is the top of its picture.
-        const TMat4 flip(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    const TBox wholeTarget{0, 0, w, h};
+    if (toScreen) {
+        const TRect scissor = ToWindow(mScissor, w, h);
+        ApplyScissorBox(TBox{scissor.left, scissor.top, scissor.Width(), scissor.Height()});
+        const TRect viewport = ToWindow(mViewport, w, h);
+        ApplyViewportBox(screenSpace ? wholeTarget
+                                     : TBox{viewport.left, viewport.top, viewport.Width(), viewport.Height()});
+    } else {
+        ApplyScissorBox(ScissorBox(mScissor));
+        ApplyViewportBox(screenSpace ? wholeTarget : ViewportBox(mViewport));
+    }
+    if (screenSpace) {
+        // Pixels of the whole target, y down; in a render target row 0 is the top.
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glMultMatrixf((mProjection * flip).Data());
+        glOrtho(0, w, toScreen ? h : 0, toScreen ? 0 : h, mDepthNear, mDepthFar);
         glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        mApplied.projection = kMatrixOther;
+        mApplied.modelView = kMatrixOther;
     } else {
-        ApplyScissorBox(ToWindow(mScissor, w, h));
-        if (!screenSpace) ApplyViewportBox(ToWindow(mViewport, w, h));
+        ApplyMatrices(toScreen ? kMatrixStored : kMatrixFlipped, kMatrixStored);
     }
-
-    const uint8_t* base = static_cast<const uint8_t*>(set.vertices);
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    switch (set.type) {
-        case kVertexLit3d:
-            glVertexPointer(3, GL_FLOAT, stride, base);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_FLOAT, stride, base + offsetof(TVert, normal));
-            glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TVert, uv));
-            glEnable(GL_LIGHTING);
-            break;
-        case kVertexColored3d:
-        case kVertexLit2d:
-            glVertexPointer(3, GL_FLOAT, stride, base);
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, 0,
-                           ConvertColors(base, set.count, stride, offsetof(TLitVert, color)));
-            glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TLitVert, uv));
-            break;
-        case kVertexScreen:
-            glViewport(0, 0, w, h);
-            glVertexPointer(3, GL_FLOAT, stride, base);
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, 0,
-                           ConvertColors(base, set.count, stride, offsetof(TScreenVert, color)));
-            glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(TScreenVert, u));
-            // Pixels of the whole target, y down; in a render target row 0 is the top.
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(0, w, toScreen ? h : 0, toScreen ? 0 : h, mDepthNear, mDepthFar);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            break;
-        default:
-            break;
-    }
+    // Lit geometry is lit for its own draw only.
+    const bool lit = set.type == kVertexLit3d;
+    ApplyEnabled(GL_LIGHTING, mApplied.lighting, lit);
+    const uint8_t* vertices = static_cast<const uint8_t*>(set.vertices);
+    // The ink pass reads the arrays as the caller gave them.
+    const int quads = (mode == GL_TRIANGLES && !indices && !mInking) ? CountQuads(vertices, set.count, stride) : 0;
+    PrepareArrays(set.type, stride, vertices, set.count, quads);
 
     const bool toon = mToonShading && mToonTexture;
     if (toon) {
         TToonShading::RampOn();
         TToonShading::ProgramOn();
     }
-    if (indices) {
+    if (quads > 0) {
+        glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    } else if (indices) {
         glDrawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
     } else {
         glDrawArrays(mode, 0, set.count);
@@ -599,31 +881,22 @@ void TGLRendererImpl::DrawVertices(int kind, const TVertexSet& set, const uint16
     }
     // Positions are read with the set's own stride, so other vertex types
     // outline correctly too.
-    if (mInking) TToonShading::DrawInk(mode, set.count, indices, indexCount, mInkColor, mInkLineWidth);
-
-    if (screenSpace) {
-        LoadProjection();
-        LoadModelView();
-    } else if (!toScreen) {
-        LoadProjection();
+    if (mInking) {
+        TToonShading::DrawInk(mode, set.count, indices, indexCount, mInkColor, mInkLineWidth);
+        // The ink pass leaves depth writes on.
+        mApplied.depthWrite = kUnknown;
     }
-    if (toScreen) SetScissor(savedScissor);
-    if (toScreen || screenSpace) SetViewport(savedViewport);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisable(GL_LIGHTING);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_TEXTURE_2D);
+    if (lit) ApplyEnabled(GL_LIGHTING, mApplied.lighting, false);
 }
 
 void TGLRendererImpl::FillRect(int left, int top, int right, int bottom, const TVec4& color,
                                const boost::shared_ptr<TTexture>& texture) {
-    const bool blending = glIsEnabled(GL_BLEND);
-    const bool alphaTest = glIsEnabled(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
+    UseCurrentContext();
+    // Blending and the alpha test are off for the fill only.
+    const int32_t blendMode = mApplied.blendMode;
+    const int32_t alphaRef = mApplied.alphaRef;
+    if (blendMode != 1) glDisable(GL_BLEND);
+    if (alphaRef != 0) glDisable(GL_ALPHA_TEST);
 
     if (texture) {
         TSurfaceTexture* surface = TSurfaceTexture::FindSurfaceTexture(texture.get());
@@ -642,31 +915,40 @@ void TGLRendererImpl::FillRect(int left, int top, int right, int bottom, const T
         int y0 = top;
         int y1 = bottom + 1;
         if (toScreen) {
-            ApplyScissorBox(ToWindow(mScissor, w, h));
+            const TRect scissor = ToWindow(mScissor, w, h);
+            ApplyScissorBox(TBox{scissor.left, scissor.top, scissor.Width(), scissor.Height()});
             // Rows top..bottom counted from the top of the window.
             y0 = h - (bottom + 1);
             y1 = h - top;
         }
         // The rectangle is in whole-target pixels, whatever the viewport.
-        glViewport(0, 0, w, h);
+        ApplyViewportBox(TBox{0, 0, w, h});
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, w, 0, h, mDepthNear, mDepthFar);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        mApplied.projection = kMatrixOther;
+        mApplied.modelView = kMatrixOther;
         glColor4f(color.x, color.y, color.z, color.w);
-        const bool texturing = glIsEnabled(GL_TEXTURE_2D);
-        glDisable(GL_TEXTURE_2D);
+        const int32_t texturing = mApplied.texturing;
+        ApplyEnabled(GL_TEXTURE_2D, mApplied.texturing, false);
         glRecti(left, y0, right + 1, y1);
-        if (texturing) glEnable(GL_TEXTURE_2D);
-        if (toScreen) SetScissor(mScissor);
-        SetViewport(mViewport);
-        LoadProjection();
-        LoadModelView();
+        if (texturing != kUnknown) ApplyEnabled(GL_TEXTURE_2D, mApplied.texturing, texturing == 1);
     }
 
-    if (blending) glEnable(GL_BLEND);
-    if (alphaTest) glEnable(GL_ALPHA_TEST);
+    // Blending and the alpha test come back as the back end left them; when
+    // it did not know them, they are set again before the next draw.
+    if (blendMode == kUnknown) {
+        mApplied.blendMode = kUnknown;
+    } else if (blendMode != 1) {
+        glEnable(GL_BLEND);
+    }
+    if (alphaRef == kUnknown) {
+        mApplied.alphaRef = kUnknown;
+    } else if (alphaRef != 0) {
+        glEnable(GL_ALPHA_TEST);
+    }
 }
 
 }  // namespace KS50

@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <vector>
 
 #include "core/foundation/TMatrix.h"
 #include "core/foundation/TRect.h"
@@ -20,6 +21,15 @@ class TTexture;
 // 0 of a texture is the top row of its picture, as in loaded images.
 //
 // Every call needs the drawing thread's OpenGL context to be current.
+//
+// The back end remembers what it last set in OpenGL and calls OpenGL only for
+// what changes, so that setting the same state for every sprite costs
+// nothing; it never reads state back while drawing. A frame or a render
+// target begins with that memory cleared: between frames others may change
+// the context, or the host may replace it. Between frames the scissor box,
+// viewport and matrices are the engine's own again and no buffer object is
+// bound. Each batch's vertices stream through one buffer object in their own
+// layout; quads go as their four corners and a shared index list.
 class TGLRendererImpl : public TRendererImpl {
 public:
     static constexpr int kTextureUnits = 8;
@@ -56,7 +66,9 @@ public:
     void SetAmbient(const TVec4& color) override;
     void SetLight(int index, const TLight* light) override;
 
-    void SetTexture(const boost::shared_ptr<TTexture>& texture) override { mTexture = texture; }
+    void SetTexture(const boost::shared_ptr<TTexture>& texture) override {
+        if (mTexture != texture) mTexture = texture;
+    }
     boost::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
     void SetToonTexture(const boost::shared_ptr<TTexture>& texture) override { mToonTexture = texture; }
 
@@ -104,9 +116,84 @@ public:
     void GetTargetSize(int& width, int& height) const;
 
 private:
-    // Binds the current texture on unit 0 with the recorded filter and the
-    // wraps of every unit; false when nothing was bound.
-    bool BindCurrentTexture();
+    static constexpr int32_t kUnknown = -1;
+
+    // Which matrices OpenGL holds.
+    enum : int32_t {
+        kMatrixStored = 0,   // the stored projection; world x view
+        kMatrixFlipped = 1,  // the stored projection flipped in y for a render target
+        kMatrixOther = 2,    // a draw's or fill's own
+    };
+
+    // A box of OpenGL's: x, y, width, height.
+    struct TBox {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        bool operator!=(const TBox& o) const {
+            return x != o.x || y != o.y || width != o.width || height != o.height;
+        }
+    };
+
+    // What OpenGL holds, as far as the back end knows; kUnknown (or false
+    // for the known flags) until it sets it.
+    struct TApplied {
+        int32_t blendMode = kUnknown;
+        int32_t alphaRef = kUnknown;
+        int32_t scissorTest = kUnknown;
+        int32_t cullMode = kUnknown;
+        int32_t depthTest = kUnknown;
+        int32_t depthWrite = kUnknown;
+        int32_t shadeModel = kUnknown;
+        int32_t lighting = kUnknown;
+        int32_t texturing = kUnknown;
+        bool colorMaskKnown = false;
+        bool colorMask[4] = {true, true, true, true};
+        bool textureKnown = false;
+        uint32_t texture = 0;
+        // Texture deletions seen when the binding was set: a deleted name may
+        // come back for another texture.
+        uint32_t textureDeletions = 0;
+        int32_t wrapS[kTextureUnits];
+        int32_t wrapT[kTextureUnits];
+        bool arraysKnown = false;
+        uint32_t arrays = 0;
+        bool elementsKnown = false;
+        uint32_t elements = 0;
+        int32_t arrayLayout = kUnknown;
+        bool scissorKnown = false;
+        TBox scissor;
+        bool viewportKnown = false;
+        TBox viewport;
+        int32_t projection = kUnknown;
+        int32_t modelView = kUnknown;
+        TApplied() {
+            for (int i = 0; i < kTextureUnits; ++i) wrapS[i] = wrapT[i] = kUnknown;
+        }
+    };
+
+    // Forgets what OpenGL holds, then UseCurrentContext.
+    void ForgetAppliedState();
+    // The first call after ForgetAppliedState takes the current context: one
+    // of another share group gets a stream buffer of its own.
+    void UseCurrentContext();
+    // The current texture bound on unit 0 with the recorded filter and the
+    // wraps of every unit, or texturing off when there is nothing to bind.
+    void PrepareTexture();
+    // Enables the arrays of the vertex type and streams the vertices into the
+    // buffer, with quads > 0 as that many quads to draw from the shared quad
+    // indices; kVertexNone switches every array off and unbinds the buffers.
+    void PrepareArrays(int type, int stride, const uint8_t* vertices, int count, int quads);
+    void ApplyEnabled(uint32_t cap, int32_t& applied, bool on);
+    void ApplyBlendMode(int mode);
+    void ApplyColorMask(bool red, bool green, bool blue, bool alpha);
+    void ApplyDepthWrite(bool on);
+    void ApplyScissorBox(const TBox& box);
+    void ApplyViewportBox(const TBox& box);
+    void ApplyMatrices(int32_t projection, int32_t modelView);
+    // The boxes SetScissor and SetViewport give OpenGL for r.
+    TBox ScissorBox(const TRect& r) const;
+    TBox ViewportBox(const TRect& r) const;
+    // The engine's own boxes and matrices, as between frames, and no buffer.
+    void RestoreBetweenDraws();
     void LoadModelView();
     void LoadProjection();
     // The window height the screen conversions flip against.
@@ -135,6 +222,21 @@ private:
     // Screen-space depth range, kept far first.
     float mDepthFar = 1.0f;
     float mDepthNear = -1.0f;
+
+    TApplied mApplied;
+    // Set once a context is in use (its identity, or this back end's when
+    // the host tells none); null after ForgetAppliedState.
+    void* mContext = nullptr;
+    // The stream buffer, the shared quad indices and the context they were
+    // made in.
+    uint32_t mStreamBuffer = 0;
+    uint32_t mQuadIndexBuffer = 0;
+    void* mBufferContext = nullptr;
+    // Colours can be read as stored (0xAARRGGBB words are blue, green, red,
+    // alpha bytes); otherwise they are converted on their way to the buffer.
+    bool mBgraColors = false;
+    // A batch's vertices on their way to the buffer when they are changed first.
+    std::vector<uint8_t> mStaging;
 };
 
 }  // namespace KS50

@@ -239,7 +239,7 @@ bool TRenderer::IsNotInRenderTarget() const { return !mState->inRenderTarget; }
 // ---------------------------------------------------------------------------
 // Effects and drawing
 
-boost::shared_ptr<T2dEffect> TRenderer::Get2dEffect() const { return mState->effect2d; }
+const boost::shared_ptr<T2dEffect>& TRenderer::Get2dEffect() const { return mState->effect2d; }
 
 boost::shared_ptr<TEffect> TRenderer::GetEffect() const { return mState->effect; }
 
@@ -300,6 +300,10 @@ void TRenderer::DrawPasses(int kind, const TVertexSet& set, const uint16_t* indi
 
 boost::shared_ptr<TTexture> TRenderer::ResolveTexture(const boost::shared_ptr<TTexture>& requested) {
     TRendererState& s = *mState;
+    // Sprite after sprite of one picture: nothing to load, nothing to break.
+    if (requested && requested == s.lastTexture && requested->GetLoadState() != TAsset::kNotLoaded &&
+        !requested->IsSlow())
+        return requested;
     boost::shared_ptr<TTexture> texture = requested;
     if (texture && texture->GetLoadState() == TAsset::kNotLoaded) texture->Load();
     if (texture && texture->IsSlow()) texture.reset();

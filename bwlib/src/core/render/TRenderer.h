@@ -107,7 +107,7 @@ public:
     bool IsDrawing() const;
     bool IsNotInRenderTarget() const;
 
-    boost::shared_ptr<T2dEffect> Get2dEffect() const;
+    const boost::shared_ptr<T2dEffect>& Get2dEffect() const;
     boost::shared_ptr<TEffect> GetEffect() const;
     // Ignored inside a 2D block: 2D drawing always uses the 2D effect.
     void SetEffect(const boost::shared_ptr<TEffect>& effect);

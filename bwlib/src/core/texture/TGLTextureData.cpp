@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace {
 
 // Larger sides are refused before anything is allocated.
 constexpr int kMaxSide = 16384;
+
+std::atomic<uint32_t> gDeletions{0};
 
 const TRect kNoOverlap(-1, -1, -1, -1);
 
@@ -224,8 +227,11 @@ TGLTextureData::~TGLTextureData() {
     if (mTextureName != 0) {
         GLuint name = mTextureName;
         glDeleteTextures(1, &name);
+        gDeletions.fetch_add(1, std::memory_order_relaxed);
     }
 }
+
+uint32_t TGLTextureData::GetDeletionCount() { return gDeletions.load(std::memory_order_relaxed); }
 
 TRect TGLTextureData::Intersect(const TRect& a, const TRect& b) {
     if (b.right < a.left || b.bottom < a.top || a.right < b.left || a.bottom < b.top) return kNoOverlap;
@@ -274,9 +280,10 @@ bool TGLTextureData::Create(int width, int height, bool clear) {
         TTextureBinding binding(mTextureName);
         // A texture without mipmaps would sample as black with the default
         // mipmapped minification.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        mSampling.minFilter = mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        mSampling.magFilter = GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mSampling.minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mSampling.magFilter);
         if (!mipmapped) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(mStorageWidth), GLsizei(mStorageHeight), 0,
                          GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);

@@ -22,7 +22,20 @@ public:
     void Unlock() override;
     void FillRect(int left, int top, int right, int bottom, const TVec4& color) override;
 
+    // Sampling parameters last set on the texture object (0: not known), so
+    // that a draw sets only the ones that change.
+    struct TSampling {
+        int32_t minFilter = 0;
+        int32_t magFilter = 0;
+        int32_t wrapS = 0;
+        int32_t wrapT = 0;
+    };
+
     bool IsSlow() const { return (mFlags & kTexFlagSlow) != 0; }
+    TSampling& GetSampling() { return mSampling; }
+    // Texture names deleted so far in the process: a deleted name may be
+    // given to the next texture made.
+    static uint32_t GetDeletionCount();
     uint32_t GetTextureName() const { return mTextureName; }
     uint32_t* GetCpuPixels() const { return mCpuPixels; }
 
@@ -39,6 +52,7 @@ private:
     uint32_t* mCpuPixels = nullptr;
     uint8_t mReserved = 0;
     int32_t mLockMode = 0;
+    TSampling mSampling;
 };
 
 }  // namespace KS50

@@ -410,10 +410,14 @@ void TSurfaceTexture::DrawWithParams(const TDrawParams& params) {
 
     if (SoftwareCulling() && IsOutsideClip(vertices, renderer)) return;
 
-    const boost::shared_ptr<TAsset> self = weak_from_this().lock();
-    boost::shared_ptr<T2dEffect> effect = renderer->Get2dEffect();
-    if (!self || !effect) return;
-    effect->SetTexture(boost::static_pointer_cast<TTexture>(self));
+    const boost::shared_ptr<T2dEffect>& effect = renderer->Get2dEffect();
+    if (!effect) return;
+    // Sprites of one picture in a row find it set already.
+    if (!effect->HasTexture(this)) {
+        const boost::shared_ptr<TAsset> self = weak_from_this().lock();
+        if (!self) return;
+        effect->SetTexture(boost::static_pointer_cast<TTexture>(self));
+    }
     const bool replaceBlend = params.blendMode != -1;
     const int previousBlend = effect->GetBlendMode();
     if (replaceBlend) effect->SetBlendMode(params.blendMode);

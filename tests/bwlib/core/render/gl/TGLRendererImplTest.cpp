@@ -53,6 +53,36 @@ TEST_F(GLBackend, BlendModesCombineSourceAndDestinationAsTheTableSays) {
     EXPECT_EQ(source, GL_ONE);
 }
 
+// Each write switch changes only its own channels: the alpha switch keeps
+// red, green and blue as they are (green off here, from outside the back end),
+// and the colour switch keeps alpha.
+TEST_F(GLBackend, ColourAndAlphaWritesKeepTheOtherChannelsMasks) {
+    const auto mask = [] {
+        GLboolean m[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, m);
+        return std::vector<bool>{m[0] == GL_TRUE, m[1] == GL_TRUE, m[2] == GL_TRUE, m[3] == GL_TRUE};
+    };
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+    mImpl->SetAlphaWrite(false);
+    EXPECT_EQ(mask(), (std::vector<bool>{true, false, true, false}));
+    mImpl->SetColorWrite(true);
+    EXPECT_EQ(mask(), (std::vector<bool>{true, true, true, false}));
+    mImpl->SetAlphaWrite(true);
+    EXPECT_EQ(mask(), (std::vector<bool>{true, true, true, true}));
+    mImpl->SetColorWrite(false);
+    mImpl->SetAlphaWrite(false);
+    EXPECT_EQ(mask(), (std::vector<bool>{false, false, false, false}));
+
+    // A quad with colour writes off leaves the colour and takes the alpha.
+    PrepareScreen();
+    mImpl->SetColorWrite(true);
+    ClearScreen(0, 0, 1, 0);
+    mImpl->SetColorWrite(false);
+    mImpl->SetAlphaWrite(true);
+    DrawQuad(0, 0, 8, 8, TColor32(255, 0, 0, 200));
+    EXPECT_TRUE(Near(ScreenPixel(4, 4), {0, 0, 255, 200}));
+}
+
 TEST_F(GLBackend, AlphaReferenceOneDiscardsFullyTransparentFragments) {
     PrepareScreen();
     mImpl->SetBlendMode(5);
@@ -101,8 +131,12 @@ TEST_F(GLBackend, TheScissorIsOffForTheWholeTargetAndCutsDrawsInScreenRows) {
     for (const auto& outside : {std::pair<int, int>{9, 22}, {30, 22}, {15, 19}, {15, 25}})
         EXPECT_TRUE(Near(ScreenPixel(outside.first, outside.second), {0, 0, 0, 0}))
             << outside.first << "," << outside.second;
-    // Between draws the box is kept in the engine's own coordinates.
+    // Draws keep the box converted to window rows; once the frame ends it is
+    // in the engine's own coordinates again.
     GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{10, 768 - 25, 20, 5}));
+    mImpl->Flush(false);
     glGetIntegerv(GL_SCISSOR_BOX, box);
     EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{10, 20, 20, 5}));
 }
