@@ -1,5 +1,7 @@
 #include "platform/TGLView.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 
 #include <string>
@@ -100,7 +102,31 @@ TGLView::~TGLView() {
 bool TGLView::MakeCurrent() { return mWindow && SDL_GL_MakeCurrent(mWindow, mContext) == 0; }
 
 void TGLView::FlushBuffer() {
-    if (mWindow) SDL_GL_SwapWindow(mWindow);
+    if (!mWindow) return;
+    SDL_GL_SwapWindow(mWindow);
+    if (mHasFences < 0) {
+        // Fences came with OpenGL 3.2; SDL asks the version and the extension list.
+        mHasFences = SDL_GL_ExtensionSupported("GL_ARB_sync") ? 1 : 0;
+        if (!mHasFences) LogLine("The OpenGL context has no fences; frames in flight are not bounded.");
+    }
+    if (!mHasFences) return;
+    if (mFences[mNextFence]) glDeleteSync(static_cast<GLsync>(mFences[mNextFence]));
+    mFences[mNextFence] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    mNextFence = (mNextFence + 1) % kFramesInFlight;
+}
+
+void TGLView::WaitForFrameSlot() {
+    const GLsync fence = static_cast<GLsync>(mFences[mNextFence]);
+    if (!fence) return;
+    // A driver that never signals must not hang the game: waits of a second
+    // at a time, for a few seconds at most.
+    constexpr GLuint64 kWaitNs = 1000000000u;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const GLenum result = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
+        if (result != GL_TIMEOUT_EXPIRED) break;
+    }
+    glDeleteSync(fence);
+    mFences[mNextFence] = nullptr;
 }
 
 uint32_t TGLView::GetWindowId() const { return mWindow ? SDL_GetWindowID(mWindow) : 0; }

@@ -24,8 +24,18 @@ public:
     static TGLView* GetInstance();
     static void Destroy();
 
+    // Frames the driver may still be drawing when the next one is drawn.
+    static constexpr int kFramesInFlight = 2;
+
     bool MakeCurrent();
+    // Swaps the buffers and marks the swapped frame with a fence.
     void FlushBuffer();
+    // Before a frame is drawn: waits until no more than kFramesInFlight - 1
+    // swapped frames are still being drawn by the driver. Without the bound a
+    // driver that copies the draws and draws later lets frames pile up until
+    // one of them pays for all at once, and input lags by the whole pile.
+    // Needs the view's context current.
+    void WaitForFrameSlot();
     uint32_t GetWindowId() const;
     void Minimize();
 
@@ -65,6 +75,12 @@ private:
 
     SDL_Window* mWindow = nullptr;
     void* mContext = nullptr;
+    // Fences of the last swaps, oldest at mNextFence; they belong to the
+    // objects the contexts share, so a replaced context keeps them.
+    void* mFences[kFramesInFlight] = {};
+    int mNextFence = 0;
+    // Whether the context has fences: unknown (-1), no (0) or yes (1).
+    int mHasFences = -1;
     int mSamples = 0;
     int mRequestedSamples = 0;
     bool mShown = false;

@@ -226,6 +226,8 @@ bool TSdlApplication::WindowShouldClose() {
 void TSdlApplication::DrawView() {
     if (!mGLView) return;
     TBusyScope busy(mInDraw);
+    // The frame before last must be finished before this one is drawn.
+    if (mGLView->MakeCurrent()) mGLView->WaitForFrameSlot();
     if (TPlatformData* record = CurrentRecord()) {
         record->Draw();
     } else {
