@@ -1,6 +1,7 @@
 // PNG reading and writing over engine files with libpng.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -116,6 +117,14 @@ bool EncodePng(TPngJob* job, const uint8_t* pixels) {
     png_infop info = job->info;
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, job, WritePngData, FlushPngData);
+    // Fast rather than small: each row as differences from the pixel to its
+    // left, then deflate's quickest level looking for runs only. A 1024 x 1024
+    // photograph takes tens of milliseconds instead of half a second, for a
+    // file about 40 % larger.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_buffer_size(png, 1 << 18);
     png_set_IHDR(png, info, job->width, job->height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
