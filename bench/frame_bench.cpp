@@ -7,15 +7,23 @@
 //   1k sprites alternating between two pictures (every sprite its own batch)
 //   1k sprites each showing another member of one atlas page
 //
-// For each it prints the median, 95th percentile and worst frame work (from
-// the start of the tick's update to the end of the buffer swap, idle time
-// left out) and the main thread's CPU time over the same span.
+// For each it prints the median, 95th percentile and worst frame work: from
+// the start of the tick's update until the driver has finished drawing the
+// frame (a fence after the swap, waited for on a thread of its own, so the
+// loop runs as it would without the benchmark), idle time left out. A frame
+// held up behind a backlog of earlier ones counts the backlog. Then the worst
+// frame over the median, the main thread's CPU time from the update to the end
+// of the swap (median), and the CPU time the driver's drawing threads spent
+// per frame (the drawing work itself, which other programs on the machine
+// disturb far less than the frame times).
 //
 //   bench_frame_bench [--frames=N] [--warmup=N] [--only=NAME]
 //
 // SDL_VIDEODRIVER=offscreen, LIBGL_ALWAYS_SOFTWARE=1 and LP_NUM_THREADS=2 are
 // the defaults; set them to measure otherwise.
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 #include <dlfcn.h>
 #include <png.h>
@@ -26,10 +34,14 @@
 #include <boost/shared_ptr.hpp>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/foundation/TPlatform.h"
@@ -38,6 +50,7 @@
 #include "core/texture/TTexture.h"
 #include "core/texture/TTextureAtlas.h"
 #include "platform/MacMain.h"
+#include "platform/TGLView.h"
 
 using namespace KS50;
 
@@ -90,7 +103,8 @@ boost::shared_ptr<TSprite> gRoot;
 std::vector<boost::shared_ptr<TSprite>> gSprites;
 bool gFailed = false;
 
-// The frame being measured: opened by the tick's update, closed by the swap.
+// The frame being measured: opened by the tick's update, handed to the
+// watcher by the swap.
 bool gFrameOpen = false;
 Clock::time_point gFrameStart;
 double gFrameCpuStart = 0.0;
@@ -101,19 +115,135 @@ double ThreadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Waits for each swapped frame's fence on a context of its own, sharing the
+// game view's objects, and notes when the frame was drawn.
+class TFenceWatcher {
+public:
+    // With the game view's context current.
+    bool Start() {
+        TGLView* view = TGLView::GetInstance();
+        if (!view) return false;
+        TGLView::ApplyPixelFormat(0, 24, true);
+        mWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        mContext = mWindow ? SDL_GL_CreateContext(mWindow) : nullptr;
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        view->MakeCurrent();
+        if (!mContext) return false;
+        mThread = std::thread([this] { Run(); });
+        return true;
+    }
+    void Stop() {
+        if (mThread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mStopping = true;
+            }
+            mWake.notify_all();
+            mThread.join();
+        }
+        if (mContext) SDL_GL_DeleteContext(mContext);
+        if (mWindow) SDL_DestroyWindow(mWindow);
+        mContext = nullptr;
+        mWindow = nullptr;
+    }
+    void Watch(GLsync fence, Clock::time_point start, double cpuMs, std::vector<TFrameSample>* samples) {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mPending.push_back(TPending{fence, start, cpuMs, samples});
+        }
+        mWake.notify_all();
+    }
+    // Waits until every frame handed over has been drawn.
+    void Drain() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mIdle.wait(lock, [this] { return mPending.empty() && !mBusy; });
+    }
+
+private:
+    struct TPending {
+        GLsync fence;
+        Clock::time_point start;
+        double cpuMs;
+        std::vector<TFrameSample>* samples;
+    };
+
+    void Run() {
+        SDL_GL_MakeCurrent(mWindow, mContext);
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [this] { return mStopping || !mPending.empty(); });
+            if (mPending.empty()) break;
+            const TPending frame = mPending.front();
+            mPending.pop_front();
+            mBusy = true;
+            lock.unlock();
+            glClientWaitSync(frame.fence, 0, GLuint64(60) * 1000000000u);
+            const Clock::time_point drawn = Clock::now();
+            glDeleteSync(frame.fence);
+            lock.lock();
+            const double work = std::chrono::duration<double, std::milli>(drawn - frame.start).count();
+            frame.samples->push_back(TFrameSample{work, frame.cpuMs});
+            mBusy = false;
+            mIdle.notify_all();
+        }
+        SDL_GL_MakeCurrent(mWindow, nullptr);
+        SDL_TLSCleanup();
+    }
+
+    SDL_Window* mWindow = nullptr;
+    SDL_GLContext mContext = nullptr;
+    std::thread mThread;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mIdle;
+    std::deque<TPending> mPending;
+    bool mBusy = false;
+    bool mStopping = false;
+};
+
+TFenceWatcher gWatcher;
+
+// CPU time so far of the software driver's drawing threads, in milliseconds
+// (0 on drivers without them): the drawing work itself, less sensitive than
+// the frame times to other programs on the machine.
+double DriverThreadsCpuMs() {
+    double total = 0.0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        char name[64] = {};
+        FILE* comm = std::fopen((task.path() / "comm").c_str(), "r");
+        if (!comm) continue;
+        const bool driver = std::fgets(name, sizeof name, comm) && std::strncmp(name, "llvmpipe", 8) == 0;
+        std::fclose(comm);
+        FILE* stat = driver ? std::fopen((task.path() / "schedstat").c_str(), "r") : nullptr;
+        if (!stat) continue;
+        unsigned long long ns = 0;
+        if (std::fscanf(stat, "%llu", &ns) == 1) total += double(ns) / 1e6;
+        std::fclose(stat);
+    }
+    return total;
+}
+
+// Driver thread time at the start of each workload's measured frames, and
+// after its last one was drawn.
+std::vector<double> gDriverCpuStart;
+std::vector<double> gDriverCpuEnd;
+
 void CloseFrame() {
     if (!gFrameOpen) return;
     gFrameOpen = false;
     if (gCurrent >= gPlan.size() || gFrameInWorkload <= gOptions.warmup) return;
-    const double work = std::chrono::duration<double, std::milli>(Clock::now() - gFrameStart).count();
-    gSamples[gCurrent].push_back(TFrameSample{work, ThreadCpuMs() - gFrameCpuStart});
+    const double cpu = ThreadCpuMs() - gFrameCpuStart;
+    const GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    gWatcher.Watch(fence, gFrameStart, cpu, &gSamples[gCurrent]);
 }
 
 }  // namespace
 
 // The host swaps through SDL; defined here, the swap of this program comes
-// through this function, which closes the measured frame once the real swap
-// has returned. The host itself stays exactly as a game runs it.
+// through this function, which hands the measured frame to the watcher once
+// the real swap has returned. The host itself stays as a game runs it.
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     using TSwap = void (*)(SDL_Window*);
     static const TSwap real = reinterpret_cast<TSwap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
@@ -218,6 +348,11 @@ bool OnInit(const char*) {
         gFailed = true;
         return false;
     }
+    if (!gWatcher.Start()) {
+        std::fprintf(stderr, "frame_bench: no context to wait for the frames on\n");
+        gFailed = true;
+        return false;
+    }
     return true;
 }
 
@@ -251,6 +386,9 @@ void MoveSprites() {
 void OnUpdate(float) {
     if (gCurrent >= gPlan.size()) return;
     if (gFrameInWorkload == gOptions.warmup + gOptions.frames) {
+        // The next workload starts from an idle driver.
+        gWatcher.Drain();
+        gDriverCpuEnd[gCurrent] = DriverThreadsCpuMs();
         ++gCurrent;
         gFrameInWorkload = 0;
         gRoot.reset();
@@ -261,6 +399,10 @@ void OnUpdate(float) {
         }
     }
     if (gFrameInWorkload == 0) BuildSprites(*gPlan[gCurrent]);
+    if (gFrameInWorkload == gOptions.warmup) {
+        gWatcher.Drain();
+        gDriverCpuStart[gCurrent] = DriverThreadsCpuMs();
+    }
     ++gFrameInWorkload;
     gFrameOpen = true;
     gFrameStart = Clock::now();
@@ -285,6 +427,8 @@ void OnDraw() {
 int OnEvent(TEvent*) { return 0; }
 
 void OnShutdown() {
+    gWatcher.Drain();
+    gWatcher.Stop();
     gRoot.reset();
     gSprites.clear();
     gMembers.clear();
@@ -301,8 +445,8 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void Report() {
-    std::printf("%-18s %7s %10s %10s %10s %10s %7s\n", "workload", "frames", "median_ms", "p95_ms",
-                "worst_ms", "cpu_ms", "worst/m");
+    std::printf("%-18s %7s %10s %10s %10s %7s %10s %10s\n", "workload", "frames", "median_ms", "p95_ms",
+                "worst_ms", "worst/m", "cpu_ms", "raster_ms");
     for (size_t i = 0; i < gPlan.size(); ++i) {
         std::vector<double> work, cpu;
         for (const TFrameSample& s : gSamples[i]) {
@@ -311,8 +455,10 @@ void Report() {
         }
         const double median = Percentile(work, 0.5);
         const double worst = work.empty() ? 0.0 : *std::max_element(work.begin(), work.end());
-        std::printf("%-18s %7zu %10.2f %10.2f %10.2f %10.2f %7.2f\n", gPlan[i]->name, work.size(), median,
-                    Percentile(work, 0.95), worst, Percentile(cpu, 0.5), median > 0 ? worst / median : 0.0);
+        const double raster = work.empty() ? 0.0 : (gDriverCpuEnd[i] - gDriverCpuStart[i]) / double(work.size());
+        std::printf("%-18s %7zu %10.2f %10.2f %10.2f %7.2f %10.2f %10.2f\n", gPlan[i]->name, work.size(), median,
+                    Percentile(work, 0.95), worst, median > 0 ? worst / median : 0.0, Percentile(cpu, 0.5),
+                    raster);
     }
 }
 
@@ -338,6 +484,8 @@ bool ParseOptions(int argc, char** argv) {
         if (gOptions.only.empty() || gOptions.only == workload.name) gPlan.push_back(&workload);
     }
     gSamples.resize(gPlan.size());
+    gDriverCpuStart.assign(gPlan.size(), 0.0);
+    gDriverCpuEnd.assign(gPlan.size(), 0.0);
     return !gPlan.empty();
 }
 
