@@ -1,6 +1,7 @@
 #include "core/sprite/TSprite.h"
 
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -79,7 +80,12 @@ TSprite::~TSprite() {
 }
 
 boost::shared_ptr<TSprite> TSprite::Create(int32_t depth, const boost::shared_ptr<TTexture>& texture) {
-    boost::shared_ptr<TSprite> sprite(new TSprite(depth));
+    // The sprite and its reference counts in one allocation: trees of many
+    // sprites are made and walked with half the allocations and cache misses.
+    struct TMade : TSprite {
+        explicit TMade(int32_t d) : TSprite(d) {}
+    };
+    boost::shared_ptr<TSprite> sprite = boost::make_shared<TMade>(depth);
     if (texture) sprite->SetTexture(texture);
     return sprite;
 }
