@@ -390,26 +390,25 @@ void TGLRendererImpl::SetBlendMode(int mode) {
     }
 }
 
-void TGLRendererImpl::SetColorWrite(bool on) {
-    // The alpha mask stays as it is; read once when the back end does not know it.
+const bool* TGLRendererImpl::KnownColorMask() {
+    // Read once after the back end forgot it, never again while it draws.
     if (!mApplied.colorMaskKnown) {
         GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         for (int i = 0; i < 4; ++i) mApplied.colorMask[i] = mask[i] == GL_TRUE;
         mApplied.colorMaskKnown = true;
     }
-    ApplyColorMask(on, on, on, mApplied.colorMask[3]);
+    return mApplied.colorMask;
+}
+
+void TGLRendererImpl::SetColorWrite(bool on) {
+    // The alpha mask stays as it is.
+    ApplyColorMask(on, on, on, KnownColorMask()[3]);
 }
 
 void TGLRendererImpl::SetAlphaWrite(bool on) {
     // Red, green and blue keep their own masks.
-    if (!mApplied.colorMaskKnown) {
-        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        for (int i = 0; i < 4; ++i) mApplied.colorMask[i] = mask[i] == GL_TRUE;
-        mApplied.colorMaskKnown = true;
-    }
-    const bool* mask = mApplied.colorMask;
+    const bool* mask = KnownColorMask();
     ApplyColorMask(mask[0], mask[1], mask[2], on);
 }
 
@@ -753,9 +752,8 @@ void TGLRendererImpl::PrepareArrays(int type, int stride, const uint8_t* vertice
         return;
     }
 
-    // Quads keep their four distinct vertices; colours are turned on the way
-    // when OpenGL cannot read them as they are. Either way only one copy is
-    // made before the upload.
+    // Quads keep their four distinct vertices. Colours OpenGL cannot read as
+    // they are are turned in that copy, or in one made for them.
     const bool convert = (wanted & kArrayColor) && !mBgraColors;
     const uint8_t* data = vertices;
     int uploaded = count;

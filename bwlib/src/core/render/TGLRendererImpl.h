@@ -183,8 +183,9 @@ private:
     // indices; kVertexNone switches every array off and unbinds the buffers.
     void PrepareArrays(int type, int stride, const uint8_t* vertices, int count, int quads);
     void ApplyEnabled(uint32_t cap, int32_t& applied, bool on);
-    void ApplyBlendMode(int mode);
     void ApplyColorMask(bool red, bool green, bool blue, bool alpha);
+    // Red, green, blue, alpha.
+    const bool* KnownColorMask();
     void ApplyDepthWrite(bool on);
     void ApplyScissorBox(const TBox& box);
     void ApplyViewportBox(const TBox& box);
