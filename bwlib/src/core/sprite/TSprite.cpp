@@ -1,8 +1,8 @@
 #include "core/sprite/TSprite.h"
 
 #include <algorithm>
-#include <boost/make_shared.hpp>
 #include <atomic>
+#include <boost/make_shared.hpp>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -279,10 +279,9 @@ bool TSprite::SortChildren() {
     // once: comparing through the children's pointers would wander all over
     // memory. A key is the depth above the list position, which keeps equal
     // depths in list order; an empty pointer sorts first, as the list's own
-    // ordering has it. The walks count the children rather than compare list
-    // positions.
-    // Kept from sort to sort: fresh memory of that size costs a page fault a
-    // page on each sort.
+    // ordering has it. The arrays are kept from sort to sort, as fresh memory
+    // of their size costs a page fault a page; the walks count the children
+    // rather than compare list positions.
     static thread_local std::vector<uint64_t> keys;
     static thread_local std::vector<boost::shared_ptr<TSprite>> moved;
     const size_t count = size_t(mChildren.size());
