@@ -105,7 +105,7 @@ void TGLView::FlushBuffer() {
     if (!mWindow) return;
     SDL_GL_SwapWindow(mWindow);
     if (mHasFences < 0) {
-        // Fences came with OpenGL 3.2; SDL asks the version and the extension list.
+        // Fences are the sync objects of OpenGL 3.2.
         mHasFences = SDL_GL_ExtensionSupported("GL_ARB_sync") ? 1 : 0;
         if (!mHasFences) LogLine("The OpenGL context has no fences; frames in flight are not bounded.");
     }

@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -98,6 +101,15 @@ int TSdlApplication::Main() {
         LogLine("The application is running already.");
         return 1;
     }
+#ifdef __GLIBC__
+    // A software OpenGL driver frees megabytes of drawing memory once a frame
+    // is drawn and takes as much again for the next one. With frames no longer
+    // overlapping, the allocator would hand it back to the system every frame
+    // and every page of it would cost a page fault again: freed memory is kept
+    // for reuse, and blocks up to 32 MB come from that pool.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
     // A signal must still end the process; SDL would turn it into a quit
     // request that the game is free to refuse.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
