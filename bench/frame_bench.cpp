@@ -283,9 +283,9 @@ bool WritePicture(const std::string& path, uint32_t color) {
 }
 
 // A throw-away resources folder with the pictures, and a home for the user folders.
-class TBenchFolder {
+class THostFolders {
 public:
-    TBenchFolder() {
+    THostFolders() {
         char pattern[] = "/tmp/ks50-frame-bench-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) return;
@@ -307,7 +307,7 @@ public:
         setenv("KS50_RESOURCES", (mRoot + "/res").c_str(), 1);
         setenv("HOME", (mRoot + "/home").c_str(), 1);
     }
-    ~TBenchFolder() {
+    ~THostFolders() {
         if (mRoot.empty()) return;
         std::error_code ignored;
         std::filesystem::remove_all(mRoot, ignored);
@@ -496,7 +496,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("LP_NUM_THREADS", "2", 0);
-    TBenchFolder folder;
+    THostFolders folder;
     if (!folder.ok) {
         std::fprintf(stderr, "frame_bench: the pictures could not be written\n");
         return 1;
