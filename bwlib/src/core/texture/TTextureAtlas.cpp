@@ -47,7 +47,8 @@ TMutex* RendererMutex() {
 
 boost::shared_ptr<TSurfaceTexture> MakePage(int width, int height) {
     if (TTextureAtlas::TPageCreator creator = gPageCreator.load()) return creator(width, height);
-    return TSurfaceTexture::CreateBlank(width, height, true, TSurfaceTexture::kBlankPlain, true, true);
+    // Not cleared: the page's pixels are uploaded whole once it is built.
+    return TSurfaceTexture::CreateBlank(width, height, true, TSurfaceTexture::kBlankPlain, true, false);
 }
 
 // A page of width x height, retried every millisecond while it cannot be
@@ -61,7 +62,6 @@ boost::shared_ptr<TSurfaceTexture> CreatePage(int width, int height) {
         {
             TMutexLocker lock(RendererMutex());
             page = MakePage(width, height);
-            if (page) page->Clear();
         }
         if (page) return page;
         if (LoaderStopping()) return page;
@@ -78,26 +78,37 @@ boost::shared_ptr<TSurfaceTexture> CreatePage(int width, int height) {
     }
 }
 
-// Other contexts see what the loader drew into a page only once it has
-// reached the driver.
-void FinishLoaderDrawing() {
-    TLoader* loader = TLoader::GetInstance();
-    if (loader && loader->IsLoaderThread()) glFinish();
+// Copies source rectangle of the source into place of the page's pixels as
+// it is; whatever of the rectangle the place cannot hold is cut off.
+void WriteStraight(const TRect& place, uint32_t* page, int pageWidth, int pageHeight, const TRect& sourceRect,
+                   const boost::shared_ptr<TTexture>& source) {
+    uint32_t* from = nullptr;
+    int fromPitch = 0;
+    if (!source->Lock(&from, &fromPitch, 1)) return;
+    const int columns = std::min({sourceRect.Width(), place.Width(), pageWidth - place.left});
+    const int rows = std::min({sourceRect.Height(), place.Height(), pageHeight - place.top});
+    if (place.left >= 0 && place.top >= 0) {
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(page + size_t(place.top + y) * size_t(pageWidth) + size_t(place.left),
+                        from + size_t(sourceRect.top + y) * size_t(fromPitch) + size_t(sourceRect.left),
+                        size_t(std::max(columns, 0)) * sizeof(uint32_t));
+        }
+    }
+    source->Unlock();
 }
 
-void KeepPageCopy(const boost::shared_ptr<TTexture>& page, int width, int height,
-                  std::vector<uint32_t>* copy) {
-    copy->assign(size_t(width) * size_t(height), 0u);
-    uint32_t* pixels = nullptr;
-    int pitch = 0;
-    if (!page->Lock(&pixels, &pitch, 1)) return;
-    const int rows = std::min(page->GetHeight(), height);
-    const int columns = std::min(page->GetWidth(), width);
-    for (int y = 0; y < rows; ++y) {
-        std::memcpy(copy->data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitch),
-                    size_t(columns) * sizeof(uint32_t));
-    }
-    page->Unlock();
+// A page is built in memory and uploaded whole, as an image load uploads its
+// picture: nothing is drawn into it on the loader's context and nothing read
+// back for its saved copy.
+void UploadPage(const boost::shared_ptr<TSurfaceTexture>& page, int width, int height,
+                const std::vector<uint32_t>& pixels) {
+    TTextureData* storage = page->GetStorage();
+    if (!storage) return;
+    TMutexLocker lock(RendererMutex());
+    storage->Upload(width, height, pixels.data());
+    // Other contexts see the upload only once it has reached the driver.
+    TLoader* loader = TLoader::GetInstance();
+    if (loader && loader->IsLoaderThread()) glFinish();
 }
 
 }  // namespace
@@ -278,30 +289,34 @@ bool TTextureAtlasData::BuildPage() {
     // below can never leave a deleted image pending.
     std::vector<TImageInfo*> onPage(pendingImages.begin(), pendingImages.begin() + placed);
     pendingImages.erase(pendingImages.begin(), pendingImages.begin() + placed);
-    // Turned images wait for one lock of the page that takes them all.
-    std::vector<TTextureImageInfo*> turned;
-    const auto dropRest = [&onPage, &turned](TTextureAtlasData* data) {
+    const auto dropRest = [&onPage](TTextureAtlasData* data) {
         for (TImageInfo* image : onPage) data->DeleteImage(image);
-        for (TTextureImageInfo* image : turned) data->DeleteImage(image);
     };
     AddDone(1, 2);
 
-    const boost::shared_ptr<TTexture> page = CreatePage(width, height);
+    const boost::shared_ptr<TSurfaceTexture> page = CreatePage(width, height);
     if (!page) {
         dropRest(this);
         return false;
     }
     pages.push_back(page);
+    // Transparent black between the places, as a cleared page.
+    savedPages.emplace_back(size_t(width) * size_t(height), 0u);
+    std::vector<uint32_t>& pixels = savedPages.back();
 
     for (size_t i = 0; i < onPage.size(); ++i) {
         TTextureImageInfo* image = static_cast<TTextureImageInfo*>(onPage[i]);
         onPage[i] = nullptr;
         ValidateImageInfo(image);
         const TRect place = image->rect;
-        if (!image->rotated) {
+        if (image->rotated) {
+            const TRect source =
+                image->sourceRect.right != 0 ? image->sourceRect : TRect(0, 0, place.Height(), place.Width());
+            WriteTurned(place, pixels.data(), width, width, height, source, image->source);
+        } else {
             const TRect source =
                 image->sourceRect.right != 0 ? image->sourceRect : TRect(0, 0, place.Width(), place.Height());
-            image->source->CopyTo(place.left, place.top, &source, page);
+            WriteStraight(place, pixels.data(), width, height, source, image->source);
         }
         memberProxies.push_back(TProxyTexture::Create(TAsset::RemoveOptions(image->name, kMemberOptions),
                                                       place, page, image->rotated));
@@ -310,57 +325,16 @@ bool TTextureAtlasData::BuildPage() {
             memberProxies.push_back(TProxyTexture::Create(
                 TAsset::RemoveOptions(duplicate.second->name, kMemberOptions), place, page, image->rotated));
         }
-        if (image->rotated) {
-            turned.push_back(image);
-        } else {
-            DeleteImage(image);
-        }
+        DeleteImage(image);
         AddDone(1, 1);
         if (LoaderStopping()) {
             dropRest(this);
+            UploadPage(page, width, height, pixels);
             return false;
         }
     }
 
-    savedPages.emplace_back();
-    std::vector<uint32_t>& saved = savedPages.back();
-    if (turned.empty()) {
-        KeepPageCopy(page, width, height, &saved);
-    } else {
-        // Read back and uploaded once for all of them, not once each.
-        TMutex* mutex = RendererMutex();
-        TMutexLocker lock(mutex);
-        if (mutex && !lock.IsHeld()) {
-            LogLine("TTextureAtlasData::BuildPage: the renderer lock could not be taken");
-            dropRest(this);
-            return false;
-        }
-        uint32_t* pixels = nullptr;
-        int pitch = 0;
-        saved.assign(size_t(width) * size_t(height), 0u);
-        if (page->Lock(&pixels, &pitch, 0)) {
-            for (TTextureImageInfo* image : turned) {
-                const TRect& place = image->rect;
-                const TRect source = image->sourceRect.right != 0
-                                         ? image->sourceRect
-                                         : TRect(0, 0, place.Height(), place.Width());
-                WriteTurned(place, pixels, pitch, page->GetWidth(), page->GetHeight(), source, image->source);
-            }
-            const int rows = std::min(page->GetHeight(), height);
-            const int columns = std::min(page->GetWidth(), width);
-            for (int y = 0; y < rows; ++y) {
-                std::memcpy(saved.data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitch),
-                            size_t(columns) * sizeof(uint32_t));
-            }
-            page->Unlock();
-        }
-        for (TTextureImageInfo*& image : turned) {
-            DeleteImage(image);
-            image = nullptr;
-        }
-        turned.clear();
-    }
-    FinishLoaderDrawing();
+    UploadPage(page, width, height, pixels);
     return true;
 }
 
