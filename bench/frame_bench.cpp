@@ -6,6 +6,8 @@
 //   1k, 5k and 20k sprites of one 32 x 32 picture
 //   1k sprites alternating between two pictures (every sprite its own batch)
 //   1k sprites each showing another member of one atlas page
+//   1k sprites showing the same pictures as ordinary textures (every sprite
+//   its own batch): what the atlas members' drawing compares with
 //
 // For each it prints the median, 95th percentile and worst frame work: from
 // the start of the tick's update until the driver has finished drawing the
@@ -15,7 +17,8 @@
 // frame over the median, the main thread's CPU time from the update to the end
 // of the swap (median), and the CPU time the driver's drawing threads spent
 // per frame (the drawing work itself, which other programs on the machine
-// disturb far less than the frame times).
+// disturb far less than the frame times). Before the workloads it prints how
+// long the atlas took to build.
 //
 //   bench_frame_bench [--frames=N] [--warmup=N] [--only=NAME]
 //
@@ -63,7 +66,7 @@ constexpr int kScreenHeight = 768;
 constexpr int kSide = 32;
 constexpr int kAtlasMembers = 1000;
 
-enum class TSource { kOne, kTwo, kAtlas };
+enum class TSource { kOne, kTwo, kAtlas, kDistinct };
 
 struct TWorkload {
     const char* name;
@@ -72,9 +75,9 @@ struct TWorkload {
 };
 
 const TWorkload kWorkloads[] = {
-    {"1k-sprites", 1000, TSource::kOne},      {"5k-sprites", 5000, TSource::kOne},
-    {"20k-sprites", 20000, TSource::kOne},    {"1k-two-textures", 1000, TSource::kTwo},
-    {"1k-atlas-members", 1000, TSource::kAtlas},
+    {"1k-sprites", 1000, TSource::kOne},         {"5k-sprites", 5000, TSource::kOne},
+    {"20k-sprites", 20000, TSource::kOne},       {"1k-two-textures", 1000, TSource::kTwo},
+    {"1k-atlas-members", 1000, TSource::kAtlas}, {"1k-distinct-textures", 1000, TSource::kDistinct},
 };
 
 struct TFrameSample {
@@ -98,6 +101,8 @@ std::vector<std::vector<TFrameSample>> gSamples;
 boost::shared_ptr<TTexture> gPicture;
 boost::shared_ptr<TTexture> gSecondPicture;
 std::vector<boost::shared_ptr<TTexture>> gMembers;
+// The members' pictures as ordinary textures.
+std::vector<boost::shared_ptr<TTexture>> gDistinct;
 boost::shared_ptr<TTextureAtlas> gAtlas;
 boost::shared_ptr<TSprite> gRoot;
 std::vector<boost::shared_ptr<TSprite>> gSprites;
@@ -302,7 +307,8 @@ public:
              WritePicture(assets + "/bench/sprite2.png", 0xFF80D0FFu);
         for (int i = 0; i < kAtlasMembers && ok; ++i) {
             const uint32_t color = 0xFF404040u | (uint32_t(i) * 2654435761u & 0x00BFBFBFu);
-            ok = WritePicture(assets + "/bench/m" + std::to_string(i) + ".png", color);
+            ok = WritePicture(assets + "/bench/m" + std::to_string(i) + ".png", color) &&
+                 WritePicture(assets + "/bench/o" + std::to_string(i) + ".png", color);
         }
         setenv("KS50_RESOURCES", (mRoot + "/res").c_str(), 1);
         setenv("HOME", (mRoot + "/home").c_str(), 1);
@@ -335,19 +341,28 @@ bool OnInit(const char*) {
     gPicture = LoadedTexture("bench/sprite");
     gSecondPicture = LoadedTexture("bench/sprite2");
     str name("bench-atlas");
+    const Clock::time_point buildStart = Clock::now();
     gAtlas = TTextureAtlas::Create(name);
     for (int i = 0; i < kAtlasMembers; ++i) TTextureAtlas::AddImage(gAtlas, str::sprintf("bench/m%d", i));
     TTextureAtlas::LoadMembers(gAtlas, true);
+    const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
     for (int i = 0; i < kAtlasMembers; ++i) {
         boost::shared_ptr<TTexture> member = TTexture::Get(str::sprintf("bench/m%d", i));
         if (member) gMembers.push_back(member);
     }
+    for (int i = 0; i < kAtlasMembers; ++i) {
+        if (boost::shared_ptr<TTexture> texture = LoadedTexture(str::sprintf("bench/o%d", i).c_str()))
+            gDistinct.push_back(texture);
+    }
     if (!gPicture || !gSecondPicture || gMembers.size() != size_t(kAtlasMembers) ||
-        gAtlas->GetPages().size() != 1) {
+        gDistinct.size() != size_t(kAtlasMembers) || gAtlas->GetPages().size() != 1) {
         std::fprintf(stderr, "frame_bench: the pictures or the one-page atlas could not be made\n");
         gFailed = true;
         return false;
     }
+    const boost::shared_ptr<TTexture> page = gAtlas->GetPages()[0];
+    std::printf("atlas of %d members built in %.1f ms (one %d x %d page)\n", kAtlasMembers, buildMs,
+                page->GetWidth(), page->GetHeight());
     if (!gWatcher.Start()) {
         std::fprintf(stderr, "frame_bench: no context to wait for the frames on\n");
         gFailed = true;
@@ -363,6 +378,7 @@ void BuildSprites(const TWorkload& workload) {
         boost::shared_ptr<TTexture> texture = gPicture;
         if (workload.source == TSource::kTwo && i % 2) texture = gSecondPicture;
         if (workload.source == TSource::kAtlas) texture = gMembers[size_t(i) % gMembers.size()];
+        if (workload.source == TSource::kDistinct) texture = gDistinct[size_t(i) % gDistinct.size()];
         boost::shared_ptr<TSprite> sprite = TSprite::Create(0, texture);
         gRoot->AddChild(sprite);
         gSprites.push_back(sprite);
@@ -432,6 +448,7 @@ void OnShutdown() {
     gRoot.reset();
     gSprites.clear();
     gMembers.clear();
+    gDistinct.clear();
     gPicture.reset();
     gSecondPicture.reset();
     gAtlas.reset();
@@ -445,7 +462,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void Report() {
-    std::printf("%-18s %7s %10s %10s %10s %7s %10s %10s\n", "workload", "frames", "median_ms", "p95_ms",
+    std::printf("%-20s %7s %10s %10s %10s %7s %10s %10s\n", "workload", "frames", "median_ms", "p95_ms",
                 "worst_ms", "worst/m", "cpu_ms", "raster_ms");
     for (size_t i = 0; i < gPlan.size(); ++i) {
         std::vector<double> work, cpu;
@@ -455,10 +472,11 @@ void Report() {
         }
         const double median = Percentile(work, 0.5);
         const double worst = work.empty() ? 0.0 : *std::max_element(work.begin(), work.end());
-        const double raster = work.empty() ? 0.0 : (gDriverCpuEnd[i] - gDriverCpuStart[i]) / double(work.size());
-        std::printf("%-18s %7zu %10.2f %10.2f %10.2f %7.2f %10.2f %10.2f\n", gPlan[i]->name, work.size(), median,
-                    Percentile(work, 0.95), worst, median > 0 ? worst / median : 0.0, Percentile(cpu, 0.5),
-                    raster);
+        const double raster =
+            work.empty() ? 0.0 : (gDriverCpuEnd[i] - gDriverCpuStart[i]) / double(work.size());
+        std::printf("%-20s %7zu %10.2f %10.2f %10.2f %7.2f %10.2f %10.2f\n", gPlan[i]->name, work.size(),
+                    median, Percentile(work, 0.95), worst, median > 0 ? worst / median : 0.0,
+                    Percentile(cpu, 0.5), raster);
     }
 }
 

@@ -1,8 +1,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <boost/make_shared.hpp>
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -14,9 +14,9 @@
 #include "core/sprite/TSprite.h"
 #include "core/texture/TSurfaceTexture.h"
 #include "core/texture/TTexture.h"
-#include "support/StubTexture.h"
 #include "platform/TDisplay.h"
 #include "support/ScreenRenderer.h"
+#include "support/StubTexture.h"
 
 using namespace KS50;
 

@@ -51,7 +51,8 @@ int CountQuads(const uint8_t* vertices, int count, int stride) {
     if (count <= 0 || count % 6 != 0 || count / 6 > kMaxIndexedQuads) return 0;
     const size_t size = size_t(stride);
     for (const uint8_t* quad = vertices; quad < vertices + size_t(count) * size; quad += 6 * size) {
-        if (std::memcmp(quad + 3 * size, quad, size) != 0 || std::memcmp(quad + 4 * size, quad + 2 * size, size) != 0)
+        if (std::memcmp(quad + 3 * size, quad, size) != 0 ||
+            std::memcmp(quad + 4 * size, quad + 2 * size, size) != 0)
             return 0;
     }
     return count / 6;
@@ -835,8 +836,9 @@ void TGLRendererImpl::DrawVertices(int kind, const TVertexSet& set, const uint16
         const TRect scissor = ToWindow(mScissor, w, h);
         ApplyScissorBox(TBox{scissor.left, scissor.top, scissor.Width(), scissor.Height()});
         const TRect viewport = ToWindow(mViewport, w, h);
-        ApplyViewportBox(screenSpace ? wholeTarget
-                                     : TBox{viewport.left, viewport.top, viewport.Width(), viewport.Height()});
+        ApplyViewportBox(screenSpace
+                             ? wholeTarget
+                             : TBox{viewport.left, viewport.top, viewport.Width(), viewport.Height()});
     } else {
         ApplyScissorBox(ScissorBox(mScissor));
         ApplyViewportBox(screenSpace ? wholeTarget : ViewportBox(mViewport));
@@ -858,7 +860,8 @@ void TGLRendererImpl::DrawVertices(int kind, const TVertexSet& set, const uint16
     ApplyEnabled(GL_LIGHTING, mApplied.lighting, lit);
     const uint8_t* vertices = static_cast<const uint8_t*>(set.vertices);
     // The ink pass reads the arrays as the caller gave them.
-    const int quads = (mode == GL_TRIANGLES && !indices && !mInking) ? CountQuads(vertices, set.count, stride) : 0;
+    const int quads =
+        (mode == GL_TRIANGLES && !indices && !mInking) ? CountQuads(vertices, set.count, stride) : 0;
     PrepareArrays(set.type, stride, vertices, set.count, quads);
 
     const bool toon = mToonShading && mToonTexture;
