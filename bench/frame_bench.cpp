@@ -7,7 +7,8 @@
 //   1k sprites alternating between two pictures (every sprite its own batch)
 //   1k sprites each showing another member of one atlas page
 //   1k sprites showing the same pictures as ordinary textures (every sprite
-//   its own batch): what the atlas members' drawing compares with
+//   its own batch), and 1k sprites all showing the atlas's first member:
+//   what the atlas members' drawing compares with
 //
 // For each it prints the median, 95th percentile and worst frame work: from
 // the start of the tick's update until the driver has finished drawing the
@@ -66,7 +67,7 @@ constexpr int kScreenHeight = 768;
 constexpr int kSide = 32;
 constexpr int kAtlasMembers = 1000;
 
-enum class TSource { kOne, kTwo, kAtlas, kDistinct };
+enum class TSource { kOne, kTwo, kAtlas, kDistinct, kOneMember };
 
 struct TWorkload {
     const char* name;
@@ -75,9 +76,10 @@ struct TWorkload {
 };
 
 const TWorkload kWorkloads[] = {
-    {"1k-sprites", 1000, TSource::kOne},         {"5k-sprites", 5000, TSource::kOne},
-    {"20k-sprites", 20000, TSource::kOne},       {"1k-two-textures", 1000, TSource::kTwo},
-    {"1k-atlas-members", 1000, TSource::kAtlas}, {"1k-distinct-textures", 1000, TSource::kDistinct},
+    {"1k-sprites", 1000, TSource::kOne},          {"5k-sprites", 5000, TSource::kOne},
+    {"20k-sprites", 20000, TSource::kOne},        {"1k-two-textures", 1000, TSource::kTwo},
+    {"1k-atlas-members", 1000, TSource::kAtlas},  {"1k-distinct-textures", 1000, TSource::kDistinct},
+    {"1k-one-member", 1000, TSource::kOneMember},
 };
 
 struct TFrameSample {
@@ -379,6 +381,7 @@ void BuildSprites(const TWorkload& workload) {
         if (workload.source == TSource::kTwo && i % 2) texture = gSecondPicture;
         if (workload.source == TSource::kAtlas) texture = gMembers[size_t(i) % gMembers.size()];
         if (workload.source == TSource::kDistinct) texture = gDistinct[size_t(i) % gDistinct.size()];
+        if (workload.source == TSource::kOneMember) texture = gMembers[0];
         boost::shared_ptr<TSprite> sprite = TSprite::Create(0, texture);
         gRoot->AddChild(sprite);
         gSprites.push_back(sprite);
