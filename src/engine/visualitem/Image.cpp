@@ -305,14 +305,15 @@ void Image::DrawMasked() {
 
     renderer->ClearDepthBuffer();
     // Mode 0's alpha test keeps the mask's fully transparent pixels out of
-    // the depth buffer.
+    // the depth buffer. OpenGL writes depth only while the depth test is on;
+    // against the cleared buffer the mask passes it everywhere.
     effect->SetBlendMode(KS50::TEffect::kBlendNormal);
     effect->SetColorWrite(false);
     effect->SetDepthWrite(true);
+    effect->SetDepthTest(true);
     DrawFlatQuad(renderer, *mask, 0.1f);
     effect->SetDepthWrite(false);
     effect->SetColorWrite(true);
-    effect->SetDepthTest(true);
     DrawFlatQuad(renderer, *this, 0.5f);
     effect->SetDepthTest(depthTest);
     effect->SetDepthWrite(depthWrite);

@@ -273,7 +273,7 @@ TEST_F(ImageTest, MaskedDrawWritesTheMaskToDepthThenTestsTheImageAgainstIt) {
             steps.push_back(std::string("draw colour ") + (colorWrite ? "on" : "off") + ", depth writes " +
                             (depthWrite ? "on" : "off") + ", depth test " + (depthTest ? "on" : "off"));
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"clear", "draw colour off, depth writes on, depth test off",
+    EXPECT_EQ(steps, (std::vector<std::string>{"clear", "draw colour off, depth writes on, depth test on",
                                                "draw colour on, depth writes off, depth test on"}))
         << ::testing::PrintToString(backend->calls);
 
