@@ -2,6 +2,7 @@
 # Installs what is missing, configures, builds and starts the engine host on
 # the project's sample data (data/). Closing the window ends it.
 #   PLAY_SECONDS=20 scripts/play.sh    # end by itself after 20 s
+#   scripts/play.sh --items=sample_items   # the sample visual items instead of the demo
 # Without a display it runs under a virtual X server for PLAY_SECONDS
 # (default 5) and then ends.
 set -euo pipefail
@@ -14,6 +15,9 @@ ks50_build enginehost
 host="$build/tests/host/enginehost"
 export KS50_RESOURCES="$root/data"
 args=(--quit-on-close --demo --sound=sounds/tone)
+for arg in "$@"; do
+  case "$arg" in --items=*) args=(--quit-on-close --sound=sounds/tone) ;; esac
+done
 
 if [ -n "${DISPLAY:-}" ]; then
   if [ "${SDL_VIDEODRIVER:-}" = offscreen ]; then unset SDL_VIDEODRIVER; fi

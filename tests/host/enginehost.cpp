@@ -52,6 +52,8 @@
 //   --particles=NAME   set the 1024 x 768 display mode and run the particle description NAME of the
 //                      data folder: two seconds of it in init (logs "particles <live count>"), then
 //                      one update per frame, drawn at (0, 0)
+//   --items=NAME       set the 1024 x 768 display mode and draw the visual items of the definition
+//                      NAME of the sample items (itemsdemo.h) every frame
 //
 // When the data holds "scripts/mainloop.lua", init sets the 1024 x 768 display mode and runs it in
 // the window script, as a game does; events, updates and draws then go to the window manager.
@@ -99,6 +101,7 @@
 #include "platform/TPlatformData.h"
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
+#include "itemsdemo.h"
 #include "widgetdialog.h"
 
 using namespace KS50;
@@ -131,6 +134,7 @@ struct TOptions {
     double quitAfterSound = -1.0;
     bool widgets = false;
     const char* particles = nullptr;
+    const char* items = nullptr;
 };
 
 TOptions gOptions;
@@ -229,6 +233,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.quitAfterSound = std::atof(value);
         else if (Option(argv[i], "--particles", &value))
             gOptions.particles = value;
+        else if (Option(argv[i], "--items", &value))
+            gOptions.items = value;
     }
 }
 
@@ -541,6 +547,10 @@ bool OnInit(const char* commandLine) {
         widget_dialog::Build();
     }
     if (gOptions.particles) StartParticles();
+    if (gOptions.items) {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        items_demo::Build(gOptions.items);
+    }
     if (gOptions.text) {
         namespace tp = text_paragraph;
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
@@ -603,6 +613,7 @@ void OnDraw() {
     if (UsesWindowManager()) TWindowManager::GetInstance()->Draw();
     if (gParagraph) DrawText();
     if (gParticles) DrawParticles();
+    if (gOptions.items) items_demo::Draw();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
         gProbed = true;
@@ -624,6 +635,7 @@ void OnShutdown() {
     gSound.reset();
     if (gOptions.widgets) widget_dialog::Release();
     gParticles.reset();
+    items_demo::Release();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

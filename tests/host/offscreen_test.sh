@@ -128,6 +128,28 @@ check_demo() {
   expect_last_line "shutdown" "demo"
 }
 
+check_items() {
+  # The sample visual items, their textures loaded in init.
+  mkdir -p "$KS50_RESOURCES/assets/samples"
+  cp -r "$(dirname "$0")/../../data/assets/samples/visualitems" "$KS50_RESOURCES/assets/samples/"
+  run_host items --items=sample_items --ticks=12 --screenshot="$HOST_TMP/items.ppm"
+  expect_exit 0 "items"
+  grep -qx 'items 4' "$LOG" || fail "items: the four sample items were not read"
+  [ -s "$HOST_TMP/items.ppm" ] || fail "items: no screenshot was written"
+  local background="51 102 153" picture="200 120 40"
+  # The opaque panel (128 x 96 from (100, 100)) and its dark border.
+  near "$(ppm_pixel "$HOST_TMP/items.ppm" 164 148)" "$picture" || fail "items: the opaque picture is missing"
+  near "$(ppm_pixel "$HOST_TMP/items.ppm" 101 101)" "60 30 10" || fail "items: the picture's border is missing"
+  # The porthole (96 x 96 from (400, 100)): the fill where the mask is opaque,
+  # the picture in its corners.
+  near "$(ppm_pixel "$HOST_TMP/items.ppm" 448 148)" "$background" || fail "items: the mask did not hide the picture"
+  near "$(ppm_pixel "$HOST_TMP/items.ppm" 410 110)" "$picture" || fail "items: the picture is missing around the mask"
+  # The strip, 512 wide from x 100, clipped at x 400.
+  near "$(ppm_pixel "$HOST_TMP/items.ppm" 390 448)" "$picture" || fail "items: the strip is missing inside its clip"
+  near "$(ppm_pixel "$HOST_TMP/items.ppm" 410 448)" "$background" || fail "items: the strip shows past its clip"
+  expect_last_line "shutdown" "items"
+}
+
 check_metrics() {
   [ -n "$HELPER" ] || fail "metrics: no listener program was given"
   local port_file="$HOST_TMP/port" requests="$HOST_TMP/requests.log" reply="$HOST_TMP/switch.xml"
@@ -222,7 +244,7 @@ check_sound() {
 }
 
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo | metrics | sound) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo | items | metrics | sound) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"
