@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,13 +7,11 @@
 #include <vector>
 
 #include "core/render/TEffect.h"
-#include "core/render/TFrameBuffer.h"
-#include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
 #include "core/sprite/TSprite.h"
 #include "core/texture/TSurfaceTexture.h"
 #include "core/texture/TTexture.h"
-#include "platform/TDisplay.h"
+#include "support/BenchGLContext.h"
 #include "support/ScreenRenderer.h"
 #include "support/StubTexture.h"
 
@@ -140,42 +137,25 @@ BENCHMARK(BM_BoundSpriteTree)->Unit(benchmark::kMillisecond);
 
 // One pixel-accurate hit test on a real, windowless OpenGL context.
 void BM_PixelHitTest(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    // The GL driver unloads with the last GL window, taking what it still
-    // holds out of the leak checker's reach; one hidden window keeps it.
-    static SDL_Window* const keepDriver = [] {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    }();
-    (void)keepDriver;
-    if (!MakeGLContextCurrent()) {
+    BenchGLContext context;
+    if (!context.IsOpen()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    MakeRenderer(&TGLRendererImpl::Create);
-    {
-        boost::shared_ptr<TSurfaceTexture> picture =
-            TSurfaceTexture::CreateBlank(64, 64, true, TSurfaceTexture::kBlankPlain, true, false);
-        uint32_t* pixels = nullptr;
-        int pitch = 0;
-        if (picture && picture->Lock(&pixels, &pitch, 2)) {
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x) pixels[y * pitch + x] = x < 32 ? 0xFFFFFFFFu : 0;
-            picture->Unlock();
-        }
-        const boost::shared_ptr<TSprite> sprite = TSprite::Create(0, picture);
-        sprite->params = TDrawParams(TVec2(100, 100), 1.0f, 1.0f, 0);
-        for (auto _ : state) {
-            benchmark::DoNotOptimize(sprite->HitTest(TPoint(90, 100), TDrawParams(), 128, -1));
-        }
+    boost::shared_ptr<TSurfaceTexture> picture =
+        TSurfaceTexture::CreateBlank(64, 64, true, TSurfaceTexture::kBlankPlain, true, false);
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    if (picture && picture->Lock(&pixels, &pitch, 2)) {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) pixels[y * pitch + x] = x < 32 ? 0xFFFFFFFFu : 0;
+        picture->Unlock();
     }
-    TRenderer::Destroy();
-    TRenderer::SetBackendFactory(nullptr);
-    TFrameBuffer::ReleaseThreadState();
-    ClearCurrentGLContext();
-    ReleaseWindowlessGLContext();
-    DestroyDisplay();
+    const boost::shared_ptr<TSprite> sprite = TSprite::Create(0, picture);
+    sprite->params = TDrawParams(TVec2(100, 100), 1.0f, 1.0f, 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sprite->HitTest(TPoint(90, 100), TDrawParams(), 128, -1));
+    }
 }
 BENCHMARK(BM_PixelHitTest)->Unit(benchmark::kMicrosecond);
 

@@ -2,11 +2,9 @@
 // particle systems), and a frame of masked images against unmasked ones on a
 // real, windowless OpenGL context.
 #include <GL/gl.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,14 +13,12 @@
 
 #include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
-#include "core/render/TFrameBuffer.h"
-#include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
 #include "core/texture/TSurfaceTexture.h"
 #include "engine/visualitem/DynamicTexture.h"
 #include "engine/visualitem/Image.h"
 #include "engine/visualitem/VisualItem.h"
-#include "platform/TDisplay.h"
+#include "support/BenchGLContext.h"
 #include "support/ScreenRenderer.h"
 #include "support/StubTexture.h"
 
@@ -105,53 +101,36 @@ uint32_t Round(int x, int y) { return (x - 32) * (x - 32) + (y - 32) * (y - 32) 
 // A frame of 100 images of 64 x 64; argument 1 draws each through a round
 // mask, so each clears the depth buffer first.
 void BM_FrameOfImages(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    static SDL_Window* const keepDriver = [] {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    }();
-    (void)keepDriver;
-    if (!MakeGLContextCurrent()) {
+    BenchGLContext context;
+    if (!context.IsOpen()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    TRenderer::Destroy();
-    TRenderer::SetBackendFactory(&TGLRendererImpl::Create);
-    SizeRendererToScreen(TRenderer::GetInstance());
-    {
-        const boost::shared_ptr<DynamicTextureInfo> picture = MakeDynamicTextureInfo("p", "", 64, 64, Filled(64, Opaque));
-        const boost::shared_ptr<DynamicTextureInfo> round = MakeDynamicTextureInfo("m", "", 64, 64, Filled(64, Round));
-        Image mask;
-        mask.Init(*round, TVec2(0, 0), nullptr, TVec2(1, 1));
-        std::vector<std::unique_ptr<Image>> images;
-        for (int i = 0; i < 100; ++i) {
-            images.emplace_back(new Image());
-            images.back()->Init(*picture, TVec2(float(i % 10) * 96, float(i / 10) * 72), nullptr, TVec2(1, 1));
-            if (state.range(0)) images.back()->mask = &mask;
-        }
-        TRenderer* renderer = TRenderer::GetInstance();
-        for (auto _ : state) {
-            renderer->BeginDraw();
-            {
-                T2dScope scope;
-                T2dScope::Begin(scope);
-                for (const std::unique_ptr<Image>& image : images) {
-                    if (image->mask) mask.SetPosition(image->position);
-                    image->DrawSelf();
-                }
-            }
-            renderer->EndDraw(true);
-            glFinish();
-        }
-        state.SetItemsProcessed(state.iterations() * 100);
+    const boost::shared_ptr<DynamicTextureInfo> picture = MakeDynamicTextureInfo("p", "", 64, 64, Filled(64, Opaque));
+    const boost::shared_ptr<DynamicTextureInfo> round = MakeDynamicTextureInfo("m", "", 64, 64, Filled(64, Round));
+    Image mask;
+    mask.Init(*round, TVec2(0, 0), nullptr, TVec2(1, 1));
+    std::vector<std::unique_ptr<Image>> images;
+    for (int i = 0; i < 100; ++i) {
+        images.emplace_back(new Image());
+        images.back()->Init(*picture, TVec2(float(i % 10) * 96, float(i / 10) * 72), nullptr, TVec2(1, 1));
+        if (state.range(0)) images.back()->mask = &mask;
     }
-    TRenderer::Destroy();
-    TRenderer::SetBackendFactory(nullptr);
-    TFrameBuffer::ReleaseThreadState();
-    ClearCurrentGLContext();
-    ReleaseWindowlessGLContext();
-    DestroyDisplay();
+    TRenderer* renderer = TRenderer::GetInstance();
+    for (auto _ : state) {
+        renderer->BeginDraw();
+        {
+            T2dScope scope;
+            T2dScope::Begin(scope);
+            for (const std::unique_ptr<Image>& image : images) {
+                if (image->mask) mask.SetPosition(image->position);
+                image->DrawSelf();
+            }
+        }
+        renderer->EndDraw(true);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_FrameOfImages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

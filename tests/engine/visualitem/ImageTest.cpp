@@ -12,6 +12,7 @@
 using namespace lantern_works;
 using game_test::FatalMessageOf;
 using item_test::RecordingTexture;
+using item_test::RectText;
 using KS50::TDrawParams;
 using KS50::TPoint;
 using KS50::TRect;
@@ -37,11 +38,6 @@ protected:
     }
 };
 
-std::string Text(const TRect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
 // "left,top,right,bottom uv u0,v0,u1,v1 z z" of a quad's vertices.
 std::string Extent(const std::vector<KS50::TLitVert>& quad) {
     float box[4] = {1e9f, 1e9f, -1e9f, -1e9f}, uv[4] = {1e9f, 1e9f, -1e9f, -1e9f};
@@ -63,7 +59,7 @@ TEST_F(ImageTest, InitCentresTheSourceRectangleOnItsTopLeftCorner) {
     std::unique_ptr<Image> image = Read("{image = 'opaque', x = 10, y = 20, scale_x = 2}");
     EXPECT_EQ(image->textureName, "opaque");  // another letter case than the entry
     EXPECT_EQ(image->sprite->GetTexture(), textures[0]->texture);
-    EXPECT_EQ(Text(image->sourceRect), "0,0,64,32");
+    EXPECT_EQ(RectText(image->sourceRect), "0,0,64,32");
     EXPECT_EQ(image->position, TVec2(74, 36));  // 10 + 64 * 2 / 2, 20 + 32 / 2
     EXPECT_EQ(image->loadPosition, image->position);
     EXPECT_EQ(image->basePosition, image->position);
@@ -78,12 +74,12 @@ TEST_F(ImageTest, InitCentresTheSourceRectangleOnItsTopLeftCorner) {
     EXPECT_EQ(params.flags, uint32_t(TDrawParams::kUseSourceRect));
     EXPECT_EQ(params.blendMode, 0);
     EXPECT_EQ(image->GetSize(), TPoint(128, 32));
-    EXPECT_EQ(Text(image->GetBoundingRect(false)), "10,20,138,52");
+    EXPECT_EQ(RectText(image->GetBoundingRect(false)), "10,20,138,52");
 
     std::unique_ptr<Image> part =
         Read("{image = 'GRADED', source_rectangle = {x = 4, y = 2, width = 8, height = 6}, blend = 'add'}");
-    EXPECT_EQ(Text(part->sourceRect), "4,2,12,8");
-    EXPECT_EQ(Text(part->sprite->params.sourceRect), "4,2,12,8");
+    EXPECT_EQ(RectText(part->sourceRect), "4,2,12,8");
+    EXPECT_EQ(RectText(part->sprite->params.sourceRect), "4,2,12,8");
     EXPECT_EQ(part->position, TVec2(4, 3));
     EXPECT_EQ(part->sprite->params.blendMode, 2);
 }
@@ -145,9 +141,9 @@ TEST_F(ImageTest, ScrollingMovesTheShownWindowByWholePixels) {
     };
     for (const auto& c : cases) {
         image->SetTextureOffset(c.by);
-        EXPECT_EQ(Text(image->sprite->params.sourceRect), c.shown) << c.by.x << "," << c.by.y;
+        EXPECT_EQ(RectText(image->sprite->params.sourceRect), c.shown) << c.by.x << "," << c.by.y;
         EXPECT_EQ(image->scrollRemainder, c.remainder);
-        EXPECT_EQ(Text(image->sourceRect), "4,4,12,12");  // each call scrolls from the loaded window
+        EXPECT_EQ(RectText(image->sourceRect), "4,4,12,12");  // each call scrolls from the loaded window
     }
 }
 
@@ -225,7 +221,7 @@ TEST_F(ImageTest, CloneAndCopyStateTakeWhatTheyShould) {
     EXPECT_EQ(clone->baseScale, TVec2(2, 1));
     EXPECT_EQ(clone->offset, TVec2(0, 0));
     EXPECT_EQ(clone->textureName, "");
-    EXPECT_EQ(Text(clone->sprite->params.sourceRect), "1,0,65,32");
+    EXPECT_EQ(RectText(clone->sprite->params.sourceRect), "1,0,65,32");
     EXPECT_EQ(clone->sprite->params.blendMode, 3);
     EXPECT_EQ(clone->sprite->params.tint.y, 0.25f);
     EXPECT_EQ(clone->sprite->params.transform(2, 0), source->position.x);  // without the source's offset
@@ -234,7 +230,7 @@ TEST_F(ImageTest, CloneAndCopyStateTakeWhatTheyShould) {
     other->SetOffset(TVec2(-1, -1));
     other->CopyStateFrom(*source);
     EXPECT_EQ(other->sprite->GetTexture(), textures[1]->texture);
-    EXPECT_EQ(Text(other->sourceRect), "0,0,16,16");
+    EXPECT_EQ(RectText(other->sourceRect), "0,0,16,16");
     EXPECT_EQ(other->offset, TVec2(-1, -1));
     EXPECT_EQ(other->position, source->position);
     EXPECT_EQ(other->loadPosition, source->position);
@@ -312,9 +308,9 @@ TEST_F(ImageTest, TiledDrawsCoverTheVisiblePartOfTheRectangle) {
         Open2d();
         image->DrawTiled(c.rect, 0.5f);
         Close2d();
-        EXPECT_EQ(Draws().size(), c.copies) << Text(c.rect);
+        EXPECT_EQ(Draws().size(), c.copies) << RectText(c.rect);
         if (*c.clip) {
-            EXPECT_EQ(backend->Count(std::string("SetScissor(") + c.clip + ")"), 1) << Text(c.rect);
+            EXPECT_EQ(backend->Count(std::string("SetScissor(") + c.clip + ")"), 1) << RectText(c.rect);
             ASSERT_FALSE(Draws().empty());
             EXPECT_EQ(Draws()[0].params.alpha, 0.5f);
             EXPECT_EQ(Draws()[0].params.transform(2, 0), float(c.rect.left < 0 ? 0 : c.rect.left) + 32);
@@ -336,12 +332,12 @@ TEST_F(ImageTest, TiledDrawsCoverTheVisiblePartOfTheRectangle) {
 
 TEST_F(ImageTest, TransformedBoundsAndTheBoxOnlyTransformedTest) {
     std::unique_ptr<Image> image = Read("{image = 'opaque'}");
-    EXPECT_EQ(Text(image->GetTransformedBounds(TVec2(100, 100), 2, 0)), "36,68,164,132");
-    EXPECT_EQ(Text(image->GetTransformedBounds(TVec2(100, 100), 1, 0.25f)), "84,68,116,132");
+    EXPECT_EQ(RectText(image->GetTransformedBounds(TVec2(100, 100), 2, 0)), "36,68,164,132");
+    EXPECT_EQ(RectText(image->GetTransformedBounds(TVec2(100, 100), 1, 0.25f)), "84,68,116,132");
     EXPECT_EQ(image->sprite->params.transform(2, 0), 32.0f);  // restored
     EXPECT_EQ(FatalMessageOf([&] { image->HitTestTransformed(TPoint(100, 100), 1, TVec2(100, 100), TVec2(1, 1), 0); }),
               "There are some troubles with hit test using only bounding box test. Investigate.");
     image->alphaThreshold = 256;
     EXPECT_FALSE(image->HitTestTransformed(TPoint(100, 100), 0, TVec2(100, 100), TVec2(1, 1), 0));
-    EXPECT_EQ(Text(Image().GetTransformedBounds(TVec2(1, 1), 1, 0)), "0,0,0,0");
+    EXPECT_EQ(RectText(Image().GetTransformedBounds(TVec2(1, 1), 1, 0)), "0,0,0,0");
 }

@@ -14,17 +14,13 @@
 using namespace lantern_works;
 using game_test::FatalMessageOf;
 using item_test::RecordingTexture;
+using item_test::RectText;
 using KS50::TPoint;
 using KS50::TRect;
 using KS50::TVec2;
 using KS50::TVec3;
 
 namespace {
-
-std::string Text(const TRect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
 
 // A text that records its draws among the textures' draws, as "text".
 class RecordingText : public LwTextGraphic {
@@ -92,8 +88,8 @@ TEST_F(VisualItemTest, ReadsEveryKeyWithItsDefault) {
     EXPECT_FALSE(plain->protective);
     EXPECT_EQ(plain->visibilityLayers, 1u);
     EXPECT_FALSE(plain->clipping);
-    EXPECT_EQ(Text(plain->clipRect), "0,0,0,0");
-    EXPECT_EQ(Text(plain->hitTestRegion), "0,0,0,0");
+    EXPECT_EQ(RectText(plain->clipRect), "0,0,0,0");
+    EXPECT_EQ(RectText(plain->hitTestRegion), "0,0,0,0");
     EXPECT_FALSE(plain->underImage || plain->image || plain->overImage || plain->mask || plain->text ||
                  plain->particles);
     EXPECT_EQ(plain->scale, TVec2(1, 1));
@@ -118,16 +114,16 @@ TEST_F(VisualItemTest, ReadsEveryKeyWithItsDefault) {
     EXPECT_TRUE(full->selectable);
     EXPECT_EQ(full->visibilityLayers, 6u);
     EXPECT_TRUE(full->clipping);
-    EXPECT_EQ(Text(full->clipRect), "1,2,31,42");
-    EXPECT_EQ(Text(full->hitTestRegion), "5,6,15,18");
+    EXPECT_EQ(RectText(full->clipRect), "1,2,31,42");
+    EXPECT_EQ(RectText(full->hitTestRegion), "5,6,15,18");
     ASSERT_TRUE(full->underImage && full->image && full->overImage);
     EXPECT_EQ(full->underImage->textureName, "graded");
     EXPECT_EQ(full->overImage->textureName, "mask");
     ASSERT_TRUE(full->text);
     EXPECT_EQ(full->GetText(), "Door");
     EXPECT_EQ(full->text->GetStyle(), LwTextGraphic::kEngraved);
-    EXPECT_EQ(Text(full->textBaseRect), "50,60,120,80");
-    EXPECT_EQ(Text(full->textRect), "50,60,120,80");
+    EXPECT_EQ(RectText(full->textBaseRect), "50,60,120,80");
+    EXPECT_EQ(RectText(full->textRect), "50,60,120,80");
     ASSERT_TRUE(full->particles);
     EXPECT_EQ(full->particles->GetScript()->GetGlobalNumber("gSteps"), 200);  // warmed up
     EXPECT_EQ(full->particlePosition, TVec3(12, 34, 0));
@@ -346,19 +342,19 @@ TEST_F(VisualItemTest, PositionsReachEveryPart) {
     EXPECT_EQ(item->mask->position, TVec2(300.7f, 400.2f));
     EXPECT_EQ(item->particleDrawPosition, TVec3(300.7f, 400.2f, 0));
     EXPECT_EQ(item->particlePosition, TVec3(5, 0, 0));
-    EXPECT_EQ(Text(item->textRect), "300,400,400,430");
-    EXPECT_EQ(Text(item->textBaseRect), "10,20,110,50");
-    EXPECT_EQ(Text(item->hitTestRegion), "300,400,310,410");
+    EXPECT_EQ(RectText(item->textRect), "300,400,400,430");
+    EXPECT_EQ(RectText(item->textBaseRect), "10,20,110,50");
+    EXPECT_EQ(RectText(item->hitTestRegion), "300,400,310,410");
 
     item->Move(TVec2(1.5f, -2.5f));
     EXPECT_EQ(item->image->position, TVec2(302.2f, 397.7f));
     EXPECT_EQ(item->mask->basePosition, TVec2(133.5f, 113.5f));
     EXPECT_EQ(item->particlePosition, TVec3(6.5f, -2.5f, 0));
     EXPECT_EQ(item->particleDrawPosition, TVec3(302.2f, 397.7f, 0));
-    EXPECT_EQ(Text(item->textBaseRect), "11,18,111,48");
-    EXPECT_EQ(Text(item->textRect), "301,398,401,428");
-    EXPECT_EQ(Text(item->hitTestRegion), "301,398,311,408");
-    EXPECT_EQ(Text(item->clipRect), "1,-2,51,48");
+    EXPECT_EQ(RectText(item->textBaseRect), "11,18,111,48");
+    EXPECT_EQ(RectText(item->textRect), "301,398,401,428");
+    EXPECT_EQ(RectText(item->hitTestRegion), "301,398,311,408");
+    EXPECT_EQ(RectText(item->clipRect), "1,-2,51,48");
 
     // Twice the same offset: images and text where one call puts them, the region moved twice.
     item->SetOffset(TVec2(10.9f, 20));
@@ -367,7 +363,7 @@ TEST_F(VisualItemTest, PositionsReachEveryPart) {
     EXPECT_EQ(item->mask->offset, TVec2(0, 0));
     EXPECT_EQ(item->textOffset, TPoint(10, 20));
     EXPECT_EQ(item->particleDrawPosition, TVec3(17.4f, 17.5f, 0));
-    EXPECT_EQ(Text(item->hitTestRegion), "321,438,331,448");
+    EXPECT_EQ(RectText(item->hitTestRegion), "321,438,331,448");
 
     item->ResetPosition();
     EXPECT_EQ(item->image->position, TVec2(132, 116));
@@ -384,11 +380,11 @@ TEST_F(VisualItemTest, ScalesMultiplyOnTheRegionButNotOnTheImages) {
     item->SetScale(TVec2(2, 2), false);
     EXPECT_EQ(item->image->scale, TVec2(2, 2));
     EXPECT_EQ(item->underImage->scale, TVec2(1, 1));
-    EXPECT_EQ(Text(item->hitTestRegion), "40,70,200,150");  // 40 x 20 about (120, 110), doubled twice
+    EXPECT_EQ(RectText(item->hitTestRegion), "40,70,200,150");  // 40 x 20 about (120, 110), doubled twice
     EXPECT_EQ(item->scale, TVec2(2, 2));
     item->SetScale(TVec2(0.5f, 1), true);
     EXPECT_EQ(item->underImage->scale, TVec2(0.5f, 1));
-    EXPECT_EQ(Text(ScaleRectAroundCenter(TRect(0, 0, 5, 5), 1.5f, 1.5f)), "-1,-1,5,5");
+    EXPECT_EQ(RectText(ScaleRectAroundCenter(TRect(0, 0, 5, 5), 1.5f, 1.5f)), "-1,-1,5,5");
 }
 
 TEST_F(VisualItemTest, ColoursAlphasAndText) {
@@ -407,7 +403,7 @@ TEST_F(VisualItemTest, ColoursAlphasAndText) {
     EXPECT_EQ(item->GetAlpha(), 0.0f);
     EXPECT_EQ(item->GetText(), "");
     item->SetText("ignored");
-    EXPECT_EQ(Text(item->GetTextExtents()), "0,0,0,0");
+    EXPECT_EQ(RectText(item->GetTextExtents()), "0,0,0,0");
 
     item->SetTextGraphic(new RecordingText());
     item->SetTextRect(TRect(10, 20, 51, 41));
@@ -416,7 +412,7 @@ TEST_F(VisualItemTest, ColoursAlphasAndText) {
     item->SetText("changed");
     EXPECT_EQ(item->GetText(), "changed");
     item->SetClippingRectClamped(-1, 10, 2000, 700);
-    EXPECT_EQ(Text(item->clipRect), "1024,10,1024,700");
+    EXPECT_EQ(RectText(item->clipRect), "1024,10,1024,700");
 }
 
 TEST_F(VisualItemTest, ClonesCopyImagesAndFlagsButNotTextOrParticles) {
@@ -456,7 +452,7 @@ TEST_F(VisualItemTest, ClonesCopyImagesAndFlagsButNotTextOrParticles) {
     EXPECT_EQ(clone.overImage->mask, clone.mask.get());
     EXPECT_FALSE(clone.text);
     EXPECT_FALSE(clone.particles);
-    EXPECT_EQ(Text(clone.textRect), "0,0,0,0");
+    EXPECT_EQ(RectText(clone.textRect), "0,0,0,0");
     EXPECT_EQ(clone.particlePosition, TVec3(0, 0, 0));
     clone.Draw(1, true, 0);
     EXPECT_EQ(listener.calls, 0);
@@ -473,10 +469,10 @@ TEST_F(VisualItemTest, SetImageTakesOverTheOldImagesState) {
     EXPECT_EQ(raw->position, TVec2(132, 116));
     EXPECT_EQ(raw->alphaThreshold, 5u);
     EXPECT_EQ(raw->offset, TVec2(0, 0));
-    EXPECT_EQ(Text(item->GetImageRect()), "124,108,140,124");
+    EXPECT_EQ(RectText(item->GetImageRect()), "124,108,140,124");
     item->underImage.reset(CloneImage(raw));
     item->underImage->Move(TVec2(-100, 0));
-    EXPECT_EQ(Text(item->GetBoundingRect()), "24,108,140,124");
+    EXPECT_EQ(RectText(item->GetBoundingRect()), "24,108,140,124");
     item->SetImage(nullptr);
-    EXPECT_EQ(Text(item->GetImageRect()), "0,0,0,0");
+    EXPECT_EQ(RectText(item->GetImageRect()), "0,0,0,0");
 }

@@ -19,6 +19,12 @@
 
 namespace item_test {
 
+// "left,top,right,bottom".
+inline std::string RectText(const KS50::TRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 // A loaded texture that keeps the params of every draw, in order, in the
 // list all recording textures share.
 class RecordingTexture : public StubTexture {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bwlib/core/render/gl/GLTestKit.h"
+#include "bwlib/core/render/gl/GLDataFolder.h"
 #include "core/assets/TAssetManager.h"
 #include "core/files/TFile.h"
 #include "core/foundation/TPlatform.h"
@@ -37,39 +37,11 @@ namespace {
 
 constexpr uint32_t kBlue = 0xFF2040C0u;
 
-// The view's context with the GL back end, a data folder and an asset manager
-// that makes textures.
-class ImagesOnGL : public gl_test::GLFixture {
+class ImagesOnGL : public gl_test::GLDataFolderFixture {
 protected:
-    void SetUp() override {
-        GLFixture::SetUp();
-        for (const char* folder : {"work", "work/assets", "work/user", "work/common", "work/desktop"})
-            mkdir(mEnv.Path(folder).c_str(), 0700);
-        ASSERT_EQ(chdir(mEnv.Path("work").c_str()), 0);
-        SetRootDirectories(mEnv.Path("work/user").c_str(), mEnv.Path("work/common").c_str(),
-                           mEnv.Path("work/desktop").c_str());
-        ShutdownFileSystem();
-        mAssets.reset(new TAssetManager());
-        RegisterTextureCreators();
-    }
     void TearDown() override {
         lantern_works::TextureCache::Destroy();
-        mAssets.reset();
-        ShutdownFileSystem();
-        SetRootDirectories("", "", "");
-        GLFixture::TearDown();
-    }
-    // A PNG in the data folder, each pixel from colour(x, y) as 0xAARRGGBB.
-    template <class F>
-    void PutPng(const std::string& name, int width, int height, F colour) {
-        std::vector<uint32_t> pixels(size_t(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = colour(x, y);
-        ASSERT_TRUE(WritePngFile("user:scratch.png", reinterpret_cast<const uint8_t*>(pixels.data()), width,
-                                 height, width * 4));
-        const std::filesystem::path to(mEnv.Path("work/assets/" + name));
-        std::filesystem::create_directories(to.parent_path());
-        std::filesystem::rename(mEnv.Path("work/user/scratch.png"), to);
+        GLDataFolderFixture::TearDown();
     }
     std::unique_ptr<Image> Load(const char* file) {
         std::unique_ptr<Image> image(new Image());
@@ -78,8 +50,6 @@ protected:
     }
 
     game_test::FatalErrorTrap trap;
-    TPlatformTestEnv mEnv;
-    std::unique_ptr<TAssetManager> mAssets;
 };
 
 }  // namespace
@@ -222,7 +192,9 @@ TEST_F(DynamicTexturesOnTheLoader, CheckAnswersFalseUntilEveryTextureHasLoaded) 
     bool allLoaded = false;
     // The loader may already be done; while it is not, the answer is false
     // and nothing is remembered. (The unit tests check the states one by one.)
-    if (!lantern_works::CheckDynamicTextures(textures, allLoaded)) EXPECT_FALSE(allLoaded);
+    if (!lantern_works::CheckDynamicTextures(textures, allLoaded)) {
+        EXPECT_FALSE(allLoaded);
+    }
     ASSERT_TRUE(WaitForTextures(textures, allLoaded));
     EXPECT_TRUE(allLoaded);
     EXPECT_EQ(textures[1]->texture->GetWidth(), 16);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bwlib/core/render/gl/GLTestKit.h"
+#include "bwlib/core/render/gl/GLDataFolder.h"
 #include "core/assets/TAssetManager.h"
 #include "core/files/TFile.h"
 #include "core/lua/TScriptCode.h"
@@ -39,59 +39,19 @@ const char kSparkXml[] =
 
 // The view's context with a renderer over the GL back end, a data folder and
 // an asset manager that makes textures and animated textures.
-class ParticlesOnGL : public gl_test::GLFixture {
+class ParticlesOnGL : public gl_test::GLDataFolderFixture {
 protected:
     void SetUp() override {
-        GLFixture::SetUp();
-        for (const char* folder : {"work", "work/assets", "work/user", "work/common", "work/desktop"})
-            mkdir(mEnv.Path(folder).c_str(), 0700);
-        ASSERT_EQ(chdir(mEnv.Path("work").c_str()), 0);
-        SetRootDirectories(mEnv.Path("work/user").c_str(), mEnv.Path("work/common").c_str(),
-                           mEnv.Path("work/desktop").c_str());
-        ShutdownFileSystem();
-        mAssets.reset(new TAssetManager());
-        RegisterTextureCreators();
+        GLDataFolderFixture::SetUp();
         RegisterAnimatedTextureCreators();
         RegisterScriptCodeCreator();
     }
-    void TearDown() override {
-        mAssets.reset();
-        ShutdownFileSystem();
-        SetRootDirectories("", "", "");
-        GLFixture::TearDown();
-    }
-
-    // A PNG of width x height in the data folder, each pixel from colour(x, y) as 0xAARRGGBB.
-    template <class F>
-    void PutPng(const std::string& name, int width, int height, F colour) {
-        std::vector<uint32_t> pixels(size_t(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = colour(x, y);
-        ASSERT_TRUE(WritePngFile("user:scratch.png", reinterpret_cast<const uint8_t*>(pixels.data()), width,
-                                 height, width * 4));
-        const std::filesystem::path to(mEnv.Path("work/assets/" + name));
-        std::filesystem::create_directories(to.parent_path());
-        std::filesystem::rename(mEnv.Path("work/user/scratch.png"), to);
-    }
-
-    void PutText(const std::string& name, const std::string& text) {
-        const std::filesystem::path to(mEnv.Path("work/assets/" + name));
-        std::filesystem::create_directories(to.parent_path());
-        FILE* file = std::fopen(to.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
-
     static std::vector<float*> Live(TLuaParticleSystem& system) {
         std::vector<float*> records;
         TParticleCollection::TList& live = system.GetCollection()->GetLiveList();
         for (auto it = live.begin(); it != live.end(); ++it) records.push_back(*it);
         return records;
     }
-
-    TPlatformTestEnv mEnv;
-    std::unique_ptr<TAssetManager> mAssets;
 };
 
 }  // namespace
