@@ -43,8 +43,10 @@ std::string ItemList() {
     }
     std::string list = "items = {\n";
     for (int i = 0; i < 50; ++i) {
-        list += "{ name = 'item" + std::to_string(i) + "', selectable = true,"
-                " under_image = { image = 'a', x = 10, y = 10 }, image = { image = 'B', x = 20, y = 20, blend = 'add' },"
+        list += "{ name = 'item" + std::to_string(i) +
+                "', selectable = true,"
+                " under_image = { image = 'a', x = 10, y = 10 }, image = { image = 'B', x = 20, y = 20, "
+                "blend = 'add' },"
                 " over_image = { image = 'c', source_rectangle = { width = 8, height = 8 } },"
                 " hit_test_region = { x = 0, y = 0, width = 40, height = 40 }";
         if (i % 5 == 0) list += ", particles = \"" + quoted + "\", particles_x = 100";
@@ -59,7 +61,8 @@ void BM_ReadFiftyItems(benchmark::State& state) {
     {
         DynamicTextureVector textures;
         for (const char* name : {"a", "b", "c"})
-            textures.push_back(MakeDynamicTextureInfo(name, "", 32, 32, boost::make_shared<StubTexture>(32, 32)));
+            textures.push_back(
+                MakeDynamicTextureInfo(name, "", 32, 32, boost::make_shared<StubTexture>(32, 32)));
         TScript script;
         script.DoLuaString(ItemList().c_str());
         std::unique_ptr<TLuaTable> items(script.GetGlobalTable("items"));
@@ -106,8 +109,10 @@ void BM_FrameOfImages(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    const boost::shared_ptr<DynamicTextureInfo> picture = MakeDynamicTextureInfo("p", "", 64, 64, Filled(64, Opaque));
-    const boost::shared_ptr<DynamicTextureInfo> round = MakeDynamicTextureInfo("m", "", 64, 64, Filled(64, Round));
+    const boost::shared_ptr<DynamicTextureInfo> picture =
+        MakeDynamicTextureInfo("p", "", 64, 64, Filled(64, Opaque));
+    const boost::shared_ptr<DynamicTextureInfo> round =
+        MakeDynamicTextureInfo("m", "", 64, 64, Filled(64, Round));
     Image mask;
     mask.Init(*round, TVec2(0, 0), nullptr, TVec2(1, 1));
     std::vector<std::unique_ptr<Image>> images;

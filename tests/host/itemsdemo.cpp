@@ -45,7 +45,8 @@ struct ItemReader {
 void Build(const char* name) {
     TScript script;
     std::unique_ptr<TLuaTable> definition;
-    if (script.RunScript(str::getFormatted("%sitems.lua", kFolder))) definition.reset(script.GetGlobalTable(name));
+    if (script.RunScript(str::getFormatted("%sitems.lua", kFolder)))
+        definition.reset(script.GetGlobalTable(name));
     std::unique_ptr<TLuaTable> textures(definition ? GetSubtable(*definition, "Textures") : nullptr);
     if (!textures) {
         std::printf("items failed\n");

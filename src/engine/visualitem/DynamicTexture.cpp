@@ -33,15 +33,15 @@ struct TextureListReader {
         if (height == 0) RaiseFatalError("Texture height can not be less than 1");
         const str file = str::getFormatted("%s%s", folder, image);
         const str alphaFile = alpha.length() == 0 ? str() : str::getFormatted("%s%s", folder, alpha);
-        textures.push_back(
-            MakeDynamicTextureInfo(image, alpha, width, height, GetCachedTexture(file, alphaFile, false, image)));
+        textures.push_back(MakeDynamicTextureInfo(image, alpha, width, height,
+                                                  GetCachedTexture(file, alphaFile, false, image)));
     }
 };
 
 }  // namespace
 
-boost::shared_ptr<DynamicTextureInfo> MakeDynamicTextureInfo(const str& name, const str& alphaName, uint32_t width,
-                                                             uint32_t height,
+boost::shared_ptr<DynamicTextureInfo> MakeDynamicTextureInfo(const str& name, const str& alphaName,
+                                                             uint32_t width, uint32_t height,
                                                              const boost::shared_ptr<TTexture>& texture) {
     boost::shared_ptr<DynamicTextureInfo> info = boost::make_shared<DynamicTextureInfo>();
     info->name = name;
@@ -89,7 +89,8 @@ bool CheckDynamicTextures(const DynamicTextureVector& textures, bool& allLoaded)
             case TAsset::kLoadFailed:
                 RaiseFailedTexture(info->name);
             default:
-                RaiseFatalError(str::getFormatted("Unknown TAsset loading status for texture %s", info->name));
+                RaiseFatalError(
+                    str::getFormatted("Unknown TAsset loading status for texture %s", info->name));
         }
     }
     allLoaded = true;

@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <vector>
+
 #include "core/foundation/str.h"
 #include "core/texture/TTexture.h"
 
@@ -27,9 +28,9 @@ struct DynamicTextureInfo {
 
 typedef std::vector<boost::shared_ptr<DynamicTextureInfo>> DynamicTextureVector;
 
-boost::shared_ptr<DynamicTextureInfo> MakeDynamicTextureInfo(const KS50::str& name, const KS50::str& alphaName,
-                                                             uint32_t width, uint32_t height,
-                                                             const boost::shared_ptr<KS50::TTexture>& texture);
+boost::shared_ptr<DynamicTextureInfo> MakeDynamicTextureInfo(
+    const KS50::str& name, const KS50::str& alphaName, uint32_t width, uint32_t height,
+    const boost::shared_ptr<KS50::TTexture>& texture);
 
 // Purges the texture cache, then appends one entry per element of list (a
 // "Textures" list); files are looked up under folder. Textures not cached yet
@@ -48,7 +49,7 @@ const boost::shared_ptr<DynamicTextureInfo>& FindDynamicTexture(const DynamicTex
 // empty, from the cache or else fetched and put in the cache. wait: load it
 // now; otherwise it loads in the background. A file that cannot be made is
 // fatal with nameForError.
-boost::shared_ptr<KS50::TTexture> GetCachedTexture(const KS50::str& file, const KS50::str& alphaFile, bool wait,
-                                                   const KS50::str& nameForError);
+boost::shared_ptr<KS50::TTexture> GetCachedTexture(const KS50::str& file, const KS50::str& alphaFile,
+                                                   bool wait, const KS50::str& nameForError);
 
 }  // namespace lantern_works

@@ -37,8 +37,9 @@ void BuildFlatQuad(const Image& image, float z, KS50::TLitVert out[4]) {
     const TVec2 center = image.GetPosition(false);
     const float halfW = size.x / 2.0f;
     const float halfH = size.y / 2.0f;
-    const TVec2 corners[4] = {TVec2(center.x - halfW, center.y - halfH), TVec2(center.x + halfW, center.y - halfH),
-                              TVec2(center.x + halfW, center.y + halfH), TVec2(center.x - halfW, center.y + halfH)};
+    const TVec2 corners[4] = {
+        TVec2(center.x - halfW, center.y - halfH), TVec2(center.x + halfW, center.y - halfH),
+        TVec2(center.x + halfW, center.y + halfH), TVec2(center.x - halfW, center.y + halfH)};
     const boost::shared_ptr<KS50::TTexture>& texture = image.sprite->GetTexture();
     const float width = texture ? float(std::max(texture->GetWidth(), 1)) : 1.0f;
     const float height = texture ? float(std::max(texture->GetHeight(), 1)) : 1.0f;
@@ -83,8 +84,9 @@ void Image::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVector& te
 
 void Image::LoadFromFile(const str& file, const str& alphaFile) {
     const boost::shared_ptr<KS50::TTexture> texture = GetCachedTexture(file, alphaFile, true, file);
-    const DynamicTextureInfo info = *MakeDynamicTextureInfo(file, alphaFile, uint32_t(std::max(texture->GetWidth(), 0)),
-                                                            uint32_t(std::max(texture->GetHeight(), 0)), texture);
+    const DynamicTextureInfo info =
+        *MakeDynamicTextureInfo(file, alphaFile, uint32_t(std::max(texture->GetWidth(), 0)),
+                                uint32_t(std::max(texture->GetHeight(), 0)), texture);
     alphaThreshold = kDefaultAlphaThreshold;
     Init(info, TVec2(0, 0), nullptr, TVec2(1, 1));
 }
@@ -239,7 +241,8 @@ void Image::Draw(float angle) {
 }
 
 template <class F>
-auto Image::WithTransform(const TVec2& atPosition, const TVec2& scaleBy, float radians, F&& f) -> decltype(f()) {
+auto Image::WithTransform(const TVec2& atPosition, const TVec2& scaleBy, float radians, F&& f)
+    -> decltype(f()) {
     struct Restore {
         KS50::TSprite& sprite;
         const TDrawParams saved;
@@ -256,7 +259,8 @@ auto Image::WithTransform(const TVec2& atPosition, const TVec2& scaleBy, float r
     return f();
 }
 
-void Image::DrawAt(const TVec2& at, const TVec2& scaleBy, float alphaFactor, float angle, uint32_t drawFlags) {
+void Image::DrawAt(const TVec2& at, const TVec2& scaleBy, float alphaFactor, float angle,
+                   uint32_t drawFlags) {
     if (!sprite || sprite->params.alpha <= 0) return;
     WithTransform(at, scaleBy, angle, [&] {
         sprite->params.flags |= drawFlags;
@@ -286,7 +290,8 @@ void Image::DrawTiled(const TRect& rect, float alphaFactor) {
     // Copies starting past the clamped edges would be clipped away.
     for (int i = 0; i <= columns && (i == 0 || clamped.left + i * size.x < clamped.right); ++i) {
         for (int j = 0; j <= rows && (j == 0 || clamped.top + j * size.y < clamped.bottom); ++j) {
-            const TVec2 at(float(clamped.left + size.x / 2 + i * size.x), float(clamped.top + size.y / 2 + j * size.y));
+            const TVec2 at(float(clamped.left + size.x / 2 + i * size.x),
+                           float(clamped.top + size.y / 2 + j * size.y));
             DrawAtScaled(at, 1.0f, alphaFactor, 0);
         }
     }
@@ -333,8 +338,8 @@ bool Image::HitTest(const TPoint& point, uint32_t flags) {
     return sprite->HitTest(point, TDrawParams(), int(alphaThreshold) - 1, 0);
 }
 
-bool Image::HitTestTransformed(const TPoint& point, uint32_t flags, const TVec2& atPosition, const TVec2& scaleBy,
-                               float turns) {
+bool Image::HitTestTransformed(const TPoint& point, uint32_t flags, const TVec2& atPosition,
+                               const TVec2& scaleBy, float turns) {
     if (!sprite) return false;
     if (flags & kBoundingBoxOnly)
         RaiseFatalError("There are some troubles with hit test using only bounding box test. Investigate.");

@@ -6,6 +6,7 @@
 // The sprite's translation is always position + offset.
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+
 #include "core/foundation/TRect.h"
 #include "core/foundation/TVector.h"
 #include "core/foundation/str.h"
@@ -15,13 +16,12 @@
 namespace KS50 {
 class TLuaTable;
 class TTexture;
-}
+}  // namespace KS50
 
 namespace lantern_works {
 
 class Image {
 public:
-    enum BlendMode { kNormal = 0, kOpaque = 1, kAdd = 2, kSub = 3, kMultiply = 4 };
     enum HitTestFlags { kBoundingBoxOnly = 1 };
     static constexpr uint32_t kDefaultAlphaThreshold = 32;
 

@@ -5,6 +5,7 @@
 // file name. Main thread only.
 #include <boost/shared_ptr.hpp>
 #include <map>
+
 #include "core/foundation/str.h"
 #include "core/texture/TTexture.h"
 

@@ -31,7 +31,8 @@ TRect WithTopLeft(const TRect& rect, const TPoint& at) {
     return TRect(at.x, at.y, at.x + rect.Width(), at.y + rect.Height());
 }
 
-std::unique_ptr<Image> ReadImage(KS50::TLuaTable& table, const char* key, const DynamicTextureVector& textures) {
+std::unique_ptr<Image> ReadImage(KS50::TLuaTable& table, const char* key,
+                                 const DynamicTextureVector& textures) {
     std::unique_ptr<KS50::TLuaTable> subtable(GetSubtable(table, key));
     if (!subtable) return nullptr;
     std::unique_ptr<Image> image(new Image());
@@ -43,6 +44,14 @@ std::unique_ptr<Image> Cloned(const std::unique_ptr<Image>& source, Image* mask)
     std::unique_ptr<Image> copy(CloneImage(source.get()));
     if (copy) copy->mask = mask;
     return copy;
+}
+
+// A system with a 2D renderer of its own; a file that fails is fatal.
+std::unique_ptr<KS50::TLuaParticleSystem> LoadItemParticles(const str& file) {
+    std::unique_ptr<KS50::TLuaParticleSystem> system(new KS50::TLuaParticleSystem(nullptr));
+    if (!system->Load(file))
+        RaiseFatalError(str::getFormatted("Initialization of particle system from file '%s' failed", file));
+    return system;
 }
 
 // Midpoint of c and p, or p while c is still (0, 0).
@@ -58,13 +67,6 @@ TRect ScaleRectAroundCenter(const TRect& rect, float sx, float sy) {
     const int32_t dx = int32_t(hx * sx);
     const int32_t dy = int32_t(hy * sy);
     return TRect(cx - dx, cy - dy, cx + dx, cy + dy);
-}
-
-std::unique_ptr<KS50::TLuaParticleSystem> LoadItemParticles(const str& file) {
-    std::unique_ptr<KS50::TLuaParticleSystem> system(new KS50::TLuaParticleSystem(nullptr));
-    if (!system->Load(file))
-        RaiseFatalError(str::getFormatted("Initialization of particle system from file '%s' failed", file));
-    return system;
 }
 
 VisualItem::VisualItem() = default;
@@ -121,15 +123,17 @@ void VisualItem::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVecto
         textRect = textBaseRect;
         const bool engraved = table.GetBool("text_engraved", false);
         const bool shadow = table.GetBool("text_shadow", true);
-        text->SetStyle(engraved ? LwTextGraphic::kEngraved : shadow ? LwTextGraphic::kShadow : LwTextGraphic::kPlain);
+        text->SetStyle(engraved ? LwTextGraphic::kEngraved
+                       : shadow ? LwTextGraphic::kShadow
+                                : LwTextGraphic::kPlain);
     }
 
     const str particleFile = ReadString(table, "particles", str());
     if (particleFile.length() != 0) {
         particles = LoadItemParticles(particleFile);
         for (int i = 0; i < kWarmUpSteps; ++i) particles->Update(kWarmUpStepMs);
-        SetParticlePositions(TVec3(float(ReadNumber(table, "particles_x", 0)),
-                                   float(ReadNumber(table, "particles_y", 0)), 0));
+        SetParticlePositions(
+            TVec3(float(ReadNumber(table, "particles_x", 0)), float(ReadNumber(table, "particles_y", 0)), 0));
     }
 }
 
@@ -156,7 +160,8 @@ void VisualItem::DrawParts(bool drawUnderOver, uint32_t flags) {
     DrawImage(image.get());
     if (text) {
         const TVec2 at(float(textRect.left + textOffset.x), float(textRect.top + textOffset.y));
-        text->Draw(at, unsigned(std::max(textRect.Height(), 0)), 1.0f, 1.0f, boost::shared_ptr<KS50::TTexture>());
+        text->Draw(at, unsigned(std::max(textRect.Height(), 0)), 1.0f, 1.0f,
+                   boost::shared_ptr<KS50::TTexture>());
     }
     if (drawUnderOver) DrawImage(overImage.get());
 }
@@ -286,7 +291,8 @@ void VisualItem::SetTextRect(const TRect& rect) {
 }
 
 TPoint VisualItem::GetTextCenter() const {
-    return TPoint((textRect.left + textRect.right) / 2 + textOffset.x, (textRect.top + textRect.bottom) / 2 + textOffset.y);
+    return TPoint((textRect.left + textRect.right) / 2 + textOffset.x,
+                  (textRect.top + textRect.bottom) / 2 + textOffset.y);
 }
 
 TRect VisualItem::GetTextExtents() const {

@@ -5,6 +5,7 @@
 // set (or by whoever cloned it); every part may be absent.
 #include <cstdint>
 #include <memory>
+
 #include "core/foundation/TRect.h"
 #include "core/foundation/TVector.h"
 #include "core/foundation/str.h"
@@ -15,7 +16,7 @@
 namespace KS50 {
 class TLuaParticleSystem;
 class TLuaTable;
-}
+}  // namespace KS50
 
 namespace lantern_works {
 
@@ -63,7 +64,6 @@ public:
     KS50::str GetText() const;
     // Takes the graphic (may be null).
     void SetTextGraphic(LwTextGraphic* graphic);
-    LwTextGraphic* GetTextGraphic() const { return text.get(); }
     void SetTextRect(const KS50::TRect& rect);
     void SetTextBaseRect(const KS50::TRect& rect) { textBaseRect = rect; }
     KS50::TPoint GetTextCenter() const;
@@ -128,8 +128,5 @@ private:
     template <class F>
     void ForEachImage(bool withMask, F&& f);
 };
-
-// Loads a particle description for an item; a failure is fatal.
-std::unique_ptr<KS50::TLuaParticleSystem> LoadItemParticles(const KS50::str& file);
 
 }  // namespace lantern_works

@@ -52,8 +52,8 @@ TEST_F(DynamicTextureTest, CachedTexturesAreTakenAndUnusedOnesPurgedFirst) {
     TextureCache::Insert("pics/wall.pngpics/wall_a.png", wall);
     TextureCache::Insert("pics/old.png", item_test::RecordingTexture::Make("old", 8, 8));
     DynamicTextureVector loaded;
-    LoadDynamicTextures(loaded, *Table("{{image = 'wall.png', alpha = 'wall_a.png', width = 30.9, height = 20}}"),
-                        "pics/");
+    LoadDynamicTextures(
+        loaded, *Table("{{image = 'wall.png', alpha = 'wall_a.png', width = 30.9, height = 20}}"), "pics/");
     EXPECT_FALSE(TextureCache::Contains("pics/old.png"));
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0]->name, "wall.png");
@@ -62,7 +62,8 @@ TEST_F(DynamicTextureTest, CachedTexturesAreTakenAndUnusedOnesPurgedFirst) {
     EXPECT_EQ(loaded[0]->height, 20u);
     EXPECT_EQ(loaded[0]->texture, wall);
     EXPECT_EQ(FindDynamicTexture(loaded, "WALL.PNG"), loaded[0]);
-    EXPECT_EQ(FatalMessageOf([&] { FindDynamicTexture(loaded, "wall"); }), "Can not locate testure named wall");
+    EXPECT_EQ(FatalMessageOf([&] { FindDynamicTexture(loaded, "wall"); }),
+              "Can not locate testure named wall");
 }
 
 TEST_F(DynamicTextureTest, CheckWaitsForEveryTextureAndRemembersTheAnswer) {
@@ -75,7 +76,8 @@ TEST_F(DynamicTextureTest, CheckWaitsForEveryTextureAndRemembersTheAnswer) {
     EXPECT_FALSE(CheckDynamicTextures(textures, allLoaded));
     EXPECT_FALSE(allLoaded);
     textures[1]->texture->SetLoadState(TAsset::kLoadFailed);
-    EXPECT_EQ(FatalMessageOf([&] { CheckDynamicTextures(textures, allLoaded); }), "Texture graded failed during load");
+    EXPECT_EQ(FatalMessageOf([&] { CheckDynamicTextures(textures, allLoaded); }),
+              "Texture graded failed during load");
     textures[1]->texture->SetLoadState(7);
     EXPECT_EQ(FatalMessageOf([&] { CheckDynamicTextures(textures, allLoaded); }),
               "Unknown TAsset loading status for texture graded");

@@ -97,7 +97,9 @@ TEST_F(ImageTest, TableErrorsAreFatal) {
     for (const auto& c : cases) EXPECT_EQ(ReadError(c.table), c.message) << c.table;
     const char* names[] = {"normal", "opaque", "add", "sub", "multiply"};
     for (int mode = 0; mode < 5; ++mode) {
-        EXPECT_EQ(Read(std::string("{image = 'mask', blend = '") + names[mode] + "'}")->sprite->params.blendMode, mode);
+        EXPECT_EQ(
+            Read(std::string("{image = 'mask', blend = '") + names[mode] + "'}")->sprite->params.blendMode,
+            mode);
     }
 }
 
@@ -110,12 +112,13 @@ TEST_F(ImageTest, HitTestsTheBoxAndTheThresholds) {
         uint32_t flags;
         bool hit;
     } cases[] = {
-        {"0", 0, 0, 0, 0, true},        {"0", 0, 64, 32, 0, true},     {"0", 0, 65, 16, 0, false},
-        {"0", 0, 32, 33, 0, false},     {"256", 256, 32, 16, 0, false}, {"300", 256, 32, 16, 0, false},
-        {"300", 256, 32, 16, 1, true},  {"-5", 0, 10, 10, 0, true},     {"32", 32, 70, 16, 1, false},
+        {"0", 0, 0, 0, 0, true},       {"0", 0, 64, 32, 0, true},      {"0", 0, 65, 16, 0, false},
+        {"0", 0, 32, 33, 0, false},    {"256", 256, 32, 16, 0, false}, {"300", 256, 32, 16, 0, false},
+        {"300", 256, 32, 16, 1, true}, {"-5", 0, 10, 10, 0, true},     {"32", 32, 70, 16, 1, false},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<Image> image = Read(std::string("{image = 'opaque', alpha_treshold = ") + c.threshold + "}");
+        std::unique_ptr<Image> image =
+            Read(std::string("{image = 'opaque', alpha_treshold = ") + c.threshold + "}");
         EXPECT_EQ(image->alphaThreshold, c.stored) << c.threshold;
         EXPECT_EQ(image->HitTest(TPoint(c.x, c.y), c.flags), c.hit)
             << "threshold " << c.threshold << " at " << c.x << "," << c.y << " flags " << c.flags;
@@ -129,7 +132,8 @@ TEST_F(ImageTest, HitTestsTheBoxAndTheThresholds) {
 }
 
 TEST_F(ImageTest, ScrollingMovesTheShownWindowByWholePixels) {
-    std::unique_ptr<Image> image = Read("{image = 'graded', source_rectangle = {x = 4, y = 4, width = 8, height = 8}}");
+    std::unique_ptr<Image> image =
+        Read("{image = 'graded', source_rectangle = {x = 4, y = 4, width = 8, height = 8}}");
     const struct {
         TVec2 by;
         const char* shown;
@@ -197,7 +201,8 @@ TEST_F(ImageTest, DrawAtIsForOneDrawOnly) {
 }
 
 TEST_F(ImageTest, CloneAndCopyStateTakeWhatTheyShould) {
-    std::unique_ptr<Image> source = Read("{image = 'opaque', x = 10, alpha_treshold = 7, scale_x = 2, blend = 'sub'}");
+    std::unique_ptr<Image> source =
+        Read("{image = 'opaque', x = 10, alpha_treshold = 7, scale_x = 2, blend = 'sub'}");
     std::unique_ptr<Image> mask = Read("{image = 'mask'}");
     source->mask = mask.get();
     source->SetOffset(TVec2(3, 3));
@@ -335,7 +340,8 @@ TEST_F(ImageTest, TransformedBoundsAndTheBoxOnlyTransformedTest) {
     EXPECT_EQ(RectText(image->GetTransformedBounds(TVec2(100, 100), 2, 0)), "36,68,164,132");
     EXPECT_EQ(RectText(image->GetTransformedBounds(TVec2(100, 100), 1, 0.25f)), "84,68,116,132");
     EXPECT_EQ(image->sprite->params.transform(2, 0), 32.0f);  // restored
-    EXPECT_EQ(FatalMessageOf([&] { image->HitTestTransformed(TPoint(100, 100), 1, TVec2(100, 100), TVec2(1, 1), 0); }),
+    EXPECT_EQ(FatalMessageOf(
+                  [&] { image->HitTestTransformed(TPoint(100, 100), 1, TVec2(100, 100), TVec2(1, 1), 0); }),
               "There are some troubles with hit test using only bounding box test. Investigate.");
     image->alphaThreshold = 256;
     EXPECT_FALSE(image->HitTestTransformed(TPoint(100, 100), 0, TVec2(100, 100), TVec2(1, 1), 0));

@@ -139,7 +139,8 @@ TEST_F(VisualItemTest, ReadsEveryKeyWithItsDefault) {
         {"text_shadow = false, text_engraved = true", LwTextGraphic::kEngraved},
     };
     for (const auto& s : styles) {
-        EXPECT_EQ(Read(std::string("{text = {text = 'a'}, ") + s.keys + "}")->text->GetStyle(), s.style) << s.keys;
+        EXPECT_EQ(Read(std::string("{text = {text = 'a'}, ") + s.keys + "}")->text->GetStyle(), s.style)
+            << s.keys;
     }
     EXPECT_FALSE(Read("{name = 'door_PR_left'}")->protective);
     EXPECT_EQ(Read("{visibility_layers = -1}")->visibilityLayers, 0u);
@@ -155,7 +156,8 @@ TEST_F(VisualItemTest, ParticlesThatFailToLoadAreFatal) {
 }
 
 TEST_F(VisualItemTest, SetParticlesEmitsFromTheCentreWithoutWarmingUp) {
-    std::unique_ptr<VisualItem> item = Read("{image = {image = 'opaque', x = 100, y = 100}}");  // centre 132, 116
+    std::unique_ptr<VisualItem> item =
+        Read("{image = {image = 'opaque', x = 100, y = 100}}");  // centre 132, 116
     item->SetParticles("gSteps = 0 function Update() gSteps = gSteps + 1 end", 5, -6);
     ASSERT_TRUE(item->particles);
     EXPECT_EQ(item->particles->GetScript()->GetGlobalNumber("gSteps"), 0);
@@ -185,11 +187,10 @@ TEST_F(VisualItemTest, DrawsInOrderAndHonoursItsFlagsAndLayers) {
         uint32_t flags;
         Names drawn;
     } cases[] = {
-        {true, true, 1, true, 0, all},         {true, true, 1, false, 0, mainOnly},
-        {false, true, 1, true, 0, {}},         {false, true, 1, true, 1, all},
-        {true, false, 1, true, 0, {}},         {true, false, 1, true, 2, all},
-        {false, false, 1, true, 1, {}},        {false, false, 1, true, 3, all},
-        {true, true, 2, true, 0, {}},          {true, true, 3, true, 4, all},
+        {true, true, 1, true, 0, all},  {true, true, 1, false, 0, mainOnly}, {false, true, 1, true, 0, {}},
+        {false, true, 1, true, 1, all}, {true, false, 1, true, 0, {}},       {true, false, 1, true, 2, all},
+        {false, false, 1, true, 1, {}}, {false, false, 1, true, 3, all},     {true, true, 2, true, 0, {}},
+        {true, true, 3, true, 4, all},
     };
     int expectedCalls = 0;
     for (const auto& c : cases) {
@@ -210,8 +211,8 @@ TEST_F(VisualItemTest, DrawsInOrderAndHonoursItsFlagsAndLayers) {
 }
 
 TEST_F(VisualItemTest, ParticlesDrawFirstUnlessLeftOut) {
-    std::unique_ptr<VisualItem> item = Read(
-        "{particles = 'SetNumParticles(4) SetTexture(\"\") function Update() CreateParticles(1) end'}");
+    std::unique_ptr<VisualItem> item =
+        Read("{particles = 'SetNumParticles(4) SetTexture(\"\") function Update() CreateParticles(1) end'}");
     ASSERT_TRUE(item->particles);
     ASSERT_GT(item->particles->GetParticleCount(), 0u);
     DrawnNames(*item, 1, true, 0);
@@ -261,10 +262,11 @@ TEST_F(VisualItemTest, HitTestSteps) {
         uint32_t flags;
         bool hit;
     } cases[] = {
-        {true, true, 0, 0, 0, true},      {true, true, 9, 9, 0, true},     {true, true, 10, 5, 0, false},
-        {true, true, 120, 110, 0, true},  {true, true, 350, 310, 0, false},  // the image decides; text is not asked
-        {false, true, 5, 5, 0, false},    {false, true, 5, 5, 2, true},    {true, false, 5, 5, 0, false},
-        {true, false, 5, 5, 4, true},     {false, false, 120, 110, 6, true},
+        {true, true, 0, 0, 0, true},     {true, true, 9, 9, 0, true},       {true, true, 10, 5, 0, false},
+        {true, true, 120, 110, 0, true}, {true, true, 350, 310, 0, false},  // the image decides; text is not
+                                                                            // asked
+        {false, true, 5, 5, 0, false},   {false, true, 5, 5, 2, true},      {true, false, 5, 5, 0, false},
+        {true, false, 5, 5, 4, true},    {false, false, 120, 110, 6, true},
     };
     for (const auto& c : cases) {
         item->enabled = c.enabled;
@@ -297,7 +299,8 @@ TEST_F(VisualItemTest, CentreIsTheRunningMidpoint) {
          " hit_test_region = {x = 10, y = 10, width = 20, height = 20}}",
          TVec2(55.5f, 45.25f)},
         // A centre of exactly (0, 0) counts as none yet.
-        {"{image = {image = 'graded', x = -8, y = -8}, hit_test_region = {x = 10, y = 10, width = 20, height = 20}}",
+        {"{image = {image = 'graded', x = -8, y = -8}, hit_test_region = {x = 10, y = 10, width = 20, height "
+         "= 20}}",
          TVec2(20, 20)},
     };
     for (const auto& c : cases) EXPECT_EQ(Read(c.table)->GetCenter(), c.center) << c.table;
@@ -318,8 +321,12 @@ TEST_F(VisualItemTest, OverlapsByBoxesAndByCentres) {
         int mode;
         bool overlaps;
     } cases[] = {
-        {a.get(), nullptr, 1, false}, {a.get(), none.get(), 1, false},  {a.get(), b.get(), 1, true},
-        {a.get(), apart.get(), 1, false}, {a.get(), b.get(), 0, false}, {a.get(), near.get(), 0, true},
+        {a.get(), nullptr, 1, false},
+        {a.get(), none.get(), 1, false},
+        {a.get(), b.get(), 1, true},
+        {a.get(), apart.get(), 1, false},
+        {a.get(), b.get(), 0, false},
+        {a.get(), near.get(), 0, true},
         {a.get(), near.get(), 2, true},
         // Half heights of 2 and 2: the limit is below zero, read as a huge unsigned number.
         {small.get(), small2.get(), 0, true},
@@ -332,8 +339,10 @@ TEST_F(VisualItemTest, OverlapsByBoxesAndByCentres) {
 TEST_F(VisualItemTest, PositionsReachEveryPart) {
     std::unique_ptr<VisualItem> item = Read(
         "{image = {image = 'opaque', x = 100, y = 100}, under_image = {image = 'graded'},"
-        " text = {x = 10, y = 20, width = 100, height = 30}, hit_test_region = {x = 0, y = 0, width = 10, height = 10},"
-        " clipping_rectangle = {x = 0, y = 0, width = 50, height = 50}, particles = 'x = 1', particles_x = 5}");
+        " text = {x = 10, y = 20, width = 100, height = 30}, hit_test_region = {x = 0, y = 0, width = 10, "
+        "height = 10},"
+        " clipping_rectangle = {x = 0, y = 0, width = 50, height = 50}, particles = 'x = 1', particles_x = "
+        "5}");
     item->mask.reset(CloneImage(item->image.get()));
 
     item->SetPosition(TVec2(300.7f, 400.2f));
@@ -459,7 +468,8 @@ TEST_F(VisualItemTest, ClonesCopyImagesAndFlagsButNotTextOrParticles) {
 }
 
 TEST_F(VisualItemTest, SetImageTakesOverTheOldImagesState) {
-    std::unique_ptr<VisualItem> item = Read("{image = {image = 'opaque', x = 100, y = 100, alpha_treshold = 5}}");
+    std::unique_ptr<VisualItem> item =
+        Read("{image = {image = 'opaque', x = 100, y = 100, alpha_treshold = 5}}");
     item->image->SetOffset(TVec2(9, 9));
     std::unique_ptr<Image> replacement(new Image());
     replacement->ReadFromTable(*Table("{image = 'graded'}"), textures);

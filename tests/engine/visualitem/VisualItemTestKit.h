@@ -65,8 +65,8 @@ protected:
         render_test::RendererTest::TearDown();
     }
     void Add(const char* name, int width, int height) {
-        textures.push_back(lantern_works::MakeDynamicTextureInfo(name, "", uint32_t(width), uint32_t(height),
-                                                                 RecordingTexture::Make(name, width, height)));
+        textures.push_back(lantern_works::MakeDynamicTextureInfo(
+            name, "", uint32_t(width), uint32_t(height), RecordingTexture::Make(name, width, height)));
     }
     // The table the Lua expression evaluates to.
     std::unique_ptr<KS50::TLuaTable> Table(const std::string& expression) {

@@ -30,8 +30,8 @@
 #include "support/WorkerGLContext.h"
 
 using namespace KS50;
-using lantern_works::Image;
 using game_test::FatalMessageOf;
+using lantern_works::Image;
 
 namespace {
 
@@ -86,16 +86,18 @@ TEST_F(ImagesOnGL, TransformedHitTestsScaleAndTurn) {
         float turns;
         bool hit;
     } cases[] = {
-        {280, 300, TVec2(2, 2), 0, true},  {320, 300, TVec2(2, 2), 0, false}, {340, 300, TVec2(2, 2), 0, false},
-        {269, 307, TVec2(2, 2), 0, true},  {300, 290, TVec2(1, 1), 0.25f, true},
-        {300, 310, TVec2(1, 1), 0.25f, false}, {290, 300, TVec2(1, 1), 0.25f, false},
+        {280, 300, TVec2(2, 2), 0, true},      {320, 300, TVec2(2, 2), 0, false},
+        {340, 300, TVec2(2, 2), 0, false},     {269, 307, TVec2(2, 2), 0, true},
+        {300, 290, TVec2(1, 1), 0.25f, true},  {300, 310, TVec2(1, 1), 0.25f, false},
+        {290, 300, TVec2(1, 1), 0.25f, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(image->HitTestTransformed(TPoint(c.x, c.y), 0, TVec2(300, 300), c.scale, c.turns), c.hit)
             << c.x << "," << c.y << " turns " << c.turns;
     }
     EXPECT_EQ(image->sprite->params.transform(2, 0), 16.0f);  // put back
-    EXPECT_EQ(FatalMessageOf([&] { image->HitTestTransformed(TPoint(300, 300), 1, TVec2(300, 300), TVec2(2, 2), 0); }),
+    EXPECT_EQ(FatalMessageOf(
+                  [&] { image->HitTestTransformed(TPoint(300, 300), 1, TVec2(300, 300), TVec2(2, 2), 0); }),
               "There are some troubles with hit test using only bounding box test. Investigate.");
 }
 
@@ -186,8 +188,9 @@ TEST_F(DynamicTexturesOnTheLoader, CheckAnswersFalseUntilEveryTextureHasLoaded) 
     PutPng("pics/b.png", 8, 8, [](int x, int) { return x < 4 ? 0xFFFFFFFFu : 0xFF000000u; });
     InitFileSystem();
     mAssets->ServiceLoader();
-    lantern_works::DynamicTextureVector textures =
-        Read("{{image = 'a.png', width = 16, height = 16}, {image = 'a.png', alpha = 'b.png', width = 16, height = 16}}");
+    lantern_works::DynamicTextureVector textures = Read(
+        "{{image = 'a.png', width = 16, height = 16}, {image = 'a.png', alpha = 'b.png', width = 16, height "
+        "= 16}}");
     ASSERT_EQ(textures.size(), 2u);
     bool allLoaded = false;
     // The loader may already be done; while it is not, the answer is false
@@ -209,5 +212,6 @@ TEST_F(DynamicTexturesOnTheLoader, ACorruptPictureIsFatal) {
     mAssets->ServiceLoader();
     lantern_works::DynamicTextureVector textures = Read("{{image = 'bad.png', width = 4, height = 4}}");
     bool allLoaded = false;
-    EXPECT_EQ(FatalMessageOf([&] { WaitForTextures(textures, allLoaded); }), "Texture bad.png failed during load");
+    EXPECT_EQ(FatalMessageOf([&] { WaitForTextures(textures, allLoaded); }),
+              "Texture bad.png failed during load");
 }

@@ -44,8 +44,8 @@ protected:
         std::vector<uint32_t> pixels(size_t(width) * height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = colour(x, y);
-        ASSERT_TRUE(KS50::WritePngFile("user:scratch.png", reinterpret_cast<const uint8_t*>(pixels.data()), width,
-                                       height, width * 4));
+        ASSERT_TRUE(KS50::WritePngFile("user:scratch.png", reinterpret_cast<const uint8_t*>(pixels.data()),
+                                       width, height, width * 4));
         const std::filesystem::path to(mEnv.Path("work/assets/" + name));
         std::filesystem::create_directories(to.parent_path());
         std::filesystem::rename(mEnv.Path("work/user/scratch.png"), to);
