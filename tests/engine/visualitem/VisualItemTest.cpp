@@ -211,16 +211,20 @@ TEST_F(VisualItemTest, DrawsInOrderAndHonoursItsFlagsAndLayers) {
 }
 
 TEST_F(VisualItemTest, ParticlesDrawFirstUnlessLeftOut) {
-    std::unique_ptr<VisualItem> item =
-        Read("{particles = 'SetNumParticles(4) SetTexture(\"\") function Update() CreateParticles(1) end'}");
+    std::unique_ptr<VisualItem> item = Read(
+        "{image = {image = 'opaque'}, particles = 'SetNumParticles(4) SetTexture(\"\")"
+        " function Update() CreateParticles(1) end'}");
     ASSERT_TRUE(item->particles);
     ASSERT_GT(item->particles->GetParticleCount(), 0u);
+    static_cast<RecordingTexture&>(*textures[0]->texture).drawQuads = true;
     DrawnNames(*item, 1, true, 0);
-    const size_t withParticles = backend->draws.size();
+    ASSERT_EQ(backend->draws.size(), 2u);
+    EXPECT_NE(backend->draws[0].texture, textures[0]->texture);  // the particles
+    EXPECT_EQ(backend->draws[1].texture, textures[0]->texture);  // then the image
     backend->Clear();
     DrawnNames(*item, 1, true, VisualItem::kDrawNoParticles);
-    EXPECT_GT(withParticles, 0u);
-    EXPECT_EQ(backend->draws.size(), 0u);
+    ASSERT_EQ(backend->draws.size(), 1u);
+    EXPECT_EQ(backend->draws[0].texture, textures[0]->texture);
 }
 
 TEST_F(VisualItemTest, ClipsAndRotations) {
@@ -262,11 +266,17 @@ TEST_F(VisualItemTest, HitTestSteps) {
         uint32_t flags;
         bool hit;
     } cases[] = {
-        {true, true, 0, 0, 0, true},     {true, true, 9, 9, 0, true},       {true, true, 10, 5, 0, false},
-        {true, true, 120, 110, 0, true}, {true, true, 350, 310, 0, false},  // the image decides; text is not
-                                                                            // asked
-        {false, true, 5, 5, 0, false},   {false, true, 5, 5, 2, true},      {true, false, 5, 5, 0, false},
-        {true, false, 5, 5, 4, true},    {false, false, 120, 110, 6, true},
+        {true, true, 0, 0, 0, true},
+        {true, true, 9, 9, 0, true},
+        {true, true, 10, 5, 0, false},
+        {true, true, 120, 110, 0, true},
+        {true, true, 350, 310, 0, false},  // the image decides; text is not
+                                           // asked
+        {false, true, 5, 5, 0, false},
+        {false, true, 5, 5, 2, true},
+        {true, false, 5, 5, 0, false},
+        {true, false, 5, 5, 4, true},
+        {false, false, 120, 110, 6, true},
     };
     for (const auto& c : cases) {
         item->enabled = c.enabled;

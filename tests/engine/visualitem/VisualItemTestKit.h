@@ -12,6 +12,7 @@
 #include "bwlib/core/render/RenderTestKit.h"
 #include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
+#include "core/render/TEffect.h"
 #include "engine/visualitem/DynamicTexture.h"
 #include "engine/visualitem/TextureCache.h"
 #include "support/GameTestKit.h"
@@ -38,11 +39,25 @@ public:
         return boost::make_shared<RecordingTexture>(name, width, height);
     }
     KS50::str GetName() const override { return KS50::str(mName.c_str()); }
-    void DrawWithParams(const KS50::TDrawParams& params) override { Draws().push_back({mName, params}); }
+    void DrawWithParams(const KS50::TDrawParams& params) override {
+        Draws().push_back({mName, params});
+        if (!drawQuads) return;
+        KS50::TRenderer* renderer = KS50::TRenderer::PeekInstance();
+        KS50::TVec2 corners[4];
+        KS50::TVec2 uv[2];
+        GetQuad(params, corners, uv);
+        KS50::TLitVert vertices[4];
+        KS50::BuildQuadVerticesAt(vertices, corners, uv, params.alpha, KS50::TVec3(1, 1, 1));
+        renderer->Get2dEffect()->SetTexture(boost::static_pointer_cast<KS50::TTexture>(shared_from_this()));
+        renderer->DrawVertices(KS50::kPrimTriangleFan, KS50::TVertexSet(vertices, 4));
+    }
     static std::vector<DrawCall>& Draws() {
         static std::vector<DrawCall> draws;
         return draws;
     }
+    // Also draw the quad through the renderer, so the back end sees it in
+    // order with everything else.
+    bool drawQuads = false;
 
 private:
     std::string mName;
