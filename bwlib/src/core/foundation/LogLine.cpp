@@ -2,12 +2,19 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace KS50 {
 
 namespace {
 std::atomic<TLogHook> gLogHook{nullptr};
+
+std::mutex& LogFileMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
+FILE* gLogFile = nullptr;
+}  // namespace
 
 void LogLine(const char* text) {
     if (!text) text = "";
@@ -16,8 +23,22 @@ void LogLine(const char* text) {
         return;
     }
     std::fprintf(stderr, "%s\n", text);
+    std::lock_guard<std::mutex> lock(LogFileMutex());
+    if (gLogFile) {
+        std::fprintf(gLogFile, "%s\n", text);
+        // A bug report copies the file while the game runs, and a crash must not lose the end.
+        std::fflush(gLogFile);
+    }
 }
 
 TLogHook SetLogHook(TLogHook hook) { return gLogHook.exchange(hook, std::memory_order_acq_rel); }
+
+bool SetLogFile(const char* path) {
+    FILE* opened = path ? std::fopen(path, "w") : nullptr;
+    std::lock_guard<std::mutex> lock(LogFileMutex());
+    if (gLogFile) std::fclose(gLogFile);
+    gLogFile = opened;
+    return opened != nullptr || !path;
+}
 
 }  // namespace KS50

@@ -2,11 +2,16 @@
 
 namespace KS50 {
 
-// The engine's log: one text and a line break on the standard error stream.
+// The engine's log: one text and a line break on the standard error stream,
+// and in the log file when one is open. Safe from any thread.
 void LogLine(const char* text);
 
-// Tests capture the log through this hook; null restores standard error.
+// Tests capture the log through this hook; null restores standard error and the log file.
 using TLogHook = void (*)(const char* text);
 TLogHook SetLogHook(TLogHook hook);
+
+// Empties the disk file at path and appends every later line to it; false
+// when it cannot be opened. Null closes the log file.
+bool SetLogFile(const char* path);
 
 }  // namespace KS50
