@@ -18,7 +18,10 @@
 #include "core/window/TWindowManager.h"
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSoundManager.h"
+#include "engine/core/GameHooks.h"
 #include "engine/core/GameScript.h"
+#include "engine/core/GameState.h"
+#include "engine/core/ScoreTable.h"
 
 namespace lantern_works {
 
@@ -200,7 +203,8 @@ void Settings::DeleteUser(int index) {
     // Scripts may pass any number: a missing profile's name is the default
     // one, and deleting in its name would hit a real profile called that.
     if (index < 0 || index >= GetNumUsers()) return;
-    // The profile's score lines go with the score table, which is not built yet.
+    // By the deleted profile's name: the game also deletes a profile that is not the current one.
+    ScoreTable::Instance().RemoveUser(GetUserName(index));
     mHiscores->DeleteUser(GetUserName(index));
     SetUserString("user_name", str(), index, true);
     mPrefs->DeleteUser(index);
@@ -213,7 +217,15 @@ void Settings::ResetCurrentUserProgress() {
     const str name = GetCurrentUserName();
     DeleteUser(GetCurrentUser());
     CreateNewUser(name);
-    // Starting the new game state and saving it over comes with the game state.
+    // The new identifier has no files yet, so this is a new game.
+    GameState::Create(0);
+    GameState::Instance().Save(0);
+    GameState::Instance().Save(1);
+    GameHooks& hooks = GetGameHooks();
+    if (hooks.HasLogicalSequence()) {
+        hooks.RestoreLogicalBlock(0);
+        hooks.SetRestoringState(false);
+    }
 }
 
 float Settings::GetVolume(int group) {

@@ -1,0 +1,290 @@
+#include "engine/core/GameStateFile.h"
+
+#include <functional>
+#include <vector>
+
+#include "core/files/SafeSave.h"
+#include "core/foundation/LogLine.h"
+#include "engine/core/Common.h"
+#include "engine/core/GameHooks.h"
+#include "engine/core/GameState.h"
+#include "engine/core/SaveEncoding.h"
+#include "engine/core/ScoreTable.h"
+#include "engine/core/Settings.h"
+
+namespace lantern_works {
+
+using KS50::str;
+
+namespace {
+
+str StateFileName(int saveType, const str& folder, const char* kind, const char* chapterKind) {
+    const char* name = nullptr;
+    if (saveType == 0) {
+        name = kind;
+    } else if (saveType == 1) {
+        name = chapterKind;
+    } else {
+        RaiseFatalError("Unknown save type");
+    }
+    Settings* settings = Settings::Instance();
+    const str id = settings ? settings->GetUserIdentifier(settings->GetCurrentUser()) : str("default");
+    const str file = str::sprintf("%s_%s.dat", name, id.c_str());
+    return str::sprintf("%s%s", folder.byteLength() ? folder.c_str() : "user:", file.c_str());
+}
+
+// The smallest encoded sizes, which bound the counts a file may claim.
+constexpr size_t kStringBytes = 4;
+constexpr size_t kU32Bytes = 4;
+
+// Reads count-prefixed entries into a fresh container; the container is taken
+// only when all of them fit.
+template <class Container>
+bool ReadEntries(SaveReader& in, size_t entryBytes, Container& target,
+                 const std::function<bool(Container&)>& readEntry) {
+    uint32_t count;
+    if (!in.Count(count, entryBytes)) return false;
+    Container read;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!readEntry(read)) return false;
+    }
+    target = std::move(read);
+    return true;
+}
+
+template <class T, class ReadOne>
+bool ReadVector(SaveReader& in, std::vector<T>& target, ReadOne readOne) {
+    return ReadEntries<std::vector<T>>(in, kU32Bytes, target, [&](std::vector<T>& read) {
+        T value;
+        if (!(in.*readOne)(value)) return false;
+        read.push_back(value);
+        return true;
+    });
+}
+
+template <class T, class ReadOne>
+bool ReadValue(SaveReader& in, T& target, ReadOne readOne) {
+    T value;
+    if (!(in.*readOne)(value)) return false;
+    target = value;
+    return true;
+}
+
+}  // namespace
+
+str GetGameStateFileName(int saveType, const str& folder) {
+    return StateFileName(saveType, folder, "gamestate", "gamestate_chapter");
+}
+
+str GetLogicalStateFileName(int saveType, const str& folder) {
+    return StateFileName(saveType, folder, "lostate", "lostate_chapter");
+}
+
+void GameState::Write(SaveWriter& out) const {
+    out.U32(static_cast<uint32_t>(mRoundItems.size()));
+    for (const auto& [area, items] : mRoundItems) {
+        WriteString(area, out);
+        out.U32(static_cast<uint32_t>(items.size()));
+        for (const str& item : items) WriteString(item, out);
+    }
+    WriteString(mCurrentLocation, out);
+    out.U32(static_cast<uint32_t>(mAnimationStates.size()));
+    for (const auto& [name, state] : mAnimationStates) {
+        WriteString(name, out);
+        out.Byte(state.first);
+        out.Float(state.second);
+    }
+    out.U32(static_cast<uint32_t>(mDelayedCalls.size()));
+    for (const auto& [id, call] : mDelayedCalls) {
+        out.U32(id);
+        out.Bool(call.paused);
+        out.Float(call.progress);
+        WriteString(call.surface, out);
+        out.U32(call.duration);
+        WriteString(call.statement, out);
+    }
+    out.I32(mScore);
+    out.U32(mReservedValue);
+    out.U32(mJewels);
+    out.U32(mShards);
+    out.U32(mCoins);
+    out.U32(static_cast<uint32_t>(mReservedMap.size()));
+    for (const auto& [key, value] : mReservedMap) {
+        WriteString(key, out);
+        out.U32(value);
+    }
+    out.U32(mChapter);
+    out.U32(mHints);
+    out.U32(static_cast<uint32_t>(mNotebookPages.size()));
+    for (uint32_t page : mNotebookPages) out.U32(page);
+    out.Byte(mReservedFlag);
+    out.U32(mNotebookPage);
+    out.U64(mVisitedLocations);
+    out.U32(static_cast<uint32_t>(mBonusCounts.size()));
+    for (int32_t count : mBonusCounts) out.I32(count);
+    out.U32(mArmedBonus);
+    out.U32(static_cast<uint32_t>(mChapterStats.size()));
+    for (const auto& [chapter, stats] : mChapterStats) {
+        out.U32(chapter);
+        for (uint32_t field : stats) out.U32(field);
+    }
+    out.U32(mChapterTimer);
+    out.Bool(mGameComplete);
+    out.U32(static_cast<uint32_t>(mBonusStates.size()));
+    for (uint32_t state : mBonusStates) out.U32(state);
+    out.Bool(mChapterTimerFrozen);
+    out.Bool(mNotebookOpened);
+    out.I32(mLastBonus);
+}
+
+bool GameState::Read(SaveReader& in) {
+    using RoundItems = std::map<str, std::vector<str>>;
+    using Animations = std::map<str, AnimationState>;
+    using Calls = std::map<uint32_t, DelayCallState>;
+    using Reserved = std::map<str, uint32_t>;
+    using Stats = std::map<uint32_t, ChapterStats>;
+    const std::function<bool()> items[] = {
+        [&] {
+            return ReadEntries<RoundItems>(in, 2 * kStringBytes, mRoundItems, [&](RoundItems& read) {
+                str area;
+                std::vector<str> names;
+                if (!ReadString(area, in)) return false;
+                const bool whole = ReadEntries<std::vector<str>>(in, kStringBytes, names, [&](std::vector<str>& list) {
+                    str name;
+                    if (!ReadString(name, in)) return false;
+                    list.push_back(name);
+                    return true;
+                });
+                if (!whole) return false;
+                read[area] = std::move(names);
+                return true;
+            });
+        },
+        [&] {
+            str location;
+            if (!ReadString(location, in)) return false;
+            mCurrentLocation = location;
+            return true;
+        },
+        [&] {
+            return ReadEntries<Animations>(in, kStringBytes + 5, mAnimationStates, [&](Animations& read) {
+                str name;
+                AnimationState state;
+                if (!ReadString(name, in) || !in.Byte(state.first) || !in.Float(state.second)) return false;
+                read[name] = state;
+                return true;
+            });
+        },
+        [&] {
+            return ReadEntries<Calls>(in, 13 + 2 * kStringBytes, mDelayedCalls, [&](Calls& read) {
+                uint32_t id;
+                DelayCallState call;
+                if (!in.U32(id) || !in.Bool(call.paused) || !in.Float(call.progress) ||
+                    !ReadString(call.surface, in) || !in.U32(call.duration) || !ReadString(call.statement, in)) {
+                    return false;
+                }
+                read[id] = call;
+                return true;
+            });
+        },
+        [&] { return ReadValue(in, mScore, &SaveReader::I32); },
+        [&] { return ReadValue(in, mReservedValue, &SaveReader::U32); },
+        [&] { return ReadValue(in, mJewels, &SaveReader::U32); },
+        [&] { return ReadValue(in, mShards, &SaveReader::U32); },
+        [&] { return ReadValue(in, mCoins, &SaveReader::U32); },
+        [&] {
+            return ReadEntries<Reserved>(in, kStringBytes + 4, mReservedMap, [&](Reserved& read) {
+                str key;
+                uint32_t value;
+                if (!ReadString(key, in) || !in.U32(value)) return false;
+                read[key] = value;
+                return true;
+            });
+        },
+        [&] { return ReadValue(in, mChapter, &SaveReader::U32); },
+        [&] { return ReadValue(in, mHints, &SaveReader::U32); },
+        [&] { return ReadVector(in, mNotebookPages, &SaveReader::U32); },
+        [&] { return ReadValue(in, mReservedFlag, &SaveReader::Byte); },
+        [&] { return ReadValue(in, mNotebookPage, &SaveReader::U32); },
+        [&] { return ReadValue(in, mVisitedLocations, &SaveReader::U64); },
+        [&] { return ReadVector(in, mBonusCounts, &SaveReader::I32); },
+        [&] { return ReadValue(in, mArmedBonus, &SaveReader::U32); },
+        [&] {
+            return ReadEntries<Stats>(in, 7 * kU32Bytes, mChapterStats, [&](Stats& read) {
+                uint32_t chapter;
+                ChapterStats stats{};
+                if (!in.U32(chapter)) return false;
+                for (uint32_t& field : stats) {
+                    if (!in.U32(field)) return false;
+                }
+                read[chapter] = stats;
+                return true;
+            });
+        },
+        [&] { return ReadValue(in, mChapterTimer, &SaveReader::U32); },
+        [&] { return ReadValue(in, mGameComplete, &SaveReader::Bool); },
+        [&] { return ReadVector(in, mBonusStates, &SaveReader::U32); },
+        [&] { return ReadValue(in, mChapterTimerFrozen, &SaveReader::Bool); },
+        [&] { return ReadValue(in, mNotebookOpened, &SaveReader::Bool); },
+        [&] { return ReadValue(in, mLastBonus, &SaveReader::I32); },
+    };
+    for (const auto& item : items) {
+        if (!item()) return false;
+    }
+    return true;
+}
+
+bool GameState::Serialize(const str& path, bool write) {
+    if (write) {
+        SaveWriter out;
+        Write(out);
+        return KS50::SaveFileSafely(path, out.Bytes().data(), out.Bytes().size());
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    SaveReader in(bytes.data(), bytes.size());
+    if (!Read(in)) {
+        KS50::LogLine(str::sprintf("The game state file %s is damaged: the items after the last whole one keep "
+                                   "the new game's values",
+                                   path.c_str())
+                          .c_str());
+    }
+    PadVectors();
+    return true;
+}
+
+bool GameState::Save(int saveType) {
+    const str path = GetGameStateFileName(saveType, str());
+    ScoreTable::Instance().LogScore(static_cast<uint32_t>(mScore), mChapter == 0 ? 1 : mChapter);
+    return WriteFile(path);
+}
+
+bool GameState::Load(int saveType) { return ReadFile(GetGameStateFileName(saveType, str())); }
+
+void SaveProgress(int saveType) {
+    GameHooks& hooks = GetGameHooks();
+    if (hooks.HasLogicalSequence() && !hooks.IsRestoringState()) hooks.SaveLogicalState(saveType);
+    if (GameState::Exists()) GameState::Instance().Save(saveType);
+}
+
+void SaveAllProgress() {
+    SaveProgress(1);
+    SaveProgress(0);
+}
+
+void SaveCurrentProgress() { SaveProgress(0); }
+
+void LoadProgress(int saveType) {
+    GameState::Create(saveType);
+    GameHooks& hooks = GetGameHooks();
+    if (hooks.HasLogicalSequence() && !hooks.IsRestoringState()) {
+        hooks.RestoreLogicalBlock(saveType);
+        hooks.SetRestoringState(false);
+    }
+}
+
+void LoadChapterProgress() { LoadProgress(1); }
+
+void LoadCurrentProgress() { LoadProgress(0); }
+
+}  // namespace lantern_works

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/files/SafeSave.h"
+#include "engine/core/ProgressKit.h"
+#include "engine/core/SaveEncoding.h"
+
+using namespace lantern_works;
+using game_test::FatalMessageOf;
+using game_test::ReadFixture;
+using KS50::str;
+
+namespace {
+
+std::string FixturePath(const char* name) { return std::string(KS50_TEST_DIR) + "/fixtures/saves/" + name; }
+
+// Every item of the played game differs from a new game's.
+void Play(GameState& state) {
+    state.SetRoundItems("hall", {"cup", "key"});
+    state.SetRoundItems("attic", {});
+    state.SetCurrentLocation("town_marketplace_4");
+    state.SetAnimationState("door", 1, 0.5f);
+    DelayCallState& call = state.GetDelayedCalls()[7];
+    call.paused = true;
+    call.progress = 0.25f;
+    call.duration = 3000;
+    call.surface = "hall";
+    call.statement = "OpenDoor()";
+    state.AddScore(1234, 0);
+    state.SetJewels(12);
+    state.SetShards(2);
+    state.SetCoins(9);
+    state.SetChapter(4);
+    state.SetHints(1);
+    state.GetNotebookPages()[3] = 1;
+    state.SetNotebookPage(3);
+    state.MarkVisited(33);
+    state.MarkVisited(2);
+    state.GetBonusCounts()[5] = 4;
+    state.SetArmedBonus(2);
+    state.GetChapterStats(2)[5] = 99;
+    state.SetTimer(1, 61500);
+    state.SetGameCompleted(true);
+    state.SetBonusState(19, 1);
+    state.SetChapterTimerFrozen(true);
+    state.SetNotebookOpened(true);
+}
+
+std::string Bytes(const GameState& state) {
+    SaveWriter out;
+    state.Write(out);
+    return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+class SaveFileTest : public game_test::ProgressTest {
+protected:
+    GameState& Fresh() {
+        for (int saveType : {0, 1}) std::filesystem::remove(DiskPath(GetGameStateFileName(saveType, "")));
+        GameState::Create(0);
+        return GameState::Instance();
+    }
+    // The fixture's bytes; KS50_WRITE_FIXTURES=1 writes them first.
+    std::string Fixture(const char* name, const std::string& bytes) {
+        if (std::getenv("KS50_WRITE_FIXTURES")) {
+            std::filesystem::create_directories(std::filesystem::path(FixturePath(name)).parent_path());
+            std::ofstream(FixturePath(name), std::ios::binary) << bytes;
+        }
+        return ReadFixture(FixturePath(name));
+    }
+    std::string PlayedGame() {
+        GameState& state = Fresh();
+        Play(state);
+        return Fixture("played_game.dat", Bytes(state));
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveFileTest, ANewAndAPlayedGameAreWrittenByteForByte) {
+    GameState& state = Fresh();
+    const std::string newGame = Bytes(state);
+    EXPECT_EQ(newGame, Fixture("new_game.dat", newGame));
+    Play(state);
+    const std::string played = Bytes(state);
+    EXPECT_EQ(played, Fixture("played_game.dat", played));
+    // Visited bit 33 is byte 4 of item 16, which the bonus counts, armed bonus,
+    // two chapters' stats, timer, flag, bonus states, two flags and last bonus follow.
+    const size_t item16 = played.size() - 8 - (28 + 4 + 60 + 4 + 1 + 84 + 1 + 1 + 4);
+    EXPECT_EQ(static_cast<uint8_t>(played[item16 + 4]), 0x02);
+    EXPECT_EQ(static_cast<uint8_t>(played[item16]), 0x04);
+
+    // What Save wrote is what was built.
+    EXPECT_TRUE(state.Save(0));
+    EXPECT_EQ(ReadUserFile(GetGameStateFileName(0, "")), played);
+}
+
+TEST_F(SaveFileTest, ThePlayedGameReadsBackItemByItem) {
+    const std::string played = PlayedGame();
+    WriteUserFile(GetGameStateFileName(1, ""), played);
+    GameState::Create(1);
+    GameState& state = GameState::Instance();
+    std::vector<str> items;
+    state.GetRoundItems("hall", items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(std::string(items[1].c_str()), "key");
+    EXPECT_TRUE(state.HasRoundItems("attic"));
+    EXPECT_EQ(std::string(state.GetCurrentLocation().c_str()), "town_marketplace_4");
+    AnimationState anim;
+    ASSERT_TRUE(state.GetAnimationState("door", anim));
+    EXPECT_EQ(anim, AnimationState(1, 0.5f));
+    ASSERT_EQ(state.GetDelayedCalls().count(7), 1u);
+    const DelayCallState& call = state.GetDelayedCalls()[7];
+    EXPECT_TRUE(call.paused);
+    EXPECT_EQ(call.progress, 0.25f);
+    EXPECT_EQ(call.duration, 3000u);
+    EXPECT_EQ(std::string(call.surface.c_str()), "hall");
+    EXPECT_EQ(std::string(call.statement.c_str()), "OpenDoor()");
+    EXPECT_EQ(state.GetScore(), 1234);
+    EXPECT_EQ(state.GetJewels(), 12u);
+    EXPECT_EQ(state.GetShards(), 2u);
+    EXPECT_EQ(state.GetCoins(), 9u);
+    EXPECT_EQ(state.GetChapter(), 4u);
+    EXPECT_EQ(state.GetHints(), 1u);
+    EXPECT_EQ(state.GetNotebookPages()[3], 1u);
+    EXPECT_EQ(state.GetNotebookPage(), 3u);
+    EXPECT_EQ(state.GetVisitedLocations(), (uint64_t{1} << 33) | 4u);
+    EXPECT_EQ(state.GetBonusCounts()[5], 4);
+    EXPECT_EQ(state.GetArmedBonus(), 2u);
+    EXPECT_EQ(state.GetChapterStats(2)[5], 99u);
+    EXPECT_EQ(state.GetChapterStats(0)[0], 1234u);
+    EXPECT_EQ(state.GetTimer(1), 61500u);
+    EXPECT_TRUE(state.IsGameComplete());
+    EXPECT_EQ(state.GetBonusState(19), 1u);
+    EXPECT_EQ(state.GetBonusState(0), 1u);
+    EXPECT_TRUE(state.IsChapterTimerFrozen());
+    EXPECT_TRUE(state.IsNotebookOpened());
+    EXPECT_EQ(state.GetLastBonus(), 19);
+    EXPECT_EQ(Bytes(state), played);
+}
+
+TEST_F(SaveFileTest, AMapKeyStoredTwiceKeepsTheLaterValue) {
+    SaveWriter out;
+    out.U32(0);            // round items
+    WriteString("", out);  // location
+    out.U32(2);            // the same animation twice
+    for (float progress : {0.25f, 0.75f}) {
+        WriteString("door", out);
+        out.Byte(1);
+        out.Float(progress);
+    }
+    const std::string bytes(out.Bytes().begin(), out.Bytes().end());
+    WriteUserFile(GetGameStateFileName(0, ""), bytes);
+    GameState::Create(0);
+    AnimationState anim;
+    ASSERT_TRUE(GameState::Instance().GetAnimationState("door", anim));
+    EXPECT_EQ(anim.second, 0.75f);
+}
+
+TEST_F(SaveFileTest, FileNamesForBothSaveTypesAndNamedSaves) {
+    EXPECT_EQ(std::string(GetGameStateFileName(0, "").c_str()), "user:gamestate_default.dat");
+    settings->CreateNewUser("Ann");
+    const std::string id = settings->GetUserIdentifier(settings->GetCurrentUser()).c_str();
+    const std::pair<str, std::string> cases[] = {
+        {GetGameStateFileName(0, ""), "user:gamestate_" + id + ".dat"},
+        {GetGameStateFileName(1, ""), "user:gamestate_chapter_" + id + ".dat"},
+        {GetLogicalStateFileName(0, ""), "user:lostate_" + id + ".dat"},
+        {GetLogicalStateFileName(1, ""), "user:lostate_chapter_" + id + ".dat"},
+        {GetGameStateFileName(0, "user:saves/x#"), "user:saves/x#gamestate_" + id + ".dat"},
+        {GetLogicalStateFileName(1, "user:saves/x#"), "user:saves/x#lostate_chapter_" + id + ".dat"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::string(c.first.c_str()), c.second);
+    for (int saveType : {-1, 2}) {
+        EXPECT_EQ(FatalMessageOf([&] { GetGameStateFileName(saveType, ""); }), "Unknown save type");
+        EXPECT_EQ(FatalMessageOf([&] { GetLogicalStateFileName(saveType, ""); }), "Unknown save type");
+    }
+}
+
+TEST_F(SaveFileTest, SavingAllProgressWritesTheSnapshotFirstAndBothFilesEqual) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    Play(Fresh());
+    hooks.logic = true;
+    SaveAllProgress();
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"save logic 1", "save logic 0"}));
+    EXPECT_EQ(ReadUserFile(GetGameStateFileName(1, "")), ReadUserFile(GetGameStateFileName(0, "")));
+
+    // While the sequence replays a state it saves nothing of its own.
+    hooks.calls.clear();
+    hooks.restoring = true;
+    SaveCurrentProgress();
+    EXPECT_TRUE(hooks.calls.empty());
+
+    // Loading replays the sequence's state of the save type and clears the flag.
+    hooks.restoring = false;
+    LoadChapterProgress();
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"restore 1", "restoring off"}));
+    EXPECT_EQ(GameState::Instance().GetChapter(), 4u);
+
+    // Without hooks only the game state is saved and loaded.
+    InstallGameHooks(nullptr);
+    GameState::Destroy();
+    SaveCurrentProgress();
+    LoadCurrentProgress();
+    EXPECT_EQ(GameState::Instance().GetScore(), 1234);
+}
+
+TEST_F(SaveFileTest, EveryTruncationKeepsTheWholeItemsPadsTheVectorsAndLogsOnce) {
+    const std::string played = PlayedGame();
+    GameState::Destroy();
+    const str path = GetGameStateFileName(0, "");
+    // Where the score (the first number after the four maps), the chapter
+    // timer and the location end.
+    const size_t scoreEnd = played.find(std::string("\xD2\x04\0\0", 4)) + 4;
+    const size_t timerEnd = played.size() - (1 + 84 + 1 + 1 + 4);
+    ASSERT_EQ(played.substr(70 - 19, 19), std::string("town_marketplace_4", 19));
+    for (size_t length = 0; length < played.size(); ++length) {
+        // Exactly the file's bytes, so reading past them is seen by AddressSanitizer.
+        WriteUserFile(path, played.substr(0, length));
+        TPlatformTestEnv::Log().clear();
+        GameState::Create(0);
+        GameState& state = GameState::Instance();
+        EXPECT_EQ(TPlatformTestEnv::Log().size(), 1u) << length;
+        EXPECT_TRUE(TPlatformTestEnv::Logged("gamestate_default.dat is damaged")) << length;
+        EXPECT_GE(state.GetBonusCounts().size(), 6u);
+        EXPECT_GE(state.GetNotebookPages().size(), 40u);
+        ASSERT_GE(state.GetBonusStates().size(), 20u);
+        state.SetBonusState(19, 2);
+        EXPECT_EQ(state.GetBonusState(19), 2u);
+        // What was whole is kept, the rest are the new game's values.
+        EXPECT_EQ(state.GetScore(), length >= scoreEnd ? 1234 : 0) << length;
+        EXPECT_EQ(state.GetTimer(1), length >= timerEnd ? 61500u : 999999u) << length;
+        EXPECT_EQ(state.GetCurrentLocation().byteLength() != 0, length >= 70) << length;
+    }
+}
+
+TEST_F(SaveFileTest, HugeCountsAndShortVectors) {
+    // A count of 0xFFFFFFFF in the first item.
+    WriteUserFile(GetGameStateFileName(0, ""), std::string("\xFF\xFF\xFF\xFF", 4) + std::string(64, '\0'));
+    GameState::Create(0);
+    EXPECT_EQ(GameState::Instance().GetAllRoundItems().size(), 0u);
+    EXPECT_TRUE(TPlatformTestEnv::Logged("is damaged"));
+
+    // A whole file whose vectors are short.
+    GameState& state = Fresh();
+    state.GetNotebookPages().assign({0, 1});
+    state.GetBonusCounts().assign({3});
+    const_cast<std::vector<uint32_t>&>(state.GetBonusStates()).assign(5, 2);
+    ASSERT_TRUE(state.Save(0));
+    GameState::Create(0);
+    GameState& loaded = GameState::Instance();
+    EXPECT_EQ(loaded.GetNotebookPages().size(), 40u);
+    EXPECT_EQ(loaded.GetNotebookPages()[0], 0u);
+    EXPECT_EQ(loaded.GetNotebookPages()[1], 1u);
+    EXPECT_EQ(loaded.GetBonusCounts(), (std::vector<int32_t>{3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(loaded.GetBonusStates().size(), 20u);
+    EXPECT_EQ(loaded.GetBonusState(4), 2u);
+    loaded.SetBonusState(19, 1);
+    EXPECT_EQ(loaded.GetLastBonus(), 19);
+}
+
+TEST_F(SaveFileTest, AFailedSaveKeepsThePreviousFile) {
+    GameState& state = Fresh();
+    state.AddScore(10, 0);
+    ASSERT_TRUE(state.Save(0));
+    const str path = GetGameStateFileName(0, "");
+    const std::string before = ReadUserFile(path);
+    const std::string disk = DiskPath(path);
+    std::filesystem::create_directories(std::string(KS50::SafeSaveTempPath(disk.c_str()).c_str()) + "/blocker");
+    state.AddScore(10, 0);
+    EXPECT_FALSE(state.Serialize(path, true));
+    EXPECT_FALSE(state.Save(0));
+    EXPECT_EQ(ReadUserFile(path), before);
+    std::filesystem::remove_all(KS50::SafeSaveTempPath(disk.c_str()).c_str());
+}
