@@ -15,6 +15,7 @@
 #include "core/render/TDrawParams.h"
 #include "core/render/TRenderTypes.h"
 #include "core/render/TRenderer.h"
+#include "core/window/TWindowManager.h"
 #include "implementation/FontManager.h"
 
 using KS50::str;
@@ -193,6 +194,15 @@ int32_t SaturateToInt(double value) {
     if (value <= INT32_MIN) return INT32_MIN;
     if (value >= INT32_MAX) return INT32_MAX;
     return static_cast<int32_t>(value);
+}
+
+void DisplayDialog(KS50::TWindow* /*parent*/, const KS50::str& name, const KS50::str& script, const KS50::str& body,
+                   const KS50::str& title) {
+    KS50::TPlatform* platform = KS50::TPlatform::GetInstance();
+    KS50::TWindowManager* manager = platform ? platform->GetWindowManager() : nullptr;
+    if (!manager) return;
+    manager->DisplayDialog(script, body, title, name);
+    manager->Invalidate();
 }
 
 }  // namespace lantern_works

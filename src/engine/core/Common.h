@@ -12,6 +12,7 @@
 
 namespace KS50 {
 class TRenderer;
+class TWindow;
 }
 
 namespace lantern_works {
@@ -54,6 +55,11 @@ KS50::str Localize(const KS50::str& label, const KS50::str& arg1 = KS50::str(),
                    const KS50::str& arg2 = KS50::str(), const KS50::str& arg3 = KS50::str());
 // Case-sensitive; an empty string equals an unset one.
 bool StrNotEqual(const KS50::str& a, const KS50::str& b);
+
+// Shows the scripted dialog of the script file through the window manager
+// and marks the screen for redraw. The parent is not used.
+void DisplayDialog(KS50::TWindow* parent, const KS50::str& name, const KS50::str& script, const KS50::str& body,
+                   const KS50::str& title);
 
 // The rectangle as one flat quad (red, green, blue, alpha) through the
 // renderer's current 2D effect and texture.

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <lua.hpp>
+#include <memory>
+#include <string>
+
+#include "core/foundation/LogLine.h"
+#include "core/lua/TScript.h"
+#include "core/window/TModalWindow.h"
+#include "core/window/TScreen.h"
+#include "core/window/TWindow.h"
+#include "engine/core/Events.h"
+#include "engine/core/GameFunctions.h"
+#include "engine/core/ProgressKit.h"
+
+using namespace lantern_works;
+using KS50::str;
+
+namespace {
+
+class ProfileEvents {
+public:
+    void OnChanged() { ++changes; }
+    int changes = 0;
+};
+
+class GameFunctions : public game_test::ProgressTest {
+protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        RegisterGameFunctions();
+        hooks.logic = false;
+        InstallGameHooks(&hooks);
+    }
+    // The value of a Lua expression through tostring; the error text when it fails.
+    std::string Eval(const std::string& expression) {
+        lua_State* L = script->GetRootState();
+        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return error;
+        }
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    bool UserFileExists(const str& name) { return std::filesystem::exists(DiskPath(name)); }
+    std::vector<std::string> Scores() {
+        ScoreTable::Destroy();
+        std::vector<std::string> names;
+        for (const ScoreEntry& entry : ScoreTable::Instance().GetEntries()) names.push_back(entry.name.c_str());
+        return names;
+    }
+
+    game_test::RecordingHooks hooks;
+};
+
+}  // namespace
+
+TEST_F(GameFunctions, SixteenGlobalsAreBound) {
+    for (const char* name : {"EarlyQuit", "StartFadeout", "ceil", "move_to_front", "set_cursor_visible",
+                             "refresh_cursor_settings", "GetRequesterTextHeight", "GetRequesterLocalizedTextHeight",
+                             "NewProfileDialogOK", "NewProfileDialogCancel", "NewProfileDialogOKStartGame",
+                             "FileExists", "PlayActionSound", "SaveBugReport", "SaveGame", "SkipCurrentTopMinigame"}) {
+        EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
+    }
+    EXPECT_EQ(Eval("ceil(1.2)"), "2");
+    EXPECT_EQ(Eval("ceil(-1.5)"), "-1");
+    EXPECT_EQ(Eval("EarlyQuit()"), "false");
+    EXPECT_EQ(Eval("FileExists('scripts/common_sounds.lua')"), "true");
+    EXPECT_EQ(Eval("FileExists('scripts/none.lua')"), "false");
+    EXPECT_EQ(Eval("set_cursor_visible(false) or refresh_cursor_settings()"), "nil");
+    SkipCurrentTopMinigame();
+    EXPECT_EQ(Eval("(SkipCurrentTopMinigame())"), "nil");
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"skip", "skip"}));
+}
+
+TEST_F(GameFunctions, FadeoutRequestsLastUntilCleared) {
+    EXPECT_FALSE(IsFadeoutRequested());
+    Eval("StartFadeout()");
+    EXPECT_TRUE(IsFadeoutRequested());
+    EXPECT_TRUE(IsFadeoutRequested());
+    ClearFadeoutRequest();
+    EXPECT_FALSE(IsFadeoutRequested());
+}
+
+TEST_F(GameFunctions, TextHeightsAndMoveToFront) {
+    settings->ApplyDisplaySettings();
+    const std::string one = Eval("GetRequesterTextHeight('line', 300, 200, 0, '', 20)");
+    const std::string two = Eval("GetRequesterTextHeight('line\\nline', 300, 200, 0, '', 20)");
+    ASSERT_GT(std::stoi(one), 0);
+    EXPECT_EQ(std::stoi(two), 2 * std::stoi(one));
+    EXPECT_EQ(Eval("GetRequesterLocalizedTextHeight('line\\nline', 300, 200, 0, '', 20)"), two);
+
+    KS50::TModalWindow* top = new KS50::TModalWindow();
+    windowManager->PushModal(top);
+    KS50::TWindow* box = new KS50::TWindow();
+    box->SetName("box");
+    top->AddChild(box, false);
+    KS50::TWindow* under = new KS50::TWindow();
+    under->SetName("under");
+    box->AddChild(under, false);
+    KS50::TWindow* above = new KS50::TWindow();
+    above->SetName("above");
+    box->AddChild(above, false);
+    ASSERT_EQ(box->GetChildren().front(), above);
+    Eval("move_to_front('under')");
+    // The first child draws last.
+    EXPECT_EQ(box->GetChildren().front(), under);
+    Eval("move_to_front('nobody')");
+    EXPECT_EQ(box->GetChildren().front(), under);
+}
+
+TEST_F(GameFunctions, ThePauseWindowOpensFromItsScript) {
+    Put("scripts/window/pause_window.lua",
+        game_test::ReadFixture(KS50_TEST_DIR "/fixtures/scripts/window/pause_window.lua"));
+    settings->ApplyDisplaySettings();
+    script->DoLuaString("return function() while true do WaitForMessage() end end");
+    OpenPauseWindow(true);
+    EXPECT_TRUE(IsPauseWindowVisible());
+    KS50::TModalWindow* top = windowManager->GetTopModalWindow();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(std::string(top->GetName().c_str()), "pause");
+    EXPECT_EQ(Eval("gPauseShown"), "true");
+    OpenPauseWindow(false);
+    EXPECT_FALSE(IsPauseWindowVisible());
+}
+
+TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
+    EXPECT_EQ(Eval("NewProfileDialogOK('')"), "1");
+    // The default profile, with a score line of its own.
+    Eval("NewProfileDialogCancel()");
+    ASSERT_EQ(settings->GetNumUsers(), 1);
+    Eval("NewProfileDialogCancel()");
+    ASSERT_EQ(settings->GetNumUsers(), 1);
+    GameState::Instance().AddScore(30, 0);
+    GameState::Instance().Save(0);
+    EXPECT_EQ(Scores(), std::vector<std::string>{"Emma"});
+
+    hooks.calls.clear();
+    EXPECT_EQ(Eval("NewProfileDialogOK('Ann')"), "0");
+    EXPECT_EQ(settings->GetNumUsers(), 1);
+    EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "ann");
+    EXPECT_EQ(hooks.calls.back(), "profiles button");
+    // Closing Emma's game saved her progress and logged her; her line went with her.
+    GameState::Instance().AddScore(5, 0);
+    GameState::Instance().Save(0);
+    EXPECT_EQ(Scores(), std::vector<std::string>{"ann"});
+    EXPECT_EQ(GameState::Instance().GetScore(), 5) << "the new profile starts a new game";
+
+    EXPECT_EQ(Eval("NewProfileDialogOK('ANN')"), "2");
+    EXPECT_EQ(Eval("NewProfileDialogOK('bob')"), "0");
+    EXPECT_EQ(settings->GetNumUsers(), 2);
+
+    // With three profiles afterwards the default one stays.
+    Settings::Create();
+    settings = Settings::Instance();
+    RegisterGameFunctions();
+    for (const char* name : {"x", "Emma"}) settings->CreateNewUser(name);
+    const int users = settings->GetNumUsers();
+    EXPECT_EQ(Eval("NewProfileDialogOK('cid')"), "0");
+    EXPECT_EQ(settings->GetNumUsers(), users + 1);
+}
+
+TEST_F(GameFunctions, StartingAGameWithTheNewProfileFiresTheProfileChange) {
+    auto events = std::make_shared<ProfileEvents>();
+    Subscribe(settings->GetProfileChangedEvent(), new SimpleHandler<ProfileEvents>(events.get(), &ProfileEvents::OnChanged));
+    GameState::Instance().AddScore(10, 0);
+    Eval("NewProfileDialogOKStartGame()");
+    EXPECT_EQ(events->changes, 1);
+    EXPECT_EQ(GameState::Instance().GetScore(), 0);
+    EXPECT_EQ(hooks.calls.back(), "profiles button");
+    Unsubscribe(settings->GetProfileChangedEvent(), new SimpleHandler<ProfileEvents>(events.get(), &ProfileEvents::OnChanged));
+}
+
+TEST_F(GameFunctions, StartingAProfileOverWritesANewGameTwice) {
+    settings->CreateNewUser("ann");
+    GameState::Instance().AddScore(10, 0);
+    GameState::Instance().Save(0);
+    const str before = GetGameStateFileName(0, "");
+    hooks.logic = true;
+    hooks.calls.clear();
+    // Within the second the profile was made.
+    settings->ResetCurrentUserProgress();
+    const str current = GetGameStateFileName(0, "");
+    EXPECT_NE(std::string(current.c_str()), std::string(before.c_str()));
+    EXPECT_EQ(GameState::Instance().GetScore(), 0);
+    EXPECT_EQ(ReadUserFile(current), ReadUserFile(GetGameStateFileName(1, "")));
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"restore 0", "restoring off"}));
+}
+
+TEST_F(GameFunctions, SaveGameWritesANamedCopyAndRefusesNamesThatAreNotPlain) {
+    settings->CreateNewUser("ann");
+    const std::string id = settings->GetUserIdentifier(settings->GetCurrentUser()).c_str();
+    hooks.logic = true;
+    hooks.calls.clear();
+    Eval("SaveGame('slot1')");
+    const str copy(("user:saves/slot1#gamestate_" + id + ".dat").c_str());
+    EXPECT_TRUE(UserFileExists(copy));
+    const std::filesystem::path saves = std::filesystem::path(DiskPath(copy)).parent_path();
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"save logic to user:saves/slot1#lostate_" + id + ".dat"});
+
+    hooks.calls.clear();
+    for (const char* name : {"../x", "a/b", "", "..", "a\\\\b", "c:d"}) {
+        TPlatformTestEnv::Log().clear();
+        Eval(std::string("SaveGame('") + name + "')");
+        EXPECT_TRUE(TPlatformTestEnv::Logged("SaveGame: \"")) << name;
+    }
+    EXPECT_TRUE(hooks.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(saves.parent_path() / ("x#gamestate_" + id + ".dat")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(saves), {}), 1);
+}
+
+TEST_F(GameFunctions, PlayActionSoundPlaysOnlyWithLiveLocationLogic) {
+    MakeManager();
+    const auto& instances = ExtendedSoundManager::Instance()->GetInstances();
+    PlayActionSound("click", 1.0f);
+    EXPECT_TRUE(instances.empty()) << "no logical sequence";
+    hooks.logic = true;
+    hooks.restoring = true;
+    PlayActionSound("click", 1.0f);
+    EXPECT_TRUE(instances.empty()) << "replaying a saved state";
+    hooks.restoring = false;
+    PlayActionSound("click", 0.0f);
+    PlayActionSound("", 1.0f);
+    EXPECT_TRUE(instances.empty());
+    Eval("PlayActionSound('click', 0.5)");
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_EQ(std::string(instances.front()->GetSound()->GetName().c_str()).find("sfx/click"), 0u);
+}
+
+TEST_F(GameFunctions, TheLogFileGetsEveryLineAndABugReportCopiesIt) {
+    KS50::TLogHook previous = KS50::SetLogHook(nullptr);
+    ASSERT_TRUE(OpenLogFile());
+    ::testing::internal::CaptureStderr();
+    KS50::LogLine("a line for the report");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    KS50::SetLogHook(previous);
+    EXPECT_NE(err.find("a line for the report"), std::string::npos);
+    EXPECT_EQ(ReadUserFile("user:logfile.txt"), "a line for the report\n");
+
+    Eval("SaveBugReport('report')");
+    EXPECT_EQ(ReadUserFile("user:report.txt"), "a line for the report\n");
+    for (const char* name : {"LogFile", "logfile", "../report", ""}) {
+        TPlatformTestEnv::Log().clear();
+        Eval(std::string("SaveBugReport('") + name + "')");
+        EXPECT_EQ(TPlatformTestEnv::Log().size(), 1u) << name;
+    }
+    EXPECT_EQ(ReadUserFile("user:logfile.txt"), "a line for the report\n");
+    KS50::SetLogFile(nullptr);
+
+    // An empty log gives an empty report.
+    ASSERT_TRUE(OpenLogFile());
+    KS50::SetLogFile(nullptr);
+    Eval("SaveBugReport('empty')");
+    EXPECT_EQ(ReadUserFile("user:empty.txt"), "");
+}
+
+TEST_F(GameFunctions, ClosingTheGameSavesItsProgressFirst) {
+    CloseCurrentGame();
+    GameState::Instance().AddScore(42, 0);
+    hooks.logic = true;
+    hooks.calls.clear();
+    CloseCurrentGame();
+    EXPECT_FALSE(GameState::Exists());
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"save logic 0"});
+    EXPECT_EQ(GameState::Instance().GetScore(), 42);
+}
