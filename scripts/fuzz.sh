@@ -69,6 +69,7 @@ run_target() {
     fuzz_mvec) seeds=(tests/bwlib/core/text/fixtures/*.mvec data/assets/fonts/default.mvec) ;;
     fuzz_ogg) seeds=(tests/bwlib/core/sound/fixtures/*.ogg) ;;
     fuzz_particles) seeds=(data/assets/particles/*.lua) ;;
+    fuzz_gamestate) seeds=(tests/engine/core/fixtures/saves/*.dat) ;;
   esac
   if [ -d "tests/fuzz/seeds/$t" ]; then seeds+=("tests/fuzz/seeds/$t"/*); fi
   local corpus="$build/corpus/$t"
