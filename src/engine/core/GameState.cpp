@@ -121,13 +121,7 @@ GameState::GameState(int saveType) {
 GameState::~GameState() {
     if (sInstance == this) sInstance = nullptr;
     // The closures point at this object.
-    if (KS50::TScript* script = GetGameScript()) {
-        lua_State* L = script->GetRootState();
-        for (const char* name : kScriptGlobals) {
-            lua_pushnil(L);
-            lua_setglobal(L, name);
-        }
-    }
+    ClearGameScriptGlobals(kScriptGlobals);
     if (mInventory) GetGameHooks().DeleteInventory(mInventory);
 }
 

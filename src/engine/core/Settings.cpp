@@ -73,13 +73,7 @@ Settings::Settings() {
 Settings::~Settings() {
     if (sInstance == this) sInstance = nullptr;
     // The closures point at this object.
-    if (KS50::TScript* script = GetGameScript()) {
-        lua_State* L = script->GetRootState();
-        for (const char* name : kScriptFunctions) {
-            lua_pushnil(L);
-            lua_setglobal(L, name);
-        }
-    }
+    ClearGameScriptGlobals(kScriptFunctions);
     mHiscores.reset();
     mPrefs.reset();
 }
