@@ -80,19 +80,19 @@ TWindowScript::~TWindowScript() {
     mLoaders.clear();
 }
 
-void TWindowScript::Load(const str& spec, const str& group) {
-    const str key = spec + ":" + group;
+void TWindowScript::Load(const str& script, const str& group) {
+    const str key = script + ":" + group;
     std::unique_ptr<TAssetLoader>& loader = mLoaders[key];
     if (!loader) {
         loader.reset(new TAssetLoader());
         mLoaderList.push_back(loader.get());
     }
-    loader->RunScript(spec, group);
+    loader->RunScript(script, group);
     loader->Start();
 }
 
-void TWindowScript::Unload(const str& spec, const str& group) {
-    auto found = mLoaders.find(spec + ":" + group);
+void TWindowScript::Unload(const str& script, const str& group) {
+    auto found = mLoaders.find(script + ":" + group);
     if (found == mLoaders.end()) return;
     // The list must not keep a deleted loader.
     mLoaderList.erase(std::remove(mLoaderList.begin(), mLoaderList.end(), found->second.get()),

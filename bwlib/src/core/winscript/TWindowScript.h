@@ -57,11 +57,11 @@ public:
     bool SetStringLookup(bool on);
     bool GetStringLookup() const { return mStringLookup; }
 
-    // Runs the loader script spec on the loader kept under spec + ":" +
+    // Runs the loader script on the loader kept under script + ":" +
     // group (made on first use) and starts loading.
-    void Load(const str& spec, const str& group);
-    // Deletes the loader under spec + ":" + group, if any.
-    void Unload(const str& spec, const str& group);
+    void Load(const str& script, const str& group);
+    // Deletes the loader under script + ":" + group, if any.
+    void Unload(const str& script, const str& group);
     // Forgets which loaders were started; they stay loaded.
     void ResetLoaderList() { mLoaderList.clear(); }
     const std::vector<TAssetLoader*>& GetLoaderList() const { return mLoaderList; }

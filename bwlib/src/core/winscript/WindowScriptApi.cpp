@@ -117,9 +117,9 @@ float TWindowScriptApi::RandFloat() {
 
 void TWindowScriptApi::LoaderReset() { mScript->ResetLoaderList(); }
 
-void TWindowScriptApi::Load(const str& spec, const str& group) { mScript->Load(spec, group); }
+void TWindowScriptApi::Load(const str& script, const str& group) { mScript->Load(script, group); }
 
-void TWindowScriptApi::Unload(const str& spec, const str& group) { mScript->Unload(spec, group); }
+void TWindowScriptApi::Unload(const str& script, const str& group) { mScript->Unload(script, group); }
 
 void TWindowScriptApi::PostCreate(TLuaTable* table, const str&) {
     TWindow* window = mScript->GetCurrentWindow();

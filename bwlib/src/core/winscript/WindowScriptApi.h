@@ -24,8 +24,8 @@ public:
     unsigned RandRange(int low, int high);
     float RandFloat();
     void LoaderReset();
-    void Load(const str& spec, const str& group);
-    void Unload(const str& spec, const str& group);
+    void Load(const str& script, const str& group);
+    void Unload(const str& script, const str& group);
     void PostCreate(TLuaTable* table, const str& typeName);
     str GetLabel(const str& name);
     void RegisterHotkey(const str& hotkey, const str& buttonName);

@@ -381,19 +381,19 @@ end
 -------------------------------------------------------------------------------
 -- Loading
 
-function Load(spec, t)
-  _Load(spec, t or "")
+function Load(script, t)
+  _Load(script, t or "")
 end
 
-function Unload(spec, t)
-  _Unload(spec, t or "")
+function Unload(script, t)
+  _Unload(script, t or "")
 end
 
 do
   local delayedUnloads = {}
 
-  function DelayedUnload(spec, t)
-    table.insert(delayedUnloads, { spec, t })
+  function DelayedUnload(script, t)
+    table.insert(delayedUnloads, { script, t })
   end
 
   function Flush()
