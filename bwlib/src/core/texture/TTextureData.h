@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/foundation/TRect.h"
@@ -53,8 +54,10 @@ public:
 
     str mName;
     str mSecondName;
-    int32_t mWidth = 0;
-    int32_t mHeight = 0;
+    // Atomic: the main thread asks the size of a picture the loader thread is
+    // still filling in, and sees 0 until it is set.
+    std::atomic<int32_t> mWidth{0};
+    std::atomic<int32_t> mHeight{0};
     uint32_t mStorageWidth = 0;
     uint32_t mStorageHeight = 0;
     void* mKeptPixels = nullptr;
