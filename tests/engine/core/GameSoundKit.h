@@ -58,7 +58,9 @@ protected:
 
     void SetUp() override {
         KS50::TPlatform::SetConfig("encryptionkey", "lantern test key");
+        // Through the parent folder, so the other game test folders share the kit.
         const std::filesystem::path sounds = std::filesystem::path(KS50_TEST_DIR) / "../../bwlib/core/sound/fixtures";
+        const std::filesystem::path scripts = std::filesystem::path(KS50_TEST_DIR) / "../core/fixtures";
         const std::pair<const char*, const char*> files[] = {
             {"mono_0_5s.ogg", "sfx/click1.ogg"},    {"mono_0_5s.ogg", "sfx/click2.ogg"},
             {"mono_0_5s.ogg", "sfx/click3.ogg"},    {"loop_1000_bytes.ogg", "sfx/hum.ogg"},
@@ -68,7 +70,7 @@ protected:
             {"mono_0_5s.ogg", "amb/wind.ogg"},      {"stereo_2_5s.ogg", "amb/rain.ogg"}};
         for (const auto& file : files) Copy(sounds / file.first, file.second);
         for (const char* script : {"scripts/common_sounds.lua", "scripts/game_locations.lua"}) {
-            Copy(std::filesystem::path(KS50_TEST_DIR) / "fixtures" / script, script);
+            Copy(scripts / script, script);
         }
         KS50::RegisterOggDataSource();
         KS50::SetDisplayForTesting(&display);
