@@ -80,13 +80,13 @@ bool EffectList::Restart(const LwEffect::Ptr& effect) {
 }
 
 void EffectList::AddEffect(const LwEffect::Ptr& effect) {
-    if (!effect || Restart(effect)) return;
+    if (Restart(effect)) return;
     push_back(effect);
     effect->Start();
 }
 
 void EffectList::AddEffectFront(const LwEffect::Ptr& effect) {
-    if (!effect || Restart(effect)) return;
+    if (Restart(effect)) return;
     push_front(effect);
     effect->Start();
 }
