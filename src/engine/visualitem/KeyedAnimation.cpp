@@ -234,7 +234,7 @@ void KeyedAnimation::ReadExtended(TLuaTable& table, const str& type) {
         // The second key ends the entry one millisecond before the next
         // begins; an entry of no time has both keys at its start.
         mKeys[size_t{i} * 2 + 1] =
-            ValueKey(duration == 0 ? start : total - 1, TVec3(static_cast<float>(frameEnd), perFrame, lowest));
+            ValueKey(total > start ? total - 1 : start, TVec3(static_cast<float>(frameEnd), perFrame, lowest));
     }
     mTotalTime = total;
     Update();
