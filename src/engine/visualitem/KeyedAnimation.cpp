@@ -14,6 +14,7 @@
 #include "engine/core/LuaReaders.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/BasicSequencer.h"
+#include "engine/visualitem/Effects.h"
 
 using KS50::str;
 using KS50::TLuaTable;
@@ -300,6 +301,7 @@ void KeyedAnimation::Update(bool silent) {
 
 void KeyedAnimation::EnterKey(const Key& key) {
     if (key.sound.byteLength() > 0) PlaySoundFromDatabase(key.sound, false, 1.0f, 0, 0);
+    if (mOwnerEffects && key.effect) mOwnerEffects->AddEffect(key.effect);
     AnimationRegistry& registry = AnimationRegistry::GetInstance();
     for (const str& name : key.pauseList) registry.PauseAnimation(name);
     for (const str& name : key.resumeList) registry.ResumeAnimation(name);
