@@ -15,6 +15,7 @@
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/BasicSequencer.h"
 #include "engine/visualitem/Effects.h"
+#include "engine/visualitem/ParticlesEffect.h"
 
 using KS50::str;
 using KS50::TLuaTable;
@@ -157,6 +158,9 @@ void KeyedAnimation::ReadKeys(TLuaTable& table) {
         key.x = static_cast<float>(entry->GetNumber("x", 0));
         key.y = static_cast<float>(entry->GetNumber("y", 0));
         key.z = static_cast<float>(entry->GetNumber("z", 0));
+        if (std::unique_ptr<TLuaTable> effect{entry->GetTable("particle_effect")}) {
+            key.effect = MakeParticlesEffectFromTable(*effect);
+        }
 
         CurveFields fields;
         fields.curve = HasField(*entry, "acc_curve");

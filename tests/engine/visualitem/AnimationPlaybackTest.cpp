@@ -208,18 +208,23 @@ TEST_F(AnimationPlaybackTest, AnEnteredKeyRunsItsSideEffectsInOrder) {
     KeyedAnimation::Ptr z = FromTable("{ animation_name='Z', {time=0}, {time=1000} }", Running(1000));
     w->GetSequencer()->SetProgress(0.9f);
     std::vector<std::string> order;
+    EffectList effects;
     KeyedAnimation::Ptr main = FromTable(
         "{ animation_name='main', {time=0}, {time=100, sound='medal', name='hit',"
+        "  particle_effect={script='x = 1', duration=1000},"
         "  action_pause={'X', 'absent'}, action_resume={'X', 'absent'}, action_play={'W', 'absent'},"
         "  action_use={'Z', 'absent'}, action_unuse={'Z', 'absent'},"
         "  action_run={'order = (order or \"\") .. \"run1;\"', 'order = order .. \"run2;\"'},"
         "  action_seek={ {animation_name='W', progress=0.5}, {animation_name='absent', key='k'},"
         "                {animation_name='X', key='nothing'} } } }",
-        Running(100));
+        Running(100), &effects);
     listener.Watch(*main);
     listener.onKey = [&] {
         order.push_back("event");
         EXPECT_EQ(NewSounds(), (std::vector<std::string>{kMedal}));
+        ASSERT_EQ(effects.size(), 1u);
+        EXPECT_EQ(effects.front(), main->GetKeys()[1].effect);
+        EXPECT_FALSE(effects.front()->GetSequencer()->IsPaused());  // started
         EXPECT_FALSE(x->GetSequencer()->IsPaused());                // paused, then resumed
         EXPECT_FLOAT_EQ(w->GetSequencer()->GetProgress(), 0.5f);  // started, then sought
         EXPECT_FALSE(w->GetSequencer()->IsPaused());
@@ -251,12 +256,18 @@ TEST_F(AnimationPlaybackTest, AStopKeyRaisesTheStopFlagAfterItsEvent) {
 TEST_F(AnimationPlaybackTest, ConstructionEntersAKeyAtTimeZero) {
     KeyedAnimation::Ptr other = FromTable("{ animation_name='other', {time=0}, {time=1000} }", Running(1000));
     NewSounds();
-    KeyedAnimation::Ptr animation =
-        FromTable("{ {time=0, x=3, sound='hum', action_pause={'other'}, action_run={'built = 1'}}, {time=100} }",
-                  Running(100));
+    const char* const definition =
+        "{ {time=0, x=3, sound='hum', action_pause={'other'}, action_run={'built = 1'},"
+        "   particle_effect={script='x = 1', duration=100}}, {time=100} }";
+    EffectList effects;
+    KeyedAnimation::Ptr animation = FromTable(definition, Running(100), &effects);
+    // The effect only goes to an owner's list.
+    EXPECT_EQ(effects.size(), 1u);
+    EXPECT_TRUE(FromTable(definition, Running(100))->GetKeys()[0].effect);
+    EXPECT_EQ(effects.size(), 1u);
     EXPECT_EQ(animation->GetValueX(), 3.0f);
     EXPECT_EQ(animation->GetCurrentKey(), 0);
-    EXPECT_EQ(NewSounds(), (std::vector<std::string>{kHum}));
+    EXPECT_EQ(NewSounds(), (std::vector<std::string>{kHum, kHum}));
     EXPECT_TRUE(other->GetSequencer()->IsPaused());
     EXPECT_EQ(script->GetGlobalNumber("built"), 1);
 }
