@@ -54,6 +54,10 @@
 //                      one update per frame, drawn at (0, 0)
 //   --items=NAME       set the 1024 x 768 display mode and draw the visual items of the definition
 //                      NAME of the sample items (itemsdemo.h) every frame
+//   --effects          set the 1024 x 768 display mode and run the game's effects over a fill
+//                      (effectsdemo.h): a fade from black on the left half, a white flash on the
+//                      right half and a trail of sparkles from the data folder's
+//                      "particles/trail.lua"
 //
 // When the data holds "scripts/mainloop.lua", init sets the 1024 x 768 display mode and runs it in
 // the window script, as a game does; events, updates and draws then go to the window manager.
@@ -101,6 +105,7 @@
 #include "platform/TPlatformData.h"
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
+#include "effectsdemo.h"
 #include "itemsdemo.h"
 #include "widgetdialog.h"
 
@@ -135,6 +140,7 @@ struct TOptions {
     bool widgets = false;
     const char* particles = nullptr;
     const char* items = nullptr;
+    bool effects = false;
 };
 
 TOptions gOptions;
@@ -235,6 +241,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.particles = value;
         else if (Option(argv[i], "--items", &value))
             gOptions.items = value;
+        else if (Option(argv[i], "--effects", &value))
+            gOptions.effects = true;
     }
 }
 
@@ -551,6 +559,10 @@ bool OnInit(const char* commandLine) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         items_demo::Build(gOptions.items);
     }
+    if (gOptions.effects) {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        effects_demo::Build();
+    }
     if (gOptions.text) {
         namespace tp = text_paragraph;
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
@@ -593,6 +605,7 @@ void OnUpdate(float elapsed) {
     // At most 30 ms a step, as the game's clocks give; the first update also
     // counts the time init took.
     if (gParticles) gParticles->Update(std::min(static_cast<int32_t>(elapsed * 1000.0f + 0.5f), 30));
+    if (gOptions.effects) effects_demo::Update();
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
@@ -614,6 +627,7 @@ void OnDraw() {
     if (gParagraph) DrawText();
     if (gParticles) DrawParticles();
     if (gOptions.items) items_demo::Draw();
+    if (gOptions.effects) effects_demo::Draw();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
         gProbed = true;
@@ -636,6 +650,7 @@ void OnShutdown() {
     if (gOptions.widgets) widget_dialog::Release();
     gParticles.reset();
     items_demo::Release();
+    effects_demo::Release();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

@@ -150,6 +150,31 @@ check_items() {
   expect_last_line "shutdown" "items"
 }
 
+check_effects() {
+  # The game's effects over a grey fill: the fade from black on the left half
+  # has hardly begun and the white flash on the right half hardly faded after
+  # the 10th draw. The sparkles of the sample trail are checked by eye.
+  mkdir -p "$KS50_RESOURCES/assets"
+  cp -r "$(dirname "$0")/../../data/assets/particles" "$KS50_RESOURCES/assets/"
+  run_host effects --effects --ticks=12 --screenshot="$HOST_TMP/effects.ppm"
+  expect_exit 0 "effects"
+  [ -s "$HOST_TMP/effects.ppm" ] || fail "effects: no screenshot was written"
+  local x y
+  for x in 40 256 470; do
+    for y in 60 384 700; do
+      near "$(ppm_pixel "$HOST_TMP/effects.ppm" "$x" "$y")" "0 0 0" || fail "effects: the left half at $x $y is not black"
+    done
+  done
+  for x in 560 768 1000; do
+    for y in 60 384 700; do
+      near "$(ppm_pixel "$HOST_TMP/effects.ppm" "$x" "$y")" "255 255 255" ||
+        fail "effects: the right half at $x $y is not white"
+    done
+  done
+  grep -q '^TLuaParticleSystem' "$LOG" && fail "effects: the sample trail did not load"
+  expect_last_line "shutdown" "effects"
+}
+
 check_metrics() {
   [ -n "$HELPER" ] || fail "metrics: no listener program was given"
   local port_file="$HOST_TMP/port" requests="$HOST_TMP/requests.log" reply="$HOST_TMP/switch.xml"
@@ -244,7 +269,7 @@ check_sound() {
 }
 
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo | items | metrics | sound) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | metrics | sound) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"
