@@ -166,7 +166,7 @@ bool AnimationRegistry::PatternHalfAnimHide(const str& name) {
 bool AnimationRegistry::RunScript(const str& statement) {
     KS50::TScript* script = GetGameScript();
     if (!script) {
-        KS50::LogLine(str::getFormatted("No window script to run the animation statement: %s", statement));
+        KS50::LogLine(str::getFormatted("AnimationRegistry: no window script to run \"%s\"", statement));
         return true;
     }
     script->DoLuaString(statement);

@@ -10,6 +10,14 @@ using game_test::FatalMessageOf;
 
 namespace {
 
+// A show or hide half from a progress, running or paused.
+struct HalfCase {
+    float progress;
+    bool paused;
+    bool nothingDone;
+    float after;
+};
+
 class AnimationRegistryTest : public game_test::AnimationTest {
 protected:
     AnimationRegistry& registry = AnimationRegistry::GetInstance();
@@ -161,12 +169,7 @@ TEST_F(AnimationRegistryTest, CommandsByNameReachLiveAnimationsOnly) {
 }
 
 TEST_F(AnimationRegistryTest, TheShowHalfPlaysTheFirstHalf) {
-    const struct {
-        float progress;
-        bool paused;
-        bool nothingDone;
-        float after;
-    } cases[] = {
+    const HalfCase cases[] = {
         {0.5f, true, true, 0.5f},    // already shown
         {0.8f, false, false, 0.2f},  // hiding: turns round
         {0.3f, false, false, 0.0f},  // showing: from the start
@@ -184,12 +187,7 @@ TEST_F(AnimationRegistryTest, TheShowHalfPlaysTheFirstHalf) {
 }
 
 TEST_F(AnimationRegistryTest, TheHideHalfPlaysTheSecondHalf) {
-    const struct {
-        float progress;
-        bool paused;
-        bool nothingDone;
-        float after;
-    } cases[] = {
+    const HalfCase cases[] = {
         {0.05f, true, true, 0.05f},  // never shown
         {1.0f, false, true, 1.0f},   // finished
         {0.5f, true, false, 0.5f},   // shown: on from the middle
@@ -218,5 +216,5 @@ TEST_F(AnimationRegistryTest, ASavedProgressThatIsNoNumberRestoresAsZero) {
 TEST_F(AnimationRegistryTest, AStatementWithoutAWindowScriptIsLoggedAndSkipped) {
     LogCapture log;
     EXPECT_TRUE(registry.RunScript("x = 1"));
-    EXPECT_EQ(log.Count("No window script to run the animation statement: x = 1"), 1);
+    EXPECT_EQ(log.Count("AnimationRegistry: no window script to run \"x = 1\""), 1);
 }
