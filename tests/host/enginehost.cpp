@@ -52,8 +52,9 @@
 //   --particles=NAME   set the 1024 x 768 display mode and run the particle description NAME of the
 //                      data folder: two seconds of it in init (logs "particles <live count>"), then
 //                      one update per frame, drawn at (0, 0)
-//   --items=NAME       set the 1024 x 768 display mode and draw the visual items of the definition
-//                      NAME of the sample items (itemsdemo.h) every frame
+//   --items=NAME       set the 1024 x 768 display mode and run the visual items, animations and
+//                      parallax layers of the definition NAME of the sample items (itemsdemo.h):
+//                      updated and drawn every frame, a mouse-down logs the set under it
 //   --effects          set the 1024 x 768 display mode and run the game's effects over a fill
 //                      (effectsdemo.h): a fade from black on the left half, a white flash on the
 //                      right half and a trail of sparkles from the data folder's
@@ -583,6 +584,7 @@ int OnEvent(TEvent* event) {
     }
     if (event->type == kEventCloseRequest && gOptions.quitOnClose) Quit();
     if (gConsole.HandleEvent(*event)) return 0;
+    if (gOptions.items && event->type == kEventMouseDown) items_demo::MouseDown(event->point);
     if (UsesWindowManager()) TWindowManager::GetInstance()->HandleEvent(event);
     return 0;
 }
@@ -605,6 +607,7 @@ void OnUpdate(float elapsed) {
     // At most 30 ms a step, as the game's clocks give; the first update also
     // counts the time init took.
     if (gParticles) gParticles->Update(std::min(static_cast<int32_t>(elapsed * 1000.0f + 0.5f), 30));
+    if (gOptions.items) items_demo::Update();
     if (gOptions.effects) effects_demo::Update();
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();

@@ -129,24 +129,37 @@ check_demo() {
 }
 
 check_items() {
-  # The sample visual items, their textures loaded in init.
+  # The sample visual items through a manager, with their animations and
+  # parallax layers, their textures loaded in init.
   mkdir -p "$KS50_RESOURCES/assets/samples"
   cp -r "$(dirname "$0")/../../data/assets/samples/visualitems" "$KS50_RESOURCES/assets/samples/"
   run_host items --items=sample_items --ticks=12 --screenshot="$HOST_TMP/items.ppm"
   expect_exit 0 "items"
-  grep -qx 'items 4' "$LOG" || fail "items: the four sample items were not read"
+  grep -qx 'items 18' "$LOG" || fail "items: the eighteen sample items were not read"
   [ -s "$HOST_TMP/items.ppm" ] || fail "items: no screenshot was written"
-  local background="51 102 153" picture="200 120 40"
+  local background="51 102 153" picture="200 120 40" border="60 30 10" white="255 255 255"
+  local shot="$HOST_TMP/items.ppm"
   # The opaque panel (128 x 96 from (100, 100)) and its dark border.
-  near "$(ppm_pixel "$HOST_TMP/items.ppm" 164 148)" "$picture" || fail "items: the opaque picture is missing"
-  near "$(ppm_pixel "$HOST_TMP/items.ppm" 101 101)" "60 30 10" || fail "items: the picture's border is missing"
+  near "$(ppm_pixel "$shot" 164 148)" "$picture" || fail "items: the opaque picture is missing"
+  near "$(ppm_pixel "$shot" 101 101)" "$border" || fail "items: the picture's border is missing"
+  # The badge, read later, covers the panel's corner with its white disc; the
+  # shadow, read later too but placed under the panel, shows only beside it.
+  near "$(ppm_pixel "$shot" 215 130)" "$white" || fail "items: the later badge is not over the panel"
+  near "$(ppm_pixel "$shot" 120 170)" "$picture" || fail "items: the shadow is not under the panel"
+  near "$(ppm_pixel "$shot" 90 176)" "$background" && fail "items: the shadow is missing beside the panel"
   # The porthole (96 x 96 from (400, 100)): the fill where the mask is opaque,
   # the picture in its corners.
-  near "$(ppm_pixel "$HOST_TMP/items.ppm" 448 148)" "$background" || fail "items: the mask did not hide the picture"
-  near "$(ppm_pixel "$HOST_TMP/items.ppm" 410 110)" "$picture" || fail "items: the picture is missing around the mask"
+  near "$(ppm_pixel "$shot" 448 148)" "$background" || fail "items: the mask did not hide the picture"
+  near "$(ppm_pixel "$shot" 410 110)" "$picture" || fail "items: the picture is missing around the mask"
   # The strip, 512 wide from x 100, clipped at x 400.
-  near "$(ppm_pixel "$HOST_TMP/items.ppm" 390 448)" "$picture" || fail "items: the strip is missing inside its clip"
-  near "$(ppm_pixel "$HOST_TMP/items.ppm" 410 448)" "$background" || fail "items: the strip shows past its clip"
+  near "$(ppm_pixel "$shot" 390 448)" "$picture" || fail "items: the strip is missing inside its clip"
+  near "$(ppm_pixel "$shot" 410 448)" "$background" || fail "items: the strip shows past its clip"
+  # The tiled band (128 wide, loaded at x 300) half a width on: one copy
+  # from about 364 and the other from about 236.
+  near "$(ppm_pixel "$shot" 250 740)" "$picture" || fail "items: the band's second copy is missing"
+  near "$(ppm_pixel "$shot" 480 740)" "$picture" || fail "items: the band's first copy is missing"
+  near "$(ppm_pixel "$shot" 520 740)" "$background" || fail "items: the band reaches too far"
+  near "$(ppm_pixel "$shot" 220 740)" "$background" || fail "items: the band starts too early"
   expect_last_line "shutdown" "items"
 }
 
