@@ -362,6 +362,13 @@ TEST_F(VisualItemManagerTest, SetsAreClonedAddedAndDeleted) {
     EXPECT_EQ(DrawOrder(), (Names{"a", "b_under", "b"}));
     manager->AddSet(c, manager->GetSet("a", false));
     EXPECT_EQ(DrawOrder(), (Names{"c", "a", "b_under", "b"}));
+
+    // A set taken out outlives its manager without calling back into it.
+    manager->RemoveSet(c);
+    Own(c);
+    manager.reset();
+    c->AddAnimation(AnimationType::atScale, Constant(2, 2));
+    EXPECT_EQ(c->GetAnimationMap().size(), 1u);
 }
 
 TEST_F(VisualItemManagerTest, TextIsLaidOutInARegionsPicture) {
