@@ -21,8 +21,6 @@
 
 namespace lantern_works {
 
-class Image;
-
 class VisualItemSet {
 public:
     typedef std::multimap<AnimationType::Type, boost::shared_ptr<KeyedAnimation>> AnimationMap;
