@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/particles/TLuaParticleSystem.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/Image.h"
 #include "engine/visualitem/SetTestKit.h"
@@ -21,6 +22,13 @@ using KS50::TVec3;
 namespace {
 
 typedef std::vector<std::string> Names;
+
+// Keeps the steps it is updated by.
+class RecordingParticles : public KS50::TLuaParticleSystem {
+public:
+    void Update(int32_t milliseconds) override { steps.push_back(milliseconds); }
+    std::vector<int32_t> steps;
+};
 
 const char kTextures[] =
     "Textures = {{image = 'back.png', width = 64, height = 32}, {image = 'strip.png', width = 100, height = 20},"
@@ -477,30 +485,39 @@ TEST_F(VisualItemManagerTest, UpdateAppliesLastValuesThenAdvancesAtMostThirtyMil
     slide->GetSequencer()->Start();
     VisualItem* a = manager->GetSet("a", false)->GetItem(0);
 
+    RecordingParticles* particles = new RecordingParticles();
+    manager->GetSet("b", false)->GetItem(0)->particles.reset(particles);
+
     time.Advance(100);
     EXPECT_TRUE(manager->Update());
     EXPECT_EQ(a->image->offset.x, 0);
     EXPECT_EQ(slide->GetValueX(), 30);
     manager->Update();
     EXPECT_EQ(a->image->offset.x, 30);
+    time.Advance(12);
+    manager->Update();
+    EXPECT_EQ(particles->steps, (std::vector<int32_t>{30, 0, 12}));
+    particles->steps.clear();
 
     // On the game clock, paused with the game, the animation stands still.
     manager->SetAnimationsClock(ClockStack::ctGameClock);
     GetClockStack()->SetRunningState(ClockStack::kMusicOnly);
     time.Advance(30);
     manager->Update();
-    EXPECT_EQ(slide->GetValueX(), 30);
+    EXPECT_EQ(slide->GetValueX(), 42);
     GetClockStack()->SetRunningState(ClockStack::kAllRunning);
     time.Advance(30);
     manager->Update();
-    EXPECT_EQ(slide->GetValueX(), 60);
+    EXPECT_EQ(slide->GetValueX(), 72);
+    // The manager itself stays on the music clock.
+    EXPECT_EQ(particles->steps, (std::vector<int32_t>{30, 30}));
 
     // Stopped animations leave the update list.
     manager->GetSet("a", false)->StopAnimations();
     time.Advance(30);
     manager->Update();
     EXPECT_TRUE(manager->GetAnimations().empty());
-    EXPECT_EQ(slide->GetValueX(), 60);
+    EXPECT_EQ(slide->GetValueX(), 72);
 }
 
 TEST_F(VisualItemManagerTest, FadingEverySetAndClearingTheLists) {
