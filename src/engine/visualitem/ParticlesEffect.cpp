@@ -6,6 +6,8 @@
 #include "engine/core/Common.h"
 #include "engine/visualitem/BasicSequencer.h"
 #include "engine/visualitem/ClockStack.h"
+#include "engine/visualitem/Image.h"
+#include "engine/visualitem/VisualItemSet.h"
 
 using KS50::str;
 using KS50::TClassIdFn;
@@ -38,6 +40,8 @@ KS50::TParticleFunction* ParticlesPosition::Create() { return new ParticlesPosit
 bool ParticlesPosition::IsKindOf(TClassIdFn id) const { return IsFunctionKind(id, &ParticlesPosition::Create); }
 
 bool ParticlesPosition::Evaluate(KS50::TParticleLayout&, KS50::TParticleValueStack& stack) {
+    // An attached emitter follows its set's picture wherever the set moves.
+    if (mSet) mPosition = mSet->GetImage()->GetPosition(false);
     if (mPath) {
         mPath->Update();
         mPosition = TVec2(mPath->GetValue().x, mPath->GetValue().y);

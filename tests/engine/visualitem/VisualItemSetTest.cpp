@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/particles/TParticleFunction.h"
 #include "engine/visualitem/Image.h"
+#include "engine/visualitem/ParticlesEffect.h"
 #include "engine/visualitem/SetTestKit.h"
 #include "engine/visualitem/VisualItemSet.h"
 
@@ -410,3 +412,28 @@ TEST_F(VisualItemSetTest, RegisteredClonesAreDeletedTogether) {
 }
 
 }  // namespace
+
+TEST_F(VisualItemSetTest, AnAttachedEmitterFollowsTheSetsPicture) {
+    VisualItemSet* set = Set("s", {Picture(0, 0, 0)});
+    ParticlesPosition position;
+    position.SetPath(KS50::TVec3(1, 2, 0), KS50::TVec3(3, 4, 0), MakeBasicSequencer(1000, 0, true, false));
+    position.Attach(set);
+    EXPECT_FALSE(position.GetPath());
+
+    float data[8] = {};
+    uint8_t widths[4] = {};
+    KS50::TParticleLayout layout;
+    layout.data = data;
+    layout.widths = widths;
+    KS50::TParticleValueStack stack;
+    stack.values = &layout;
+    // "dPos" reads the picture's centre with the set's offset and moves.
+    set->SetOffset(TVec2(5, 7));
+    set->Move(TVec2(100, 0));
+    ASSERT_TRUE(position.Evaluate(layout, stack));
+    EXPECT_EQ(TVec2(data[0], data[1]), TVec2(137, 23));
+    set->Move(TVec2(0, 10));
+    stack.height = 0;
+    ASSERT_TRUE(position.Evaluate(layout, stack));
+    EXPECT_EQ(TVec2(data[0], data[1]), TVec2(137, 33));
+}
