@@ -56,6 +56,35 @@ int32_t Truncate(float value) {
     return static_cast<int32_t>(value);
 }
 
+// Sorts positions stably by their depths in linear time: a radix sort on the
+// depths' bytes that skips every byte all of them share (most trees use a
+// handful of small depths: one pass, or none).
+void SortPositionsByDepth(const std::vector<uint32_t>& depths, std::vector<uint32_t>& positions,
+                          std::vector<uint32_t>& scratch) {
+    const size_t count = positions.size();
+    if (count < 2) return;
+    scratch.resize(count);
+    size_t histogram[4][256] = {};
+    for (const uint32_t position : positions) {
+        const uint32_t depth = depths[position];
+        for (int pass = 0; pass < 4; ++pass) ++histogram[pass][depth >> (8 * pass) & 0xFFu];
+    }
+    const uint32_t first = depths[positions[0]];
+    for (int pass = 0; pass < 4; ++pass) {
+        size_t* buckets = histogram[pass];
+        const int shift = 8 * pass;
+        if (buckets[first >> shift & 0xFFu] == count) continue;
+        size_t next = 0;
+        for (int digit = 0; digit < 256; ++digit) {
+            const size_t n = buckets[digit];
+            buckets[digit] = next;
+            next += n;
+        }
+        for (const uint32_t position : positions) scratch[buckets[depths[position] >> shift & 0xFFu]++] = position;
+        positions.swap(scratch);
+    }
+}
+
 }  // namespace
 
 bool TBwListLess<boost::shared_ptr<TSprite>>::operator()(const boost::shared_ptr<TSprite>& a,
@@ -70,11 +99,13 @@ TSprite::TSprite(int32_t depth) : mDepth(depth) {
 }
 
 TSprite::~TSprite() {
-    // Children other owners still hold live on without a parent.
-    for (TChildList::TIterator it = mChildren.begin(), end = mChildren.end(); it != end; ++it) {
-        if (*it) (*it)->mParent = nullptr;
+    // Children other owners still hold live on without a parent. One pass,
+    // each child let go of as soon as it is unlinked: a second walk over a
+    // large tree would miss the cache for every child again.
+    while (!mChildren.empty()) {
+        if (const boost::shared_ptr<TSprite>& child = mChildren.front()) child->mParent = nullptr;
+        mChildren.pop_front();
     }
-    mChildren.clear();
     if (--gLiveCount == 0) ReleaseHitTestTexture();
     PublishLiveCount();
 }
@@ -275,27 +306,37 @@ bool TSprite::HitTest(const TPoint& point, const TDrawParams& parent, int alphaT
 void TSprite::SetTexture(const boost::shared_ptr<TTexture>& texture) { mTexture = texture; }
 
 bool TSprite::SortChildren() {
-    // The order is worked out on one array of keys, each child's depth read
-    // once: comparing through the children's pointers would wander all over
-    // memory. A key is the depth above the list position, which keeps equal
-    // depths in list order; an empty pointer sorts first, as the list's own
-    // ordering has it. The arrays are kept from sort to sort, as fresh memory
-    // of their size costs a page fault a page; the walks count the children
-    // rather than compare list positions.
-    static thread_local std::vector<uint64_t> keys;
+    // The order is worked out on one array of depths, each read once:
+    // comparing through the children's pointers would wander all over memory.
+    // An empty pointer sorts first, as the list's own ordering has it. The
+    // arrays are kept from sort to sort, as fresh memory of their size costs a
+    // page fault a page; the walks count the children rather than compare
+    // list positions.
+    static thread_local std::vector<uint32_t> depths;
+    static thread_local std::vector<uint32_t> positions;
+    static thread_local std::vector<uint32_t> scratch;
     static thread_local std::vector<boost::shared_ptr<TSprite>> moved;
     const size_t count = size_t(mChildren.size());
-    keys.resize(count);
+    depths.resize(count);
     moved.resize(count);
+    positions.clear();
     TChildList::TIterator it = mChildren.begin();
     for (size_t i = 0; i < count; ++i, ++it) {
-        const uint64_t depth = *it ? uint64_t(int64_t((*it)->mDepth) - int64_t(INT32_MIN) + 1) : 0u;
-        keys[i] = depth << 32 | uint64_t(i);
+        if (*it) {
+            depths[i] = uint32_t(int64_t((*it)->mDepth) - int64_t(INT32_MIN));
+            positions.push_back(uint32_t(i));
+        }
         moved[i] = std::move(*it);
     }
-    std::sort(keys.begin(), keys.end());
+    SortPositionsByDepth(depths, positions, scratch);
+    // The empty ones (left empty by the move) first, then the sorted rest.
+    const size_t empty = count - positions.size();
     it = mChildren.begin();
-    for (size_t i = 0; i < count; ++i, ++it) *it = std::move(moved[size_t(keys[i] & 0xFFFFFFFFu)]);
+    for (size_t i = 0; i < empty; ++i, ++it) it->reset();
+    for (const uint32_t position : positions) {
+        *it = std::move(moved[position]);
+        ++it;
+    }
     mChildrenAdded = false;
     mChildOrderStale = false;
     return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <boost/make_shared.hpp>
 #include <random>
 #include <string>
@@ -225,6 +226,33 @@ TEST_F(SpriteTest, ChildOrderMatchesASortAfterEveryAdditionOnRandomDepths) {
     for (const boost::shared_ptr<TSprite>& child : model)
         expected.push_back(RecordingRendererImpl::Name(child->GetTexture()));
     EXPECT_EQ(DrawTree(root, 1), expected);
+}
+
+// Depths over the whole range, equal ones far apart, and an empty pointer
+// put into the list by hand: sorting gives the stable order by depth with the
+// empty pointer first.
+TEST_F(SpriteTest, SortingIsStableOverTheWholeDepthRange) {
+    const int32_t depths[] = {INT32_MAX, 0,     -1,  INT32_MIN, 256,       -256, 65536, 0,   INT32_MAX,
+                              -65536,    16777216, -1, INT32_MIN, 255, -16777216, 1,    -2,    256, 0};
+    const boost::shared_ptr<TSprite> root = TSprite::Create(0);
+    std::vector<boost::shared_ptr<TSprite>> model;
+    for (const int32_t depth : depths) {
+        const boost::shared_ptr<TSprite> child = TSprite::Create(depth);
+        ASSERT_TRUE(root->AddChild(child));
+        model.push_back(child);
+    }
+    root->GetChildren().push_back(boost::shared_ptr<TSprite>());
+    std::stable_sort(model.begin(), model.end(),
+                     [](const boost::shared_ptr<TSprite>& a, const boost::shared_ptr<TSprite>& b) {
+                         return a->GetDepth() < b->GetDepth();
+                     });
+    model.insert(model.begin(), boost::shared_ptr<TSprite>());
+    EXPECT_TRUE(root->SortChildren());
+    std::vector<boost::shared_ptr<TSprite>> sorted;
+    const TSprite::TChildList& children = root->GetChildren();
+    for (TSprite::TChildList::TIterator it = children.begin(), end = children.end(); it != end; ++it)
+        sorted.push_back(*it);
+    EXPECT_EQ(sorted, model);
 }
 
 TEST_F(SpriteTest, ChildrenInheritMirrorsByXorAndUnsetBlendModes) {
