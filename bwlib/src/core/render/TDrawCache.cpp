@@ -97,7 +97,7 @@ uint32_t TDrawCache::CopyIn(const TVertexSet& set, uint32_t offset) {
 }
 
 void TDrawCache::RemapUV(uint8_t* first, int count) const {
-    const boost::shared_ptr<TTexture> texture = mImpl->GetTexture();
+    const TTexture* texture = mImpl->PeekTexture();
     if (!texture) return;
     float transform[4];
     bool rotated = false;
@@ -157,10 +157,21 @@ void TDrawCache::AddVertices(int kind, const TVertexSet& set) {
     }
 
     if (kind == kPrimTriangleFan && set.count == 4 && set.type == kVertexLit2d) {
+        // A quad goes into the batch as two triangles, written in place.
+        if (mCapacity < 6) return;
+        if (mIndexed) {
+            Flush();
+            mIndexed = false;
+        }
+        if (mCapacity < mPendingVertices + 6) Flush();
         const TLitVert* quad = static_cast<const TLitVert*>(set.vertices);
         static const int kOrder[6] = {0, 1, 2, 0, 2, 3};
-        for (int i = 0; i < 6; ++i) mQuadScratch[i] = quad[kOrder[i]];
-        AddVertices(kPrimTriangleList, TVertexSet(mQuadScratch, 6));
+        uint8_t* out = mVertexBuffer + mUsedBytes;
+        for (int i = 0; i < 6; ++i) std::memcpy(out + i * sizeof(TLitVert), &quad[kOrder[i]], sizeof(TLitVert));
+        RemapUV(out, 6);
+        mUsedBytes += 6 * sizeof(TLitVert);
+        mPendingVertices += 6;
+        mPending = true;
         return;
     }
 

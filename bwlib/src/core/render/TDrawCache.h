@@ -67,8 +67,6 @@ private:
     // Points at the vertex buffer; starts with no type so the first real one
     // takes effect.
     TVertexSet mDescriptor;
-    // A quad turned into two triangles.
-    TLitVert mQuadScratch[6];
 };
 
 }  // namespace KS50

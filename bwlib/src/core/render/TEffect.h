@@ -62,6 +62,8 @@ public:
     // The 3D defaults: culling clockwise, depth test and depth writes on.
     virtual void SetDefaults();
     virtual boost::shared_ptr<TTexture> GetTexture() const;
+    // The texture without taking a reference, for comparing it on every draw.
+    virtual const TTexture* PeekTexture() const { return GetTexture().get(); }
 
     void SetNext(const boost::shared_ptr<TEffect>& next);
     const boost::shared_ptr<TEffect>& GetNext() const { return mNext; }
@@ -136,6 +138,7 @@ public:
     // Wraps repeat, then TEffect's defaults.
     void SetDefaults() override;
     boost::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
+    const TTexture* PeekTexture() const override { return mTexture.get(); }
 
     // Does not raise the changed flag: the renderer binds the texture on every
     // draw and its draw cache notices texture changes itself.
@@ -248,6 +251,7 @@ public:
     bool Apply(TRendererImpl* impl, TRenderer* renderer) override;
     // The surface texture.
     boost::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
+    const TTexture* PeekTexture() const override { return mTexture.get(); }
 
     // Neither texture setter raises the changed flag.
     void SetTexture(const boost::shared_ptr<TTexture>& texture) { mTexture = texture; }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/assets/TAsset.h"
@@ -47,15 +48,35 @@ void ConvertColors(uint8_t* vertices, int count, int stride, size_t offset) {
 // of the vertices. The quad count, or 0 for any other list.
 constexpr int kMaxIndexedQuads = 16384;  // four vertices each still fit 16-bit indices
 
-int CountQuads(const uint8_t* vertices, int count, int stride) {
-    if (count <= 0 || count % 6 != 0 || count / 6 > kMaxIndexedQuads) return 0;
-    const size_t size = size_t(stride);
+template <class TSize>
+bool AllQuads(const uint8_t* vertices, int count, TSize size) {
     for (const uint8_t* quad = vertices; quad < vertices + size_t(count) * size; quad += 6 * size) {
         if (std::memcmp(quad + 3 * size, quad, size) != 0 ||
             std::memcmp(quad + 4 * size, quad + 2 * size, size) != 0)
-            return 0;
+            return false;
     }
-    return count / 6;
+    return true;
+}
+
+// The quads' four corners, in order, out of their six vertices.
+template <class TSize>
+void CopyCorners(const uint8_t* vertices, int count, TSize size, uint8_t* out) {
+    for (const uint8_t* quad = vertices; quad < vertices + size_t(count) * size; quad += 6 * size) {
+        std::memcpy(out, quad, 3 * size);
+        std::memcpy(out + 3 * size, quad + 5 * size, size);
+        out += 4 * size;
+    }
+}
+
+// Sprites' vertices are compared and copied with their size known when
+// compiled, inline instead of a library call per vertex.
+using TLitVertSize = std::integral_constant<size_t, sizeof(TLitVert)>;
+
+int CountQuads(const uint8_t* vertices, int count, int stride) {
+    if (count <= 0 || count % 6 != 0 || count / 6 > kMaxIndexedQuads) return 0;
+    const bool quads = size_t(stride) == sizeof(TLitVert) ? AllQuads(vertices, count, TLitVertSize())
+                                                          : AllQuads(vertices, count, size_t(stride));
+    return quads ? count / 6 : 0;
 }
 
 // Colour arrays in BGRA order came with OpenGL 3.2 and an extension before.
@@ -763,11 +784,10 @@ void TGLRendererImpl::PrepareArrays(int type, int stride, const uint8_t* vertice
         if (quads > 0) {
             uploaded = quads * 4;
             mStaging.resize(size_t(uploaded) * size);
-            uint8_t* out = mStaging.data();
-            for (const uint8_t* quad = vertices; quad < vertices + size_t(count) * size; quad += 6 * size) {
-                std::memcpy(out, quad, 3 * size);
-                std::memcpy(out + 3 * size, quad + 5 * size, size);
-                out += 4 * size;
+            if (size == sizeof(TLitVert)) {
+                CopyCorners(vertices, count, TLitVertSize(), mStaging.data());
+            } else {
+                CopyCorners(vertices, count, size, mStaging.data());
             }
         } else {
             mStaging.assign(vertices, vertices + size_t(count) * size);

@@ -70,6 +70,7 @@ public:
         if (mTexture != texture) mTexture = texture;
     }
     boost::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
+    const TTexture* PeekTexture() const override { return mTexture.get(); }
     void SetToonTexture(const boost::shared_ptr<TTexture>& texture) override { mToonTexture = texture; }
 
     void SetWorld(const TMat4& m) override;

@@ -38,6 +38,7 @@ public:
 
     void SetTexture(const boost::shared_ptr<TTexture>& texture) override { mTexture = texture; }
     boost::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
+    const TTexture* PeekTexture() const override { return mTexture.get(); }
     void SetToonTexture(const boost::shared_ptr<TTexture>& texture) override { mToonTexture = texture; }
 
     void SetWorld(const TMat4& m) override { mWorld = m; }

@@ -19,6 +19,11 @@ namespace KS50 {
 
 namespace {
 
+// Loaded (or loading) and with storage the back end can draw from.
+bool IsReadyToDraw(TTexture& texture) {
+    return texture.GetLoadState() != TAsset::kNotLoaded && !texture.IsSlow();
+}
+
 // Written on the main thread; the loader's wait reads it through the
 // gfx-null query from whichever thread waits.
 std::atomic<TRenderer*> gInstance{nullptr};
@@ -280,7 +285,13 @@ void TRenderer::DrawPasses(int kind, const TVertexSet& set, const uint16_t* indi
     while (pass) {
         // Resolution flushes before the back end learns the new texture, so
         // the pending batch is drawn with the texture it was built for.
-        mImpl->SetTexture(ResolveTexture(pass->GetTexture()));
+        const TTexture* texture = pass->PeekTexture();
+        if (texture && texture == mState->lastTexture.get() && IsReadyToDraw(*mState->lastTexture)) {
+            // Sprite after sprite of one picture: no reference taken or dropped.
+            mImpl->SetTexture(mState->lastTexture);
+        } else {
+            mImpl->SetTexture(ResolveTexture(pass->GetTexture()));
+        }
         if (pass->Apply(mImpl, this)) {
             if (indexed) {
                 cache.AddIndexedVertices(kind, set, indices, indexCount);
@@ -301,9 +312,7 @@ void TRenderer::DrawPasses(int kind, const TVertexSet& set, const uint16_t* indi
 boost::shared_ptr<TTexture> TRenderer::ResolveTexture(const boost::shared_ptr<TTexture>& requested) {
     TRendererState& s = *mState;
     // Sprite after sprite of one picture: nothing to load, nothing to break.
-    if (requested && requested == s.lastTexture && requested->GetLoadState() != TAsset::kNotLoaded &&
-        !requested->IsSlow())
-        return requested;
+    if (requested && requested == s.lastTexture && IsReadyToDraw(*requested)) return requested;
     boost::shared_ptr<TTexture> texture = requested;
     if (texture && texture->GetLoadState() == TAsset::kNotLoaded) texture->Load();
     if (texture && texture->IsSlow()) texture.reset();

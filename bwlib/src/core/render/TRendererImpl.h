@@ -41,6 +41,8 @@ public:
     // Only recorded; bound when a draw needs it.
     virtual void SetTexture(const boost::shared_ptr<TTexture>& texture) = 0;
     virtual boost::shared_ptr<TTexture> GetTexture() const = 0;
+    // The texture without taking a reference, for looking at it on every draw.
+    virtual const TTexture* PeekTexture() const { return GetTexture().get(); }
     virtual void SetToonTexture(const boost::shared_ptr<TTexture>& texture) = 0;
 
     virtual void SetWorld(const TMat4& m) = 0;

@@ -137,7 +137,8 @@ TDrawParams TSprite::Compose(const TDrawParams& parent) const {
 void TSprite::Draw(const TDrawParams& parent, int levels) {
     if (!mVisible) return;
     const TDrawParams composed = Compose(parent);
-    if (levels == 0) {
+    // A leaf draws without a walk of its (empty) list.
+    if (levels == 0 || mChildren.empty()) {
         DrawSelf(composed);
         return;
     }
