@@ -167,7 +167,8 @@ void TDrawCache::AddVertices(int kind, const TVertexSet& set) {
         const TLitVert* quad = static_cast<const TLitVert*>(set.vertices);
         static const int kOrder[6] = {0, 1, 2, 0, 2, 3};
         uint8_t* out = mVertexBuffer + mUsedBytes;
-        for (int i = 0; i < 6; ++i) std::memcpy(out + i * sizeof(TLitVert), &quad[kOrder[i]], sizeof(TLitVert));
+        for (int i = 0; i < 6; ++i)
+            std::memcpy(out + i * sizeof(TLitVert), &quad[kOrder[i]], sizeof(TLitVert));
         RemapUV(out, 6);
         mUsedBytes += 6 * sizeof(TLitVert);
         mPendingVertices += 6;

@@ -80,7 +80,8 @@ void SortPositionsByDepth(const std::vector<uint32_t>& depths, std::vector<uint3
             buckets[digit] = next;
             next += n;
         }
-        for (const uint32_t position : positions) scratch[buckets[depths[position] >> shift & 0xFFu]++] = position;
+        for (const uint32_t position : positions)
+            scratch[buckets[depths[position] >> shift & 0xFFu]++] = position;
         positions.swap(scratch);
     }
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <boost/make_shared.hpp>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -232,8 +232,9 @@ TEST_F(SpriteTest, ChildOrderMatchesASortAfterEveryAdditionOnRandomDepths) {
 // put into the list by hand: sorting gives the stable order by depth with the
 // empty pointer first.
 TEST_F(SpriteTest, SortingIsStableOverTheWholeDepthRange) {
-    const int32_t depths[] = {INT32_MAX, 0,     -1,  INT32_MIN, 256,       -256, 65536, 0,   INT32_MAX,
-                              -65536,    16777216, -1, INT32_MIN, 255, -16777216, 1,    -2,    256, 0};
+    const int32_t depths[] = {INT32_MAX, 0,         -1,     INT32_MIN, 256, -256,      65536,
+                              0,         INT32_MAX, -65536, 16777216,  -1,  INT32_MIN, 255,
+                              -16777216, 1,         -2,     256,       0};
     const boost::shared_ptr<TSprite> root = TSprite::Create(0);
     std::vector<boost::shared_ptr<TSprite>> model;
     for (const int32_t depth : depths) {
