@@ -10,6 +10,7 @@
 #include "core/texture/ImageCodecs.h"
 #include "core/texture/TAnimatedTexture.h"
 #include "platform/TDisplay.h"
+#include "support/ScreenRenderer.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ KS50::TRenderer* Setup() {
     KS50::RegisterTextureCreators();
     KS50::RegisterAnimatedTextureCreators();
     KS50::TRenderer* renderer = KS50::TRenderer::GetInstance();
-    renderer->ApplySetting("width", "1024");
-    renderer->ApplySetting("height", "768");
-    renderer->SetViewport(KS50::TRect(0, 0, 1024, 768));
-    renderer->PushClipRect(KS50::TRect(0, 0, 1024, 768));
+    SizeRendererToScreen(renderer, false);
     return renderer;
 }
 

@@ -14,8 +14,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/x11_common.sh"
 x11_enter "$@"
 host_setup
-export SDL_VIDEODRIVER=x11
-export LIBGL_ALWAYS_SOFTWARE=1
+x11_env
 cp -r "$DATA/particles" "$KS50_RESOURCES/assets/"
 
 rm -f "$SHOT"

@@ -13,8 +13,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/x11_common.sh"
 x11_enter "$@"
 host_setup
-export SDL_VIDEODRIVER=x11
-export LIBGL_ALWAYS_SOFTWARE=1
+x11_env
 
 rm -f "$SHOT"
 run_host text --text --ticks=15 --screenshot="$SHOT"

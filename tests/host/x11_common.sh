@@ -16,13 +16,18 @@ x11_enter() {
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 }
 
+# x11_env: the host draws through SDL's X11 driver with software OpenGL.
+x11_env() {
+  export SDL_VIDEODRIVER=x11
+  export LIBGL_ALWAYS_SOFTWARE=1
+}
+
 # x11_start_host NAME ARGS...: starts the host in the background on SDL's X11
 # driver, after host_setup; sets LOG, ERR and PID.
 x11_start_host() {
   local name="$1"
   shift
-  export SDL_VIDEODRIVER=x11
-  export LIBGL_ALWAYS_SOFTWARE=1
+  x11_env
   LOG="$HOST_TMP/$name.out"
   ERR="$HOST_TMP/$name.err"
   "$HOST" "$@" >"$LOG" 2>"$ERR" &

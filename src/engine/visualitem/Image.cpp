@@ -14,13 +14,12 @@ using KS50::str;
 using KS50::TDrawParams;
 using KS50::TPoint;
 using KS50::TRect;
+using KS50::kPi;
 using KS50::TVec2;
 
 namespace lantern_works {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 int32_t BlendModeByName(const str& name) {
     static const char* const kNames[] = {"normal", "opaque", "add", "sub", "multiply"};

@@ -9,6 +9,7 @@
 using KS50::str;
 using KS50::TPoint;
 using KS50::TRect;
+using KS50::kPi;
 using KS50::TVec2;
 using KS50::TVec3;
 
@@ -16,7 +17,6 @@ namespace lantern_works {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr int kLongestFade = 100;
 
 std::vector<VisualItemSet*>& RegisteredSets() {

@@ -5,6 +5,8 @@
 
 namespace KS50 {
 
+constexpr float kPi = 3.14159265358979323846f;
+
 // Plain single-precision vectors. Nothing here clamps or checks its values:
 // IEEE rules decide what a division by zero or a NaN gives.
 

@@ -10,8 +10,6 @@ using namespace KS50;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 void ExpectMatNear(const TMat4& actual, const TMat4& expected, float tol = 1e-5f) {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j)
