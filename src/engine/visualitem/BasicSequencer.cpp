@@ -55,9 +55,7 @@ void BasicSequencer::Update() {
     }
     if (mDuration == 0) return;
 
-    const uint32_t now = mClock ? mClock->GetTime() : mLastReading;
-    const uint32_t delta = GetClockDelta(now, mLastReading);
-    mLastReading = now;
+    const uint32_t delta = TakeClockDelta(mClock.get(), mLastReading);
     mElapsed += SaturateToUnsigned(static_cast<float>(delta) * mSpeed);
 
     if (!mOneShot) {

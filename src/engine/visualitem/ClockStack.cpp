@@ -97,4 +97,12 @@ uint32_t GetClockDelta(KS50::TClock* clock, uint32_t lastReading) {
     return clock ? GetClockDelta(clock->GetTime(), lastReading) : 0;
 }
 
+uint32_t TakeClockDelta(KS50::TClock* clock, uint32_t& lastReading) {
+    if (!clock) return 0;
+    const uint32_t now = clock->GetTime();
+    const uint32_t delta = GetClockDelta(now, lastReading);
+    lastReading = now;
+    return delta;
+}
+
 }  // namespace lantern_works

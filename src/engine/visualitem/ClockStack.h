@@ -75,5 +75,8 @@ public:
 // No clock counts nothing.
 uint32_t GetClockDelta(KS50::TClock* clock, uint32_t lastReading);
 uint32_t GetClockDelta(uint32_t now, uint32_t lastReading);
+// The same, reading the clock once and keeping that reading for next time.
+// No clock counts nothing and keeps the reading.
+uint32_t TakeClockDelta(KS50::TClock* clock, uint32_t& lastReading);
 
 }  // namespace lantern_works

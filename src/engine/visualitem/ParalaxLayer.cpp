@@ -91,9 +91,7 @@ void ParalaxLayerVector::Update(const TVec2& point, bool frozen) {
     float seconds = 0;
     if (!frozen) {
         sequencer->Update();
-        const uint32_t delta = GetClockDelta(clock.get(), lastReading);
-        if (clock) lastReading = clock->GetTime();
-        seconds = float(delta) / 1000.0f;
+        seconds = float(TakeClockDelta(clock.get(), lastReading)) / 1000.0f;
     }
     for (ParalaxLayer& layer : *this) UpdateLayer(layer, point, seconds);
 }

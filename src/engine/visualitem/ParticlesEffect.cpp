@@ -115,8 +115,7 @@ void ParticlesEffect::Start() {
 }
 
 bool ParticlesEffect::Update() {
-    const uint32_t delta = GetClockDelta(mClock.get(), mLastReading);
-    mLastReading = mClock->GetTime();
+    const uint32_t delta = TakeClockDelta(mClock.get(), mLastReading);
     mSystem->Update(static_cast<int32_t>(delta));
     if (mStaying) {
         mStaySequencer->Update();

@@ -442,8 +442,7 @@ const boost::shared_ptr<DynamicTextureInfo>& VisualItemManager::FindDynamicTextu
 bool VisualItemManager::Update() {
     bool changed = false;
     for (const SetMap::value_type& entry : sets) changed |= entry.second->Update();
-    const uint32_t delta = GetClockDelta(clock.get(), lastReading);
-    if (clock) lastReading = clock->GetTime();
+    const uint32_t delta = TakeClockDelta(clock.get(), lastReading);
     RemoveStoppedAnimations();
     for (const boost::shared_ptr<KeyedAnimation>& animation : animations) animation->Update(false);
     for (VisualItem* item : drawList) changed |= item->UpdateParticles(int32_t(delta));
