@@ -56,11 +56,23 @@ protected:
         surface->SetVisibility(v);
         return surface;
     }
+    // The surface "s" with "u" under it and "o" over it.
+    void MakeChain(V::Visibility v = V::kShown) {
+        surface = Surface("s", v);
+        under = Surface("u", v);
+        over = Surface("o", v);
+        surface->SetUnderSurface(under);
+        surface->SetOverSurface(over);
+    }
     int Updates(const std::string& tag) const {
         int n = 0;
         for (const std::string& line : hooks) n += line == tag + ":update";
         return n;
     }
+
+    boost::shared_ptr<RecordingSurface> surface;
+    boost::shared_ptr<RecordingSurface> under;
+    boost::shared_ptr<RecordingSurface> over;
 };
 
 TEST_F(BasicSurfaceTest, ShowFollowsTheVisibilityTable) {
@@ -138,21 +150,13 @@ TEST_F(BasicSurfaceTest, AnAppearWithoutTransitionEndsOneUpdateLaterAndUpdatesTh
 }
 
 TEST_F(BasicSurfaceTest, ShownSurfacesUpdateTheirCompanionsAroundThemselves) {
-    boost::shared_ptr<RecordingSurface> surface = Surface("s");
-    boost::shared_ptr<RecordingSurface> under = Surface("u");
-    boost::shared_ptr<RecordingSurface> over = Surface("o");
-    surface->SetUnderSurface(under);
-    surface->SetOverSurface(over);
+    MakeChain();
     surface->UpdateVisibility();
     EXPECT_EQ(hooks, (Lines{"u:update", "s:update", "o:update"}));
 }
 
 TEST_F(BasicSurfaceTest, ActivationReachesTheCompanionsAndDeactivationDoesNot) {
-    boost::shared_ptr<RecordingSurface> surface = Surface("s", V::kHidden);
-    boost::shared_ptr<RecordingSurface> under = Surface("u", V::kHidden);
-    boost::shared_ptr<RecordingSurface> over = Surface("o", V::kHidden);
-    surface->SetUnderSurface(under);
-    surface->SetOverSurface(over);
+    MakeChain(V::kHidden);
     EventLog events;
     Subscribe(surface->GetActivatedEvent(),
               new ParametricHandler<EventLog, BasicSurface::Ptr>(&events, &EventLog::OnSurface));
@@ -250,11 +254,7 @@ TEST_F(BasicSurfaceTest, ClearEventSubscribersKeepsTheOtherEvents) {
 }
 
 TEST_F(BasicSurfaceTest, RenderDrawsUnderContentOverInsideTheRectangle) {
-    boost::shared_ptr<RecordingSurface> surface = Surface("s");
-    boost::shared_ptr<RecordingSurface> under = Surface("u");
-    boost::shared_ptr<RecordingSurface> over = Surface("o");
-    surface->SetUnderSurface(under);
-    surface->SetOverSurface(over);
+    MakeChain();
     surface->SetRectangle(TRect(100, 50, 300, 250));
     Lines order;
     for (const boost::shared_ptr<RecordingSurface>& s : {surface, under, over}) {
@@ -300,11 +300,7 @@ class RouteTest : public BasicSurfaceTest {
 protected:
     void SetUp() override {
         BasicSurfaceTest::SetUp();
-        surface = Surface("s");
-        over = Surface("o");
-        under = Surface("u");
-        surface->SetOverSurface(over);
-        surface->SetUnderSurface(under);
+        MakeChain();
     }
     Lines Route(const char* route, TPoint point = TPoint(10, 10)) {
         hooks.clear();
@@ -317,10 +313,6 @@ protected:
         if (name == "leave") surface->RouteMouseLeave();
         return hooks;
     }
-
-    boost::shared_ptr<RecordingSurface> surface;
-    boost::shared_ptr<RecordingSurface> over;
-    boost::shared_ptr<RecordingSurface> under;
 };
 
 TEST_F(RouteTest, RoutesWalkOverSurfaceUnderAndLeaveWalksBack) {
