@@ -14,12 +14,15 @@ void TimedTransition::Start() {
 }
 
 void TimedTransition::Update() {
-    if (sequencer) sequencer->Update();
+    // Kept alive: a Finished handler may start the transition again.
+    const boost::shared_ptr<Sequencer> running = sequencer;
+    if (running) running->Update();
 }
 
-void TimedTransition::OnSequencerFinished(boost::shared_ptr<Sequencer> /*ended*/) {
+void TimedTransition::OnSequencerFinished(boost::shared_ptr<Sequencer> ended) {
     FireFinished();
-    capture.reset();
+    // Restarted by a handler, the transition keeps its new picture.
+    if (ended == sequencer) capture.reset();
 }
 
 bool TimedTransition::GetDrawProgress(float& progress) const {

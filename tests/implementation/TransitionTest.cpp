@@ -202,6 +202,30 @@ TEST_F(TransitionTest, FinishedComesInTheUpdateThatEndsTheSequencerAndThePicture
     EXPECT_TRUE(DrawnAt(transition, 1.0f).empty());
 }
 
+// Starts the transition again when it finishes.
+struct Restarter {
+    void OnFinished() {
+        if (restarts++ == 0) transition->Start();
+    }
+    TimedTransition* transition;
+    int restarts = 0;
+};
+
+TEST_F(TransitionTest, ATransitionStartedAgainWhenItFinishesKeepsItsNewPicture) {
+    TimedTransition* transition = Run("fade_in");
+    Restarter restarter{transition};
+    Subscribe(transition->GetFinishedEvent(),
+              new SimpleHandler<Restarter>(&restarter, &Restarter::OnFinished));
+    for (int update = 0; update < 27; ++update) {
+        Advance(30);
+        transition->Update();
+    }
+    EXPECT_EQ(restarter.restarts, 1);
+    EXPECT_TRUE(transition->GetCapture());
+    EXPECT_EQ(surface->contentRenders, 2);
+    EXPECT_FLOAT_EQ(transition->GetSequencer()->GetProgress(), 0.0f);
+}
+
 TEST_F(TransitionTest, TheSurfaceIsDrawnOncePerTransition) {
     TimedTransition* transition = Run("slide_left_in");
     EXPECT_EQ(surface->contentRenders, 1);
