@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "bwlib/core/render/gl/GLTestKit.h"
@@ -41,4 +43,64 @@ TEST_F(TextOnScreen, TheParagraphAsLineListsMatchesTheGoldenImage) {
     }
     // Blending rounds on the device; a few pixels may round the other way twice.
     text_golden::ExpectMatchesGolden(drawn, KS50_TEST_DIR "/../fixtures", "paragraph.png", 3, 0.001);
+}
+
+// The paragraph drawn twice (the second copy from the caches) with the screen
+// path's glyph pages and with line lists alone.
+class TextPaths : public gl_test::GLFixture {
+protected:
+    // Screen rows top first, 0xAARRGGBB, of the top-left 440 x 500 pixels.
+    std::vector<uint32_t> Draw(bool pages, int* pageCount) {
+        ClearScreen(1, 1, 1, 1);
+        const bool before = TBwMiniVecDraw::SetGlyphPagesAllowed(pages);
+        TTextGraphic text(tp::kText, tp::kBoxWidth, tp::kBoxHeight, 0, "", tp::kFontSize, tp::kColor);
+        EXPECT_TRUE(mRenderer->BeginDraw());
+        {
+            T2dScope scope;
+            EXPECT_TRUE(T2dScope::Begin(scope));
+            text.Draw(TVec2(tp::kLeft, tp::kTop), tp::kBoxHeight, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+            text.Draw(TVec2(tp::kLeft + 0.5f, tp::kTop + 250.25f), tp::kBoxHeight, 1.0f, 0.5f,
+                      boost::shared_ptr<TTexture>());
+        }
+        mRenderer->EndDraw(false);
+        const TGlyphPages* glyphs = TBwMiniVecDraw::GetInstance()->GetGlyphPages();
+        *pageCount = glyphs ? glyphs->GetPageCount() : 0;
+        ReleaseMiniVecDraw();
+        TBwMiniVecDraw::SetGlyphPagesAllowed(before);
+
+        BindScreen();
+        std::vector<uint8_t> rgba(static_cast<size_t>(gl_test::kWidth) * gl_test::kHeight * 4);
+        glReadPixels(0, 0, gl_test::kWidth, gl_test::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<uint32_t> image(static_cast<size_t>(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            const uint8_t* row = rgba.data() + static_cast<size_t>(gl_test::kHeight - 1 - y) * gl_test::kWidth * 4;
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = row + x * 4;
+                image[static_cast<size_t>(y) * kWidth + x] =
+                    uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            }
+        }
+        return image;
+    }
+
+    static constexpr int kWidth = 440;
+    static constexpr int kHeight = 500;
+};
+
+TEST_F(TextPaths, GlyphPagesDrawWhatTheLineListsDraw) {
+    int linePages = 0, glyphPages = 0;
+    const std::vector<uint32_t> lines = Draw(false, &linePages);
+    const std::vector<uint32_t> glyphs = Draw(true, &glyphPages);
+    EXPECT_EQ(linePages, 0);
+    EXPECT_GT(glyphPages, 0);
+    long differing = 0, worst = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == glyphs[i]) continue;
+        ++differing;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const long a = (lines[i] >> shift) & 0xFF, b = (glyphs[i] >> shift) & 0xFF;
+            worst = std::max(worst, std::abs(a - b));
+        }
+    }
+    EXPECT_EQ(differing, 0) << "worst channel difference " << worst;
 }
