@@ -67,11 +67,16 @@ float Operand(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8) 
 bool TBwMiniVecDraw::TKey::operator==(const TKey& other) const { return std::memcmp(this, &other, sizeof(TKey)) == 0; }
 
 size_t TBwMiniVecDraw::TKeyHash::operator()(const TKey& key) const {
-    // FNV-1a over the key's bytes.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&key);
-    size_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(TKey); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
+    // A word at a time: every glyph of every frame looks its key up.
+    static_assert(sizeof(TKey) % sizeof(uint64_t) == 0, "the key is whole words");
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(TKey); i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const uint8_t*>(&key) + i, sizeof(word));
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    return static_cast<size_t>(hash);
 }
 
 TBwMiniVecDraw::TBwMiniVecDraw(int initialEdges)
