@@ -64,7 +64,19 @@ float Operand(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8) 
 
 }  // namespace
 
-bool TBwMiniVecDraw::TKey::operator==(const TKey& other) const { return std::memcmp(this, &other, sizeof(TKey)) == 0; }
+bool TBwMiniVecDraw::TKey::operator==(const TKey& other) const {
+    // Word by word, inline: a library call per probe costs more than the compare.
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(this);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&other);
+    uint64_t differ = 0;
+    for (size_t i = 0; i < sizeof(TKey); i += sizeof(uint64_t)) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof(x));
+        std::memcpy(&y, b + i, sizeof(y));
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
 
 size_t TBwMiniVecDraw::TKeyHash::operator()(const TKey& key) const {
     // A word at a time: every glyph of every frame looks its key up.

@@ -10,6 +10,7 @@
 #include "bwlib/core/render/gl/GLTestKit.h"
 #include "bwlib/core/text/TextGolden.h"
 #include "core/text/TBwMiniVecDraw.h"
+#include "core/text/TGlyphPages.h"
 #include "core/text/TTextGraphic.h"
 #include "support/TextParagraph.h"
 
@@ -35,7 +36,8 @@ TEST_F(TextOnScreen, TheParagraphAsLineListsMatchesTheGoldenImage) {
     glReadPixels(0, 0, gl_test::kWidth, gl_test::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     text_golden::TImage drawn(tp::kImageWidth, tp::kImageHeight);
     for (int y = 0; y < tp::kImageHeight; ++y) {
-        const uint8_t* row = rgba.data() + static_cast<size_t>(gl_test::kHeight - 1 - y) * gl_test::kWidth * 4;
+        const uint8_t* row =
+            rgba.data() + static_cast<size_t>(gl_test::kHeight - 1 - y) * gl_test::kWidth * 4;
         for (int x = 0; x < tp::kImageWidth; ++x) {
             const uint8_t* p = row + x * 4;
             drawn.At(x, y) = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
@@ -45,22 +47,25 @@ TEST_F(TextOnScreen, TheParagraphAsLineListsMatchesTheGoldenImage) {
     text_golden::ExpectMatchesGolden(drawn, KS50_TEST_DIR "/../fixtures", "paragraph.png", 3, 0.001);
 }
 
-// The paragraph drawn twice (the second copy from the caches) with the screen
-// path's glyph pages and with line lists alone.
+// Text drawn with the screen path's glyph pages and with line lists alone.
 class TextPaths : public gl_test::GLFixture {
 protected:
-    // Screen rows top first, 0xAARRGGBB, of the top-left 440 x 500 pixels.
-    std::vector<uint32_t> Draw(bool pages, int* pageCount) {
+    // Draws on white through either path; the screen's rows top first,
+    // 0xAARRGGBB, of the top-left 440 x 500 pixels.
+    template <class F>
+    std::vector<uint32_t> Draw(bool pages, int* pageCount, F&& draw,
+                               size_t budget = TGlyphPages::kDefaultBudget) {
         ClearScreen(1, 1, 1, 1);
         const bool before = TBwMiniVecDraw::SetGlyphPagesAllowed(pages);
-        TTextGraphic text(tp::kText, tp::kBoxWidth, tp::kBoxHeight, 0, "", tp::kFontSize, tp::kColor);
         EXPECT_TRUE(mRenderer->BeginDraw());
         {
             T2dScope scope;
             EXPECT_TRUE(T2dScope::Begin(scope));
-            text.Draw(TVec2(tp::kLeft, tp::kTop), tp::kBoxHeight, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
-            text.Draw(TVec2(tp::kLeft + 0.5f, tp::kTop + 250.25f), tp::kBoxHeight, 1.0f, 0.5f,
-                      boost::shared_ptr<TTexture>());
+            TBwMiniVecDraw* drawer = TBwMiniVecDraw::GetInstance();
+            // The pages are made by the first draw on the screen.
+            drawer->Begin(0, 0, boost::shared_ptr<TTexture>());
+            if (drawer->GetGlyphPages()) drawer->GetGlyphPages()->SetBudget(budget);
+            draw();
         }
         mRenderer->EndDraw(false);
         const TGlyphPages* glyphs = TBwMiniVecDraw::GetInstance()->GetGlyphPages();
@@ -73,7 +78,8 @@ protected:
         glReadPixels(0, 0, gl_test::kWidth, gl_test::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         std::vector<uint32_t> image(static_cast<size_t>(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y) {
-            const uint8_t* row = rgba.data() + static_cast<size_t>(gl_test::kHeight - 1 - y) * gl_test::kWidth * 4;
+            const uint8_t* row =
+                rgba.data() + static_cast<size_t>(gl_test::kHeight - 1 - y) * gl_test::kWidth * 4;
             for (int x = 0; x < kWidth; ++x) {
                 const uint8_t* p = row + x * 4;
                 image[static_cast<size_t>(y) * kWidth + x] =
@@ -85,22 +91,57 @@ protected:
 
     static constexpr int kWidth = 440;
     static constexpr int kHeight = 500;
+
+    static void ExpectSame(const std::vector<uint32_t>& lines, const std::vector<uint32_t>& glyphs) {
+        ASSERT_EQ(lines.size(), glyphs.size());
+        long differing = 0, worst = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == glyphs[i]) continue;
+            ++differing;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const long a = (lines[i] >> shift) & 0xFF, b = (glyphs[i] >> shift) & 0xFF;
+                worst = std::max(worst, std::abs(a - b));
+            }
+        }
+        EXPECT_EQ(differing, 0) << "worst channel difference " << worst;
+    }
 };
 
 TEST_F(TextPaths, GlyphPagesDrawWhatTheLineListsDraw) {
+    // The paragraph, then again from the caches at a quarter-pixel offset and
+    // half alpha, and turned by 30 degrees.
+    const auto paragraph = [] {
+        TTextGraphic text(tp::kText, tp::kBoxWidth, tp::kBoxHeight, 0, "", tp::kFontSize, tp::kColor);
+        text.Draw(TVec2(tp::kLeft, tp::kTop), tp::kBoxHeight, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+        text.Draw(TVec2(tp::kLeft + 0.5f, tp::kTop + 250.25f), tp::kBoxHeight, 1.0f, 0.5f,
+                  boost::shared_ptr<TTexture>());
+        TTextGraphic turned("<b>Turned</b> <outline color='#40A0F0' size='2'>text</outline>", 300, 60, 0, "",
+                            20, TVec4(0.6f, 0.1f, 0.1f, 1.0f));
+        turned.SetRotation(30, 0, 0);
+        turned.Draw(TVec2(200, 380), 500, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+    };
     int linePages = 0, glyphPages = 0;
-    const std::vector<uint32_t> lines = Draw(false, &linePages);
-    const std::vector<uint32_t> glyphs = Draw(true, &glyphPages);
+    const std::vector<uint32_t> lines = Draw(false, &linePages, paragraph);
+    const std::vector<uint32_t> glyphs = Draw(true, &glyphPages, paragraph);
     EXPECT_EQ(linePages, 0);
     EXPECT_GT(glyphPages, 0);
-    long differing = 0, worst = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == glyphs[i]) continue;
-        ++differing;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const long a = (lines[i] >> shift) & 0xFF, b = (glyphs[i] >> shift) & 0xFF;
-            worst = std::max(worst, std::abs(a - b));
+    ExpectSame(lines, glyphs);
+}
+
+TEST_F(TextPaths, ABudgetOfOnePageEmptiesItAndStillDrawsTheSame) {
+    // Glyphs of many sizes: far more than one page holds.
+    const auto sizes = [] {
+        for (int size = 10; size <= 90; size += 8) {
+            TTextGraphic text("AbcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", 440, 500, 0, "", size,
+                              TVec4(0.1f, 0.3f, 0.1f, 1.0f));
+            text.Draw(TVec2(2, static_cast<float>(size * 3 - 25)), 500, 1.0f, 1.0f,
+                      boost::shared_ptr<TTexture>());
         }
-    }
-    EXPECT_EQ(differing, 0) << "worst channel difference " << worst;
+    };
+    int linePages = 0, glyphPages = 0;
+    const size_t onePage = static_cast<size_t>(TGlyphPages::kPageSide) * TGlyphPages::kPageSide * 4;
+    const std::vector<uint32_t> lines = Draw(false, &linePages, sizes);
+    const std::vector<uint32_t> glyphs = Draw(true, &glyphPages, sizes, onePage);
+    EXPECT_EQ(glyphPages, 1);
+    ExpectSame(lines, glyphs);
 }
