@@ -36,8 +36,7 @@ TEST_F(TextOnScreen, TheParagraphAsLineListsMatchesTheGoldenImage) {
     glReadPixels(0, 0, gl_test::kWidth, gl_test::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     text_golden::TImage drawn(tp::kImageWidth, tp::kImageHeight);
     for (int y = 0; y < tp::kImageHeight; ++y) {
-        const uint8_t* row =
-            rgba.data() + static_cast<size_t>(gl_test::kHeight - 1 - y) * gl_test::kWidth * 4;
+        const uint8_t* row = rgba.data() + static_cast<size_t>(gl_test::kHeight - 1 - y) * gl_test::kWidth * 4;
         for (int x = 0; x < tp::kImageWidth; ++x) {
             const uint8_t* p = row + x * 4;
             drawn.At(x, y) = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
