@@ -1,6 +1,5 @@
-#include <benchmark/benchmark.h>
-
 #include <GL/gl.h>
+#include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
@@ -185,7 +184,8 @@ void BM_StaticTextOnTheScreen(benchmark::State& state) {
     constexpr int kSize = 14, kBlockLines = 50;
     std::string text;
     while (text.size() < 9000)
-        text += "Pack the lamp, the rope and the brass key before the tide turns; the ferry waits for nobody. ";
+        text +=
+            "Pack the lamp, the rope and the brass key before the tide turns; the ferry waits for nobody. ";
     std::vector<std::unique_ptr<TTextGraphic>> blocks;
     for (int i = 0; i < lines / kBlockLines; ++i)
         blocks.emplace_back(new TTextGraphic(text.c_str(), width, 768, 0, "", kSize, kInk));
