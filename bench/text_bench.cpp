@@ -27,9 +27,14 @@ const TVec4 kInk(0.1f, 0.1f, 0.2f, 1.0f);
 
 // About 2,000 characters of text with a tag every few words.
 std::string TaggedParagraph() {
-    const char* pieces[] = {"The <b>lantern</b> swings ", "over the <i>quay</i>, ", "and <font color='#803020'>rust</font> ",
-                            "drips from <u>chains</u> ", "that <a id='c'>nobody</a> counts; ", "coun\xC2\xADter\xC2\xADweight ",
-                            "and <outline size='1'>rope</outline> ", "creak<br>"};
+    const char* pieces[] = {"The <b>lantern</b> swings ",
+                            "over the <i>quay</i>, ",
+                            "and <font color='#803020'>rust</font> ",
+                            "drips from <u>chains</u> ",
+                            "that <a id='c'>nobody</a> counts; ",
+                            "coun\xC2\xADter\xC2\xADweight ",
+                            "and <outline size='1'>rope</outline> ",
+                            "creak<br>"};
     std::string text;
     for (int i = 0; text.size() < 2000; ++i) text += pieces[i % 8];
     return text;
@@ -164,7 +169,8 @@ double ThreadCpuMs() {
 // Counters per frame: draws and vertices the back end got, the main thread's
 // CPU time from the start of the frame until the driver has drawn it
 // (cpu_ms), and that time on the clock (frame_ms): a frame_ms below 16.7
-// holds 60 Hz.
+// holds 60 Hz. Both are medians, which other programs on the machine disturb
+// less than means.
 void BM_StaticTextOnTheScreen(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 0);
     const int lines = static_cast<int>(state.range(0));
@@ -206,24 +212,28 @@ void BM_StaticTextOnTheScreen(benchmark::State& state) {
     };
     for (int i = 0; i < 10; ++i) frame();
 
-    double cpu = 0, wall = 0;
-    int64_t frames = 0;
+    std::vector<double> cpu, wall;
     CountingGLRendererImpl::draws = CountingGLRendererImpl::vertices = 0;
     for (auto _ : state) {
         const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         frame();
-        wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        cpu += ThreadCpuMs() - cpuStart;
-        ++frames;
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(ThreadCpuMs() - cpuStart);
     }
     for (const auto& block : blocks) drawnLines += std::min(block->GetLineCount(), kBlockLines);
-    const double n = double(std::max<int64_t>(frames, 1));
+    const double n = double(std::max<size_t>(cpu.size(), 1));
+    const auto median = [](std::vector<double> values) {
+        if (values.empty()) return 0.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
     state.counters["lines"] = drawnLines;
     state.counters["draws"] = double(CountingGLRendererImpl::draws) / n;
     state.counters["vertices"] = double(CountingGLRendererImpl::vertices) / n;
-    state.counters["cpu_ms"] = cpu / n;
-    state.counters["frame_ms"] = wall / n;
+    state.counters["cpu_ms"] = median(cpu);
+    state.counters["frame_ms"] = median(wall);
     blocks.clear();
     ReleaseMiniVecDraw();
     TBwMiniVecDraw::SetGlyphPagesAllowed(allowed);

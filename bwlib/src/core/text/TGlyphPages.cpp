@@ -70,8 +70,7 @@ bool TGlyphPages::Draw(uint32_t id, const TSpan* spans, uint32_t count, int x, i
 }
 
 const TGlyphPages::TShape* TGlyphPages::Place(uint32_t id, const TSpan* spans, uint32_t count) {
-    auto found = mShapes.find(id);
-    if (found != mShapes.end()) return &found->second;
+    if (id < mShapeOf.size() && mShapeOf[id] >= 0) return &mShapes[mShapeOf[id]];
 
     // The box of each tint's spans; each tint is a layer of its own, drawn in
     // tint order as the spans were.
@@ -106,7 +105,7 @@ const TGlyphPages::TShape* TGlyphPages::Place(uint32_t id, const TSpan* spans, u
     if (shape.layerCount == 0) {
         // Nothing to draw (a space): remembered without a place.
         shape.page = -1;
-        return &mShapes.emplace(id, shape).first->second;
+        return Remember(id, shape);
     }
     int pageIndex = -1, blockX = 0, blockY = 0;
     for (size_t i = 0; i < mPages.size() && pageIndex < 0; ++i) {
@@ -149,7 +148,22 @@ const TGlyphPages::TShape* TGlyphPages::Place(uint32_t id, const TSpan* spans, u
     }
     page.dirty = true;
     page.shapes.push_back(id);
-    return &mShapes.emplace(id, shape).first->second;
+    return Remember(id, shape);
+}
+
+const TGlyphPages::TShape* TGlyphPages::Remember(uint32_t id, const TShape& shape) {
+    int32_t slot;
+    if (mFreeShapes.empty()) {
+        slot = static_cast<int32_t>(mShapes.size());
+        mShapes.push_back(shape);
+    } else {
+        slot = mFreeShapes.back();
+        mFreeShapes.pop_back();
+        mShapes[slot] = shape;
+    }
+    if (id >= mShapeOf.size()) mShapeOf.resize(id + 1, -1);
+    mShapeOf[id] = slot;
+    return &mShapes[slot];
 }
 
 bool TGlyphPages::Allocate(TPage& page, int width, int height, int& x, int& y) {
@@ -190,7 +204,10 @@ void TGlyphPages::Empty(int index) {
     if (TRenderer* renderer = TRenderer::PeekInstance()) {
         if (TDrawCache* cache = renderer->GetDrawCache()) cache->Flush();
     }
-    for (uint32_t id : page.shapes) mShapes.erase(id);
+    for (uint32_t id : page.shapes) {
+        mFreeShapes.push_back(mShapeOf[id]);
+        mShapeOf[id] = -1;
+    }
     page.shapes.clear();
     page.shelves.clear();
     page.used = 0;
@@ -201,7 +218,9 @@ void TGlyphPages::Empty(int index) {
 void TGlyphPages::Forget() {
     Submit();
     for (size_t i = 0; i < mPages.size(); ++i) Empty(static_cast<int>(i));
+    mShapeOf.clear();
     mShapes.clear();
+    mFreeShapes.clear();
 }
 
 void TGlyphPages::Upload(TPage& page) {

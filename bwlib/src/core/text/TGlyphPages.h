@@ -3,7 +3,6 @@
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/TColor32.h"
@@ -65,7 +64,7 @@ public:
     void SetBudget(size_t bytes) { mBudget = bytes; }
     size_t GetPageBytes() const;
     int GetPageCount() const { return static_cast<int>(mPages.size()); }
-    size_t GetShapeCount() const { return mShapes.size(); }
+    size_t GetShapeCount() const { return mShapes.size() - mFreeShapes.size(); }
     // Pages uploaded since the pages were made.
     int GetUploads() const { return mUploads; }
 
@@ -95,6 +94,7 @@ private:
 
     // The shape's place, made when it has none; null when it cannot be placed.
     const TShape* Place(uint32_t id, const TSpan* spans, uint32_t count);
+    const TShape* Remember(uint32_t id, const TShape& shape);
     bool Allocate(TPage& page, int width, int height, int& x, int& y);
     int MakePage();
     void Empty(int index);
@@ -102,7 +102,10 @@ private:
     void Queue(const TPage& page, const TLayer& layer, int x, int y, TColor32 color);
 
     std::vector<TPage> mPages;
-    std::unordered_map<uint32_t, TShape> mShapes;
+    // Shapes by id (ids are span indices, so a table beats a hash).
+    std::vector<int32_t> mShapeOf;
+    std::vector<TShape> mShapes;
+    std::vector<int32_t> mFreeShapes;
     size_t mBudget = kDefaultBudget;
     uint64_t mClock = 0;
     int mUploads = 0;
