@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bwlib/core/render/gl/GLTestKit.h"
 #include "bwlib/core/text/TextGolden.h"
+#include "core/render/TGLRendererImpl.h"
 #include "core/text/TBwMiniVecDraw.h"
 #include "core/text/TGlyphPages.h"
 #include "core/text/TTextGraphic.h"
@@ -143,4 +145,53 @@ TEST_F(TextPaths, ABudgetOfOnePageEmptiesItAndStillDrawsTheSame) {
     const std::vector<uint32_t> glyphs = Draw(true, &glyphPages, sizes, onePage);
     EXPECT_EQ(glyphPages, 1);
     ExpectSame(lines, glyphs);
+}
+
+namespace {
+
+// The OpenGL back end, counting the draws that reach it.
+class CountingBackend : public TGLRendererImpl {
+public:
+    static TRendererImpl* Create() { return new CountingBackend(); }
+    void DrawVertices(int kind, const TVertexSet& set, const uint16_t* indices, int indexCount) override {
+        ++draws;
+        TGLRendererImpl::DrawVertices(kind, set, indices, indexCount);
+    }
+    static int draws;
+};
+int CountingBackend::draws = 0;
+
+}  // namespace
+
+TEST_F(TextPaths, FiftyLinesOfTextAreOneDraw) {
+    TRenderer::Destroy();
+    TRenderer::SetBackendFactory(&CountingBackend::Create);
+    mRenderer = TRenderer::GetInstance();
+    mRenderer->ApplySetting("initcache", "");
+    mRenderer->ApplySetting("width", "1024");
+    mRenderer->ApplySetting("height", "768");
+    mRenderer->PushClipRect(TRect(0, 0, gl_test::kWidth, gl_test::kHeight));
+    mRenderer->SetViewport(TRect(0, 0, gl_test::kWidth, gl_test::kHeight));
+    std::string text;
+    while (text.size() < 3000) text += "Pack the lamp, the rope and the brass key before the tide turns. ";
+    TTextGraphic graphic(text.c_str(), 300, 760, 0, "", 14, tp::kColor);
+    ASSERT_GE(graphic.GetLineCount(), 50);
+    for (int frame = 0; frame < 2; ++frame) {
+        CountingBackend::draws = 0;
+        ASSERT_TRUE(mRenderer->BeginDraw());
+        {
+            T2dScope scope;
+            ASSERT_TRUE(T2dScope::Begin(scope));
+            graphic.Draw(TVec2(4, 4), 50 * 14, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+        }
+        mRenderer->EndDraw(false);
+        // The first frame rasterises every glyph, the second only replays.
+        EXPECT_EQ(CountingBackend::draws, 1) << "frame " << frame;
+    }
+    const TGlyphPages* pages = TBwMiniVecDraw::GetInstance()->GetGlyphPages();
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->GetPageCount(), 1);
+    // Uploaded once, before the first frame's draw.
+    EXPECT_EQ(pages->GetUploads(), 1);
+    ReleaseMiniVecDraw();
 }
