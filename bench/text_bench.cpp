@@ -1,14 +1,21 @@
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
 #include "core/text/TBwMiniVecDraw.h"
 #include "core/text/TFontCache.h"
 #include "core/text/TMvecFont.h"
 #include "core/text/TTextGraphic.h"
+#include "support/BenchGLContext.h"
 #include "support/RecordingRendererImpl.h"
 #include "support/ScreenRenderer.h"
 
@@ -20,9 +27,14 @@ const TVec4 kInk(0.1f, 0.1f, 0.2f, 1.0f);
 
 // About 2,000 characters of text with a tag every few words.
 std::string TaggedParagraph() {
-    const char* pieces[] = {"The <b>lantern</b> swings ", "over the <i>quay</i>, ", "and <font color='#803020'>rust</font> ",
-                            "drips from <u>chains</u> ", "that <a id='c'>nobody</a> counts; ", "coun\xC2\xADter\xC2\xADweight ",
-                            "and <outline size='1'>rope</outline> ", "creak<br>"};
+    const char* pieces[] = {"The <b>lantern</b> swings ",
+                            "over the <i>quay</i>, ",
+                            "and <font color='#803020'>rust</font> ",
+                            "drips from <u>chains</u> ",
+                            "that <a id='c'>nobody</a> counts; ",
+                            "coun\xC2\xADter\xC2\xADweight ",
+                            "and <outline size='1'>rope</outline> ",
+                            "creak<br>"};
     std::string text;
     for (int i = 0; text.size() < 2000; ++i) text += pieces[i % 8];
     return text;
@@ -125,5 +137,111 @@ void BM_RotatingTextSpanCache(benchmark::State& state) {
     ReleaseMiniVecDraw();
 }
 BENCHMARK(BM_RotatingTextSpanCache)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The OpenGL back end, counting what it is asked to draw.
+class CountingGLRendererImpl : public TGLRendererImpl {
+public:
+    static TRendererImpl* Create() { return new CountingGLRendererImpl(); }
+    void DrawVertices(int kind, const TVertexSet& set, const uint16_t* indices, int indexCount) override {
+        ++draws;
+        vertices += set.count;
+        TGLRendererImpl::DrawVertices(kind, set, indices, indexCount);
+    }
+    static int64_t draws;
+    static int64_t vertices;
+};
+int64_t CountingGLRendererImpl::draws = 0;
+int64_t CountingGLRendererImpl::vertices = 0;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Static wrapped text on the software OpenGL driver (two drawing threads, as
+// the frame benchmark has them), a frame at a time on a 1024 x 768 screen:
+// blocks of 50 lines of 14-pixel text. Argument 0: lines (50 per block);
+// argument 1: 1 draws through the glyph pages, 0 through line lists alone
+// (the path before them); argument 2: the width of a block, 250 (blocks side
+// by side in columns) or 1000 (blocks across the screen, each a little offset
+// from the one before).
+// Counters per frame: draws and vertices the back end got, the main thread's
+// CPU time from the start of the frame until the driver has drawn it
+// (cpu_ms), and that time on the clock (frame_ms): a frame_ms below 16.7
+// holds 60 Hz. Both are medians, which other programs on the machine disturb
+// less than means.
+void BM_StaticTextOnTheScreen(benchmark::State& state) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    const int lines = static_cast<int>(state.range(0));
+    const bool pages = state.range(1) != 0;
+    const int width = static_cast<int>(state.range(2));
+    BenchGLContext context;
+    if (!context.IsOpen()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    TRenderer::Destroy();
+    TRenderer::SetBackendFactory(&CountingGLRendererImpl::Create);
+    TRenderer* renderer = TRenderer::GetInstance();
+    SizeRendererToScreen(renderer);
+    const bool allowed = TBwMiniVecDraw::SetGlyphPagesAllowed(pages);
+
+    constexpr int kSize = 14, kBlockLines = 50;
+    std::string text;
+    while (text.size() < 9000)
+        text +=
+            "Pack the lamp, the rope and the brass key before the tide turns; the ferry waits for nobody. ";
+    std::vector<std::unique_ptr<TTextGraphic>> blocks;
+    for (int i = 0; i < lines / kBlockLines; ++i)
+        blocks.emplace_back(new TTextGraphic(text.c_str(), width, 768, 0, "", kSize, kInk));
+    int drawnLines = 0;
+    auto frame = [&] {
+        renderer->BeginDraw();
+        {
+            T2dScope scope;
+            T2dScope::Begin(scope);
+            renderer->FillRect(TRect(0, 0, 1023, 767), TVec4(1, 1, 1, 1));
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                const TVec2 at = width < 500 ? TVec2(4.0f + 255 * i, 4) : TVec2(4 + 2.25f * i, 4 + 4.0f * i);
+                blocks[i]->Draw(at, kSize * kBlockLines, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+            }
+        }
+        renderer->EndDraw(true);
+        glFinish();
+    };
+    for (int i = 0; i < 10; ++i) frame();
+
+    std::vector<double> cpu, wall;
+    CountingGLRendererImpl::draws = CountingGLRendererImpl::vertices = 0;
+    for (auto _ : state) {
+        const double cpuStart = ThreadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(ThreadCpuMs() - cpuStart);
+    }
+    for (const auto& block : blocks) drawnLines += std::min(block->GetLineCount(), kBlockLines);
+    const double n = double(std::max<size_t>(cpu.size(), 1));
+    const auto median = [](std::vector<double> values) {
+        if (values.empty()) return 0.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["lines"] = drawnLines;
+    state.counters["draws"] = double(CountingGLRendererImpl::draws) / n;
+    state.counters["vertices"] = double(CountingGLRendererImpl::vertices) / n;
+    state.counters["cpu_ms"] = median(cpu);
+    state.counters["frame_ms"] = median(wall);
+    blocks.clear();
+    ReleaseMiniVecDraw();
+    TBwMiniVecDraw::SetGlyphPagesAllowed(allowed);
+}
+BENCHMARK(BM_StaticTextOnTheScreen)
+    ->ArgNames({"lines", "pages", "width"})
+    ->ArgsProduct({{50, 200}, {0, 1}, {250, 1000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
 
 }  // namespace

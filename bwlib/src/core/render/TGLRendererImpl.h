@@ -97,6 +97,7 @@ public:
 
     void ApplySetting(const str&, const str&) override {}
     str LookupResource(const str&) override { return str(); }
+    bool SamplesTextures() const override { return true; }
 
     // The calling thread's render-target stack, made on first use, and its
     // release (the loader thread's context set-up and release use these).

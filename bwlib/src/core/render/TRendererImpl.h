@@ -71,6 +71,9 @@ public:
 
     virtual void ApplySetting(const str& key, const str& value) = 0;
     virtual str LookupResource(const str& name) = 0;
+    // Whether draws sample their textures (false for back ends that record or
+    // drop draws).
+    virtual bool SamplesTextures() const { return false; }
 };
 
 }  // namespace KS50

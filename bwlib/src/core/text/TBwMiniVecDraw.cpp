@@ -15,6 +15,11 @@ namespace {
 
 TBwMiniVecDraw* gInstance = nullptr;
 std::atomic<TBwMiniVecDraw::TRedrawRequest> gRedrawRequest{nullptr};
+std::atomic<bool> gGlyphPagesAllowed{true};
+
+void ReleaseInstanceGlyphPages() {
+    if (gInstance) gInstance->ReleaseGlyphPages();
+}
 
 // Cell 1600 is x = 0 of the shape; in quarter pixels.
 constexpr int kCellOrigin = TBwMiniVecDraw::kCells / 2;
@@ -59,14 +64,31 @@ float Operand(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8) 
 
 }  // namespace
 
-bool TBwMiniVecDraw::TKey::operator==(const TKey& other) const { return std::memcmp(this, &other, sizeof(TKey)) == 0; }
+bool TBwMiniVecDraw::TKey::operator==(const TKey& other) const {
+    // Word by word, inline: a library call per probe costs more than the compare.
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(this);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&other);
+    uint64_t differ = 0;
+    for (size_t i = 0; i < sizeof(TKey); i += sizeof(uint64_t)) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof(x));
+        std::memcpy(&y, b + i, sizeof(y));
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
 
 size_t TBwMiniVecDraw::TKeyHash::operator()(const TKey& key) const {
-    // FNV-1a over the key's bytes.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&key);
-    size_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(TKey); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
+    // A word at a time: every glyph of every frame looks its key up.
+    static_assert(sizeof(TKey) % sizeof(uint64_t) == 0, "the key is whole words");
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(TKey); i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const uint8_t*>(&key) + i, sizeof(word));
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    return static_cast<size_t>(hash);
 }
 
 TBwMiniVecDraw::TBwMiniVecDraw(int initialEdges)
@@ -135,7 +157,19 @@ bool TBwMiniVecDraw::Begin(float x, float y, const boost::shared_ptr<TTexture>& 
             mTargetHeight = target->GetHeight();
         }
     }
+    mGlyphMode = !target && gGlyphPagesAllowed.load() && TGlyphPages::IsUsable();
+    if (mGlyphMode && !mGlyphs) {
+        mGlyphs.reset(new TGlyphPages());
+        TRenderer::AddReleaseHook(&ReleaseInstanceGlyphPages);
+    }
     return true;
+}
+
+bool TBwMiniVecDraw::SetGlyphPagesAllowed(bool allowed) { return gGlyphPagesAllowed.exchange(allowed); }
+
+void TBwMiniVecDraw::ReleaseGlyphPages() {
+    mGlyphs.reset();
+    mGlyphMode = false;
 }
 
 void TBwMiniVecDraw::Flush() {
@@ -201,6 +235,7 @@ void TBwMiniVecDraw::Draw(const uint8_t* shape, int x, int y, bool cache) {
         auto it = mCache.find(key);
         if (it != mCache.end()) {
             const TRange range = it->second;
+            if (mGlyphMode && DrawGlyph(range)) return;
             for (uint32_t i = 0; i < range.count; ++i) PutSpan(mSpans[range.first + i]);
             return;
         }
@@ -209,6 +244,7 @@ void TBwMiniVecDraw::Draw(const uint8_t* shape, int x, int y, bool cache) {
         if (mSpans.size() >= kMaxCachedSpans) {
             mCache.clear();
             mSpans.clear();
+            if (mGlyphs) mGlyphs->Forget();
         }
     }
 
@@ -219,7 +255,22 @@ void TBwMiniVecDraw::Draw(const uint8_t* shape, int x, int y, bool cache) {
     const size_t first = mSpans.size();
     ScanConvert();
     mRecording = false;
-    if (cache) mCache[key] = TRange{static_cast<uint32_t>(first), static_cast<uint32_t>(mSpans.size() - first)};
+    if (!cache) return;
+    const TRange range{static_cast<uint32_t>(first), static_cast<uint32_t>(mSpans.size() - first)};
+    mCache[key] = range;
+    // In glyph mode the spans were only recorded.
+    if (mGlyphMode && !DrawGlyph(range)) {
+        for (uint32_t i = 0; i < range.count; ++i) PutSpan(mSpans[range.first + i]);
+    }
+}
+
+bool TBwMiniVecDraw::DrawGlyph(const TRange& range) {
+    if (range.count == 0) return true;
+    // Spans already queued are drawn first, as they came first.
+    if (mVertexCount > 0) Submit();
+    const TColor32 colors[4] = {mTints[0][15], mTints[1][15], mTints[2][15], mTints[3][15]};
+    return mGlyphs->Draw(range.first, &mSpans[range.first], range.count, mOriginX + mGlyphX,
+                         mOriginY + mGlyphY, colors);
 }
 
 void TBwMiniVecDraw::SizeRows() {
@@ -490,7 +541,10 @@ void TBwMiniVecDraw::EmitRow(int relativeRow) {
 void TBwMiniVecDraw::EmitSpan(int start, int end, int relativeRow, int level, int tint) {
     const TSpan span{static_cast<int16_t>(start), static_cast<int16_t>(end), static_cast<int16_t>(relativeRow),
                      static_cast<uint8_t>(std::max(0, std::min(31, level))), static_cast<uint8_t>(tint)};
-    if (mRecording) mSpans.push_back(span);
+    if (mRecording) {
+        mSpans.push_back(span);
+        if (mGlyphMode) return;
+    }
     PutSpan(span);
 }
 
@@ -508,6 +562,8 @@ void TBwMiniVecDraw::PutSpan(const TSpan& span) {
 }
 
 void TBwMiniVecDraw::Submit() {
+    // Queued glyph quads go first, and the spans draw untextured.
+    if (mGlyphs) mGlyphs->Finish();
     if (mVertexCount == 0) return;
     if (mTarget) {
         BlendIntoTarget();

@@ -3,12 +3,14 @@
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "core/foundation/TColor32.h"
 #include "core/foundation/TVector.h"
 #include "core/render/TRenderTypes.h"
+#include "core/text/TGlyphPages.h"
 
 namespace KS50 {
 
@@ -21,7 +23,9 @@ class TTexture;
 // colour and alpha. Spans go to the renderer as line lists of screen-space
 // vertices, or are blended into the pixels of a target texture. Spans of a
 // shape are cached by its address, scale, rotation, strokes and sub-pixel
-// phase, so a glyph seen before is replayed without scan conversion.
+// phase, so a glyph seen before is replayed without scan conversion. On a
+// back end that samples textures, cached shapes reach the screen as quads
+// of glyph pages instead of line lists (TGlyphPages).
 //
 // Shape commands (16-bit values are signed little-endian, divided by 128):
 //   1 new layer, 2 n fill A, 3 n fill B, 4 x y move, 5 x y line,
@@ -90,6 +94,14 @@ public:
     // Sends pending vertices; unlocks and forgets a target.
     void Flush();
 
+    // Whether screen drawing may use glyph pages (on by default). Process-wide;
+    // returns the setting before.
+    static bool SetGlyphPagesAllowed(bool allowed);
+    // Null until the screen path first used glyph pages.
+    TGlyphPages* GetGlyphPages() const { return mGlyphs.get(); }
+    // Drops the glyph pages (their textures go with the graphics context).
+    void ReleaseGlyphPages();
+
     int GetEdgeCapacity() const { return static_cast<int>(mEdges.size()); }
     // Edges the last scan-converted shape had.
     int GetEdgeCount() const { return mEdgeCount; }
@@ -107,10 +119,7 @@ private:
         uint8_t index;
         uint8_t layer;
     };
-    struct TSpan {
-        int16_t start, end, row;
-        uint8_t level, tint;
-    };
+    using TSpan = TGlyphPages::TSpan;
     // Compared bytewise: built zeroed.
     struct TKey {
         const uint8_t* shape;
@@ -137,6 +146,8 @@ private:
     void EmitRow(int relativeRow);
     void EmitSpan(int start, int end, int relativeRow, int level, int tint);
     void PutSpan(const TSpan& span);
+    // Draws a cached shape from the glyph pages; false when it must go as spans.
+    bool DrawGlyph(const TRange& range);
     void Submit();
     void BlendIntoTarget();
 
@@ -176,6 +187,10 @@ private:
     std::unordered_map<TKey, TRange, TKeyHash> mCache;
     std::vector<TSpan> mSpans;
     bool mRecording = false;
+
+    std::unique_ptr<TGlyphPages> mGlyphs;
+    // Cached shapes go to the glyph pages (screen drawing, see Begin).
+    bool mGlyphMode = false;
 
     boost::shared_ptr<TTexture> mTarget;
     uint32_t* mPixels = nullptr;
