@@ -15,7 +15,7 @@
 //   windows ready   click <window> <x> <y>   destroyed <window>
 //   tasks cleared <with|after> the windows              (with --windows)
 //   widgets ready   at <widget> <x> <y>   message ...   (with --widgets, see widgetdialog.h)
-//   mainloop started   at <window> <x> <y>              (when the data holds scripts/mainloop.lua)
+//   mainloop started   at <window> <x> <y>              (with --mainloop)
 //
 // Options (other arguments are left to the command line):
 //   --trace-frames     log every update and draw, and the update rate
@@ -59,9 +59,10 @@
 //                      (effectsdemo.h): a fade from black on the left half, a white flash on the
 //                      right half and a trail of sparkles from the data folder's
 //                      "particles/trail.lua"
+//   --mainloop         set the 1024 x 768 display mode and run the data folder's
+//                      "scripts/mainloop.lua" in the window script, as a game does; events,
+//                      updates and draws then go to the window manager
 //
-// When the data holds "scripts/mainloop.lua", init sets the 1024 x 768 display mode and runs it in
-// the window script, as a game does; events, updates and draws then go to the window manager.
 // Every event is offered to the debug Lua console first (F4 in cheat mode).
 
 #include <GL/gl.h>
@@ -142,6 +143,7 @@ struct TOptions {
     const char* particles = nullptr;
     const char* items = nullptr;
     bool effects = false;
+    bool mainloop = false;
 };
 
 TOptions gOptions;
@@ -244,6 +246,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.items = value;
         else if (Option(argv[i], "--effects", &value))
             gOptions.effects = true;
+        else if (Option(argv[i], "--mainloop", &value))
+            gOptions.mainloop = true;
     }
 }
 
@@ -572,7 +576,7 @@ bool OnInit(const char* commandLine) {
         TRenderer::GetInstance()->ToggleDebugInfo();
     }
     if (gOptions.sound) PlaySound(gOptions.sound);
-    if (FileExists("scripts/mainloop.lua")) RunMainLoop();
+    if (gOptions.mainloop) RunMainLoop();
     return !gOptions.initFails;
 }
 
