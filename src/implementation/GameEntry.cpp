@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "core/files/TFile.h"
+#include "core/foundation/LogLine.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
 #include "core/lua/TScript.h"
@@ -39,6 +41,8 @@ namespace {
 // The game's window classes, in the order scripts expect them registered.
 const char* const kWindowClasses[] = {"BasicWindow",    "GameWindow",  "AnimatedWindow", "ReallyExitWindow",
                                       "ProfilesWindow", "PauseWindow", "CheatWindow"};
+
+const char kMainLoop[] = "scripts/mainloop.lua";
 
 // The dialogue layer of the game window's container.
 constexpr int kDialogueLayer = 10;
@@ -166,9 +170,12 @@ bool InitGame(const char* commandLine) {
         if (manager) manager->AddRootWindow(cursor);
     }
     if (KS50::TPlatform* platform = KS50::TPlatform::GetInstance()) platform->ShowCursor(false);
-    // A main loop that does not run is logged by the script host; the game goes on.
-    gMainLoopStarted =
-        manager && manager->GetScript() && manager->GetScript()->RunScript("scripts/mainloop.lua");
+    // The script host logs a main loop that fails; the game goes on without one.
+    gMainLoopStarted = manager && manager->GetScript() && manager->GetScript()->RunScript(kMainLoop);
+    if (!gMainLoopStarted && !KS50::FileExists(kMainLoop)) {
+        KS50::LogLine(
+            str::sprintf("The data hold no %s; the game starts without its main loop", kMainLoop).c_str());
+    }
     InitDebugTraceFolders();
     return true;
 }
