@@ -38,10 +38,6 @@ using KS50::str;
 
 namespace {
 
-// The game's window classes, in the order scripts expect them registered.
-const char* const kWindowClasses[] = {"BasicWindow",    "GameWindow",  "AnimatedWindow", "ReallyExitWindow",
-                                      "ProfilesWindow", "PauseWindow", "CheatWindow"};
-
 const char kMainLoop[] = "scripts/mainloop.lua";
 
 // The dialogue layer of the game window's container.
@@ -78,7 +74,7 @@ void SetRunningState(int state) { GetClockStack()->SetRunningState(state); }
 void RegisterWindowClasses() {
     KS50::TWindowManager* manager = WindowManager();
     EntryHooks& hooks = GetEntryHooks();
-    for (const char* name : kWindowClasses) {
+    for (const char* name : kGameWindowClasses) {
         const KS50::TClassIdFn creator = hooks.GetWindowClass(name);
         if (!creator) {
             DebugTrace(str::sprintf("Window class %s is not built; scripts cannot make it", name), __FILE__,

@@ -16,6 +16,11 @@ namespace lantern_works {
 class BasicWindow;
 class GameWindow;
 
+// The game's window classes, in the order init registers them.
+constexpr const char* kGameWindowClasses[] = {"BasicWindow",      "GameWindow",     "AnimatedWindow",
+                                              "ReallyExitWindow", "ProfilesWindow", "PauseWindow",
+                                              "CheatWindow"};
+
 // Writes the game's own settings over what "::assets/settings.xml" gave:
 // "publisher", "gamename", "softwaretextureculling", "encryptionkey" and
 // "usemacstorepaths", in that order.

@@ -107,6 +107,7 @@
 #include "platform/TPlatformData.h"
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
+#include "HostProbes.h"
 #include "effectsdemo.h"
 #include "itemsdemo.h"
 #include "widgetdialog.h"
@@ -261,17 +262,7 @@ void Quit() {
 }
 
 // Goes through SDL's queue like a close button press would.
-void PostWindowClose() {
-    TGLView* view = TGLView::GetInstance();
-    if (!view) return;
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = view->GetWindowId();
-    event.window.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
-}
+void PostWindowClose() { host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE); }
 
 void PostQuit() {
     SDL_Event event;
@@ -281,18 +272,8 @@ void PostQuit() {
 }
 
 void LogWindow() {
-    TGLView* view = TGLView::GetInstance();
-    if (!view || !view->GetWindow()) return;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(view->GetWindow(), &width, &height);
-    unsigned long xid = 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(view->GetWindow(), &info) && info.subsystem == SDL_SYSWM_X11) {
-        xid = static_cast<unsigned long>(info.info.x11.window);
-    }
-    Line("window %lu %d %d", xid, width, height);
+    const std::string window = host_probes::DescribeWindow();
+    if (!window.empty()) Line("%s", window.c_str());
 }
 
 // SDL unloads the GL driver and D-Bus when it quits; what they still hold then
@@ -476,19 +457,7 @@ void DrawParticles() {
 
 // Binary PPM of the current frame, top row first.
 void WriteScreenshot(const char* path) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int width = 1024, height = 768;
-    std::string rgb(static_cast<size_t>(width) * height * 3, '\0');
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &rgb[0]);
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-    for (int y = height - 1; y >= 0; --y)
-        std::fwrite(&rgb[static_cast<size_t>(y) * width * 3], 1, width * 3, file);
-    std::fclose(file);
-    Line("screenshot %s", path);
+    if (host_probes::WriteScreenshot(path)) Line("screenshot %s", path);
 }
 
 // Logs the notifications of the sound the host plays.

@@ -1,0 +1,65 @@
+#pragma once
+// What the programs that drive the real SDL host from outside share: window
+// events posted as the window system would, the view's window as the X checks
+// see it, and the frame as a picture.
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
+// X11's close-down mode of that name would hide the window manager's DestroyAll.
+#undef DestroyAll
+
+#include <cstdio>
+#include <string>
+
+#include "platform/TGLView.h"
+
+namespace host_probes {
+
+// Goes through SDL's queue like the window system's own event would
+// (SDL_WINDOWEVENT_CLOSE, _FOCUS_LOST, _FOCUS_GAINED ...).
+inline void PostWindowEvent(Uint8 kind) {
+    KS50::TGLView* view = KS50::TGLView::GetInstance();
+    if (!view) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    event.window.windowID = view->GetWindowId();
+    event.window.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+// "window <x11 window id or 0> <width> <height>"; empty before the view has a window.
+inline std::string DescribeWindow() {
+    KS50::TGLView* view = KS50::TGLView::GetInstance();
+    if (!view || !view->GetWindow()) return std::string();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(view->GetWindow(), &width, &height);
+    unsigned long xid = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(view->GetWindow(), &info) && info.subsystem == SDL_SYSWM_X11) {
+        xid = static_cast<unsigned long>(info.info.x11.window);
+    }
+    return "window " + std::to_string(xid) + " " + std::to_string(width) + " " + std::to_string(height);
+}
+
+// The current 1024 x 768 frame as a binary PPM, top row first; false when
+// the file cannot be written.
+inline bool WriteScreenshot(const char* path) {
+    const int width = 1024, height = 768;
+    std::string rgb(static_cast<size_t>(width) * height * 3, '\0');
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &rgb[0]);
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int y = height - 1; y >= 0; --y)
+        std::fwrite(&rgb[static_cast<size_t>(y) * width * 3], 1, width * 3, file);
+    std::fclose(file);
+    return true;
+}
+
+}  // namespace host_probes
