@@ -110,6 +110,7 @@ std::string RegisteredWindowTypes() {
 }
 
 bool CheckInit(const char* commandLine) {
+    host_probes::KeepLoadedLibraries();
     gInitAt = Clock::now();
     const bool run = lantern_works::InitGame(commandLine);
     Line("title %s", KS50::TPlatform::GetConfig("windowtitle").c_str());
@@ -152,6 +153,7 @@ void CheckUpdate(float elapsed) {
 }
 
 void CheckShutdown() {
+    host_probes::KeepLoadedLibraries();
     lantern_works::ShutdownGame();
     Line("shutdown");
 }

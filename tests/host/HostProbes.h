@@ -1,13 +1,17 @@
 #pragma once
 // What the programs that drive the real SDL host from outside share: window
 // events posted as the window system would, the view's window as the X checks
-// see it, and the frame as a picture.
+// see it, the frame as a picture, and the loaded libraries kept for the leak
+// checker.
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 // X11's close-down mode of that name would hide the window manager's DestroyAll.
 #undef DestroyAll
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <string>
@@ -44,6 +48,19 @@ inline std::string DescribeWindow() {
         xid = static_cast<unsigned long>(info.info.x11.window);
     }
     return "window " + std::to_string(xid) + " " + std::to_string(width) + " " + std::to_string(height);
+}
+
+// SDL unloads the GL driver and D-Bus when it quits; what they still hold then
+// looks like leaks from unknown modules to the leak checker. Keeping every
+// library that is loaded by now keeps that memory in reach.
+inline void KeepLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 // The current 1024 x 768 frame as a binary PPM, top row first; false when

@@ -70,8 +70,6 @@
 #include <SDL_syswm.h>
 // X11's close-down mode of that name would hide the window manager's DestroyAll.
 #undef DestroyAll
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -274,19 +272,6 @@ void PostQuit() {
 void LogWindow() {
     const std::string window = host_probes::DescribeWindow();
     if (!window.empty()) Line("%s", window.c_str());
-}
-
-// SDL unloads the GL driver and D-Bus when it quits; what they still hold then
-// looks like leaks from unknown modules to the leak checker. Keeping every
-// library that is loaded by now keeps that memory in reach.
-void KeepLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 // A 64 x 64 picture drawn through Lock: four coloured quarters and a
@@ -499,7 +484,7 @@ void RunMainLoop() {
 }
 
 bool OnInit(const char* commandLine) {
-    KeepLoadedLibraries();
+    host_probes::KeepLoadedLibraries();
     gInitAt = Clock::now();
     gRateSince = gInitAt;
     Line("init %s", commandLine);
@@ -617,7 +602,7 @@ void OnDraw() {
 
 void OnShutdown() {
     gConsole.Shutdown();
-    KeepLoadedLibraries();
+    host_probes::KeepLoadedLibraries();
     gDemoTexture.reset();
     gPackPanel.reset();
     gPackLamp.reset();
