@@ -18,6 +18,10 @@ x11_enter "$@"
 host_setup
 cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 
+# SDL unloads the GL driver at the end, so what the driver keeps would look
+# like leaks of unknown modules: the game's own leaks are checked through
+# gamecheck, which keeps its libraries loaded.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 x11_start_host game
 XID=""
 for _ in $(seq 1 200); do
