@@ -49,16 +49,7 @@ fi
 
 if [ -n "$WMCLOSE" ] && [ -x "$WMCLOSE" ]; then
   "$WMCLOSE" "$XID" || fail "close: wmclose failed"
-  for _ in $(seq 1 200); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$PID" 2>/dev/null && fail "close: the game is still running 10 s after the window manager's close"
-  set +e
-  wait "$PID"
-  STATUS=$?
-  set -e
-  [ "$STATUS" -eq 0 ] || fail "close: the game exited with $STATUS"
+  x11_wait_end close "the window manager's close"
 else
   echo "note: wmclose was not built (no X11 headers); the close step is left out"
 fi

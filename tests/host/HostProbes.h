@@ -1,8 +1,8 @@
 #pragma once
-// What the programs that drive the real SDL host from outside share: window
-// events posted as the window system would, the view's window as the X checks
-// see it, the frame as a picture, and the loaded libraries kept for the leak
-// checker.
+// What the programs that drive the real SDL host from outside share: their
+// log lines and options, window events posted as the window system would,
+// the view's window as the X checks see it, the frame as a picture, and the
+// loaded libraries kept for the leak checker.
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -13,12 +13,41 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/TGLView.h"
 
 namespace host_probes {
+
+// One line of the log the scripts read, on standard output.
+inline void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline void Line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Whether the argument is the option "name" or "name=value"; value gets what
+// follows the "=" (or "").
+inline bool Option(const char* argument, const char* name, const char** value) {
+    const size_t length = std::strlen(name);
+    if (std::strncmp(argument, name, length) != 0) return false;
+    if (argument[length] == '=') {
+        *value = argument + length + 1;
+        return true;
+    }
+    if (argument[length] == '\0') {
+        *value = "";
+        return true;
+    }
+    return false;
+}
 
 // Goes through SDL's queue like the window system's own event would
 // (SDL_WINDOWEVENT_CLOSE, _FOCUS_LOST, _FOCUS_GAINED ...).

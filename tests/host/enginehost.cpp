@@ -166,31 +166,11 @@ boost::shared_ptr<TSoundInstance> gSound;
 bool gSoundEnded = false;
 Clock::time_point gSoundEndedAt;
 
-void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Line(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using host_probes::Line;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-bool Option(const char* argument, const char* name, const char** value) {
-    const size_t length = std::strlen(name);
-    if (std::strncmp(argument, name, length) != 0) return false;
-    if (argument[length] == '=') {
-        *value = argument + length + 1;
-        return true;
-    }
-    if (argument[length] == '\0') {
-        *value = "";
-        return true;
-    }
-    return false;
-}
+using host_probes::Option;
 
 void ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -150,18 +150,6 @@ protected:
         script->DoLuaString("return function() while true do WaitForMessage() end end");
     }
 
-    std::string Eval(const std::string& expression) {
-        lua_State* L = script->GetRootState();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-
     KS50::TModalWindow* PushModal(const char* name) {
         KS50::TModalWindow* modal = new KS50::TModalWindow();
         modal->SetName(name);
