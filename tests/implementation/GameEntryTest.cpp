@@ -286,6 +286,17 @@ TEST_F(GameEntryTest, AMissingMainLoopIsLoggedAndInitGoesOn) {
     EXPECT_TRUE(TPlatformTestEnv::Logged("Window class BasicWindow is not built"));
 }
 
+TEST_F(GameEntryTest, TheSampleMainLoopStartsWithADefaultProfile) {
+    Put("scripts/mainloop.lua",
+        game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/mainloop.lua"));
+    ASSERT_TRUE(InitGame("lanternworks"));
+    wiring.GiveCursorAway();
+    windowManager->Update();
+    ASSERT_TRUE(IsMainLoopStarted());
+    EXPECT_EQ(Settings::Instance()->GetNumUsers(), 1);
+    EXPECT_EQ(Text(Settings::Instance()->GetCurrentUserName()), "Emma");
+}
+
 // One system event in one situation of the game, and what follows.
 struct EventRow {
     const char* what;
