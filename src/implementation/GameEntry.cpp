@@ -23,13 +23,9 @@
 #include "implementation/EntryHooks.h"
 #include "implementation/GameWiring.h"
 
-// Build settings (see bwlib/CMakeLists.txt); the fallbacks only serve builds
-// outside CMake.
-#ifndef LW_GAME_IDENTIFIER
-#define LW_GAME_IDENTIFIER "org.lanternworks.game"
-#endif
-#ifndef LW_ENCRYPTION_KEY
-#error "LW_ENCRYPTION_KEY is set by the build"
+// Build settings: KS50_GAME_IDENTIFIER and KS50_ENCRYPTION_KEY (bwlib/CMakeLists.txt).
+#if !defined(LW_GAME_IDENTIFIER) || !defined(LW_ENCRYPTION_KEY)
+#error "LW_GAME_IDENTIFIER and LW_ENCRYPTION_KEY are set by the build"
 #endif
 
 namespace lantern_works {
