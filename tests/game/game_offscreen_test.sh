@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game's check program offscreen on a throw-away copy of the sample data:
 #   game_offscreen_test.sh <check> <gamecheck> <data folder> <screenshot.ppm>
-# startup: the start-up in its order, a frame drawn, the end after the time given;
+# startup: the start-up in its order, a frame drawn, the end;
 # close:   an injected close request with no game window quits at once;
 # focus:   focus changes reach the game, which resumes and pauses its clocks.
 set -euo pipefail
@@ -43,10 +43,11 @@ in_order() {
 case "$CHECK" in
   startup)
     rm -f "$SHOT"
-    run_game startup --seconds=1 --screenshot="$SHOT"
+    # Ended by frames, not by time: a slow (sanitized) build draws fewer frames a second.
+    run_game startup --seconds=60 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20
     expect_exit 0 startup
     in_order startup '^title Lantern Works$' '^window-types ' '^mainloop started$' '^window 0 1024 768$' \
-      "^screenshot " '^shutdown$'
+      "^screenshot " '^event 0 0 ' '^shutdown$'
     expect_last_line shutdown startup
     [ -s "$SHOT" ] || fail "startup: no screenshot"
     grep -q 'Full-screen mode: 1024 x 768' "$ERR" || fail "startup: the game did not start full screen"
