@@ -12,6 +12,7 @@
 #include "engine/core/Common.h"
 #include "engine/core/GameScript.h"
 #include "engine/core/LuaReaders.h"
+#include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/visualitem/ClockStack.h"
 
@@ -56,7 +57,7 @@ ExtendedSoundManager::ExtendedSoundManager() {
         for (int group = 0; group < svtGroupCount; ++group) engine->SetGroupVolume(group, kDefaultGroupVolume);
     }
     if (KS50::TPlatform* platform = KS50::TPlatform::GetInstance()) {
-        mRandom.Seed(platform->Random());
+        mRandom.Seed(NextSeed());
         platform->AddTask(this);
     }
     if (KS50::TScript* script = GetGameScript()) {

@@ -1,0 +1,11 @@
+-- The HUD: a strip along the bottom edge of the screen.
+return {
+    surface_items = {
+        Textures = {
+            { image = "hud_strip.png", width = 1024, height = 85 },
+        },
+        Items = {
+            { name = "hud_pr_strip", image = { image = "hud_strip.png", x = 0, y = 683 } },
+        },
+    },
+}

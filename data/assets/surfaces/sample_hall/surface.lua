@@ -1,0 +1,33 @@
+-- The sample hall: a background, a lamp that reacts to the pointer, a
+-- title, the lamp's glow as a looping animation and a low hum.
+return {
+    surface_items = {
+        Textures = {
+            { image = "hall_background.png", width = 1024, height = 768 },
+            { image = "hall_lamp.png", width = 96, height = 160 },
+            { image = "hall_glow.png", width = 160, height = 160 },
+        },
+        Items = {
+            { name = "hall_pr_background", image = { image = "hall_background.png", x = 0, y = 0 } },
+            { name = "hall_pr_glow", image = { image = "hall_glow.png", x = 432, y = 180 } },
+            { name = "hall_pr_lamp", selectable = true, image = { image = "hall_lamp.png", x = 464, y = 200 } },
+        },
+    },
+    -- The glow breathes: a second and a half dimmer and back, over and over.
+    surface_items_animations = {
+        { name = "hall_pr_glow", type = "transparency", animation_duration = 1500,
+          { time = 0, x = 1 }, { time = 750, x = 0.3 }, { time = 1500, x = 1 } },
+    },
+    surface_texts = {
+        Items = {
+            { name = "hall_txt_title", text = { text = "The hall", x = 312, y = 40, width = 400, height = 60 } },
+        },
+    },
+    sound = {
+        { name = "hall_hum", looped = true, variants = { { sound_file = "sounds/tone.ogg" } } },
+    },
+    -- The lamp reports the pointer over it (1) and presses on it (2).
+    activity_stack = {
+        { item = "hall_pr_lamp", activityType = 3, hitTest = 0 },
+    },
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What code built before the HUD asks of it. Every operation does nothing
+// and answers false, 0 or none; the HUD surface implements them. FindHud
+// never answers null: without a HUD it answers a link that does nothing.
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <functional>
+
+namespace lantern_works {
+
+class BasicSurface;
+class VisualItemSet;
+
+class HudLink {
+public:
+    virtual ~HudLink() = default;
+
+    // Animates the HUD in.
+    virtual void ShowHud() {}
+    // Surrounds the set with the highlight; none removes it.
+    virtual void HighlightSet(VisualItemSet* /*set*/) {}
+    // 0 notebook, 1 scene, 2 jewel board, 3 scrolling puzzle, 4 bonus
+    // puzzle, 5 map.
+    virtual void SetHudMode(uint32_t /*mode*/) {}
+    virtual uint32_t GetHudMode() { return 0; }
+    // Shows or hides the counters and buttons for the mode.
+    virtual void ApplyHudMode() {}
+    // The handler the container puts on its set-clicked event.
+    virtual void OnSetClicked(boost::shared_ptr<BasicSurface> /*surface*/, VisualItemSet* /*set*/) {}
+};
+
+// Answers the HUD of the game window, or null when it has none that is a
+// HudLink. A finder keeps the game's fatal for a game window without a HUD
+// layer.
+typedef std::function<HudLink*()> HudFinder;
+
+// An empty finder (no game window) puts the default back. Answers the
+// finder installed before.
+HudFinder SetHudFinder(HudFinder finder);
+HudLink& FindHud();
+
+}  // namespace lantern_works

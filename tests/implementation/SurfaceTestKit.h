@@ -1,0 +1,128 @@
+#pragma once
+// What the surface tests share: the recording renderer, a facade with a
+// window manager (whose script runs the kind scripts) on a driven clock, the
+// throwing fatal-error handler, and surfaces that record their hooks.
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bwlib/core/render/RenderTestKit.h"
+#include "core/foundation/TPlatform.h"
+#include "core/lua/TLuaTable.h"
+#include "core/lua/TScript.h"
+#include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
+#include "engine/core/GameState.h"
+#include "engine/visualitem/AnimationRegistry.h"
+#include "engine/visualitem/ClockStack.h"
+#include "engine/visualitem/TextureCache.h"
+#include "implementation/BasicSurface.h"
+#include "implementation/FontManager.h"
+#include "platform/TDisplay.h"
+#include "platform/TPlatformData.h"
+#include "support/DisplayDouble.h"
+#include "support/GameTestKit.h"
+
+namespace surface_test {
+
+typedef std::vector<std::string> Lines;
+
+// The engine's file name of a file of the project's data folder.
+inline std::string DataFile(const std::string& below) {
+    return game_test::ReadFixture(std::string(KS50_TEST_DIR) + "/../../data/assets/" + below);
+}
+
+// A basic surface whose hooks append "<tag>:<hook>" to a shared log.
+class RecordingSurface : public lantern_works::BasicSurface {
+public:
+    RecordingSurface(const std::string& tag, Lines* log) : BasicSurface("root/"), tag(tag), log(log) {}
+
+    bool IsReady() override { return ready; }
+    void Update() override {
+        BasicSurface::Update();
+        Note("update");
+    }
+    void RenderContent() override {
+        ++contentRenders;
+        if (onRender) onRender();
+    }
+    void OnMouseMove(const KS50::TPoint&, bool&) override { Note("move"); }
+    void OnMouseDown(const KS50::TPoint&, bool& handled) override {
+        Note("down");
+        if (takeDown) handled = true;
+    }
+    void OnMouseUp(const KS50::TPoint&, bool&) override { Note("up"); }
+    void OnMouseLeave() override { Note("leave"); }
+    void OnKey(uint32_t, uint32_t, bool&) override { Note("key"); }
+
+    void Note(const char* what) {
+        if (log) log->push_back(tag + ":" + what);
+    }
+
+    std::string tag;
+    Lines* log;
+    bool ready = true;
+    bool takeDown = false;
+    int contentRenders = 0;
+    std::function<void()> onRender;
+};
+
+// The recording renderer, a facade with a window manager over a display
+// double and a driven millisecond timer, the game clocks and the trap.
+class SurfaceTest : public render_test::RendererTest {
+protected:
+    void SetUp() override {
+        render_test::RendererTest::SetUp();
+        KS50::SetDisplayForTesting(&display);
+        KS50::TPlatformData::SetTimeSource(&game_test::Now);
+        game_test::NowUs() = 1000000;
+        windowManager = new KS50::TWindowManager();
+        platform = new KS50::TPlatform(new KS50::TPlatformData(windowManager, nullptr, nullptr));
+        platform->GetTimer();  // fixes the origin
+        lantern_works::GetClockStack();
+        game_test::ServeFile("scripts/surfaces/visual_item_surface.lua",
+                             DataFile("scripts/surfaces/visual_item_surface.lua"));
+        game_test::ServeFile("fonts/scripts/font.lua", DataFile("fonts/scripts/font.lua"));
+    }
+    void TearDown() override {
+        lantern_works::AnimationRegistry::Destroy();
+        lantern_works::GameState::Destroy();
+        lantern_works::TextureCache::Destroy();
+        lantern_works::FontManager::Destroy();
+        delete platform;
+        platform = nullptr;
+        lantern_works::ClockStack::Destroy();
+        KS50::TPlatformData::SetTimeSource(nullptr);
+        KS50::SetDisplayForTesting(nullptr);
+        render_test::RendererTest::TearDown();
+    }
+
+    // The table the Lua expression evaluates to, in the window script.
+    std::unique_ptr<KS50::TLuaTable> Table(const std::string& expression) {
+        KS50::TScript* script = windowManager->GetScript();
+        script->DoLuaString(("test_table = " + expression).c_str());
+        std::unique_ptr<KS50::TLuaTable> table(script->GetGlobalTable("test_table"));
+        EXPECT_TRUE(table) << expression;
+        return table;
+    }
+    // Moves the platform timer on.
+    static void Advance(uint32_t ms) { game_test::NowUs() += uint64_t{ms} * 1000u; }
+    template <class S = RecordingSurface>
+    boost::shared_ptr<S> Make(const std::string& tag) {
+        return boost::make_shared<S>(tag, &hooks);
+    }
+
+    game_test::FatalErrorTrap trap;
+    DisplayDouble display;
+    KS50::TWindowManager* windowManager = nullptr;
+    KS50::TPlatform* platform = nullptr;
+    // What the recording surfaces' hooks noted.
+    Lines hooks;
+};
+
+}  // namespace surface_test

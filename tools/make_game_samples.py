@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Remakes the game's sample pictures under data/assets/surfaces.
+
+Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
+are flat or banded colours so that they stay small; objects are simple
+shapes on a transparent ground.
+"""
+import os
+
+from PIL import Image, ImageDraw
+
+SURFACES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "surfaces")
+
+
+def save(surface, name, image):
+    folder = os.path.join(SURFACES, surface, "images")
+    os.makedirs(folder, exist_ok=True)
+    image.save(os.path.join(folder, name), optimize=True)
+
+
+def banded(width, height, top, bottom, bands):
+    """Horizontal bands stepping from the top colour to the bottom one."""
+    image = Image.new("RGB", (width, height))
+    draw = ImageDraw.Draw(image)
+    for band in range(bands):
+        t = band / max(1, bands - 1)
+        colour = tuple(int(a + (b - a) * t) for a, b in zip(top, bottom))
+        draw.rectangle([0, height * band // bands, width, height * (band + 1) // bands], fill=colour)
+    return image
+
+
+def shape(width, height, draw_shape):
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    draw_shape(ImageDraw.Draw(image))
+    return image
+
+
+def hall():
+    save("sample_hall", "hall_background.png", banded(1024, 768, (40, 30, 60), (90, 70, 50), 8))
+    save("sample_hall", "hall_lamp.png", shape(96, 160, lambda d: (
+        d.rectangle([40, 60, 56, 160], fill=(70, 60, 50, 255)),
+        d.polygon([(8, 64), (88, 64), (64, 0), (32, 0)], fill=(230, 200, 120, 255)))))
+    save("sample_hall", "hall_glow.png", shape(160, 160, lambda d: d.ellipse([0, 0, 159, 159], fill=(255, 230, 150, 96))))
+
+
+def room():
+    save("sample_room", "room_background.png", banded(1024, 768, (60, 80, 70), (110, 90, 60), 6))
+    save("sample_room", "room_chest.png", shape(160, 120, lambda d: (
+        d.rectangle([0, 30, 159, 119], fill=(120, 70, 30, 255)),
+        d.rectangle([0, 0, 159, 30], fill=(150, 90, 40, 255)),
+        d.rectangle([70, 40, 90, 60], fill=(220, 190, 60, 255)))))
+    save("sample_room", "room_vase.png", shape(80, 140, lambda d: (
+        d.ellipse([0, 40, 79, 139], fill=(60, 90, 160, 255)),
+        d.rectangle([25, 0, 55, 50], fill=(60, 90, 160, 255)))))
+
+
+def zoom():
+    image = banded(600, 400, (150, 90, 40), (90, 50, 20), 4)
+    ImageDraw.Draw(image).rectangle([260, 160, 340, 240], fill=(220, 190, 60))
+    save("sample_zoom", "zoom_closeup.png", image)
+
+
+def hud():
+    image = banded(1024, 85, (30, 30, 40), (10, 10, 20), 2)
+    ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
+    save("hud", "hud_strip.png", image)
+
+
+if __name__ == "__main__":
+    hall()
+    room()
+    zoom()
+    hud()
