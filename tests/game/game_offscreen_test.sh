@@ -2,7 +2,7 @@
 # The game's check program offscreen on a throw-away copy of the sample data:
 #   game_offscreen_test.sh <check> <gamecheck> <data folder> <screenshot.ppm>
 # startup: the start-up in its order, a frame drawn, the end;
-# close:   an injected close request with no game window quits at once;
+# close:   an injected close request with no game window quits at once (with a fixed seed);
 # focus:   focus changes reach the game, which resumes and pauses its clocks.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -57,10 +57,10 @@ case "$CHECK" in
     ;;
   close)
     started=$SECONDS
-    run_game close --seconds=60 --inject-close=3
+    run_game close --seconds=60 --inject-close=3 --seed=7
     expect_exit 0 close
     [ $((SECONDS - started)) -lt 30 ] || fail "close: the game ran on after the close request"
-    in_order close '^mainloop started$' '^event 0 0 0 0 0$' '^shutdown$'
+    in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^shutdown$'
     expect_last_line shutdown close
     ;;
   focus)

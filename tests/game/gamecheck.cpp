@@ -18,6 +18,8 @@
 //   --focus-loss=N       post a focus loss after the Nth update
 //   --focus-gain=N       post a focus gain after the Nth update
 //   --windowed           switch the display to a window after init (the game starts full screen)
+//   --seed=N             the game's generators take their seeds from a generator seeded with N,
+//                        so a run repeats itself
 
 #include <chrono>
 #include <cstdarg>
@@ -28,7 +30,9 @@
 
 #include "HostProbes.h"
 #include "core/foundation/TEvent.h"
+#include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
+#include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
@@ -47,6 +51,7 @@ struct Options {
     long focusLoss = -1;
     long focusGain = -1;
     bool windowed = false;
+    const char* seed = nullptr;
 };
 
 Options gOptions;
@@ -75,6 +80,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.focusGain = std::atol(value);
         else if (Option(argv[i], "--windowed", &value))
             gOptions.windowed = true;
+        else if (Option(argv[i], "--seed", &value))
+            gOptions.seed = value;
     }
 }
 
@@ -144,6 +151,12 @@ int main(int argc, char** argv) {
     // Scripts print to the same log, a line at a time.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ParseOptions(argc, argv);
+    if (gOptions.seed) {
+        static KS50::TMersenneTwister seeds;
+        seeds.Seed(static_cast<uint32_t>(std::strtoul(gOptions.seed, nullptr, 10)));
+        lantern_works::SetSeedSource([] { return seeds.NextUInt32(); });
+        Line("seed %s", gOptions.seed);
+    }
     KS50::TPlatform::LoadSettings();
     lantern_works::PreInitSettings();
     static lantern_works::GameWiring wiring;
