@@ -35,7 +35,8 @@ public:
     // Sends the cut-scene screen on to its next scene.
     virtual void SendCutSceneOn() {}
 
-    // The guide the game window owns; null gives it a link that does nothing.
+    // A new guide for the game window, which takes it over; null gives the
+    // window a link that does nothing.
     virtual GuideLink* MakeGuide(SurfaceContainer* /*container*/) { return nullptr; }
     // Draws the inventory entry the player holds at the point.
     virtual void DrawHeldItem(InventoryEntry* /*entry*/, const KS50::TPoint& /*position*/) {}
