@@ -3,6 +3,7 @@
 # the project's sample data (data/). Closing the window ends it.
 #   PLAY_SECONDS=20 scripts/play.sh    # end by itself after 20 s
 #   scripts/play.sh --items=sample_items   # the sample visual items instead of the demo
+#   scripts/play.sh --game [cheat_menu]    # the game itself (lanternworks); the rest is passed on
 # Without a display it runs under a virtual X server for PLAY_SECONDS
 # (default 5) and then ends.
 set -euo pipefail
@@ -10,6 +11,47 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 source scripts/build.sh
+
+# The game itself: the window's close button ends it. With PLAY_SECONDS, or
+# without a display, the window is closed after that time the way a window
+# manager closes it.
+if [ "${1:-}" = --game ]; then
+  shift
+  ks50_build lanternworks
+  game="$build/src/lanternworks"
+  # Closes the window from outside; only built where the X headers are.
+  cmake --build "$build" --target wmclose >/dev/null 2>&1 || true
+  wmclose="$build/tests/host/wmclose"
+  export KS50_RESOURCES="$root/data"
+  run_for() { # run_for SECONDS ARGS...
+    local seconds="$1" pid window=""
+    shift
+    "$game" "$@" &
+    pid=$!
+    sleep "$seconds"
+    if [ -x "$wmclose" ] && command -v xdotool >/dev/null 2>&1; then
+      window="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
+    fi
+    if [ -n "$window" ]; then "$wmclose" "$window" || true; else kill "$pid" 2>/dev/null || true; fi
+    wait "$pid"
+  }
+  if [ -n "${DISPLAY:-}" ]; then
+    if [ "${SDL_VIDEODRIVER:-}" = offscreen ]; then unset SDL_VIDEODRIVER; fi
+    if [ -z "${PLAY_SECONDS:-}" ]; then exec "$game" "$@"; fi
+    run_for "$PLAY_SECONDS" "$@"
+    exit
+  fi
+  if command -v xvfb-run >/dev/null 2>&1; then
+    echo "No display: running ${PLAY_SECONDS:-5} s under a virtual X server."
+    export SDL_VIDEODRIVER=x11 PLAY_SECONDS="${PLAY_SECONDS:-5}"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --game "$@"
+  fi
+  echo "No display and no xvfb-run: running ${PLAY_SECONDS:-5} s offscreen."
+  export SDL_VIDEODRIVER=offscreen
+  run_for "${PLAY_SECONDS:-5}" "$@"
+  exit
+fi
+
 ks50_build enginehost
 
 host="$build/tests/host/enginehost"

@@ -15,7 +15,7 @@
 //   windows ready   click <window> <x> <y>   destroyed <window>
 //   tasks cleared <with|after> the windows              (with --windows)
 //   widgets ready   at <widget> <x> <y>   message ...   (with --widgets, see widgetdialog.h)
-//   mainloop started   at <window> <x> <y>              (when the data holds scripts/mainloop.lua)
+//   mainloop started   at <window> <x> <y>              (with --mainloop)
 //
 // Options (other arguments are left to the command line):
 //   --trace-frames     log every update and draw, and the update rate
@@ -59,9 +59,10 @@
 //                      (effectsdemo.h): a fade from black on the left half, a white flash on the
 //                      right half and a trail of sparkles from the data folder's
 //                      "particles/trail.lua"
+//   --mainloop         set the 1024 x 768 display mode and run the data folder's
+//                      "scripts/mainloop.lua" in the window script, as a game does; events,
+//                      updates and draws then go to the window manager
 //
-// When the data holds "scripts/mainloop.lua", init sets the 1024 x 768 display mode and runs it in
-// the window script, as a game does; events, updates and draws then go to the window manager.
 // Every event is offered to the debug Lua console first (F4 in cheat mode).
 
 #include <GL/gl.h>
@@ -69,8 +70,6 @@
 #include <SDL_syswm.h>
 // X11's close-down mode of that name would hide the window manager's DestroyAll.
 #undef DestroyAll
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,6 +105,7 @@
 #include "platform/TPlatformData.h"
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
+#include "HostProbes.h"
 #include "effectsdemo.h"
 #include "itemsdemo.h"
 #include "widgetdialog.h"
@@ -142,6 +142,7 @@ struct TOptions {
     const char* particles = nullptr;
     const char* items = nullptr;
     bool effects = false;
+    bool mainloop = false;
 };
 
 TOptions gOptions;
@@ -165,31 +166,11 @@ boost::shared_ptr<TSoundInstance> gSound;
 bool gSoundEnded = false;
 Clock::time_point gSoundEndedAt;
 
-void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Line(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using host_probes::Line;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-bool Option(const char* argument, const char* name, const char** value) {
-    const size_t length = std::strlen(name);
-    if (std::strncmp(argument, name, length) != 0) return false;
-    if (argument[length] == '=') {
-        *value = argument + length + 1;
-        return true;
-    }
-    if (argument[length] == '\0') {
-        *value = "";
-        return true;
-    }
-    return false;
-}
+using host_probes::Option;
 
 void ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -244,6 +225,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.items = value;
         else if (Option(argv[i], "--effects", &value))
             gOptions.effects = true;
+        else if (Option(argv[i], "--mainloop", &value))
+            gOptions.mainloop = true;
     }
 }
 
@@ -257,17 +240,7 @@ void Quit() {
 }
 
 // Goes through SDL's queue like a close button press would.
-void PostWindowClose() {
-    TGLView* view = TGLView::GetInstance();
-    if (!view) return;
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = view->GetWindowId();
-    event.window.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
-}
+void PostWindowClose() { host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE); }
 
 void PostQuit() {
     SDL_Event event;
@@ -277,31 +250,8 @@ void PostQuit() {
 }
 
 void LogWindow() {
-    TGLView* view = TGLView::GetInstance();
-    if (!view || !view->GetWindow()) return;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(view->GetWindow(), &width, &height);
-    unsigned long xid = 0;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(view->GetWindow(), &info) && info.subsystem == SDL_SYSWM_X11) {
-        xid = static_cast<unsigned long>(info.info.x11.window);
-    }
-    Line("window %lu %d %d", xid, width, height);
-}
-
-// SDL unloads the GL driver and D-Bus when it quits; what they still hold then
-// looks like leaks from unknown modules to the leak checker. Keeping every
-// library that is loaded by now keeps that memory in reach.
-void KeepLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
+    const std::string window = host_probes::DescribeWindow();
+    if (!window.empty()) Line("%s", window.c_str());
 }
 
 // A 64 x 64 picture drawn through Lock: four coloured quarters and a
@@ -472,19 +422,7 @@ void DrawParticles() {
 
 // Binary PPM of the current frame, top row first.
 void WriteScreenshot(const char* path) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int width = 1024, height = 768;
-    std::string rgb(static_cast<size_t>(width) * height * 3, '\0');
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &rgb[0]);
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-    for (int y = height - 1; y >= 0; --y)
-        std::fwrite(&rgb[static_cast<size_t>(y) * width * 3], 1, width * 3, file);
-    std::fclose(file);
-    Line("screenshot %s", path);
+    if (host_probes::WriteScreenshot(path)) Line("screenshot %s", path);
 }
 
 // Logs the notifications of the sound the host plays.
@@ -526,7 +464,7 @@ void RunMainLoop() {
 }
 
 bool OnInit(const char* commandLine) {
-    KeepLoadedLibraries();
+    host_probes::KeepLoadedLibraries();
     gInitAt = Clock::now();
     gRateSince = gInitAt;
     Line("init %s", commandLine);
@@ -572,7 +510,7 @@ bool OnInit(const char* commandLine) {
         TRenderer::GetInstance()->ToggleDebugInfo();
     }
     if (gOptions.sound) PlaySound(gOptions.sound);
-    if (FileExists("scripts/mainloop.lua")) RunMainLoop();
+    if (gOptions.mainloop) RunMainLoop();
     return !gOptions.initFails;
 }
 
@@ -644,7 +582,7 @@ void OnDraw() {
 
 void OnShutdown() {
     gConsole.Shutdown();
-    KeepLoadedLibraries();
+    host_probes::KeepLoadedLibraries();
     gDemoTexture.reset();
     gPackPanel.reset();
     gPackLamp.reset();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The sample data's main loop on the real host, in an X window under a
-# virtual X server: the window script opens the sample dialog, a screenshot
-# shows it, and an xdotool click on its button closes it:
+# A main loop (the fixture's, over the sample data's dialog images) on the
+# real host, in an X window under a virtual X server: the window script opens
+# its dialog, a screenshot shows it, and an xdotool click on its button closes it:
 #   mainloop_x11_test.sh <enginehost> <data folder> <screenshot.ppm>
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
@@ -15,10 +15,10 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/x11_common.sh"
 x11_enter "$@"
 host_setup
-cp -r "$DATA/scripts" "$DATA/dialog" "$KS50_RESOURCES/assets/"
+cp -r "$HERE/fixtures/mainloop/scripts" "$DATA/dialog" "$KS50_RESOURCES/assets/"
 
 rm -f "$SHOT"
-x11_start_host mainloop --quit-key=81 --seconds=60 --screenshot="$SHOT"
+x11_start_host mainloop --mainloop --quit-key=81 --seconds=60 --screenshot="$SHOT"
 x11_window
 wait_for '^mainloop started$' 0 "the main loop"
 wait_for '^screenshot ' 0 "screenshot"

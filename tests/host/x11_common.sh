@@ -68,14 +68,19 @@ shown() { xdo search --onlyvisible --name '' | grep -qx "$XID"; }
 # x11_quit: the host's quit key ends the run through the quit flag; sets STATUS.
 x11_quit() {
   xdo key q
+  x11_wait_end quit "the quit key"
+}
+
+# x11_wait_end WHAT CAUSE: the host ends within 10 s with status 0; sets STATUS.
+x11_wait_end() {
   for _ in $(seq 1 200); do
     kill -0 "$PID" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$PID" 2>/dev/null && fail "quit: the host is still running 10 s after the quit key"
+  kill -0 "$PID" 2>/dev/null && fail "$1: the host is still running 10 s after $2"
   set +e
   wait "$PID"
   STATUS=$?
   set -e
-  [ "$STATUS" -eq 0 ] || fail "quit: the host exited with $STATUS"
+  [ "$STATUS" -eq 0 ] || fail "$1: the host exited with $STATUS"
 }

@@ -1,7 +1,9 @@
--- The sample game's main loop: one dialog, then the game waits for messages.
+-- The sample game's main loop: a player profile to start with, then the
+-- game waits for messages.
 return function()
-  local result = DoModal("scripts/sample_dialog.lua")
-  print("dialog closed " .. tostring(result))
+  if GetNumUsers() == 0 then
+    NewProfileDialogCancel()
+  end
   while true do
     WaitForMessage()
   end

@@ -33,18 +33,6 @@ protected:
         hooks.logic = false;
         InstallGameHooks(&hooks);
     }
-    // The value of a Lua expression through tostring; the error text when it fails.
-    std::string Eval(const std::string& expression) {
-        lua_State* L = script->GetRootState();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
     bool UserFileExists(const str& name) { return std::filesystem::exists(DiskPath(name)); }
     std::vector<std::string> Scores() {
         ScoreTable::Destroy();

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/assets/TAssetManager.h"
+#include "core/files/TStringTable.h"
 #include "core/foundation/TPlatform.h"
 #include "core/lua/TScript.h"
 #include "core/render/TRenderer.h"
@@ -45,12 +46,21 @@ public:
         if (refuseFullScreen) current.fullScreen = false;
     }
     KS50::TDisplayModeRecord GetCurrentMode() const override { return current; }
+    void ShowCursor(bool show) override { cursorShown = show; }
 
     KS50::TDisplayModeRecord current;
     KS50::TDisplayModeRecord asked;
     bool refuseFullScreen = false;
+    bool cursorShown = true;
     int modeChanges = 0;
 };
+
+// The tests folder above the running test program's own folder.
+inline std::filesystem::path TestsRoot() {
+    std::filesystem::path folder(KS50_TEST_DIR);
+    while (folder.has_relative_path() && folder.filename() != "tests") folder = folder.parent_path();
+    return folder;
+}
 
 class GameSoundTest : public ::testing::Test {
 protected:
@@ -58,9 +68,9 @@ protected:
 
     void SetUp() override {
         KS50::TPlatform::SetConfig("encryptionkey", "lantern test key");
-        // Through the parent folder, so the other game test folders share the kit.
-        const std::filesystem::path sounds = std::filesystem::path(KS50_TEST_DIR) / "../../bwlib/core/sound/fixtures";
-        const std::filesystem::path scripts = std::filesystem::path(KS50_TEST_DIR) / "../core/fixtures";
+        // From the tests' root, so every game test folder shares the kit.
+        const std::filesystem::path sounds = TestsRoot() / "bwlib/core/sound/fixtures";
+        const std::filesystem::path scripts = TestsRoot() / "engine/core/fixtures";
         const std::pair<const char*, const char*> files[] = {
             {"mono_0_5s.ogg", "sfx/click1.ogg"},    {"mono_0_5s.ogg", "sfx/click2.ogg"},
             {"mono_0_5s.ogg", "sfx/click3.ogg"},    {"loop_1000_bytes.ogg", "sfx/hum.ogg"},
@@ -72,13 +82,15 @@ protected:
         for (const char* script : {"scripts/common_sounds.lua", "scripts/game_locations.lua"}) {
             Copy(scripts / script, script);
         }
+        if (!stringsFile.empty()) Put("strings.xml", ReadFixture(stringsFile));
         KS50::RegisterOggDataSource();
         KS50::SetDisplayForTesting(&display);
         mPreviousFactory = KS50::TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
         KS50::TPlatformData::SetTimeSource(&Now);
         NowUs() = 1000000;
         windowManager = new KS50::TWindowManager();
-        platform = new KS50::TPlatform(new KS50::TPlatformData(windowManager, nullptr, nullptr));
+        platform = new KS50::TPlatform(new KS50::TPlatformData(
+            windowManager, nullptr, stringsFile.empty() ? nullptr : new KS50::TStringTable()));
         platform->GetTimer();  // fixes the origin
         assets.reset(new KS50::TAssetManager());
         engine.reset(new KS50::TSoundManager(&LoopbackSound::OpenNothing, false));
@@ -137,6 +149,8 @@ protected:
         return *lantern_works::ExtendedSoundManager::Instance();
     }
 
+    // A spreadsheet file the string table serves, when a test sets one before SetUp.
+    std::string stringsFile;
     TPlatformTestEnv env;
     FatalErrorTrap trap;
     ModeDisplay display;

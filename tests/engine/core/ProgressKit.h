@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <lua.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,19 @@ protected:
         lantern_works::ScoreTable::Destroy();
         lantern_works::InstallGameHooks(nullptr);
         GameSoundTest::TearDown();
+    }
+
+    // The value of a Lua expression through tostring; the error text when it fails.
+    std::string Eval(const std::string& expression) {
+        lua_State* L = script->GetRootState();
+        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return error;
+        }
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
     }
 
     // The disk file behind an engine name of the user folder.

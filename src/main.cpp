@@ -1,0 +1,15 @@
+// The game's process entry: the settings file, then the game's own settings
+// over it, then the platform runs the game through its five callbacks.
+#include "core/foundation/TPlatform.h"
+#include "implementation/GameEntry.h"
+#include "implementation/GameWiring.h"
+#include "platform/MacMain.h"
+
+int main(int argc, char** argv) {
+    KS50::TPlatform::LoadSettings();
+    lantern_works::PreInitSettings();
+    static lantern_works::GameWiring wiring;
+    wiring.Install();
+    return KS50::MacMain(argc, argv, &lantern_works::InitGame, &lantern_works::HandleSystemEvent,
+                         &lantern_works::DrawGame, &lantern_works::UpdateGame, &lantern_works::ShutdownGame);
+}

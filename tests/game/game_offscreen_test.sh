@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The game's check program offscreen on a throw-away copy of the sample data:
+#   game_offscreen_test.sh <check> <gamecheck> <data folder> <screenshot.ppm>
+# startup: the start-up in its order, a frame drawn, the end;
+# close:   an injected close request with no game window quits at once (with a fixed seed);
+# focus:   focus changes reach the game, which resumes and pauses its clocks.
+set -euo pipefail
+[ -n "${KS50_TRACE:-}" ] && set -x
+CHECK="$1"
+HOST="$2"
+DATA="$3"
+SHOT="$4"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+. "$HERE/../host/host_common.sh"
+host_setup
+cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+
+# run_game NAME ARGS...: runs the check program to the end; sets LOG, ERR and STATUS.
+run_game() {
+  local name="$1"
+  shift
+  LOG="$HOST_TMP/$name.out"
+  ERR="$HOST_TMP/$name.err"
+  set +e
+  timeout 90 "$HOST" "$@" >"$LOG" 2>"$ERR"
+  STATUS=$?
+  set -e
+  if [ "$STATUS" -eq 124 ]; then fail "$name: the game did not end within 90 s"; fi
+}
+
+# in_order WHAT PATTERN...: each pattern matches a line after the previous one's.
+in_order() {
+  local what="$1" at=0 line
+  shift
+  for pattern in "$@"; do
+    line="$(awk -v p="$pattern" -v from="$at" 'NR > from && $0 ~ p { print NR; exit }' "$LOG")"
+    [ -n "$line" ] || fail "$what: no line matching /$pattern/ after line $at"
+    at="$line"
+  done
+}
+
+case "$CHECK" in
+  startup)
+    rm -f "$SHOT"
+    # Ended by frames, not by time: a slow (sanitized) build draws fewer frames a second.
+    run_game startup --seconds=60 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20
+    expect_exit 0 startup
+    in_order startup '^title Lantern Works$' '^window-types ' '^mainloop started$' '^window 0 1024 768$' \
+      "^screenshot " '^event 0 0 ' '^shutdown$'
+    expect_last_line shutdown startup
+    [ -s "$SHOT" ] || fail "startup: no screenshot"
+    grep -q 'Full-screen mode: 1024 x 768' "$ERR" || fail "startup: the game did not start full screen"
+    grep -q 'BasicWindow' "$ERR" || grep -q '^window-types .*BasicWindow' "$LOG" ||
+      fail "startup: the game window classes are neither registered nor logged"
+    [ -f "$HOME/.local/share/Application Support/"*/user/logfile.txt ] || fail "startup: no user:logfile.txt"
+    ;;
+  close)
+    started=$SECONDS
+    run_game close --seconds=60 --inject-close=3 --seed=7
+    expect_exit 0 close
+    [ $((SECONDS - started)) -lt 30 ] || fail "close: the game ran on after the close request"
+    in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^shutdown$'
+    expect_last_line shutdown close
+    ;;
+  focus)
+    run_game focus --seconds=60 --focus-gain=3 --focus-loss=6 --inject-close=9
+    expect_exit 0 focus
+    in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' '^shutdown$'
+    ;;
+  *)
+    fail "unknown check $CHECK"
+    ;;
+esac
+echo "ok: game $CHECK"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The real game program in an X window under a virtual X server, on a
+# throw-away copy of the sample data: it is found by its title, the system
+# cursor is hidden over it, and the window manager's close ends it:
+#   game_x11_test.sh <lanternworks> <data folder> [wmclose] [cursorprobe]
+# Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
+set -euo pipefail
+[ -n "${KS50_TRACE:-}" ] && set -x
+HOST="$1"
+DATA="$2"
+WMCLOSE="${3:-}"
+CURSORPROBE="${4:-}"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+. "$HERE/../host/host_common.sh"
+. "$HERE/../host/x11_common.sh"
+x11_enter "$@"
+host_setup
+cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+
+# SDL unloads the GL driver at the end, so what the driver keeps would look
+# like leaks of unknown modules: the game's own leaks are checked through
+# gamecheck, which keeps its libraries loaded.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+x11_start_host game
+XID=""
+for _ in $(seq 1 200); do
+  XID="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
+  [ -n "$XID" ] && break
+  kill -0 "$PID" 2>/dev/null || fail "title: the game ended early"
+  sleep 0.05
+done
+[ -n "$XID" ] || fail "title: no window named 'Lantern Works' within 10 s"
+grep -q 'Geometry: 1024x768' <<<"$(xdo getwindowgeometry "$XID")" || fail "window: not 1024x768"
+
+# A hidden cursor is an empty picture: its corners are fully transparent.
+if [ -n "$CURSORPROBE" ] && [ -x "$CURSORPROBE" ]; then
+  xdo mousemove --window "$XID" 200 200
+  cursor=""
+  for _ in $(seq 1 100); do
+    cursor="$("$CURSORPROBE")" || fail "cursor: the probe failed"
+    [[ "$cursor" =~ \ 00000000\ 00000000$ ]] && break
+    sleep 0.05
+  done
+  [[ "$cursor" =~ \ 00000000\ 00000000$ ]] || fail "cursor: the X server shows \"$cursor\", expected a hidden cursor"
+else
+  echo "note: cursorprobe was not built (no XFIXES headers); the cursor step is left out"
+fi
+
+if [ -n "$WMCLOSE" ] && [ -x "$WMCLOSE" ]; then
+  "$WMCLOSE" "$XID" || fail "close: wmclose failed"
+  x11_wait_end close "the window manager's close"
+else
+  echo "note: wmclose was not built (no X11 headers); the close step is left out"
+fi
+echo "ok: x11 game program"

@@ -1,0 +1,165 @@
+// The game's check program: the game's own main sequence and wiring on the
+// real SDL host, with the five callbacks wrapped so that scripts can follow
+// the start-up and the end from outside, one line each on standard output:
+//
+//   title <window title>                      after init
+//   window-types <registered classes | none>  after init
+//   mainloop started | mainloop failed        after init
+//   window <x11 window id or 0> <width> <height>   (first update)
+//   event <kind> <param> <x> <y> <flags>      before the game sees it
+//   running-state <state>                     after an activation event
+//   screenshot <file>
+//   shutdown                                  after the game's shutdown
+//
+// Options (the others are left to the game's command line):
+//   --seconds=S          quit once S seconds have passed (measured by the updates)
+//   --screenshot=FILE    write the frame as a binary PPM after draw N (--screenshot-draw=N, default 10)
+//   --inject-close=N     post a window-close request after the Nth update
+//   --focus-loss=N       post a focus loss after the Nth update
+//   --focus-gain=N       post a focus gain after the Nth update
+//   --windowed           switch the display to a window after init (the game starts full screen)
+//   --seed=N             the game's generators take their seeds from a generator seeded with N,
+//                        so a run repeats itself
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "HostProbes.h"
+#include "core/foundation/TEvent.h"
+#include "core/foundation/TMersenneTwister.h"
+#include "core/foundation/TPlatform.h"
+#include "engine/core/Random.h"
+#include "engine/visualitem/ClockStack.h"
+#include "implementation/EntryHooks.h"
+#include "implementation/GameEntry.h"
+#include "implementation/GameWiring.h"
+#include "platform/MacMain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    double seconds = -1.0;
+    const char* screenshot = nullptr;
+    long screenshotDraw = 10;
+    long injectClose = -1;
+    long focusLoss = -1;
+    long focusGain = -1;
+    bool windowed = false;
+    const char* seed = nullptr;
+};
+
+Options gOptions;
+Clock::time_point gInitAt;
+long gUpdates = 0;
+long gDraws = 0;
+
+using host_probes::Line;
+
+using host_probes::Option;
+
+void ParseOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (Option(argv[i], "--seconds", &value))
+            gOptions.seconds = std::atof(value);
+        else if (Option(argv[i], "--screenshot-draw", &value))
+            gOptions.screenshotDraw = std::atol(value);
+        else if (Option(argv[i], "--screenshot", &value))
+            gOptions.screenshot = value;
+        else if (Option(argv[i], "--inject-close", &value))
+            gOptions.injectClose = std::atol(value);
+        else if (Option(argv[i], "--focus-loss", &value))
+            gOptions.focusLoss = std::atol(value);
+        else if (Option(argv[i], "--focus-gain", &value))
+            gOptions.focusGain = std::atol(value);
+        else if (Option(argv[i], "--windowed", &value))
+            gOptions.windowed = true;
+        else if (Option(argv[i], "--seed", &value))
+            gOptions.seed = value;
+    }
+}
+
+// The classes of the game's seven that the wiring gives the window scripts.
+std::string RegisteredWindowTypes() {
+    std::string names;
+    for (const char* name : lantern_works::kGameWindowClasses) {
+        if (!lantern_works::GetEntryHooks().GetWindowClass(name)) continue;
+        if (!names.empty()) names += ' ';
+        names += name;
+    }
+    return names.empty() ? "none" : names;
+}
+
+bool CheckInit(const char* commandLine) {
+    host_probes::KeepLoadedLibraries();
+    gInitAt = Clock::now();
+    const bool run = lantern_works::InitGame(commandLine);
+    Line("title %s", KS50::TPlatform::GetConfig("windowtitle").c_str());
+    Line("window-types %s", RegisteredWindowTypes().c_str());
+    Line("mainloop %s", lantern_works::IsMainLoopStarted() ? "started" : "failed");
+    if (gOptions.windowed) KS50::TPlatform::GetInstance()->SetFullScreen(false);
+    return run;
+}
+
+int CheckEvent(KS50::TEvent* event) {
+    Line("event %u %u %d %d %u", event->type, event->param, event->point.x, event->point.y, event->flags);
+    const int result = lantern_works::HandleSystemEvent(event);
+    if (event->type == KS50::kEventActivate) {
+        Line("running-state %d", lantern_works::GetClockStack()->GetRunningState());
+    }
+    return result;
+}
+
+void CheckDraw() {
+    lantern_works::DrawGame();
+    ++gDraws;
+    if (gOptions.screenshot && gDraws == gOptions.screenshotDraw &&
+        host_probes::WriteScreenshot(gOptions.screenshot)) {
+        Line("screenshot %s", gOptions.screenshot);
+    }
+}
+
+void CheckUpdate(float elapsed) {
+    ++gUpdates;
+    if (gUpdates == 1) {
+        const std::string window = host_probes::DescribeWindow();
+        if (!window.empty()) Line("%s", window.c_str());
+    }
+    lantern_works::UpdateGame(elapsed);
+    if (gUpdates == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    if (gUpdates == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (gUpdates == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
+    if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds) KS50::TPlatform::GetInstance()->Quit();
+}
+
+void CheckShutdown() {
+    host_probes::KeepLoadedLibraries();
+    lantern_works::ShutdownGame();
+    Line("shutdown");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Scripts print to the same log, a line at a time.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ParseOptions(argc, argv);
+    if (gOptions.seed) {
+        static KS50::TMersenneTwister seeds;
+        seeds.Seed(static_cast<uint32_t>(std::strtoul(gOptions.seed, nullptr, 10)));
+        lantern_works::SetSeedSource([] { return seeds.NextUInt32(); });
+        Line("seed %s", gOptions.seed);
+    }
+    KS50::TPlatform::LoadSettings();
+    lantern_works::PreInitSettings();
+    static lantern_works::GameWiring wiring;
+    wiring.Install();
+    return KS50::MacMain(argc, argv, &CheckInit, &CheckEvent, &CheckDraw, &CheckUpdate, &CheckShutdown);
+}
