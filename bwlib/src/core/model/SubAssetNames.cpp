@@ -5,7 +5,9 @@
 
 namespace KS50 {
 
-str ComposeSubAssetName(const str& baseName, const str& name) { return baseName + str("<") + name + str(">"); }
+str ComposeSubAssetName(const str& baseName, const str& name) {
+    return baseName + str("<") + name + str(">");
+}
 
 void RegisterSubAsset(const str& baseName, const str& name, const boost::shared_ptr<TAsset>& asset) {
     if (TAssetManager* manager = TAssetManager::GetInstance())

@@ -19,7 +19,8 @@ public:
 
     // The pose of a channel at a time; false, outputs untouched, when the
     // channel does not exist.
-    virtual bool Sample(const str& channel, float time, TQuat& rotation, TVec3& translation, TVec3& scale) const = 0;
+    virtual bool Sample(const str& channel, float time, TQuat& rotation, TVec3& translation,
+                        TVec3& scale) const = 0;
 };
 
 }  // namespace KS50

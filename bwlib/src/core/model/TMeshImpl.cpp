@@ -10,7 +10,11 @@ namespace KS50 {
 
 TMeshImpl::TMeshImpl(const str& name, TLitVert* coloredVertices, int vertexCount,
                      const std::vector<uint16_t>& indices, int kind)
-    : TMesh(name), mKind(kind), mColoredVertices(coloredVertices), mIndices(indices), mVertexCount(vertexCount) {
+    : TMesh(name),
+      mKind(kind),
+      mColoredVertices(coloredVertices),
+      mIndices(indices),
+      mVertexCount(vertexCount) {
     SetLoadState(kLoaded);
 }
 

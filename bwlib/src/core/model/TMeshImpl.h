@@ -11,10 +11,11 @@ namespace KS50 {
 class TMeshImpl : public TMesh {
 public:
     // Takes ownership of the array (freed with delete[]).
-    TMeshImpl(const str& name, TLitVert* coloredVertices, int vertexCount, const std::vector<uint16_t>& indices,
-              int kind);
+    TMeshImpl(const str& name, TLitVert* coloredVertices, int vertexCount,
+              const std::vector<uint16_t>& indices, int kind);
     // Takes ownership of the array; fills the normals left at zero for triangle kinds.
-    TMeshImpl(const str& name, TVert* vertices, int vertexCount, const std::vector<uint16_t>& indices, int kind);
+    TMeshImpl(const str& name, TVert* vertices, int vertexCount, const std::vector<uint16_t>& indices,
+              int kind);
     ~TMeshImpl() override;
     TMeshImpl(const TMeshImpl&) = delete;
     TMeshImpl& operator=(const TMeshImpl&) = delete;

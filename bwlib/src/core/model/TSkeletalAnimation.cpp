@@ -60,8 +60,9 @@ bool TSkeletalAnimation::Sample(const str& name, float time, TQuat& rotation, TV
     const float rate = GetFrameRate();
     float f = rate * time;
     if (!(f > 0.0f)) f = 0.0f;
-    size_t k = f >= static_cast<float>(std::numeric_limits<size_t>::max()) ? std::numeric_limits<size_t>::max()
-                                                                           : static_cast<size_t>(f);
+    size_t k = f >= static_cast<float>(std::numeric_limits<size_t>::max())
+                   ? std::numeric_limits<size_t>::max()
+                   : static_cast<size_t>(f);
     k = std::min(k, n - 1);
     const size_t k1 = std::min(k + 1, n - 1);
     if (k1 == k) return key(k);
@@ -78,7 +79,8 @@ void TSkeletalAnimation::WriteMessage(KsProtoBuf::SkeletalAnimation& message) co
     for (const TAnimationChannel& channel : mChannels) {
         KsProtoBuf::SkeletalAnimation_AnimationChannel& out = *message.add_channels();
         out.set_node_id(WriteStringToProto(channel.name));
-        const size_t keys = std::min(channel.rotations.size(), std::min(channel.translations.size(), channel.scales.size()));
+        const size_t keys =
+            std::min(channel.rotations.size(), std::min(channel.translations.size(), channel.scales.size()));
         for (size_t k = 0; k < keys; ++k) {
             WriteQuatToProto(channel.rotations[k], *out.add_rotations());
             WriteVec3ToProto(channel.translations[k], *out.add_translations());
@@ -87,8 +89,8 @@ void TSkeletalAnimation::WriteMessage(KsProtoBuf::SkeletalAnimation& message) co
     }
 }
 
-boost::shared_ptr<TAnimation> TSkeletalAnimation::CreateFromMessage(const str& baseName,
-                                                                    const KsProtoBuf::SkeletalAnimation& message) {
+boost::shared_ptr<TAnimation> TSkeletalAnimation::CreateFromMessage(
+    const str& baseName, const KsProtoBuf::SkeletalAnimation& message) {
     const str name = ReadStringFromProto(message.name());
     std::vector<TAnimationChannel> channels;
     for (const KsProtoBuf::SkeletalAnimation_AnimationChannel& in : message.channels()) {
@@ -97,9 +99,10 @@ boost::shared_ptr<TAnimation> TSkeletalAnimation::CreateFromMessage(const str& b
         const int keys = in.rotations_size();
         // Sampling reads one translation and one scale per rotation key.
         if (in.translations_size() < keys || in.scales_size() < keys) {
-            LogLine(str::sprintf("TSkeletalAnimation : channel '%s' of animation '%s' has fewer translations or "
-                                 "scales than rotations and is left out",
-                                 channel.name.c_str(), name.c_str()));
+            LogLine(
+                str::sprintf("TSkeletalAnimation : channel '%s' of animation '%s' has fewer translations or "
+                             "scales than rotations and is left out",
+                             channel.name.c_str(), name.c_str()));
             continue;
         }
         channel.rotations.resize(keys);

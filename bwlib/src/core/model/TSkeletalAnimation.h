@@ -29,7 +29,8 @@ public:
     void WriteMessage(KsProtoBuf::SkeletalAnimation& message) const override;
     // A channel without keys answers false; a duration that is not a positive
     // finite number samples key 0.
-    bool Sample(const str& channel, float time, TQuat& rotation, TVec3& translation, TVec3& scale) const override;
+    bool Sample(const str& channel, float time, TQuat& rotation, TVec3& translation,
+                TVec3& scale) const override;
     // Keys per second of the first channel with more than one key.
     virtual float GetFrameRate() const;
 

@@ -93,23 +93,35 @@ std::string WriteStringToProto(const str& text) { return std::string(text.c_str(
 
 int DrawTypeFromProto(int primitive) {
     switch (primitive) {
-        case KsProtoBuf::Mesh::Primitive_Triangles: return kPrimTriangleList;
-        case KsProtoBuf::Mesh::Primitive_TriangleStrip: return kPrimTriangleStrip;
-        case KsProtoBuf::Mesh::Primitive_Lines: return kPrimLineList;
-        case KsProtoBuf::Mesh::Primitive_LineStrip: return kPrimLineStrip;
-        case KsProtoBuf::Mesh::Primitive_Points: return kPrimPointList;
-        default: return kPrimTriangleFan;
+        case KsProtoBuf::Mesh::Primitive_Triangles:
+            return kPrimTriangleList;
+        case KsProtoBuf::Mesh::Primitive_TriangleStrip:
+            return kPrimTriangleStrip;
+        case KsProtoBuf::Mesh::Primitive_Lines:
+            return kPrimLineList;
+        case KsProtoBuf::Mesh::Primitive_LineStrip:
+            return kPrimLineStrip;
+        case KsProtoBuf::Mesh::Primitive_Points:
+            return kPrimPointList;
+        default:
+            return kPrimTriangleFan;
     }
 }
 
 int DrawTypeToProto(int kind) {
     switch (kind) {
-        case kPrimTriangleList: return KsProtoBuf::Mesh::Primitive_Triangles;
-        case kPrimTriangleStrip: return KsProtoBuf::Mesh::Primitive_TriangleStrip;
-        case kPrimLineList: return KsProtoBuf::Mesh::Primitive_Lines;
-        case kPrimLineStrip: return KsProtoBuf::Mesh::Primitive_LineStrip;
-        case kPrimPointList: return KsProtoBuf::Mesh::Primitive_Points;
-        default: return KsProtoBuf::Mesh::Primitive_TriangleFan;
+        case kPrimTriangleList:
+            return KsProtoBuf::Mesh::Primitive_Triangles;
+        case kPrimTriangleStrip:
+            return KsProtoBuf::Mesh::Primitive_TriangleStrip;
+        case kPrimLineList:
+            return KsProtoBuf::Mesh::Primitive_Lines;
+        case kPrimLineStrip:
+            return KsProtoBuf::Mesh::Primitive_LineStrip;
+        case kPrimPointList:
+            return KsProtoBuf::Mesh::Primitive_Points;
+        default:
+            return KsProtoBuf::Mesh::Primitive_TriangleFan;
     }
 }
 
