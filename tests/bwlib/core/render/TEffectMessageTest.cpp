@@ -36,19 +36,37 @@ TEST(TEffectMessage, PrecedenceOfTheParts) {
         std::vector<int> parts;
         const char* className;  // null: no effect
     } cases[] = {
-        {{1}, "TEffect"},           {{2}, nullptr},         {{1, 2, 3}, "T2dEffect"}, {{2, 4}, "T3dEffect"},
-        {{3, 4, 5}, "TToonShadingEffect"}, {{}, nullptr}, {{6}, nullptr},       {{6, 4}, "T3dEffect"},
+        {{1}, "TEffect"},
+        {{2}, nullptr},
+        {{1, 2, 3}, "T2dEffect"},
+        {{2, 4}, "T3dEffect"},
+        {{3, 4, 5}, "TToonShadingEffect"},
+        {{}, nullptr},
+        {{6}, nullptr},
+        {{6, 4}, "T3dEffect"},
     };
     for (const Case& c : cases) {
         KsProtoBuf::Effect message;
         for (int part : c.parts) {
             switch (part) {
-                case 1: message.mutable_abstract_effect(); break;
-                case 2: message.mutable_basic_effect(); break;
-                case 3: message.mutable_effect2d(); break;
-                case 4: message.mutable_effect3d(); break;
-                case 5: message.mutable_toon_shading_effect(); break;
-                case 6: message.mutable_inking_effect(); break;
+                case 1:
+                    message.mutable_abstract_effect();
+                    break;
+                case 2:
+                    message.mutable_basic_effect();
+                    break;
+                case 3:
+                    message.mutable_effect2d();
+                    break;
+                case 4:
+                    message.mutable_effect3d();
+                    break;
+                case 5:
+                    message.mutable_toon_shading_effect();
+                    break;
+                case 6:
+                    message.mutable_inking_effect();
+                    break;
             }
         }
         boost::shared_ptr<TEffect> effect = TEffect::CreateFromMessage("m.p3d", message);
@@ -141,7 +159,8 @@ TEST(TEffectMessage, EveryClassWritesAndReadsBack) {
 
     KsProtoBuf::Effect message;
     base->WriteMessage(message);
-    // The texture name is the texture's own; read beside "models/chair.p3d" it is found first as models/<name>.
+    // The texture name is the texture's own; read beside "models/chair.p3d" it is found first as
+    // models/<name>.
     message.mutable_basic_effect()->set_texture("wood.png");
     boost::shared_ptr<TEffect> again = TEffect::CreateFromMessage("models/chair.p3d", message);
     ASSERT_TRUE(again);
