@@ -14,6 +14,7 @@
 #include "core/p3dfile/TP3dFile.h"
 #include "p3dfile.pb.h"
 #include "support/LogCapture.h"
+#include "tools/makemodel/ColumnModel.h"
 
 using namespace KS50;
 
@@ -179,4 +180,33 @@ TEST_F(P3dFileTest, UnpackedIndicesAreRead) {
     ASSERT_TRUE(read.ParseFromString(bytes));
     ASSERT_EQ(read.indices_size(), 3);
     EXPECT_EQ(read.indices(1), 2u);
+}
+
+TEST_F(P3dFileTest, TheSampleWriterReadsBackObjectForObject) {
+    const KsProtoBuf::P3dFile written = makemodel::MakeColumnModel();
+    const std::string path = Write("column.p3d", written.SerializeAsString());
+    boost::shared_ptr<TContainerFile> file = boost::static_pointer_cast<TContainerFile>(
+        TContainerFile::CreateByExtension(str(path.c_str()), true));
+    ASSERT_EQ(file->GetLoadState(), TAsset::kLoaded);
+    KsProtoBuf::P3dFile again;
+    for (const boost::shared_ptr<TAnimation>& animation : file->GetAnimations())
+        animation->WriteMessage(*again.add_animations());
+    for (const boost::shared_ptr<TCamera>& camera : file->GetCameras())
+        camera->WriteMessage(*again.add_cameras());
+    for (const boost::shared_ptr<TMesh>& mesh : file->GetMeshes()) {
+        ASSERT_TRUE(mesh->IsKindOf(ClassIdOf<TSkinMesh>()));
+        static_cast<TSkinMesh&>(*mesh).WriteSkinMessage(*again.add_skins());
+    }
+    for (const boost::shared_ptr<TModel>& model : file->GetModels()) model->WriteMessage(*again.add_models());
+    // No picture lies beside the file here, so the effect comes back without one.
+    KsProtoBuf::P3dFile expected = written;
+    expected.mutable_models(0)
+        ->mutable_mesh_data(0)
+        ->mutable_effect()
+        ->mutable_basic_effect()
+        ->clear_texture();
+    EXPECT_EQ(again.SerializeAsString(), expected.SerializeAsString());
+    EXPECT_TRUE(file->FindCamera("front"));
+    EXPECT_TRUE(file->FindAnimation("bend"));
+    EXPECT_TRUE(file->FindModel("column"));
 }
