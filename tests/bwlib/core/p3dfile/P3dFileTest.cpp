@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/assets/TAssetManager.h"
+#include "core/assets/TLoader.h"
+#include "core/files/TFile.h"
 #include "core/model/TCamera.h"
 #include "core/model/TMesh.h"
 #include "core/model/TModel.h"
@@ -209,4 +215,65 @@ TEST_F(P3dFileTest, TheSampleWriterReadsBackObjectForObject) {
     EXPECT_TRUE(file->FindCamera("front"));
     EXPECT_TRUE(file->FindAnimation("bend"));
     EXPECT_TRUE(file->FindModel("column"));
+}
+
+namespace {
+
+// Records the thread that loads it, and holds the load until let go.
+class WatchedP3dFile : public TP3dFile {
+public:
+    using TP3dFile::TP3dFile;
+    bool DoLoad() override {
+        if (loads++ == 0) loadThread = std::this_thread::get_id();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return open; });
+        }
+        return TP3dFile::DoLoad();
+    }
+    void WaitEntered() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return entered; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+    std::atomic<int> loads{0};
+    std::thread::id loadThread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+};
+
+}  // namespace
+
+TEST(P3dFileThreads, AQueuedContainerLoadsOnTheLoaderWhileAGetterWaits) {
+    const std::string bytes = makemodel::MakeColumnModel().SerializeAsString();
+    AddMemoryFile("threads/column.p3d", bytes.data(), bytes.size());
+    {
+        TAssetManager manager;
+        manager.ServiceLoader();
+        WatchedP3dFile* raw = new WatchedP3dFile("threads/column.p3d");
+        boost::shared_ptr<TAsset> file(raw);
+        manager.RegisterAsset("threads/column.p3d", file, false);
+        file->QueueLoad(false);
+        raw->WaitEntered();
+        std::thread opener([raw] { raw->Open(); });
+        // The getter waits for the loader's work rather than loading a second time.
+        EXPECT_EQ(raw->GetMeshes().size(), 1);
+        opener.join();
+        EXPECT_EQ(raw->GetLoadState(), TAsset::kLoaded);
+        EXPECT_NE(raw->loadThread, std::this_thread::get_id());
+        EXPECT_TRUE(manager.GetLoader()->IsUsable());
+        EXPECT_TRUE(manager.FindAsset("threads/column<column>"));
+        file.reset();
+        manager.ServiceLoader();
+    }
+    AddMemoryFile("threads/column.p3d", nullptr, 0);
 }
