@@ -46,13 +46,22 @@ TModel::TModelMeshData* TModelImpl::FindMeshData(const str& name) {
 
 void TModelImpl::Draw(const TMeshList& entries, const TAnimationInstanceList&, const TMat4& world) {
     LoadIfNeeded();
+    DrawEntries(entries, world, nullptr);
+}
+
+void TModelImpl::DrawEntries(const TMeshList& entries, const TMat4& world, TSkeleton* skeleton) {
     TRenderer* renderer = TRenderer::GetInstance();
     const TMat4 saved = renderer->GetWorldMatrix();
     renderer->SetWorldMatrix(world);
     for (const TModelMeshData& entry : entries) {
+        // The renderer draws only under an effect.
         if (!entry.effect || !entry.mesh) continue;
         renderer->SetEffect(entry.effect);
-        entry.mesh->Draw();
+        if (skeleton) {
+            skeleton->DrawMesh(entry.mesh, entry.attachNode);
+        } else {
+            entry.mesh->Draw();
+        }
     }
     renderer->SetWorldMatrix(saved);
 }

@@ -26,6 +26,9 @@ public:
 
 protected:
     void LoadIfNeeded();
+    // Draws the entries under world, each with its effect, through the skeleton
+    // when there is one, then restores the renderer's world matrix.
+    static void DrawEntries(const TMeshList& entries, const TMat4& world, TSkeleton* skeleton);
 
 private:
     TMeshList mMeshes;

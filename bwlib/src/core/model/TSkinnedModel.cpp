@@ -6,7 +6,6 @@
 #include "core/model/TMesh.h"
 #include "core/p3dfile/P3dConverters.h"
 #include "core/render/TEffect.h"
-#include "core/render/TRenderer.h"
 #include "model.pb.h"
 
 namespace KS50 {
@@ -42,16 +41,7 @@ void TSkinnedModel::Draw(const TMeshList& entries, const TAnimationInstanceList&
     }
     mSkeleton->ApplyAnimations(instances);
     mSkeleton->UpdateWorldMatrices();
-    TRenderer* renderer = TRenderer::GetInstance();
-    const TMat4 saved = renderer->GetWorldMatrix();
-    renderer->SetWorldMatrix(world);
-    for (const TModelMeshData& entry : entries) {
-        // The renderer draws only under an effect.
-        if (!entry.effect || !entry.mesh) continue;
-        renderer->SetEffect(entry.effect);
-        mSkeleton->DrawMesh(entry.mesh, entry.attachNode);
-    }
-    renderer->SetWorldMatrix(saved);
+    DrawEntries(entries, world, mSkeleton.get());
 }
 
 void TSkinnedModel::WriteMessage(KsProtoBuf::Model& message) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "ModelTestKit.h"
 #include "bwlib/core/render/RenderTestKit.h"
 #include "core/model/TMeshImpl.h"
 #include "core/model/TSkinMesh.h"
 #include "core/model/TSkinnedModel.h"
 
 using namespace KS50;
+using namespace model_test;
 
 namespace {
 
@@ -28,14 +30,6 @@ bool Same(const TMat4& a, const TMat4& b) {
         for (int c = 0; c < 4; ++c)
             if (std::fabs(a(r, c) - b(r, c)) > 1e-5f) return false;
     return true;
-}
-
-TMat4 Translation(float x, float y, float z) {
-    TMat4 m;
-    m(0, 3) = x;
-    m(1, 3) = y;
-    m(2, 3) = z;
-    return m;
 }
 
 class ModelDrawTest : public render_test::RendererTest {

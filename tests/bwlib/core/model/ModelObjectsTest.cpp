@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "ModelTestKit.h"
 #include "camera.pb.h"
 #include "core/assets/TAssetManager.h"
 #include "core/model/QuatMatrix.h"
@@ -22,21 +23,9 @@
 #include "support/LogCapture.h"
 
 using namespace KS50;
+using namespace model_test;
 
 namespace {
-
-void ExpectNear(const TVec3& a, const TVec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void ExpectNear(const TVec4& a, const TVec4& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-    EXPECT_NEAR(a.w, b.w, eps);
-}
 
 KsProtoBuf::Mesh TriangleMesh(const char* name, int vertexType, std::vector<uint32_t> indices) {
     KsProtoBuf::Mesh mesh;
@@ -67,14 +56,6 @@ private:
     float mWeight;
     float mTime;
 };
-
-TMat4 Translation(float x, float y, float z) {
-    TMat4 m;
-    m(0, 3) = x;
-    m(1, 3) = y;
-    m(2, 3) = z;
-    return m;
-}
 
 }  // namespace
 
