@@ -23,6 +23,7 @@
 #include "core/persist/TBwHiscores.h"
 #include "core/persist/TCipher.h"
 #include "core/persist/TPrefsDB.h"
+#include "tools/makemodel/ColumnModel.h"
 #include "tools/packtool/AnmWriter.h"
 #include "tools/packtool/PackWriter.h"
 
@@ -179,6 +180,41 @@ void AnimationSeeds() {
          "</framelist></sequence>");
 }
 
+// Model files: the sample column, written by the engine's own objects, and
+// variants the reader must refuse or repair.
+void ModelSeeds() {
+    const KsProtoBuf::P3dFile sample = makemodel::MakeColumnModel();
+    const std::string bytes = sample.SerializeAsString();
+    Seed("fuzz_p3d", "column.p3d", bytes);
+    Seed("fuzz_p3d", "empty.p3d", "");
+    Seed("fuzz_p3d", "cut.p3d", bytes.substr(0, bytes.size() / 2));
+
+    // A plain mesh whose indices are written one varint each instead of packed.
+    KsProtoBuf::Mesh mesh = sample.skins(0).mesh();
+    mesh.set_name("unpacked");
+    std::vector<uint32_t> indices(mesh.indices().begin(), mesh.indices().end());
+    mesh.clear_indices();
+    std::string meshBytes = mesh.SerializeAsString();
+    for (uint32_t index : indices) meshBytes += std::string{char(4 << 3), char(index)};  // all below 128
+    std::string unpacked = bytes + char(3 << 3 | 2);
+    for (size_t length = meshBytes.size();; length >>= 7) {
+        if (length < 0x80) {
+            unpacked += char(length);
+            break;
+        }
+        unpacked += char(0x80 | (length & 0x7F));
+    }
+    Seed("fuzz_p3d", "unpacked-indices.p3d", unpacked + meshBytes);
+
+    KsProtoBuf::P3dFile badParent = sample;
+    badParent.mutable_models(0)->mutable_skeleton()->mutable_bones(0)->set_parent(1);
+    Seed("fuzz_p3d", "bad-parent.p3d", badParent.SerializeAsString());
+
+    KsProtoBuf::P3dFile pastVertices = sample;
+    pastVertices.mutable_skins(0)->mutable_mesh()->set_indices(0, 999);
+    Seed("fuzz_p3d", "index-past-vertices.p3d", pastVertices.SerializeAsString());
+}
+
 KS50::TBwHiscoreRow Row(int rank, int score, const char* name, const char* gameData, bool submitted) {
     KS50::TBwHiscoreRow row;
     row.rank = rank;
@@ -331,6 +367,7 @@ int main(int argc, char** argv) {
     CipherSeeds();
     PrefsSeeds(work / "user");
     ParticleSeeds();
+    ModelSeeds();
 
     std::error_code ignored;
     fs::remove_all(work, ignored);
