@@ -523,25 +523,41 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
             const int tStep = a.step;
             bool constants = true;
             for (int i = 1; i < n; ++i) constants = constants && views[i].step == 0;
-            for (int p = 0; p < count; ++p) {
-                const float time = t[p * tStep];
-                float x = time < 0.0f ? 0.0f : time;
-                float duration = 0.0f;
-                int i = 1;
-                if (constants) {
+            if (constants) {
+                // The usual fade of a time through constant values: its
+                // values and durations straight from the pool.
+                for (int p = 0; p < count; ++p) {
+                    const float time = t[p * tStep];
+                    float x = time < 0.0f ? 0.0f : time;
+                    float duration = 0.0f;
+                    int i = 1;
                     while (i + 1 < n) {
                         duration = *views[i + 1].data;
                         if (duration > x) break;
                         x -= duration;
                         i += 2;
                     }
-                } else {
-                    while (i + 1 < n) {
-                        duration = views[i + 1].At(0, p);
-                        if (duration > x) break;
-                        x -= duration;
-                        i += 2;
+                    const float* from = views[i].data;
+                    if (i >= n - 2) {
+                        for (int c = 0; c < width; ++c) out[c * kRun + p] = from[c];
+                        continue;
                     }
+                    const float* to = views[i + 2].data;
+                    const float f = x / duration;
+                    for (int c = 0; c < width; ++c) out[c * kRun + p] = from[c] + f * (to[c] - from[c]);
+                }
+                return;
+            }
+            for (int p = 0; p < count; ++p) {
+                const float time = t[p * tStep];
+                float x = time < 0.0f ? 0.0f : time;
+                float duration = 0.0f;
+                int i = 1;
+                while (i + 1 < n) {
+                    duration = views[i + 1].At(0, p);
+                    if (duration > x) break;
+                    x -= duration;
+                    i += 2;
                 }
                 float result[kScratch];
                 if (i >= n - 2) {
