@@ -293,7 +293,11 @@ void SurfaceContainer::RequestExchange(const KS50::str& name, const KS50::TPoint
     pending.y = origin.y;
     pending.useAlt = !useNormalTransitions;
     const Ptr outgoing = pair->surface;
-    outgoing->UseAltDisappearTransition(!useNormalTransitions);
+    // A surface already disappearing keeps its running transition: the
+    // other one was never started and would never end.
+    if (outgoing->GetVisibility() != SurfaceVisibility::kDisappearing) {
+        outgoing->UseAltDisappearTransition(!useNormalTransitions);
+    }
     if (TransitionBase* transition = outgoing->GetDisappearTransition()) {
         transition->SetOrigin(OriginRect(origin.x, origin.y));
     }
