@@ -337,8 +337,11 @@ void SurfaceContainer::ExchangeSurface(const ExchangeStructure& pending) {
     }
     UnsubscribeSurface(outgoing);
     loadedSurfaces[outgoing->GetName()] = outgoing;
-    // The handlers above may have added layers: the pair is looked up again.
-    FindPair(type)->surface = incoming;
+    // The handlers above may have changed the layers: the pair is looked up
+    // again.
+    SurfacePair* layer = FindPair(type);
+    if (!layer) RaiseNoLayerFor();
+    layer->surface = incoming;
     SubscribeSurface(incoming);
     incoming->UseAltAppearTransition(pending.useAlt);
     const KS50::TRect origin = OriginRect(pending.x, pending.y);
@@ -361,33 +364,26 @@ void SurfaceContainer::Render() {
     }
 }
 
-bool SurfaceContainer::DispatchMouseMove(const KS50::TPoint& point) {
+bool SurfaceContainer::DispatchPointer(PointerRoute route, const KS50::TPoint& point) {
     bool handled = false;
     for (size_t i = pairs.size(); i-- > 0;) {
         if (i >= pairs.size()) continue;
         const Ptr surface = pairs[i].surface;
-        surface->RouteMouseMove(point, handled);
+        ((*surface).*route)(point, handled);
     }
     return handled;
+}
+
+bool SurfaceContainer::DispatchMouseMove(const KS50::TPoint& point) {
+    return DispatchPointer(&BasicSurface::RouteMouseMove, point);
 }
 
 bool SurfaceContainer::DispatchMouseDown(const KS50::TPoint& point) {
-    bool handled = false;
-    for (size_t i = pairs.size(); i-- > 0;) {
-        if (i >= pairs.size()) continue;
-        const Ptr surface = pairs[i].surface;
-        surface->RouteMouseDown(point, handled);
-    }
-    return handled;
+    return DispatchPointer(&BasicSurface::RouteMouseDown, point);
 }
 
 void SurfaceContainer::DispatchMouseUp(const KS50::TPoint& point) {
-    bool handled = false;
-    for (size_t i = pairs.size(); i-- > 0;) {
-        if (i >= pairs.size()) continue;
-        const Ptr surface = pairs[i].surface;
-        surface->RouteMouseUp(point, handled);
-    }
+    DispatchPointer(&BasicSurface::RouteMouseUp, point);
 }
 
 bool SurfaceContainer::DispatchKey(uint32_t character, uint32_t keyCode) {

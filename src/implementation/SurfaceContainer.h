@@ -157,6 +157,10 @@ public:
     bool IsTransitionRunning() const { return transitionRunning; }
 
 private:
+    typedef void (BasicSurface::*PointerRoute)(const KS50::TPoint& point, bool& handled);
+
+    // Last layer to first; answers the shared handled flag.
+    bool DispatchPointer(PointerRoute route, const KS50::TPoint& point);
     SurfacePair* FindPair(ContainerSurfaceType::Type type);
     bool IsKept(const BasicSurface::Ptr& surface) const;
     // Built by the factory, subscribed and loaded.
