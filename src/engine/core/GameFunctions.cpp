@@ -1,9 +1,10 @@
 #include "engine/core/GameFunctions.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
-
+#include <cstdint>
 #include <lua.hpp>
+#include <vector>
 
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
@@ -103,7 +104,7 @@ unsigned GetRequesterTextHeight(const str& text, int width, int height, unsigned
     KS50::TTextGraphic graphic(text, width, height, flags, font, size, kWhite);
     KS50::TRect bounds;
     graphic.GetTextBounds(bounds, 1.0f);
-    return static_cast<unsigned>(bounds.bottom - bounds.top);
+    return static_cast<unsigned>(std::max<int64_t>(0, static_cast<int64_t>(bounds.bottom) - bounds.top));
 }
 
 int NewProfileDialogOK(const str& nameGiven) {

@@ -85,6 +85,21 @@ TEST_F(GameFunctions, FadeoutRequestsLastUntilCleared) {
     EXPECT_FALSE(IsFadeoutRequested());
 }
 
+TEST_F(GameFunctions, TextHeightsOfOutOfRangeNumbersStayInRange) {
+    settings->ApplyDisplaySettings();
+    // Sizes and boxes far beyond any screen, and a pad that would make the height negative.
+    for (const char* call :
+         {"GetRequesterTextHeight('W', 1e9, -1e9, 0, '', 1e9)",
+          "GetRequesterTextHeight('W<br>W<br>W', 300, 200, 12, '', -2e9)",
+          "GetRequesterTextHeight('<font size=\"999999999999\">W<br>W<br>W<br>W', 300, 200, 0, '', 20)",
+          "GetRequesterTextHeight('a<br pad=\"-2000000000\">b', 300, 200, 0, '', 20)"}) {
+        const double height = std::stod(Eval(call));
+        EXPECT_GE(height, 0) << call;
+        EXPECT_LE(height, 1 << 30) << call;
+    }
+    EXPECT_EQ(Eval("GetRequesterTextHeight('a<br pad=\"-2000000000\">b', 300, 200, 0, '', 20)"), "0");
+}
+
 TEST_F(GameFunctions, TextHeightsAndMoveToFront) {
     settings->ApplyDisplaySettings();
     const std::string one = Eval("GetRequesterTextHeight('line', 300, 200, 0, '', 20)");

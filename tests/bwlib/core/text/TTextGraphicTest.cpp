@@ -337,3 +337,44 @@ TEST(TextDrawing, NothingForANegativeScaleAndLinesBeyondTheMaxHeightAreLeftOut) 
     EXPECT_LT(box.bottom, 50);
     ReleaseMiniVecDraw();
 }
+
+// Numbers out of every drawable range, from mark-up or from the box itself:
+// each lays out and draws into a small target without overflow, and the
+// drawer's work stays bounded by the target.
+TEST(TextHostileInput, OutOfRangeNumbersLayOutAndDrawWithinTheTarget) {
+    struct Case {
+        const char* text;
+        int width, height, fontSize;
+    };
+    const Case cases[] = {
+        {"<tab pos='600000000'>x", 300, 200, 16},
+        {"<tab pos='-600000000'>x<tab pos='2147483647'>y", 300, 200, 16},
+        {"<font size='-2000000000'>W</fo", 300, 200, 16},
+        {"<font size='2000000000'>W</font>x<br>y", 300, 200, 16},
+        {"<font size='1000000000'>W<br>W<br>W<br>W<br>W</font>", 300, 200, 16},
+        {"<outline size='1e9'>W</outline>", 300, 200, 16},
+        {"<outline size='-1e9' track='wide'>WW</outline>", 300, 200, 16},
+        {"<outline size='nan' track='wide'>WW</outline>", 300, 200, 16},
+        {"a<br pad='2000000000'>b<br pad='2000000000'>c", 300, 200, 16},
+        {"a<br pad='-2000000000'>b", 300, 200, 16},
+        {"W W W", 1000000000, 1000000000, 16},
+        {"W W W", -1000000000, -1000000000, 16},
+        {"<center>W</center><right>x</right>", 2147483647, 200, 16},
+        {"W", 300, 200, 2000000000},
+        {"W", 300, 200, -2000000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (unsigned flags : {0u, TTextGraphic::kVAlignCenter | TTextGraphic::kHAlignCenter,
+                               TTextGraphic::kVAlignBottom | TTextGraphic::kHAlignRight}) {
+            TTextGraphic text(c.text, c.width, c.height, flags, "", c.fontSize, kInk);
+            TRect bounds;
+            text.GetTextBounds(bounds, 1);
+            boost::shared_ptr<TSurfaceTexture> target = WhiteTarget(64, 64);
+            text.Draw(TVec2(0, 0), 200, 1, 1, target);
+            text.SetRotation(30, 1000000000, -1000000000);
+            text.Draw(TVec2(0, 0), 200, 1, 1, target);
+        }
+    }
+    ReleaseMiniVecDraw();
+}
