@@ -189,6 +189,18 @@ TEST_F(GameFunctions, StartingAGameWithTheNewProfileFiresTheProfileChange) {
     Unsubscribe(settings->GetProfileChangedEvent(), new SimpleHandler<ProfileEvents>(events.get(), &ProfileEvents::OnChanged));
 }
 
+TEST_F(GameFunctions, GameStateFunctionsKeptAcrossANewGameActOnTheNewState) {
+    GameState::Instance();
+    EXPECT_EQ(Eval("(function() local f = SetGameCompleted; NewProfileDialogOKStartGame(); f(true); return 1 "
+                   "end)()"),
+              "1");
+    EXPECT_TRUE(GameState::Instance().IsGameComplete());
+    EXPECT_EQ(Eval("(function() local f, g, r = SetGameCompleted, IsGameComplete, RaiseChapter; "
+                   "NewProfileDialogOK('kept'); f(false); r(); return g() end)()"),
+              "false");
+    EXPECT_EQ(GameState::Instance().GetChapter(), 1u);
+}
+
 TEST_F(GameFunctions, StartingAProfileOverWritesANewGameTwice) {
     settings->CreateNewUser("ann");
     GameState::Instance().AddScore(10, 0);
