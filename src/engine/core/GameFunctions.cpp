@@ -76,10 +76,11 @@ bool IsPauseWindowVisible() { return gPauseWindowVisible; }
 
 void UpdateMainMenuProfilesButton() { GetGameHooks().UpdateProfilesButton(); }
 
-void CloseCurrentGame() {
-    if (!GameState::Exists()) return;
-    SaveCurrentProgress();
+bool CloseCurrentGame() {
+    if (!GameState::Exists()) return true;
+    const bool saved = SaveCurrentProgress();
     GameState::Destroy();
+    return saved;
 }
 
 bool OpenLogFile() {
@@ -144,24 +145,24 @@ void PlayActionSound(const str& name, float volume) {
     PlaySoundFromDatabase(name, false, volume, 0, 100);
 }
 
-void SaveBugReport(const str& name) {
-    if (!IsPlainFileName(name, "SaveBugReport")) return;
+bool SaveBugReport(const str& name) {
+    if (!IsPlainFileName(name, "SaveBugReport")) return false;
     // The report would empty the log it copies.
     if (name.compare("logfile", str::kIgnoreCase) == 0) {
         KS50::LogLine("SaveBugReport: the report may not be named after the log file; nothing was written");
-        return;
+        return false;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(kLogFile, bytes)) return;
-    KS50::SaveFileSafely(str("user:") + name + ".txt", bytes.data(), bytes.size());
+    if (!ReadWholeFile(kLogFile, bytes)) return false;
+    return KS50::SaveFileSafely(str("user:") + name + ".txt", bytes.data(), bytes.size());
 }
 
-void SaveGame(const str& name) {
-    if (!IsPlainFileName(name, "SaveGame")) return;
+bool SaveGame(const str& name) {
+    if (!IsPlainFileName(name, "SaveGame")) return false;
     const str folder = str::sprintf("user:saves/%s#", name.c_str());
     GameHooks& hooks = GetGameHooks();
     if (hooks.HasLogicalSequence()) hooks.SaveLogicalStateTo(GetLogicalStateFileName(0, folder));
-    GameState::Instance().SaveToFile(GetGameStateFileName(0, folder));
+    return GameState::Instance().SaveToFile(GetGameStateFileName(0, folder));
 }
 
 void SkipCurrentTopMinigame() { GetGameHooks().SkipActiveMinigame(); }

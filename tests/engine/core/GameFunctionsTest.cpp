@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/files/SafeSave.h"
 #include "core/foundation/LogLine.h"
 #include "core/lua/TScript.h"
 #include "core/window/TModalWindow.h"
@@ -222,7 +223,7 @@ TEST_F(GameFunctions, SaveGameWritesANamedCopyAndRefusesNamesThatAreNotPlain) {
     const std::string id = settings->GetUserIdentifier(settings->GetCurrentUser()).c_str();
     hooks.logic = true;
     hooks.calls.clear();
-    Eval("SaveGame('slot1')");
+    EXPECT_EQ(Eval("SaveGame('slot1')"), "true");
     const str copy(("user:saves/slot1#gamestate_" + id + ".dat").c_str());
     EXPECT_TRUE(UserFileExists(copy));
     const std::filesystem::path saves = std::filesystem::path(DiskPath(copy)).parent_path();
@@ -231,7 +232,7 @@ TEST_F(GameFunctions, SaveGameWritesANamedCopyAndRefusesNamesThatAreNotPlain) {
     hooks.calls.clear();
     for (const char* name : {"../x", "a/b", "", "..", "a\\\\b", "c:d"}) {
         TPlatformTestEnv::Log().clear();
-        Eval(std::string("SaveGame('") + name + "')");
+        EXPECT_EQ(Eval(std::string("SaveGame('") + name + "')"), "false") << name;
         EXPECT_TRUE(TPlatformTestEnv::Logged("SaveGame: \"")) << name;
     }
     EXPECT_TRUE(hooks.calls.empty());
@@ -267,13 +268,20 @@ TEST_F(GameFunctions, TheLogFileGetsEveryLineAndABugReportCopiesIt) {
     EXPECT_NE(err.find("a line for the report"), std::string::npos);
     EXPECT_EQ(ReadUserFile("user:logfile.txt"), "a line for the report\n");
 
-    Eval("SaveBugReport('report')");
+    EXPECT_EQ(Eval("SaveBugReport('report')"), "true");
     EXPECT_EQ(ReadUserFile("user:report.txt"), "a line for the report\n");
     for (const char* name : {"LogFile", "logfile", "../report", ""}) {
         TPlatformTestEnv::Log().clear();
-        Eval(std::string("SaveBugReport('") + name + "')");
+        EXPECT_EQ(Eval(std::string("SaveBugReport('") + name + "')"), "false") << name;
         EXPECT_EQ(TPlatformTestEnv::Log().size(), 1u) << name;
     }
+    // A report that cannot be written says so, in the log and to the script.
+    const std::string blocker = KS50::SafeSaveTempPath(DiskPath("user:blocked.txt").c_str()).c_str();
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    TPlatformTestEnv::Log().clear();
+    EXPECT_EQ(Eval("SaveBugReport('blocked')"), "false");
+    EXPECT_TRUE(TPlatformTestEnv::Logged("\"user:blocked.txt\": creating its temporary file failed"));
+    std::filesystem::remove(blocker);
     EXPECT_EQ(ReadUserFile("user:logfile.txt"), "a line for the report\n");
     KS50::SetLogFile(nullptr);
 
