@@ -106,6 +106,10 @@ void VisualItem::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVecto
     name = ReadString(table, "name", str());
     protective = name.find(str("_pr_")) >= 0;
     index = SaturateToInt(ReadNumber(table, "index", -1));
+    // The set keeps a slot for every index up to the highest.
+    if (index > kMaxIndex)
+        RaiseFatalError(str::getFormatted("Table element 'index' of item '%s' can not be bigger than %d.",
+                                          name, kMaxIndex));
     enabled = table.GetBool("enabled", true);
     visible = table.GetBool("visible", true);
     selectable = table.GetBool("selectable", false);

@@ -413,7 +413,7 @@ TEST_F(VisualItemManagerTest, MalformedDefinitionsAreFatal) {
               "Can not locate animation with name nobody");
 }
 
-TEST_F(VisualItemManagerTest, PositionsAndScalesThatAreNoFiniteNumberAreFatalNamingTheItem) {
+TEST_F(VisualItemManagerTest, PositionsScalesAndIndicesOutOfRangeAreFatalNamingTheItem) {
     const struct {
         const char* body;
         const char* message;
@@ -430,6 +430,8 @@ TEST_F(VisualItemManagerTest, PositionsAndScalesThatAreNoFiniteNumberAreFatalNam
          "Table element 'x' of item 'door' must be a finite number."},
         {"Items = {{name = 'copy', reference = {manager = 'shared', set = 'trio', y = 0/0}}}",
          "Table element 'y' of item 'copy' must be a finite number."},
+        {"Items = {{name = 'door', index = 1e12, image = {image = 'back.png'}}}",
+         "Table element 'index' of item 'door' can not be bigger than 65535."},
     };
     AddSharedManager();
     for (const auto& c : cases) EXPECT_EQ(LoadError(c.body), c.message) << c.body;
