@@ -87,11 +87,19 @@ TEST(TextLayout, TagsCloseRunsAndATagAtTheEndOpensNone) {
 }
 
 TEST(TextLayout, OnlyRunsWithCharactersOrBreakAndCaretTagsCountForTheLineHeight) {
+    // A tag without ">" ends after its 128th character (the space is dropped,
+    // not counted): here with the text, so no character follows.
+    const std::string unclosed = "<font size='40'" + std::string(128 - 14, 'z');
     const struct {
         const char* text;
         int height;
-    } cases[] = {{"<b></b>", 0},         {"<br>", 25},   {"<cursor>", 25}, {"<font size='40'></font>x", 25},
-                 {"<font size='40'>x", 40}, {"a<br pad='7'>b", 32}};
+    } cases[] = {{"<b></b>", 0},
+                 {"<br>", 25},
+                 {"<cursor>", 25},
+                 {"<font size='40'></font>x", 25},
+                 {"<font size='40'>x", 40},
+                 {"a<br pad='7'>b", 32},
+                 {unclosed.c_str(), 0}};
     for (const auto& c : cases) {
         std::unique_ptr<TTextGraphic> text = Mono(c.text);
         ASSERT_GE(text->GetLineCount(), 1) << c.text;
