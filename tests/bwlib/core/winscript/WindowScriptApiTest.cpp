@@ -69,7 +69,7 @@ TEST_F(WindowScriptApi, TextHelpersAndColours) {
 }
 
 TEST_F(WindowScriptApi, MessageUserdataKeepTheirMetatableAndAreDeletedOnce) {
-    // The reproduction: the collector called by hand, then a read.
+    // A script calling the collector by hand, then reading the message.
     EXPECT_EQ(Eval("select(2, pcall(function() local m = CreateNamedMessage(1, 'x'); "
                    "getmetatable(m).__gc(m); return m.name end)):match('attempt to index a boolean value$')"),
               "attempt to index a boolean value");
