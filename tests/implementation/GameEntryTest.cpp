@@ -19,6 +19,7 @@
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
 #include "implementation/GameEntry.h"
+#include "implementation/SurfaceFactory.h"
 #include "implementation/GameWiring.h"
 #include "platform/TPlatformData.h"
 
@@ -487,6 +488,7 @@ TEST_F(GameEntryTest, ShutdownDestroysTheWindowsWhileTheGameStillStands) {
     EXPECT_EQ(watched, "game state, running state 2");
     EXPECT_FALSE(Settings::Instance());
     EXPECT_FALSE(GameState::Exists());
+    EXPECT_FALSE(SurfaceFactory::Exists());
     EXPECT_EQ(GetClockStack()->GetRunningState(), 0) << "a fresh clock stack";
     EXPECT_FALSE(TextureCache::Contains("picture"));
     EXPECT_NE(&GetGameHooks(), static_cast<GameHooks*>(&wiring));
