@@ -6,6 +6,7 @@
 #include "core/assets/TAssetManager.h"
 #include "core/foundation/LogLine.h"
 #include "core/model/TCamera.h"
+#include "core/model/TInkingEffect.h"
 #include "core/model/TMesh.h"
 #include "core/model/TModel.h"
 #include "core/p3dfile/TP3dFile.h"
@@ -103,6 +104,7 @@ boost::shared_ptr<TAsset> TContainerFile::CreateByExtension(const str& name, boo
 void RegisterModelFileCreators() {
     TAssetManager::RegisterCreator("p3d", &CreateModelFile);
     TAssetManager::RegisterCreator("dae", &CreateModelFile);
+    RegisterInkingEffect();
 }
 
 }  // namespace KS50
