@@ -17,6 +17,7 @@
 #include "core/model/TSkinnedModel.h"
 #include "core/render/TEffect.h"
 #include "support/LogCapture.h"
+#include "tools/makemodel/ColumnDae.h"
 
 using namespace KS50;
 using namespace dae_test;
@@ -391,5 +392,58 @@ TEST_F(DaeModelParserTest, ContainerLoadsAndRefusesRoots) {
     asset = TContainerFile::CreateByExtension(empty.c_str(), true);
     EXPECT_EQ(asset->GetLoadState(), TAsset::kLoadFailed);
     EXPECT_EQ(mLog.Count("ERROR: Collada File " + empty + " has no root element."), 1);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST_F(DaeModelParserTest, TheSampleDocumentMatchesTheSampleModel) {
+    const std::string text = makemodel::MakeColumnDae();
+    char pattern[] = "/tmp/ks50-dae-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    std::ofstream(dir + "/column.dae") << text;
+    const std::string name = "::" + dir + "/column.dae";
+    boost::shared_ptr<TAsset> asset = TContainerFile::CreateByExtension(name.c_str(), true);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->GetLoadState(), TAsset::kLoaded);
+    TDaeFile& file = static_cast<TDaeFile&>(*asset);
+    ASSERT_EQ(file.GetModels().size(), 1);
+    ASSERT_EQ(file.GetMeshes().size(), 2);
+    ASSERT_EQ(file.GetAnimations().size(), 1);
+    const std::string base = "::" + dir + "/column";
+    for (const char* sub : {"<column>", "<columnMesh>", "<columnSkin>", "<animation>"})
+        EXPECT_TRUE(mManager.FindAsset((base + sub).c_str())) << sub;
+
+    const KsProtoBuf::P3dFile p3d = makemodel::MakeColumnModel();
+    const boost::shared_ptr<TMesh> expected = TSkinMesh::CreateFromMessage("x", p3d.skins(0));
+    const TSkinMesh& want = static_cast<const TSkinMesh&>(*expected);
+    const TSkinMesh& got = static_cast<const TSkinMesh&>(*file.GetMeshes().back());
+    // Vertices come in the order the triangles first name them: match them by position.
+    TMesh& gotBase = *got.GetBaseMesh();
+    TMesh& wantBase = *want.GetBaseMesh();
+    ASSERT_EQ(gotBase.GetVertexCount(), wantBase.GetVertexCount());
+    ASSERT_EQ(got.GetSkinInfo().size(), want.GetSkinInfo().size());
+    // Equal weights may come in either order: compare the weight of each joint.
+    auto weightOf = [](const TSkinMesh::TVertexSkinInfo& info, int joint) {
+        float sum = 0;
+        for (int k = 0; k < 4; ++k)
+            if (info.indices[k] == joint) sum += info.weights[k];
+        return sum;
+    };
+    for (int i = 0; i < gotBase.GetVertexCount(); ++i) {
+        const TVert& g = gotBase.GetVertices()[i];
+        int match = -1;
+        for (int j = 0; j < wantBase.GetVertexCount() && match < 0; ++j)
+            if ((g.position - wantBase.GetVertices()[j].position).Length() < 1e-4f) match = j;
+        ASSERT_GE(match, 0) << i;
+        EXPECT_NEAR(g.uv.y, wantBase.GetVertices()[match].uv.y, 1e-4f);
+        for (int joint : {0, 1})
+            EXPECT_NEAR(weightOf(got.GetSkinInfo()[i], joint), weightOf(want.GetSkinInfo()[match], joint),
+                        1e-4f)
+                << i;
+    }
+    const TSkeletalAnimation& bend = static_cast<const TSkeletalAnimation&>(*file.GetAnimations().front());
+    EXPECT_FLOAT_EQ(bend.GetDuration(), 1);
+    ASSERT_EQ(bend.GetChannels().size(), 1u);
+    EXPECT_EQ(bend.GetChannels()[0].rotations.size(), 11u);
+    EXPECT_NEAR(bend.GetChannels()[0].translations[10].y, 1, 1e-4f);
     std::system(("rm -rf " + dir).c_str());
 }
