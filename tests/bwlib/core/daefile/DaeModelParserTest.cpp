@@ -365,6 +365,28 @@ TEST_F(DaeModelParserTest, BadInputFailsWithoutReadingOutside) {
               1u);
 }
 
+TEST_F(DaeModelParserTest, AnElementOfMoreThan65536VerticesMakesNoMesh) {
+    for (int vertices : {65536, 65537}) {
+        // One position, and a texture coordinate per corner: every corner is a vertex.
+        const int triangles = (vertices + 2) / 3;
+        std::string uv, p;
+        for (int i = 0; i < vertices; ++i) uv += "0.5 ";
+        for (int i = 0; i < triangles * 3; ++i) p += "0 " + std::to_string(i < vertices ? i : 0) + " ";
+        const std::string body =
+            "<library_geometries><geometry id=\"big\"><mesh>" + FloatSource("pos", "1 2 3", 3, 1, 3, XYZ()) +
+            FloatSource("uv", uv, vertices, vertices, 1, "<param name=\"S\" type=\"float\"/>") +
+            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices><triangles "
+            "count=\"" +
+            std::to_string(triangles) +
+            "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+            "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"1\"/><p>" +
+            p + "</p></triangles></mesh></geometry></library_geometries>";
+        TDAEModelParser& parser = Read(body);
+        EXPECT_EQ(parser.GetSuccess(), vertices == 65536) << vertices;
+        EXPECT_EQ(Meshes(parser).size(), vertices == 65536 ? 1u : 0u) << vertices;
+    }
+}
+
 TEST_F(DaeModelParserTest, ContainerLoadsAndRefusesRoots) {
     char pattern[] = "/tmp/ks50-dae-XXXXXX";
     const std::string dir = mkdtemp(pattern);
