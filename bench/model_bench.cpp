@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/assets/TAssetManager.h"
+#include "core/daefile/TDaeFile.h"
 #include "core/files/TFile.h"
 #include "core/model/TMeshImpl.h"
+#include "core/model/TSilhouette.h"
 #include "core/model/TSkeletalAnimation.h"
 #include "core/model/TSkeleton.h"
 #include "core/model/TSkinMesh.h"
@@ -51,6 +54,81 @@ void BM_DecodeAndBuild(benchmark::State& state) {
     AddMemoryFile("bench/large.p3d", nullptr, 0);
 }
 BENCHMARK(BM_DecodeAndBuild)->Unit(benchmark::kMillisecond);
+
+// Five triangle strips written as triangle lists of 10,000 triangles each,
+// every corner with its own normal and texture index, so merging has work.
+std::string MakeLargeDocument() {
+    const int kPositions = 10002;
+    std::string positions, normals, p;
+    for (int i = 0; i < kPositions; ++i) {
+        positions += std::to_string(i % 101) + " " + std::to_string(i / 101) + " 0 ";
+        normals += "0 0 1 ";
+    }
+    for (int t = 0; t < 10000; ++t)
+        for (int k = 0; k < 3; ++k) p += std::to_string(t + k) + " " + std::to_string(t + k) + " ";
+    std::string doc = "<COLLADA><library_geometries><geometry id=\"g\"><mesh>";
+    for (const char* id : {"pos", "nrm"}) {
+        doc += std::string("<source id=\"") + id + "\"><float_array id=\"" + id + "-a\" count=\"" +
+               std::to_string(kPositions * 3) + "\">" + (id[0] == 'p' ? positions : normals) +
+               "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" +
+               std::to_string(kPositions) +
+               "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+               "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source>";
+    }
+    doc += "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>";
+    for (int e = 0; e < 5; ++e)
+        doc +=
+            "<triangles count=\"10000\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+            "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>" +
+            p + "</p></triangles>";
+    return doc + "</mesh></geometry></library_geometries></COLLADA>";
+}
+
+void BM_LoadDaeFiftyThousandTriangles(benchmark::State& state) {
+    static const std::string text = MakeLargeDocument();
+    AddMemoryFile("bench/large.dae", text.data(), text.size());
+    for (auto _ : state) {
+        TAssetManager manager;
+        TDaeFile* raw = new TDaeFile("bench/large.dae");
+        boost::shared_ptr<TAsset> file(raw);
+        raw->Load();
+        if (raw->GetMeshes().size() != 5) state.SkipWithError("the document did not load");
+    }
+    // Vertices read: three corners a triangle, merged on the way.
+    state.SetItemsProcessed(int64_t(state.iterations()) * 150000);
+    AddMemoryFile("bench/large.dae", nullptr, 0);
+}
+BENCHMARK(BM_LoadDaeFiftyThousandTriangles)->Unit(benchmark::kMillisecond);
+
+void BM_SilhouetteTenThousandVertices(benchmark::State& state) {
+    // A 100 x 100 grid bent into a half cylinder whose outline the eye sees.
+    const int side = 100;
+    std::vector<TVert> vertices(side * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float angle = 3.14159265f * x / (side - 1) - 1.5707963f;
+            TVert& v = vertices[y * side + x];
+            v.position = TVec3(std::cos(angle), float(y) / side, 3 + std::sin(angle));
+            v.normal = TVec3(std::cos(angle), 0, std::sin(angle));
+        }
+    }
+    std::vector<uint16_t> indices;
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x) {
+            const uint16_t a = uint16_t(y * side + x), b = uint16_t(a + 1), c = uint16_t(a + side),
+                           d = uint16_t(c + 1);
+            for (uint16_t i : {a, c, b, b, c, d}) indices.push_back(i);
+        }
+    for (auto _ : state) {
+        TSilhouette silhouette(3, TVec4(0, 0, 0, 1), TMat4(), TMat4(), TRect(0, 0, 1024, 768));
+        int count = 0;
+        benchmark::DoNotOptimize(silhouette.Build(vertices.data(), int(vertices.size()), indices.data(),
+                                                  int(indices.size()), &count));
+        if (count == 0) state.SkipWithError("no outline");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(vertices.size()));
+}
+BENCHMARK(BM_SilhouetteTenThousandVertices);
 
 void BM_SkinTenThousandVertices(benchmark::State& state) {
     const int count = 10000;

@@ -3,7 +3,7 @@
 // every object written back.
 #include <string>
 
-#include "FuzzInput.h"
+#include "FuzzModel.h"
 #include "core/anim/TAnimation.h"
 #include "core/assets/TAssetManager.h"
 #include "core/model/TCamera.h"
@@ -16,36 +16,8 @@
 #include "p3dfile.pb.h"
 #include "support/ScreenRenderer.h"
 
-namespace {
-
-KS50::TRendererImpl* MakeNullBackend() { return new KS50::TNullRendererImpl(); }
-
-KS50::TRenderer* Setup() {
-    fuzz::Setup();
-    KS50::TRenderer::SetBackendFactory(&MakeNullBackend);
-    KS50::TRenderer* renderer = KS50::TRenderer::GetInstance();
-    SizeRendererToScreen(renderer);
-    return renderer;
-}
-
-class Held : public KS50::TAnimationInstance {
-public:
-    Held(const boost::shared_ptr<KS50::TAnimation>& animation, float time)
-        : mAnimation(animation), mTime(time) {}
-    boost::shared_ptr<KS50::TAnimation> GetAnimation() const override { return mAnimation; }
-    float GetWeight() const override { return 1.0f; }
-    void Update() override {}
-    float GetTime() const override { return mTime; }
-
-private:
-    boost::shared_ptr<KS50::TAnimation> mAnimation;
-    float mTime;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static KS50::TRenderer* const renderer = Setup();
+    static KS50::TRenderer* const renderer = fuzz_model::Setup();
     fuzz::TFuzzFile input("fuzz/model.p3d", data, size);
     // A manager of its own per run: the cache forgets the last run's objects.
     KS50::TAssetManager manager;
@@ -54,20 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     raw->Load();
     if (raw->GetLoadState() != KS50::TAsset::kLoaded) return 0;
 
-    if (!renderer->BeginDraw()) fuzz::Fail("cannot begin drawing");
-    if (!renderer->Begin3d()) fuzz::Fail("cannot begin 3D drawing");
-    for (const boost::shared_ptr<KS50::TModel>& model : raw->GetModels()) {
-        for (const boost::shared_ptr<KS50::TAnimation>& animation : raw->GetAnimations()) {
-            for (float time : {0.0f, animation->GetDuration() * 0.37f}) {
-                model->Draw(model->GetMeshes(),
-                            {boost::shared_ptr<KS50::TAnimationInstance>(new Held(animation, time))},
-                            KS50::TMat4());
-            }
-        }
-        model->Draw(model->GetMeshes(), {}, KS50::TMat4());
-    }
-    renderer->End3d();
-    renderer->EndDraw(true);
+    fuzz_model::DrawModels(renderer, raw->GetModels(), raw->GetAnimations());
 
     KsProtoBuf::P3dFile out;
     for (const boost::shared_ptr<KS50::TAnimation>& animation : raw->GetAnimations())

@@ -189,28 +189,49 @@ check_effects() {
 }
 
 check_model() {
-  # The sample column at rest and fully bent: the fill at the corners, the
-  # column's warm colour at its foot in both, and the tip's place covered only
-  # when bent.
+  # The sample column at rest and fully bent, from the ".p3d" file and from
+  # its COLLADA twin: the fill at the corners, the column's warm colour at its
+  # foot in both, and the tip's place covered only when bent.
   mkdir -p "$KS50_RESOURCES/assets/samples"
   cp -r "$(dirname "$0")/../../data/assets/samples/models" "$KS50_RESOURCES/assets/samples/"
-  local t shot warm='$1 > 180 && $2 > 80 && $2 < 140 && $3 < 60'
-  for t in 0 1; do
-    shot="$HOST_TMP/model$t.ppm"
-    run_host "model$t" --model=samples/models/column.p3d --model-time=$t --ticks=12 --screenshot="$shot"
-    expect_exit 0 "model at $t"
-    [ -s "$shot" ] || fail "model: no screenshot at $t"
-    grep -q "^model samples/models/column.p3d at $t" "$ERR" || fail "model: the sample did not load at $t"
-    local corner
-    for corner in "2 2" "1021 2" "2 765" "1021 765"; do
-      near "$(ppm_pixel "$shot" $corner)" "26 31 51" || fail "model: the corner $corner at $t is not the fill"
+  local t shot file warm='$1 > 180 && $2 > 80 && $2 < 140 && $3 < 60'
+  for file in column.p3d column.dae; do
+    for t in 0 1; do
+      shot="$HOST_TMP/model-$file-$t.ppm"
+      run_host "model$t" --model=samples/models/$file --model-time=$t --ticks=12 --screenshot="$shot"
+      expect_exit 0 "model $file at $t"
+      [ -s "$shot" ] || fail "model: no screenshot of $file at $t"
+      grep -q "^model samples/models/$file at $t" "$ERR" || fail "model: $file did not load at $t"
+      local corner
+      for corner in "2 2" "1021 2" "2 765" "1021 765"; do
+        near "$(ppm_pixel "$shot" $corner)" "26 31 51" || fail "model: the corner $corner of $file at $t is not the fill"
+      done
+      echo "$(ppm_pixel "$shot" 512 530)" | awk "{ exit !($warm) }" ||
+        fail "model: the foot of $file at $t is $(ppm_pixel "$shot" 512 530), not the column's colour"
     done
-    echo "$(ppm_pixel "$shot" 512 530)" | awk "{ exit !($warm) }" ||
-      fail "model: the foot at $t is $(ppm_pixel "$shot" 512 530), not the column's colour"
+    near "$(ppm_pixel "$HOST_TMP/model-$file-0.ppm" 640 320)" "26 31 51" ||
+      fail "model: the tip's place of $file is covered at rest"
+    echo "$(ppm_pixel "$HOST_TMP/model-$file-1.ppm" 640 320)" | awk "{ exit !($warm) }" ||
+      fail "model: the tip's place of $file is not covered when bent"
   done
-  near "$(ppm_pixel "$HOST_TMP/model0.ppm" 640 320)" "26 31 51" || fail "model: the tip's place is covered at rest"
-  echo "$(ppm_pixel "$HOST_TMP/model1.ppm" 640 320)" | awk "{ exit !($warm) }" ||
-    fail "model: the tip's place is not covered when bent"
+  # The outlined column: a dark band a few pixels wide at each side of the
+  # column, its colour between them, the fill outside.
+  shot="$HOST_TMP/model-inked.ppm"
+  run_host model-inked --model=samples/models/column_inked.p3d --model-time=0 --ticks=12 --screenshot="$shot"
+  expect_exit 0 "model inked"
+  local y band
+  for y in 400 530; do
+    # Dark pixels of x 400..620 left and right of the middle, from one read of the row.
+    band="$(od -An -tu1 -v -j $((((y * 1024) + 400) * 3 + 16)) -N $((221 * 3)) "$shot" |
+      awk '{ for (i = 1; i <= NF; i++) v[n++] = $i }
+           END { for (p = 0; p < n / 3; p++) if (v[3*p] < 40 && v[3*p+1] < 40 && v[3*p+2] < 40) {
+                   if (p < 112) l++; else r++ }
+                 print l + 0, r + 0 }')"
+    echo "$band" | awk '{ exit !($1 >= 1 && $1 <= 6 && $2 >= 1 && $2 <= 6) }' ||
+      fail "model: the outline on row $y is $band pixels wide"
+  done
+  echo "$(ppm_pixel "$shot" 512 530)" | awk "{ exit !($warm) }" || fail "model: the inked column lost its colour"
+  near "$(ppm_pixel "$shot" 2 2)" "26 31 51" || fail "model: the inked column's corner is not the fill"
   expect_last_line "shutdown" "model"
 }
 

@@ -23,6 +23,7 @@
 #include "core/persist/TBwHiscores.h"
 #include "core/persist/TCipher.h"
 #include "core/persist/TPrefsDB.h"
+#include "tools/makemodel/ColumnDae.h"
 #include "tools/makemodel/ColumnModel.h"
 #include "tools/packtool/AnmWriter.h"
 #include "tools/packtool/PackWriter.h"
@@ -213,6 +214,46 @@ void ModelSeeds() {
     KsProtoBuf::P3dFile pastVertices = sample;
     pastVertices.mutable_skins(0)->mutable_mesh()->set_indices(0, 999);
     Seed("fuzz_p3d", "index-past-vertices.p3d", pastVertices.SerializeAsString());
+}
+
+// COLLADA documents: the sample column and small documents the reader must
+// refuse in part.
+void DaeSeeds() {
+    Seed("fuzz_dae", "column.dae", makemodel::MakeColumnDae());
+    Seed("fuzz_dae", "lower-case-root.dae", "<collada><library_geometries/></collada>");
+    const std::string positions =
+        "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
+        "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" "
+        "type=\"float\"/>"
+        "<param name=\"Y\" type=\"float\"/><param name=\"Z\" "
+        "type=\"float\"/></accessor></technique_common></source>"
+        "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>";
+    auto geometry = [&](const std::string& sources, const std::string& primitive) {
+        return "<COLLADA><library_geometries><geometry id=\"g\"><mesh>" + sources + primitive +
+               "</mesh></geometry></library_geometries></COLLADA>";
+    };
+    Seed("fuzz_dae", "count-above-text.dae",
+         geometry("<source id=\"p\"><float_array id=\"pa\" count=\"2000000000\">0 0 0</float_array></source>",
+                  ""));
+    Seed("fuzz_dae", "accessor-past-array.dae",
+         geometry("<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 0 0</float_array><technique_common>"
+                  "<accessor source=\"#pa\" count=\"9\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+                  "</accessor></technique_common></source><vertices id=\"v\"><input semantic=\"POSITION\" "
+                  "source=\"#p\"/></vertices>",
+                  "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 4 "
+                  "8</p></triangles>"));
+    Seed("fuzz_dae", "offset-past-stride.dae",
+         geometry(positions,
+                  "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"3\"/>"
+                  "<p>0 1 2</p></triangles>"));
+    Seed("fuzz_dae", "no-vertex-input.dae",
+         geometry(positions,
+                  "<triangles count=\"1\"><input semantic=\"NORMAL\" source=\"#p\" offset=\"0\"/>"
+                  "<p>0 1 2</p></triangles>"));
+    std::string vcount = makemodel::MakeColumnDae();
+    const size_t at = vcount.find("<vcount>");
+    if (at != std::string::npos) vcount.insert(at + 8, "40 ");
+    Seed("fuzz_dae", "vcount-past-v.dae", vcount);
 }
 
 KS50::TBwHiscoreRow Row(int rank, int score, const char* name, const char* gameData, bool submitted) {
@@ -432,6 +473,7 @@ int main(int argc, char** argv) {
     PrefsSeeds(work / "user");
     ParticleSeeds();
     ModelSeeds();
+    DaeSeeds();
     ScriptSeeds();
 
     std::error_code ignored;

@@ -1,5 +1,6 @@
 // Writes the sample model and its picture:
-//   makemodel DATADIR     DATADIR/assets/samples/models/column.p3d and
+//   makemodel DATADIR     DATADIR/assets/samples/models/column.p3d,
+//                         column_inked.p3d, column.dae and
 //                         .../models/textures/column.png
 
 #include <cstdio>
@@ -7,7 +8,9 @@
 #include <fstream>
 
 #include "core/files/TFile.h"
+#include "core/model/TInkingEffect.h"
 #include "core/texture/ImageCodecs.h"
+#include "tools/makemodel/ColumnDae.h"
 #include "tools/makemodel/ColumnModel.h"
 
 int main(int argc, char** argv) {
@@ -18,12 +21,21 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(argv[1]) / "assets" / "samples" / "models";
     fs::create_directories(folder / "textures");
-    const std::string bytes = makemodel::MakeColumnModel().SerializeAsString();
-    std::ofstream out(folder / "column.p3d", std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "makemodel: cannot write %s\n", (folder / "column.p3d").c_str());
-        return 1;
+    const KsProtoBuf::P3dFile column = makemodel::MakeColumnModel();
+    // The same model outlined: its entry's effect draws an inking pass next.
+    KsProtoBuf::P3dFile inked = column;
+    KS50::TInkingEffect ink;
+    ink.WriteMessage(*inked.mutable_models(0)->mutable_mesh_data(0)->mutable_effect()->mutable_next_effect());
+    const std::pair<const char*, std::string> files[] = {{"column.p3d", column.SerializeAsString()},
+                                                         {"column_inked.p3d", inked.SerializeAsString()},
+                                                         {"column.dae", makemodel::MakeColumnDae()}};
+    for (const auto& file : files) {
+        std::ofstream out(folder / file.first, std::ios::binary | std::ios::trunc);
+        out.write(file.second.data(), static_cast<std::streamsize>(file.second.size()));
+        if (!out) {
+            std::fprintf(stderr, "makemodel: cannot write %s\n", (folder / file.first).c_str());
+            return 1;
+        }
     }
     const int size = 32;
     const std::vector<uint8_t> pixels = makemodel::MakeColumnTexture(size);

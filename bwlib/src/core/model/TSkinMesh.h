@@ -63,6 +63,8 @@ public:
 
     const boost::shared_ptr<TMesh>& GetBaseMesh() const { return mBaseMesh; }
     const std::vector<TSkinMatrices>& GetSkinMatrices() const { return mSkinMatrices; }
+    const std::vector<TVertexSkinInfo>& GetSkinInfo() const { return mSkinInfo; }
+    const std::vector<str>& GetJointNames() const { return mJointNames; }
 
 private:
     void AllocateSkinned();

@@ -4,8 +4,10 @@
 
 #include "core/anim/TAnimation.h"
 #include "core/assets/TAssetManager.h"
+#include "core/daefile/TDaeFile.h"
 #include "core/foundation/LogLine.h"
 #include "core/model/TCamera.h"
+#include "core/model/TInkingEffect.h"
 #include "core/model/TMesh.h"
 #include "core/model/TModel.h"
 #include "core/p3dfile/TP3dFile.h"
@@ -82,9 +84,7 @@ boost::shared_ptr<TAsset> TContainerFile::CreateByExtension(const str& name, boo
     if (Contains(name, ".p3d")) {
         asset.reset(new TP3dFile(name));
     } else if (Contains(name, ".dae")) {
-        // The COLLADA reader fills this branch.
-        LogLine(str::sprintf("TContainerFile : no reader for the COLLADA file %s", name.c_str()));
-        return asset;
+        asset.reset(new TDaeFile(name));
     } else if (manager) {
         asset = manager->LoadAsset(name, wait, false);
         if (!asset || !asset->IsKindOf(ClassIdOf<TContainerFile>())) return boost::shared_ptr<TAsset>();
@@ -103,6 +103,7 @@ boost::shared_ptr<TAsset> TContainerFile::CreateByExtension(const str& name, boo
 void RegisterModelFileCreators() {
     TAssetManager::RegisterCreator("p3d", &CreateModelFile);
     TAssetManager::RegisterCreator("dae", &CreateModelFile);
+    RegisterInkingEffect();
 }
 
 }  // namespace KS50
