@@ -22,6 +22,7 @@
 #include "implementation/ChildWindowFinder.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameWiring.h"
+#include "implementation/PersistentAssets.h"
 
 // Build settings: KS50_GAME_IDENTIFIER and KS50_ENCRYPTION_KEY (bwlib/CMakeLists.txt).
 #if !defined(LW_GAME_IDENTIFIER) || !defined(LW_ENCRYPTION_KEY)
@@ -209,6 +210,7 @@ void ShutdownGame() {
     if (KS50::TWindowManager* manager = WindowManager()) manager->DestroyAll();
     Settings::Destroy();
     ScoreTable::Destroy();
+    DestroyPersistentAssets();
     GameState::Destroy();
     ClockStack::Destroy();
     TextureCache::Destroy();
