@@ -16,7 +16,10 @@
 // loop runs as it would without the benchmark), idle time left out. A frame
 // held up behind a backlog of earlier ones counts the backlog. Then the worst
 // frame over the median, the main thread's CPU time from the update to the end
-// of the swap (median), and the CPU time the driver's drawing threads spent
+// of the swap (median), the main thread's CPU time over a whole frame, from one
+// tick's update to the next (median), what of it the host loop spends besides
+// the update, draw and swap (median of the difference), and the CPU time the
+// driver's drawing threads spent
 // per frame (the drawing work itself, which other programs on the machine
 // disturb far less than the frame times). Before the workloads it prints how
 // long the atlas took to build.
@@ -87,6 +90,13 @@ struct TFrameSample {
     double cpuMs;
 };
 
+// Main-thread CPU over a whole frame, and what the loop spent besides the
+// update, draw and swap.
+struct TLoopSample {
+    double frameCpuMs;
+    double overheadMs;
+};
+
 struct TOptions {
     int frames = 300;
     int warmup = 30;
@@ -99,6 +109,7 @@ size_t gCurrent = 0;
 int gFrameInWorkload = 0;
 long gMotionFrame = 0;
 std::vector<std::vector<TFrameSample>> gSamples;
+std::vector<std::vector<TLoopSample>> gLoopSamples;
 
 boost::shared_ptr<TTexture> gPicture;
 boost::shared_ptr<TTexture> gSecondPicture;
@@ -115,6 +126,8 @@ bool gFailed = false;
 bool gFrameOpen = false;
 Clock::time_point gFrameStart;
 double gFrameCpuStart = 0.0;
+// The last frame's update to swap, and whether it was measured.
+double gLastFrameCpu = -1.0;
 
 double ThreadCpuMs() {
     timespec t{};
@@ -241,6 +254,7 @@ void CloseFrame() {
     gFrameOpen = false;
     if (gCurrent >= gPlan.size() || gFrameInWorkload <= gOptions.warmup) return;
     const double cpu = ThreadCpuMs() - gFrameCpuStart;
+    gLastFrameCpu = cpu;
     const GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     gWatcher.Watch(fence, gFrameStart, cpu, &gSamples[gCurrent]);
@@ -423,9 +437,15 @@ void OnUpdate(float) {
         gDriverCpuStart[gCurrent] = DriverThreadsCpuMs();
     }
     ++gFrameInWorkload;
+    const double cpuNow = ThreadCpuMs();
+    if (gLastFrameCpu >= 0.0 && gFrameInWorkload > gOptions.warmup + 1) {
+        const double frame = cpuNow - gFrameCpuStart;
+        gLoopSamples[gCurrent].push_back(TLoopSample{frame, frame - gLastFrameCpu});
+    }
+    gLastFrameCpu = -1.0;
     gFrameOpen = true;
     gFrameStart = Clock::now();
-    gFrameCpuStart = ThreadCpuMs();
+    gFrameCpuStart = cpuNow;
     MoveSprites();
 }
 
@@ -465,21 +485,25 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void Report() {
-    std::printf("%-20s %7s %10s %10s %10s %7s %10s %10s\n", "workload", "frames", "median_ms", "p95_ms",
-                "worst_ms", "worst/m", "cpu_ms", "raster_ms");
+    std::printf("%-20s %7s %10s %10s %10s %7s %10s %10s %10s %10s\n", "workload", "frames", "median_ms",
+                "p95_ms", "worst_ms", "worst/m", "cpu_ms", "frame_cpu", "loop_cpu", "raster_ms");
     for (size_t i = 0; i < gPlan.size(); ++i) {
-        std::vector<double> work, cpu;
+        std::vector<double> work, cpu, frameCpu, loopCpu;
         for (const TFrameSample& s : gSamples[i]) {
             work.push_back(s.workMs);
             cpu.push_back(s.cpuMs);
+        }
+        for (const TLoopSample& s : gLoopSamples[i]) {
+            frameCpu.push_back(s.frameCpuMs);
+            loopCpu.push_back(s.overheadMs);
         }
         const double median = Percentile(work, 0.5);
         const double worst = work.empty() ? 0.0 : *std::max_element(work.begin(), work.end());
         const double raster =
             work.empty() ? 0.0 : (gDriverCpuEnd[i] - gDriverCpuStart[i]) / double(work.size());
-        std::printf("%-20s %7zu %10.2f %10.2f %10.2f %7.2f %10.2f %10.2f\n", gPlan[i]->name, work.size(),
-                    median, Percentile(work, 0.95), worst, median > 0 ? worst / median : 0.0,
-                    Percentile(cpu, 0.5), raster);
+        std::printf("%-20s %7zu %10.2f %10.2f %10.2f %7.2f %10.2f %10.2f %10.3f %10.2f\n", gPlan[i]->name,
+                    work.size(), median, Percentile(work, 0.95), worst, median > 0 ? worst / median : 0.0,
+                    Percentile(cpu, 0.5), Percentile(frameCpu, 0.5), Percentile(loopCpu, 0.5), raster);
     }
 }
 
@@ -505,6 +529,7 @@ bool ParseOptions(int argc, char** argv) {
         if (gOptions.only.empty() || gOptions.only == workload.name) gPlan.push_back(&workload);
     }
     gSamples.resize(gPlan.size());
+    gLoopSamples.resize(gPlan.size());
     gDriverCpuStart.assign(gPlan.size(), 0.0);
     gDriverCpuEnd.assign(gPlan.size(), 0.0);
     return !gPlan.empty();

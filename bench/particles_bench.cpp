@@ -1,10 +1,16 @@
-// Particle systems per frame: the anim pass over many particles, drawing
-// them through the renderer, the update function's run, and loading a
-// description with the compile of its statements.
+// Particle systems per frame: the anim pass over many particles, a whole
+// frame of the sample fountain at 50,000 live particles, drawing them through
+// the renderer, the update function's run, and loading a description with the
+// compile of its statements. The "OneByOne" runs are the same work with every
+// particle running its lists on its own, as the system did before it ran each
+// instruction over many particles at a time.
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "core/particles/TLuaParticleSystem.h"
 #include "core/render/TRenderer.h"
@@ -33,14 +39,71 @@ std::unique_ptr<KS50::TLuaParticleSystem> Fountain(int particles) {
     return system;
 }
 
-void BM_AnimPass(benchmark::State& state) {
+void AnimPass(benchmark::State& state, bool overParticles) {
     const int particles = int(state.range(0));
     std::unique_ptr<KS50::TLuaParticleSystem> system = Fountain(particles);
+    system->SetRunsOverParticles(overParticles);
     if (int(system->GetParticleCount()) != particles) state.SkipWithError("the particles were not made");
     for (auto _ : state) system->AnimateParticles(16);
     state.SetItemsProcessed(state.iterations() * particles);
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(double(state.iterations()) * particles,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AnimPass)->Arg(1000)->Arg(10000);
+
+void BM_AnimPass(benchmark::State& state) { AnimPass(state, true); }
+BENCHMARK(BM_AnimPass)->Arg(1000)->Arg(10000)->Arg(50000);
+
+void BM_AnimPassOneByOne(benchmark::State& state) { AnimPass(state, false); }
+BENCHMARK(BM_AnimPassOneByOne)->Arg(1000)->Arg(10000)->Arg(50000);
+
+// The sample fountain's own description, held at the given number of live
+// particles: its store and emission rate scaled so that as many sparks are
+// born each frame as go out after their two seconds. A timed frame is the
+// whole update: the description's Lua, the new sparks' init stream, the anim
+// pass and the expiries.
+std::unique_ptr<KS50::TLuaParticleSystem> SteadyFountain(int particles, bool overParticles) {
+    std::ifstream in(std::string(KS50_SOURCE_DIR) + "/data/assets/particles/fountain.lua");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        if (at == std::string::npos) return false;
+        text.replace(at, from.size(), to);
+        return true;
+    };
+    // No texture: the bench has no asset manager.
+    if (!replace("SetNumParticles(800)", "SetNumParticles(" + std::to_string(particles) + ")") ||
+        !replace("sparks(300,", "sparks(" + std::to_string(particles / 2) + ",") ||
+        !replace("SetTexture(\"spark.xml\")", "")) {
+        return nullptr;
+    }
+    std::unique_ptr<KS50::TLuaParticleSystem> system(new KS50::TLuaParticleSystem());
+    system->SetRunsOverParticles(overParticles);
+    system->Load(text.c_str());
+    // Two and a half seconds of 16 ms frames: as many born as gone.
+    for (int frame = 0; frame < 160; ++frame) system->Update(16);
+    return system;
+}
+
+void FountainFrame(benchmark::State& state, bool overParticles) {
+    const int particles = int(state.range(0));
+    std::unique_ptr<KS50::TLuaParticleSystem> system = SteadyFountain(particles, overParticles);
+    if (!system || system->GetParticleCount() < uint32_t(particles) * 9 / 10) {
+        state.SkipWithError("the fountain did not fill up");
+        return;
+    }
+    for (auto _ : state) system->Update(16);
+    state.counters["live"] = double(system->GetParticleCount());
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(double(state.iterations()) * particles,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FountainFrame(benchmark::State& state) { FountainFrame(state, true); }
+BENCHMARK(BM_FountainFrame)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_FountainFrameOneByOne(benchmark::State& state) { FountainFrame(state, false); }
+BENCHMARK(BM_FountainFrameOneByOne)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Vertex building, the shared buffers and the indexed draw through the
 // renderer and its draw cache, into a back end that draws nothing.

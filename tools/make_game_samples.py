@@ -69,6 +69,15 @@ def zoom():
     save("sample_zoom", "zoom_closeup.png", image)
 
 
+def zoom_frame():
+    """The close-up's frame: a 620 x 420 border drawn over the 600 x 400 close-up."""
+    image = Image.new("RGBA", (620, 420), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([0, 0, 619, 419], outline=(200, 170, 90, 255), width=10)
+    draw.rectangle([10, 10, 609, 409], outline=(60, 40, 20, 255), width=2)
+    save("sample_zoom/frame", "zoom_frame.png", image)
+
+
 def hud():
     image = banded(1024, 85, (30, 30, 40), (10, 10, 20), 2)
     ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
@@ -94,5 +103,6 @@ if __name__ == "__main__":
     hall()
     room()
     zoom()
+    zoom_frame()
     hud()
     cursors()

@@ -62,6 +62,9 @@
 //   --mainloop         set the 1024 x 768 display mode and run the data folder's
 //                      "scripts/mainloop.lua" in the window script, as a game does; events,
 //                      updates and draws then go to the window manager
+//   --model=NAME       set the 1024 x 768 display mode and draw the first model of the model file
+//                      NAME, posed by its first animation, under a fixed perspective (modeldemo.h)
+//   --model-time=S     the time of that pose in seconds (0 by default)
 //
 // Every event is offered to the debug Lua console first (F4 in cheat mode).
 
@@ -108,6 +111,7 @@
 #include "HostProbes.h"
 #include "effectsdemo.h"
 #include "itemsdemo.h"
+#include "modeldemo.h"
 #include "widgetdialog.h"
 
 using namespace KS50;
@@ -143,6 +147,8 @@ struct TOptions {
     const char* items = nullptr;
     bool effects = false;
     bool mainloop = false;
+    const char* model = nullptr;
+    double modelTime = 0.0;
 };
 
 TOptions gOptions;
@@ -223,6 +229,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.particles = value;
         else if (Option(argv[i], "--items", &value))
             gOptions.items = value;
+        else if (Option(argv[i], "--model-time", &value))
+            gOptions.modelTime = std::atof(value);
+        else if (Option(argv[i], "--model", &value))
+            gOptions.model = value;
         else if (Option(argv[i], "--effects", &value))
             gOptions.effects = true;
         else if (Option(argv[i], "--mainloop", &value))
@@ -502,6 +512,10 @@ bool OnInit(const char* commandLine) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         effects_demo::Build();
     }
+    if (gOptions.model) {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        model_demo::Build(gOptions.model, static_cast<float>(gOptions.modelTime));
+    }
     if (gOptions.text) {
         namespace tp = text_paragraph;
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
@@ -569,6 +583,7 @@ void OnDraw() {
     if (gParticles) DrawParticles();
     if (gOptions.items) items_demo::Draw();
     if (gOptions.effects) effects_demo::Draw();
+    if (gOptions.model) model_demo::Draw();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
         gProbed = true;
@@ -592,6 +607,7 @@ void OnShutdown() {
     gParticles.reset();
     items_demo::Release();
     effects_demo::Release();
+    model_demo::Release();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");

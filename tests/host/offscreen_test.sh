@@ -188,6 +188,32 @@ check_effects() {
   expect_last_line "shutdown" "effects"
 }
 
+check_model() {
+  # The sample column at rest and fully bent: the fill at the corners, the
+  # column's warm colour at its foot in both, and the tip's place covered only
+  # when bent.
+  mkdir -p "$KS50_RESOURCES/assets/samples"
+  cp -r "$(dirname "$0")/../../data/assets/samples/models" "$KS50_RESOURCES/assets/samples/"
+  local t shot warm='$1 > 180 && $2 > 80 && $2 < 140 && $3 < 60'
+  for t in 0 1; do
+    shot="$HOST_TMP/model$t.ppm"
+    run_host "model$t" --model=samples/models/column.p3d --model-time=$t --ticks=12 --screenshot="$shot"
+    expect_exit 0 "model at $t"
+    [ -s "$shot" ] || fail "model: no screenshot at $t"
+    grep -q "^model samples/models/column.p3d at $t" "$ERR" || fail "model: the sample did not load at $t"
+    local corner
+    for corner in "2 2" "1021 2" "2 765" "1021 765"; do
+      near "$(ppm_pixel "$shot" $corner)" "26 31 51" || fail "model: the corner $corner at $t is not the fill"
+    done
+    echo "$(ppm_pixel "$shot" 512 530)" | awk "{ exit !($warm) }" ||
+      fail "model: the foot at $t is $(ppm_pixel "$shot" 512 530), not the column's colour"
+  done
+  near "$(ppm_pixel "$HOST_TMP/model0.ppm" 640 320)" "26 31 51" || fail "model: the tip's place is covered at rest"
+  echo "$(ppm_pixel "$HOST_TMP/model1.ppm" 640 320)" | awk "{ exit !($warm) }" ||
+    fail "model: the tip's place is not covered when bent"
+  expect_last_line "shutdown" "model"
+}
+
 check_metrics() {
   [ -n "$HELPER" ] || fail "metrics: no listener program was given"
   local port_file="$HOST_TMP/port" requests="$HOST_TMP/requests.log" reply="$HOST_TMP/switch.xml"
@@ -282,7 +308,7 @@ check_sound() {
 }
 
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | metrics | sound) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | model | metrics | sound) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"

@@ -10,9 +10,14 @@
 #include "core/assets/TAssetManager.h"
 #include "core/texture/TTexture.h"
 #include "engine/core/AmbientSound.h"
+#include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
+#include "implementation/FadeInTransition.h"
+#include "implementation/SurfaceContainer.h"
+#include "implementation/SurfaceFactory.h"
 #include "implementation/SurfaceTestKit.h"
 #include "implementation/VisualItemSurface.h"
+#include "implementation/ZoomTransition.h"
 #include "support/PlatformTestEnv.h"
 
 using namespace lantern_works;
@@ -30,6 +35,7 @@ protected:
         assets.reset(new KS50::TAssetManager());
     }
     void TearDown() override {
+        SurfaceFactory::Destroy();
         surface_test::SurfaceTest::TearDown();
         assets.reset();
         env.reset();
@@ -80,6 +86,103 @@ TEST_F(SampleSurfacesTest, TheHallHasItsLampTitleGlowAndHum) {
     EXPECT_EQ(manager->GetSet("hall_txt_title", false)->GetItem(0)->GetText(), "The hall");
     EXPECT_EQ(manager->GetAnimations().size(), 1u);
     EXPECT_EQ(hall->GetAmbientSoundManager()->GetSounds().size(), 1u);
+}
+
+// Loads the pictures of the surface and its companions now, as the loader
+// thread would.
+void LoadPictures(const BasicSurface::Ptr& surface) {
+    if (!surface) return;
+    if (VisualItemSurface* visual = dynamic_cast<VisualItemSurface*>(surface.get())) {
+        for (const boost::shared_ptr<DynamicTextureInfo>& info :
+             visual->GetVisualItemManager()->GetDynamicTextures()) {
+            info->texture->Load();
+        }
+    }
+    LoadPictures(surface->GetUnderSurface());
+    LoadPictures(surface->GetOverSurface());
+}
+
+struct ExchangeLog {
+    void Exchanged(BasicSurface::Ptr surface) { names.push_back(surface->GetName().c_str()); }
+    surface_test::Lines names;
+};
+
+TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
+    game_test::ServeFile("scripts/surfaces.lua", surface_test::DataFile("scripts/surfaces.lua"));
+    SurfaceFactory& factory = SurfaceFactory::Instance();
+    std::vector<std::string> names;
+    for (const auto& entry : factory.GetDefinitions()) names.push_back(entry.first.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"hud", "sample_hall", "sample_room", "sample_zoom"}));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const BasicSurface::Ptr surface = factory.LoadSurfaceByName(name.c_str());
+        surface->LoadRecursive();
+        LoadPictures(surface);
+        EXPECT_TRUE(surface->IsReady());
+        EXPECT_EQ(factory.GetSurfaceDirectory(name.c_str()) + "/", surface->GetSurfaceRoot());
+    }
+
+    SurfaceContainer container;
+    ExchangeLog log;
+    Subscribe(container.GetSurfaceExchangedEvent(),
+              new ParametricHandler<ExchangeLog, BasicSurface::Ptr>(&log, &ExchangeLog::Exchanged));
+    std::unique_ptr<KS50::TLuaTable> list =
+        Table("{ Surfaces = { 'sample_hall', 'hud', 'sample_zoom' }, ActiveSurface = 1 }");
+    EXPECT_EQ(factory.LoadSurfaceList(container, *list), 1u);
+    for (const SurfacePair& pair : container.GetPairs()) LoadPictures(pair.surface);
+    const boost::shared_ptr<VisualItemSurface> hud =
+        container.GetSurface<VisualItemSurface>(ContainerSurfaceType::kHud);
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->GetVisibility(), SurfaceVisibility::kShown);
+    EXPECT_EQ(
+        hud->GetVisualItemManager()->GetSet("hud_pr_strip", false)->GetItem(0)->image->GetPosition(false),
+        KS50::TVec2(512, 683 + 42.5f));
+    const BasicSurface::Ptr zoom = container.GetSurfaceByType(ContainerSurfaceType::kZoomin);
+    EXPECT_EQ(zoom->GetRectangle(), KS50::TRect(212, 142, 812, 542));
+    ASSERT_TRUE(zoom->GetOverSurface());
+    EXPECT_EQ(zoom->GetOverSurface()->GetRectangle(), KS50::TRect(202, 132, 822, 552));
+
+    // Runs the container on the driven clock, drawing each frame, until
+    // done answers true (at most 200 frames).
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        for (int frame = 0; frame < 200 && !done(); ++frame) {
+            Advance(30);
+            container.Update();
+            Open2d();
+            container.Render();
+            Close2d();
+        }
+        return done();
+    };
+    container.PushActiveType(ContainerSurfaceType::kScene);
+    const BasicSurface::Ptr hall = container.GetSurfaceByType(ContainerSurfaceType::kScene);
+    EXPECT_EQ(hall->GetVisibility(), SurfaceVisibility::kAppearing);
+    EXPECT_TRUE(runUntil([&] { return hall->GetVisibility() == SurfaceVisibility::kShown; }));
+
+    // Walking into the room: the hall slides out, the room fades in.
+    container.PrepareSurfaces({"sample_room"});
+    LoadPictures(container.FindSurface("sample_room"));
+    container.RequestExchange("sample_room", KS50::TPoint(100, 100), false);
+    EXPECT_EQ(hall->GetVisibility(), SurfaceVisibility::kDisappearing);
+    const BasicSurface::Ptr room = container.FindSurface("sample_room");
+    EXPECT_TRUE(runUntil([&] {
+        return container.GetSurfaceByType(ContainerSurfaceType::kScene) == room &&
+               room->GetVisibility() == SurfaceVisibility::kShown;
+    }));
+    EXPECT_EQ(log.names, surface_test::Lines{"sample_room"});
+    EXPECT_TRUE(dynamic_cast<FadeInTransition*>(room->GetAppearTransition()));
+    EXPECT_EQ(container.GetActiveSurface(), room);
+
+    // The close-up zooms out of the point clicked.
+    container.RequestExchange("sample_zoom", KS50::TPoint(612, 391), true);
+    container.Update();
+    EXPECT_EQ(log.names, (surface_test::Lines{"sample_room", "sample_zoom"}));
+    EXPECT_EQ(container.GetActiveSurfaceType(), ContainerSurfaceType::kZoomin);
+    EXPECT_EQ(zoom->GetVisibility(), SurfaceVisibility::kAppearing);
+    const ZoomInTransition* zoomIn = dynamic_cast<ZoomInTransition*>(zoom->GetAppearTransition());
+    ASSERT_TRUE(zoomIn);
+    EXPECT_EQ(zoomIn->GetOrigin(), KS50::TVec2(-100, -50));
+    EXPECT_TRUE(runUntil([&] { return zoom->GetVisibility() == SurfaceVisibility::kShown; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,17 @@ typedef std::vector<std::string> Lines;
 // The engine's file name of a file of the project's data folder.
 inline std::string DataFile(const std::string& below) {
     return game_test::ReadFixture(std::string(KS50_TEST_DIR) + "/../../data/assets/" + below);
+}
+
+// Serves every file below a fixture folder under its path inside it.
+inline void ServeFixtureFolder(const std::string& folder) {
+    const std::filesystem::path root(folder);
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        game_test::ServeFile(entry.path().lexically_relative(root).generic_string(),
+                             game_test::ReadFixture(entry.path().string()));
+    }
 }
 
 // A basic surface whose hooks append "<tag>:<hook>" to a shared log.

@@ -23,6 +23,7 @@
 #include "core/persist/TBwHiscores.h"
 #include "core/persist/TCipher.h"
 #include "core/persist/TPrefsDB.h"
+#include "tools/makemodel/ColumnModel.h"
 #include "tools/packtool/AnmWriter.h"
 #include "tools/packtool/PackWriter.h"
 
@@ -179,6 +180,41 @@ void AnimationSeeds() {
          "</framelist></sequence>");
 }
 
+// Model files: the sample column, written by the engine's own objects, and
+// variants the reader must refuse or repair.
+void ModelSeeds() {
+    const KsProtoBuf::P3dFile sample = makemodel::MakeColumnModel();
+    const std::string bytes = sample.SerializeAsString();
+    Seed("fuzz_p3d", "column.p3d", bytes);
+    Seed("fuzz_p3d", "empty.p3d", "");
+    Seed("fuzz_p3d", "cut.p3d", bytes.substr(0, bytes.size() / 2));
+
+    // A plain mesh whose indices are written one varint each instead of packed.
+    KsProtoBuf::Mesh mesh = sample.skins(0).mesh();
+    mesh.set_name("unpacked");
+    std::vector<uint32_t> indices(mesh.indices().begin(), mesh.indices().end());
+    mesh.clear_indices();
+    std::string meshBytes = mesh.SerializeAsString();
+    for (uint32_t index : indices) meshBytes += std::string{char(4 << 3), char(index)};  // all below 128
+    std::string unpacked = bytes + char(3 << 3 | 2);
+    for (size_t length = meshBytes.size();; length >>= 7) {
+        if (length < 0x80) {
+            unpacked += char(length);
+            break;
+        }
+        unpacked += char(0x80 | (length & 0x7F));
+    }
+    Seed("fuzz_p3d", "unpacked-indices.p3d", unpacked + meshBytes);
+
+    KsProtoBuf::P3dFile badParent = sample;
+    badParent.mutable_models(0)->mutable_skeleton()->mutable_bones(0)->set_parent(1);
+    Seed("fuzz_p3d", "bad-parent.p3d", badParent.SerializeAsString());
+
+    KsProtoBuf::P3dFile pastVertices = sample;
+    pastVertices.mutable_skins(0)->mutable_mesh()->set_indices(0, 999);
+    Seed("fuzz_p3d", "index-past-vertices.p3d", pastVertices.SerializeAsString());
+}
+
 KS50::TBwHiscoreRow Row(int rank, int score, const char* name, const char* gameData, bool submitted) {
     KS50::TBwHiscoreRow row;
     row.rank = rank;
@@ -307,6 +343,70 @@ void ParticleSeeds() {
 
 }  // namespace
 
+// The script-facing targets: mark-up text (its first byte picks the box),
+// item tables and scripts, with the reproductions of the defects they found.
+void ScriptSeeds() {
+    Seed("fuzz_markup", "font-huge-lines.txt",
+         "\xC5"
+         "<font size='1000000000'>W<br>W<br pad='2000000000'>W</font>");
+    Seed("fuzz_markup", "font-negative.txt",
+         "\x80"
+         "<font size='-2000000000'>W</fo");
+    Seed("fuzz_markup", "ordinary.txt",
+         "\x06"
+         "<b><i><u>Hello</u></i></b> <a id='go' color='#ff0000'>link</a><br><center>mid</center>\\<soft\xC2"
+         "\xAD"
+         "hyphen<cursor>");
+    Seed("fuzz_markup", "outline-huge.txt",
+         "\x81"
+         "<outline size='1e9' track='wide'>WW</outline><outline size='nan'>x");
+    Seed("fuzz_markup", "tab-far.txt",
+         "\x80"
+         "<tab pos='600000000'>x");
+    Seed("fuzz_items", "index-huge.lua",
+         "Textures = {{image = 'back.png', width = 64, height = 32}},\n"
+         "Items = {{name = 'door', index = 1e12, image = {image = 'back.png'}}}\n");
+    Seed("fuzz_items", "ordinary.lua",
+         "Textures = {{image = 'back.png', width = 64, height = 32}, {image = 'strip.png', width = 100, "
+         "height = 20}},\n"
+         "Items = {\n"
+         "  {name = 'a', selectable = true, image = {image = 'back.png', x = 10, y = 5, alpha_treshold = "
+         "0}},\n"
+         "  {name = 'b', image = {image = 'strip.png', x = 100}, clipping_rectangle = {x = 0, y = 0, width = "
+         "50, height = 50}},\n"
+         "  {name = 'b', index = 1, image = {image = 'back.png', scale_x = 2}, insert_after = 'a'},\n"
+         "}\n");
+    Seed("fuzz_items", "position-huge.lua",
+         "Textures = {{image = 'back.png', width = 64, height = 32}, {image = 'strip.png', width = 100, "
+         "height = 20}},\n"
+         "Items = {\n"
+         "  {name = 'far', image = {image = 'back.png', x = 1e10, y = -1e10}},\n"
+         "  {name = 'wide_pr_', image = {image = 'strip.png', scale_x = 1e30, scale_y = -1e30}, mask = "
+         "{image = 'back.png'}},\n"
+         "  {name = 'near', index = 65535, visibility_layers = -1, image = {image = 'back.png', "
+         "source_rectangle = {x = 1e10, width = -1e10}}},\n"
+         "}\n");
+    Seed("fuzz_items", "position-nan.lua",
+         "Textures = {{image = 'back.png', width = 64, height = 32}},\n"
+         "Items = {{name = 'door', image = {image = 'back.png', x = 0/0, y = 3}}}\n");
+    Seed("fuzz_scriptapi", "kept-game-state.lua",
+         "local f = SetGameCompleted; NewProfileDialogOKStartGame(); f(true)\n"
+         "local g, r = IsGameComplete, RaiseChapter; NewProfileDialogOK('kept'); r(); return g()\n");
+    Seed("fuzz_scriptapi", "message-gc.lua",
+         "local m = CreateNamedMessage(1, \"x\"); getmetatable(m).__gc(m); print(m.name)\n");
+    Seed("fuzz_scriptapi", "saves.lua",
+         "SaveGame('slot'); SaveGame('../x'); SaveBugReport('report'); SaveBugReport('logfile')\n"
+         "SetGameCompleted(true); RaiseChapter(); RaiseChapter()\n");
+    Seed("fuzz_scriptapi", "text-numbers.lua",
+         "GetRequesterTextHeight('<tab pos=\"600000000\">x<font size=\"-2000000000\">W</fo', 1e9, -1e9, 12, "
+         "'', 1e9)\n"
+         "GetRequesterLocalizedTextHeight('a<br pad=\"-2000000000\">b<outline size=\"1e9\">W', 300, 200, 0, "
+         "'', -2e9)\n"
+         "PushModal('d') MakeDialog{ Text{ name = 't', w = 1e9, h = -1e9, label = '<font "
+         "size=\"2000000000\">W' } }\n"
+         "SetLabel('t', '<tab pos=\"2147483647\">x<font size=\"-2000000000\">W</fo')\n");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzzseeds OUTDIR\n");
@@ -331,6 +431,8 @@ int main(int argc, char** argv) {
     CipherSeeds();
     PrefsSeeds(work / "user");
     ParticleSeeds();
+    ModelSeeds();
+    ScriptSeeds();
 
     std::error_code ignored;
     fs::remove_all(work, ignored);

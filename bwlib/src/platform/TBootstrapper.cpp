@@ -7,6 +7,7 @@
 #include "core/foundation/TGameState.h"
 #include "core/foundation/TPlatform.h"
 #include "core/lua/TScriptCode.h"
+#include "core/p3dfile/TContainerFile.h"
 #include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
 #include "core/sound/TSound.h"
@@ -70,6 +71,7 @@ void CreateEngineSystems(TBootstrapper& bootstrapper) {
     bootstrapper.mWindowManager = new TWindowManager();
     bootstrapper.mAssetManager = new TAssetManager();
     RegisterTextureCreators();
+    RegisterModelFileCreators();
     RegisterAnimatedTextureCreators();
     TFrameStatistics::SetTextGraphicFactory(&CreateOverlayText);
     RegisterScriptCodeCreator();

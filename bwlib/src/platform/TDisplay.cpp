@@ -20,6 +20,8 @@ struct TWindowlessContext {
     bool ownsVideo = false;
 };
 TWindowlessContext gWindowless;
+// Holds of the host loop; main thread only.
+int gContextHolds = 0;
 
 void RestoreCurrent(SDL_Window* window, SDL_GLContext context) {
     if (context) {
@@ -104,6 +106,18 @@ bool MakeGLContextCurrent() {
 
 void ClearCurrentGLContext() {
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
+void HoldGLContext() { ++gContextHolds; }
+
+void LetGoOfGLContext() {
+    if (gContextHolds > 0 && --gContextHolds == 0) ClearCurrentGLContext();
+}
+
+bool IsGLContextHeld() { return gContextHolds > 0; }
+
+void ReleaseGLContextUnlessHeld() {
+    if (gContextHolds == 0) ClearCurrentGLContext();
 }
 
 void ReleaseWindowlessGLContext() {

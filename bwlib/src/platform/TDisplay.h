@@ -92,6 +92,15 @@ void FreeDisplayModes(TDisplayModeSet& modes);
 void* GetCurrentGLContext();
 bool MakeGLContextCurrent();
 void ClearCurrentGLContext();
+// While the host loop runs it holds the context: it then stays current on the
+// main thread from one callback to the next, since making it current and
+// releasing it again around every callback costs the driver a flush each
+// time. Holds nest; the last one let go releases the context.
+void HoldGLContext();
+void LetGoOfGLContext();
+bool IsGLContextHeld();
+// Releases the context after a callback, unless the loop holds it.
+void ReleaseGLContextUnlessHeld();
 // Drops the windowless context, if one was made.
 void ReleaseWindowlessGLContext();
 

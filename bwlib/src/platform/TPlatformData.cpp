@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -404,13 +405,23 @@ namespace KS50 {
 namespace {
 
 // The game's callbacks run with the engine's context current, and nothing
-// after them may find it still current, exceptions included.
+// after them may find it still current, exceptions included; only the host
+// loop, while it runs, keeps it current from one callback to the next.
 class TCurrentContextScope {
 public:
-    TCurrentContextScope() { MakeGLContextCurrent(); }
-    ~TCurrentContextScope() { ClearCurrentGLContext(); }
+    TCurrentContextScope() : mExceptions(std::uncaught_exceptions()) { MakeGLContextCurrent(); }
+    ~TCurrentContextScope() {
+        if (std::uncaught_exceptions() > mExceptions) {
+            ClearCurrentGLContext();
+        } else {
+            ReleaseGLContextUnlessHeld();
+        }
+    }
     TCurrentContextScope(const TCurrentContextScope&) = delete;
     TCurrentContextScope& operator=(const TCurrentContextScope&) = delete;
+
+private:
+    int mExceptions;
 };
 
 void RequestQuitThroughFacade(TPlatformData& record) {

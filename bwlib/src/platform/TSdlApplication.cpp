@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -49,6 +50,15 @@ public:
 
 private:
     bool& mFlag;
+};
+
+// While the loop runs, the view's context stays current between callbacks.
+class TContextHold {
+public:
+    TContextHold() { HoldGLContext(); }
+    ~TContextHold() { LetGoOfGLContext(); }
+    TContextHold(const TContextHold&) = delete;
+    TContextHold& operator=(const TContextHold&) = delete;
 };
 
 // The timer's clock: the platform clock, continued on the steady clock once
@@ -141,6 +151,7 @@ TSdlApplication::~TSdlApplication() {
         }
     }
     StopFrameTimer();
+    SDL_DelEventWatch(&TSdlApplication::WakeOnEvent, this);
     mInputView.reset();
     if (mPushedRenderView) GetDisplay()->PopRenderView();
     TGLView::Destroy();
@@ -157,6 +168,11 @@ bool TSdlApplication::LoadViews() {
     }
     ClearCurrentGLContext();
     mInputView.reset(new TKeyInputView(mInputServices));
+    // Drivers that wait on the window system's connection; the others (the
+    // offscreen one among them) would poll in small sleeps.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    mDriverWaits = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    SDL_AddEventWatch(&TSdlApplication::WakeOnEvent, this);
     StartFrameTimer();
     return true;
 }
@@ -249,10 +265,11 @@ void TSdlApplication::DrawView() {
         mGLView->FlushBuffer();
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    // The record's draw leaves no context current, and a swap needs the view's.
+    // Outside the loop the record's draw leaves no context current, and a
+    // swap needs the view's; inside, it is still current.
     mGLView->MakeCurrent();
     mGLView->FlushBuffer();
-    ClearCurrentGLContext();
+    ReleaseGLContextUnlessHeld();
 }
 
 void TSdlApplication::StartFrameTimer() {
@@ -317,6 +334,11 @@ void TSdlApplication::HandleEvent(const SDL_Event& event) {
 }
 
 void TSdlApplication::Iterate(double waitLimitMs) {
+    {
+        // Events queued from here on cut the next wait short.
+        std::lock_guard<std::mutex> lock(mWakeMutex);
+        mEventQueued = false;
+    }
     SDL_Event event;
     while (!IsTerminating() && SDL_PollEvent(&event)) HandleEvent(event);
     if (IsTerminating()) return;
@@ -341,15 +363,42 @@ void TSdlApplication::Iterate(double waitLimitMs) {
 
     double limit = waitLimitMs;
     if (mFrameTimerRunning && mNextTickMs < limit) limit = mNextTickMs;
-    now = TimerClockMs();
-    if (limit <= now) return;
-    const double waitMs = std::ceil(limit - now);
-    const int timeout = waitMs > 1000.0 ? 1000 : static_cast<int>(waitMs);
-    if (SDL_WaitEventTimeout(&event, timeout)) HandleEvent(event);
+    WaitForEvent(limit);
+}
+
+int TSdlApplication::WakeOnEvent(void* application, SDL_Event* event) {
+    // Every poll queues a sentinel of its own: not an event to wake up for.
+    if (event->type == SDL_POLLSENTINEL) return 0;
+    TSdlApplication* self = static_cast<TSdlApplication*>(application);
+    {
+        std::lock_guard<std::mutex> lock(self->mWakeMutex);
+        self->mEventQueued = true;
+    }
+    self->mWake.notify_one();
+    return 0;
+}
+
+void TSdlApplication::WaitForEvent(double limitMs) {
+    const double now = TimerClockMs();
+    if (limitMs <= now) return;
+    // Whole milliseconds, the timer clock's steps: the wait ends on the step
+    // that reaches the limit, not just before it.
+    const double waitMs = std::min(std::ceil(limitMs - now), 1000.0);
+    if (mDriverWaits) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs))) HandleEvent(event);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(waitMs);
+    std::unique_lock<std::mutex> lock(mWakeMutex);
+    mWake.wait_until(lock, deadline, [this] { return mEventQueued; });
 }
 
 void TSdlApplication::RunUntilTerminated() {
-    while (!IsTerminating()) Iterate(std::numeric_limits<double>::infinity());
+    {
+        TContextHold hold;
+        while (!IsTerminating()) Iterate(std::numeric_limits<double>::infinity());
+    }
     if (mTerminatePending) ApplicationWillTerminate();
 }
 
@@ -357,6 +406,7 @@ void TSdlApplication::RunFor(uint32_t milliseconds) {
     TSdlApplication* application = gInstance;
     const double deadline = TimerClockMs() + milliseconds;
     if (application && std::this_thread::get_id() == gMainThread) {
+        TContextHold hold;
         while (!application->IsTerminating()) {
             if (TimerClockMs() >= deadline) return;
             application->Iterate(deadline);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "platform/TBootstrapper.h"
 #include "platform/TKeyInputView.h"
@@ -58,6 +60,11 @@ private:
     // One pass: pending events, a due tick, a requested draw; then waits
     // for an event, but not past waitLimitMs nor the next tick.
     void Iterate(double waitLimitMs);
+    // Sleeps until an event comes or the timer clock reaches limitMs, in one
+    // wait: the window system's own where the video driver has one, else a
+    // timed wait that an event put into the queue cuts short.
+    void WaitForEvent(double limitMs);
+    static int WakeOnEvent(void* application, SDL_Event* event);
     void HandleEvent(const SDL_Event& event);
     bool IsTerminating() const { return mTerminatePending || mTerminated; }
 
@@ -97,6 +104,12 @@ private:
     double mNextTickMs = 0.0;
     bool mInFrameTick = false;
     bool mInDraw = false;
+
+    // The driver waits for the window system's events itself.
+    bool mDriverWaits = false;
+    std::mutex mWakeMutex;
+    std::condition_variable mWake;
+    bool mEventQueued = false;
 };
 
 }  // namespace KS50

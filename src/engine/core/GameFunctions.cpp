@@ -1,9 +1,10 @@
 #include "engine/core/GameFunctions.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
-
+#include <cstdint>
 #include <lua.hpp>
+#include <vector>
 
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
@@ -75,10 +76,11 @@ bool IsPauseWindowVisible() { return gPauseWindowVisible; }
 
 void UpdateMainMenuProfilesButton() { GetGameHooks().UpdateProfilesButton(); }
 
-void CloseCurrentGame() {
-    if (!GameState::Exists()) return;
-    SaveCurrentProgress();
+bool CloseCurrentGame() {
+    if (!GameState::Exists()) return true;
+    const bool saved = SaveCurrentProgress();
     GameState::Destroy();
+    return saved;
 }
 
 bool OpenLogFile() {
@@ -103,7 +105,7 @@ unsigned GetRequesterTextHeight(const str& text, int width, int height, unsigned
     KS50::TTextGraphic graphic(text, width, height, flags, font, size, kWhite);
     KS50::TRect bounds;
     graphic.GetTextBounds(bounds, 1.0f);
-    return static_cast<unsigned>(bounds.bottom - bounds.top);
+    return static_cast<unsigned>(std::max<int64_t>(0, static_cast<int64_t>(bounds.bottom) - bounds.top));
 }
 
 int NewProfileDialogOK(const str& nameGiven) {
@@ -143,24 +145,24 @@ void PlayActionSound(const str& name, float volume) {
     PlaySoundFromDatabase(name, false, volume, 0, 100);
 }
 
-void SaveBugReport(const str& name) {
-    if (!IsPlainFileName(name, "SaveBugReport")) return;
+bool SaveBugReport(const str& name) {
+    if (!IsPlainFileName(name, "SaveBugReport")) return false;
     // The report would empty the log it copies.
     if (name.compare("logfile", str::kIgnoreCase) == 0) {
         KS50::LogLine("SaveBugReport: the report may not be named after the log file; nothing was written");
-        return;
+        return false;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(kLogFile, bytes)) return;
-    KS50::SaveFileSafely(str("user:") + name + ".txt", bytes.data(), bytes.size());
+    if (!ReadWholeFile(kLogFile, bytes)) return false;
+    return KS50::SaveFileSafely(str("user:") + name + ".txt", bytes.data(), bytes.size());
 }
 
-void SaveGame(const str& name) {
-    if (!IsPlainFileName(name, "SaveGame")) return;
+bool SaveGame(const str& name) {
+    if (!IsPlainFileName(name, "SaveGame")) return false;
     const str folder = str::sprintf("user:saves/%s#", name.c_str());
     GameHooks& hooks = GetGameHooks();
     if (hooks.HasLogicalSequence()) hooks.SaveLogicalStateTo(GetLogicalStateFileName(0, folder));
-    GameState::Instance().SaveToFile(GetGameStateFileName(0, folder));
+    return GameState::Instance().SaveToFile(GetGameStateFileName(0, folder));
 }
 
 void SkipCurrentTopMinigame() { GetGameHooks().SkipActiveMinigame(); }

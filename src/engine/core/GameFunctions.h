@@ -30,7 +30,8 @@ bool IsPauseWindowVisible();
 void UpdateMainMenuProfilesButton();
 
 // Saves the current progress and destroys the game state, when there is one.
-void CloseCurrentGame();
+// False when the save failed (it is logged; the previous save stays whole).
+bool CloseCurrentGame();
 
 // Empties "user:logfile.txt" and copies every later log line into it; the
 // game's start-up calls it first. False when the file cannot be made.
@@ -47,8 +48,9 @@ void NewProfileDialogCancel();
 void NewProfileDialogOKStartGame();
 void PlayActionSound(const KS50::str& name, float volume);
 // The name must be one plain file-name part; otherwise nothing is written.
-void SaveBugReport(const KS50::str& name);
-void SaveGame(const KS50::str& name);
+// Both answer whether everything was written.
+bool SaveBugReport(const KS50::str& name);
+bool SaveGame(const KS50::str& name);
 void SkipCurrentTopMinigame();
 
 }  // namespace lantern_works

@@ -1,6 +1,7 @@
 #include "engine/core/GameState.h"
 
 #include <lua.hpp>
+#include <stdexcept>
 
 #include "core/lua/LuaBind.h"
 #include "core/lua/TScript.h"
@@ -86,6 +87,16 @@ int CategoryField(int32_t category) {
     }
 }
 
+// A script may keep these functions past the state they were bound with:
+// each call reaches the state alive at that moment.
+GameState& LiveState() {
+    if (!GameState::Exists()) throw std::runtime_error("no game state");
+    return GameState::Instance();
+}
+bool ScriptIsGameComplete() { return LiveState().IsGameComplete(); }
+void ScriptSetGameCompleted(bool complete) { LiveState().SetGameCompleted(complete); }
+void ScriptRaiseChapter() { LiveState().RaiseChapter(); }
+
 }  // namespace
 
 GameState* GameState::sInstance = nullptr;
@@ -120,7 +131,6 @@ GameState::GameState(int saveType) {
 
 GameState::~GameState() {
     if (sInstance == this) sInstance = nullptr;
-    // The closures point at this object.
     ClearGameScriptGlobals(kScriptGlobals);
     if (mInventory) GetGameHooks().DeleteInventory(mInventory);
 }
@@ -129,9 +139,9 @@ void GameState::RegisterScriptFunctions() {
     KS50::TScript* script = GetGameScript();
     if (!script) return;
     lua_State* L = script->GetRootState();
-    KS50::BindFunction(L, "IsGameComplete", static_cast<const GameState*>(this), &GameState::IsGameComplete);
-    KS50::BindFunction(L, "SetGameCompleted", this, &GameState::SetGameCompleted);
-    KS50::BindFunction(L, "RaiseChapter", this, &GameState::RaiseChapter);
+    KS50::BindFunction(L, "IsGameComplete", &ScriptIsGameComplete);
+    KS50::BindFunction(L, "SetGameCompleted", &ScriptSetGameCompleted);
+    KS50::BindFunction(L, "RaiseChapter", &ScriptRaiseChapter);
 }
 
 void GameState::PadVectors() {

@@ -261,18 +261,19 @@ bool GameState::Save(int saveType) {
 
 bool GameState::Load(int saveType) { return ReadFile(GetGameStateFileName(saveType, str())); }
 
-void SaveProgress(int saveType) {
+bool SaveProgress(int saveType) {
     GameHooks& hooks = GetGameHooks();
     if (hooks.HasLogicalSequence() && !hooks.IsRestoringState()) hooks.SaveLogicalState(saveType);
-    if (GameState::Exists()) GameState::Instance().Save(saveType);
+    return !GameState::Exists() || GameState::Instance().Save(saveType);
 }
 
-void SaveAllProgress() {
-    SaveProgress(1);
-    SaveProgress(0);
+bool SaveAllProgress() {
+    const bool chapter = SaveProgress(1);
+    const bool current = SaveProgress(0);
+    return chapter && current;
 }
 
-void SaveCurrentProgress() { SaveProgress(0); }
+bool SaveCurrentProgress() { return SaveProgress(0); }
 
 void LoadProgress(int saveType) {
     GameState::Create(saveType);

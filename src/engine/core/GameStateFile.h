@@ -11,10 +11,11 @@ KS50::str GetGameStateFileName(int saveType, const KS50::str& folder);
 KS50::str GetLogicalStateFileName(int saveType, const KS50::str& folder);
 
 // The logical sequence's state (unless it is replaying one), then the game state.
-void SaveProgress(int saveType);
-// The chapter snapshot first, then the current progress.
-void SaveAllProgress();
-void SaveCurrentProgress();
+// False when the game state exists and could not be written (the failure is logged).
+bool SaveProgress(int saveType);
+// The chapter snapshot first, then the current progress; false when either failed.
+bool SaveAllProgress();
+bool SaveCurrentProgress();
 
 // A new game state for the save type, then the logical sequence replays its state.
 void LoadProgress(int saveType);

@@ -1,6 +1,7 @@
 #include "engine/core/LuaReaders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <lua.hpp>
 #include <type_traits>
 #include <vector>
@@ -21,6 +22,14 @@ str ReadString(TLuaTable& table, const str& key, const str& defaultValue) {
 
 double ReadNumber(TLuaTable& table, const str& key, double defaultValue) {
     return table.GetNumber(key.c_str(), defaultValue);
+}
+
+double ReadFiniteNumber(TLuaTable& table, const str& key, double defaultValue, const str& item) {
+    const double value = ReadNumber(table, key, defaultValue);
+    if (!std::isfinite(value))
+        RaiseFatalError(
+            str::getFormatted("Table element '%s' of item '%s' must be a finite number.", key, item));
+    return value;
 }
 
 template <class T>

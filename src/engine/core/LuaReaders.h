@@ -21,6 +21,9 @@ class LwTextGraphic;
 KS50::TLuaTable* GetSubtable(KS50::TLuaTable& table, const KS50::str& key);
 KS50::str ReadString(KS50::TLuaTable& table, const KS50::str& key, const KS50::str& defaultValue);
 double ReadNumber(KS50::TLuaTable& table, const KS50::str& key, double defaultValue);
+// A position, scale or size of the named item: fatal when it is not finite.
+double ReadFiniteNumber(KS50::TLuaTable& table, const KS50::str& key, double defaultValue,
+                        const KS50::str& item);
 
 // The number, fatal below min or above max (NaN counts as below). Instances:
 // unsigned (truncated) and float.

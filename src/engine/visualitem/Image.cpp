@@ -65,14 +65,16 @@ Image::Image(const boost::shared_ptr<KS50::TTexture>& texture)
 
 Image::~Image() = default;
 
-void Image::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVector& textures) {
+void Image::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVector& textures, const str& item) {
     const double threshold = ReadNumber(table, "alpha_treshold", kDefaultAlphaThreshold);
     alphaThreshold = threshold > 256 ? 256 : SaturateToUnsigned(threshold);
     const str name = GetRequiredString(table, "image", "Name of image file must be specified");
     ReadString(table, "alpha", str());  // alpha files belong to the "Textures" entries
 
-    const TVec2 topLeft(float(ReadNumber(table, "x", 0)), float(ReadNumber(table, "y", 0)));
-    const TVec2 readScale(float(ReadNumber(table, "scale_x", 1)), float(ReadNumber(table, "scale_y", 1)));
+    const TVec2 topLeft(float(ReadFiniteNumber(table, "x", 0, item)),
+                        float(ReadFiniteNumber(table, "y", 0, item)));
+    const TVec2 readScale(float(ReadFiniteNumber(table, "scale_x", 1, item)),
+                          float(ReadFiniteNumber(table, "scale_y", 1, item)));
     const DynamicTextureInfo& texture = *FindDynamicTexture(textures, name);
     TRect source(0, 0, int32_t(texture.width), int32_t(texture.height));
     const bool hasSource = GetRect(source, table, "source_rectangle", source);
@@ -149,8 +151,8 @@ Image* CloneImage(const Image* source) {
 TVec2 Image::GetPosition(bool ignoreOffset) const { return ignoreOffset ? position : position + offset; }
 
 TPoint Image::GetSize() const {
-    return TPoint(int32_t(std::fabs(sourceRect.Width() * scale.x * baseScale.x)),
-                  int32_t(std::fabs(sourceRect.Height() * scale.y * baseScale.y)));
+    return TPoint(SaturateToInt(std::fabs(sourceRect.Width() * scale.x * baseScale.x)),
+                  SaturateToInt(std::fabs(sourceRect.Height() * scale.y * baseScale.y)));
 }
 
 TRect Image::GetBoundingRect(bool ignoreOffset) const {
@@ -158,7 +160,8 @@ TRect Image::GetBoundingRect(bool ignoreOffset) const {
     const TPoint size = GetSize();
     const float halfW = size.x / 2.0f;
     const float halfH = size.y / 2.0f;
-    return TRect(int32_t(at.x - halfW), int32_t(at.y - halfH), int32_t(at.x + halfW), int32_t(at.y + halfH));
+    return TRect(SaturateToInt(at.x - halfW), SaturateToInt(at.y - halfH), SaturateToInt(at.x + halfW),
+                 SaturateToInt(at.y + halfH));
 }
 
 void Image::SetPosition(const TVec2& value) {
@@ -330,7 +333,11 @@ bool Image::HitTest(const TPoint& point, uint32_t flags) {
     if (!sprite) return false;
     const TVec2 d = TVec2(float(point.x), float(point.y)) - GetPosition(false);
     const TPoint size = GetSize();
-    if (std::abs(int32_t(d.x)) > size.x / 2.0f || std::abs(int32_t(d.y)) > size.y / 2.0f) return false;
+    // Scripts may have put the image anywhere: no number misses, a huge one saturates.
+    if (std::isnan(d.x) || std::isnan(d.y)) return false;
+    if (std::abs(int64_t(SaturateToInt(d.x))) > size.x / 2.0f ||
+        std::abs(int64_t(SaturateToInt(d.y))) > size.y / 2.0f)
+        return false;
     if (flags & kBoundingBoxOnly) return true;
     if (alphaThreshold > 255) return false;
     if (alphaThreshold == 0) return true;

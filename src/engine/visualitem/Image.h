@@ -36,7 +36,9 @@ public:
     virtual ~Image();
 
     // From an image table of an item entry, on one of the manager's textures.
-    void ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVector& textures);
+    // item names the item in the message when a number is not finite.
+    void ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVector& textures,
+                       const KS50::str& item = KS50::str());
     // The whole picture of a file (alpha from alphaFile when not empty), its
     // top-left corner at (0, 0); loads it now unless cached.
     void LoadFromFile(const KS50::str& file, const KS50::str& alphaFile);

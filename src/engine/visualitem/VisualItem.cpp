@@ -32,11 +32,11 @@ TRect WithTopLeft(const TRect& rect, const TPoint& at) {
 }
 
 std::unique_ptr<Image> ReadImage(KS50::TLuaTable& table, const char* key,
-                                 const DynamicTextureVector& textures) {
+                                 const DynamicTextureVector& textures, const str& item) {
     std::unique_ptr<KS50::TLuaTable> subtable(GetSubtable(table, key));
     if (!subtable) return nullptr;
     std::unique_ptr<Image> image(new Image());
-    image->ReadFromTable(*subtable, textures);
+    image->ReadFromTable(*subtable, textures, item);
     return image;
 }
 
@@ -106,6 +106,10 @@ void VisualItem::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVecto
     name = ReadString(table, "name", str());
     protective = name.find(str("_pr_")) >= 0;
     index = SaturateToInt(ReadNumber(table, "index", -1));
+    // The set keeps a slot for every index up to the highest.
+    if (index > kMaxIndex)
+        RaiseFatalError(str::getFormatted("Table element 'index' of item '%s' can not be bigger than %d.",
+                                          name, kMaxIndex));
     enabled = table.GetBool("enabled", true);
     visible = table.GetBool("visible", true);
     selectable = table.GetBool("selectable", false);
@@ -114,9 +118,9 @@ void VisualItem::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVecto
     if (GetRect(clipRect, table, "clipping_rectangle", TRect())) clipping = true;
     GetRect(hitTestRegion, table, "hit_test_region", TRect());
 
-    underImage = ReadImage(table, "under_image", textures);
-    image = ReadImage(table, "image", textures);
-    overImage = ReadImage(table, "over_image", textures);
+    underImage = ReadImage(table, "under_image", textures, name);
+    image = ReadImage(table, "image", textures, name);
+    overImage = ReadImage(table, "over_image", textures, name);
 
     text.reset(lantern_works::GetTextGraphic(textBaseRect, table, "text"));
     if (text) {
@@ -132,8 +136,8 @@ void VisualItem::ReadFromTable(KS50::TLuaTable& table, const DynamicTextureVecto
     if (particleFile.length() != 0) {
         particles = LoadItemParticles(particleFile);
         for (int i = 0; i < kWarmUpSteps; ++i) particles->Update(kWarmUpStepMs);
-        SetParticlePositions(
-            TVec3(float(ReadNumber(table, "particles_x", 0)), float(ReadNumber(table, "particles_y", 0)), 0));
+        SetParticlePositions(TVec3(float(ReadFiniteNumber(table, "particles_x", 0, name)),
+                                   float(ReadFiniteNumber(table, "particles_y", 0, name)), 0));
     }
 }
 

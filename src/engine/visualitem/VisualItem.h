@@ -93,6 +93,7 @@ public:
     // The name holds "_pr_": hit searches stop at this item.
     bool protective = false;
     KS50::str name;
+    static constexpr int kMaxIndex = 65535;
     int index = -1;
     uint32_t visibilityLayers = 1;
     std::unique_ptr<Image> underImage;

@@ -84,7 +84,8 @@ std::vector<std::unique_ptr<VisualItem>> VisualItemManager::MakeEntryItems(TLuaT
     if (manager == managers.end() || !manager->second)
         RaiseFatalError(str::getFormatted("Can not locate manager with name %s", managerName));
     const VisualItemSet* source = manager->second->GetSet(ReadString(*reference, "set", str()), false);
-    const TVec2 at(float(ReadNumber(*reference, "x", 0)), float(ReadNumber(*reference, "y", 0)));
+    const TVec2 at(float(ReadFiniteNumber(*reference, "x", 0, name)),
+                   float(ReadFiniteNumber(*reference, "y", 0, name)));
     for (uint32_t i = 0; i < source->GetSize(); ++i) {
         // A slot nobody filled has nothing to copy.
         const VisualItem* original = source->GetItem(i);
@@ -106,7 +107,7 @@ VisualItem* VisualItemManager::LoadItem(TLuaTable& entry, int layers, bool disab
         for (const std::unique_ptr<VisualItem>& item : made) {
             Image* mask = new Image();
             SetMaskOfItem(*item, mask);
-            mask->ReadFromTable(*maskTable, dynamicTextures);
+            mask->ReadFromTable(*maskTable, dynamicTextures, item->name);
         }
     }
 

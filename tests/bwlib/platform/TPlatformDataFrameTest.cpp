@@ -186,4 +186,32 @@ TEST_F(FrameEntryPoints, CallbacksRunWithTheContextCurrentAndAThrowLeavesNoneCur
     EXPECT_NE(std::find(Trace().begin(), Trace().end(), "event 7 65 3 4 1"), Trace().end());
 }
 
+TEST_F(FrameEntryPoints, WhileTheLoopHoldsTheContextItStaysCurrentBetweenCallbacksButNotPastAThrow) {
+    mRecord.Update(0.0f);
+    gThrow = false;
+    HoldGLContext();
+    HoldGLContext();
+    mRecord.Update(0.016f);
+    void* const held = SDL_GL_GetCurrentContext();
+    EXPECT_NE(held, nullptr);
+    mRecord.Draw();
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), held);
+    // Holds nest: the inner one let go of, the context stays.
+    LetGoOfGLContext();
+    EXPECT_TRUE(IsGLContextHeld());
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), held);
+    gThrow = true;
+    EXPECT_THROW(mRecord.Draw(), std::runtime_error);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr) << "a throw left the context current";
+    gThrow = false;
+    mRecord.Update(0.016f);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), held);
+    LetGoOfGLContext();
+    EXPECT_FALSE(IsGLContextHeld());
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    // Without a hold, callbacks leave none current again.
+    mRecord.Update(0.016f);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
+
 }  // namespace

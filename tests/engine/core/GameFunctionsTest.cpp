@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/files/SafeSave.h"
 #include "core/foundation/LogLine.h"
 #include "core/lua/TScript.h"
 #include "core/window/TModalWindow.h"
@@ -71,6 +72,21 @@ TEST_F(GameFunctions, FadeoutRequestsLastUntilCleared) {
     EXPECT_TRUE(IsFadeoutRequested());
     ClearFadeoutRequest();
     EXPECT_FALSE(IsFadeoutRequested());
+}
+
+TEST_F(GameFunctions, TextHeightsOfOutOfRangeNumbersStayInRange) {
+    settings->ApplyDisplaySettings();
+    // Sizes and boxes far beyond any screen, and a pad that would make the height negative.
+    for (const char* call :
+         {"GetRequesterTextHeight('W', 1e9, -1e9, 0, '', 1e9)",
+          "GetRequesterTextHeight('W<br>W<br>W', 300, 200, 12, '', -2e9)",
+          "GetRequesterTextHeight('<font size=\"999999999999\">W<br>W<br>W<br>W', 300, 200, 0, '', 20)",
+          "GetRequesterTextHeight('a<br pad=\"-2000000000\">b', 300, 200, 0, '', 20)"}) {
+        const double height = std::stod(Eval(call));
+        EXPECT_GE(height, 0) << call;
+        EXPECT_LE(height, 1 << 30) << call;
+    }
+    EXPECT_EQ(Eval("GetRequesterTextHeight('a<br pad=\"-2000000000\">b', 300, 200, 0, '', 20)"), "0");
 }
 
 TEST_F(GameFunctions, TextHeightsAndMoveToFront) {
@@ -162,6 +178,18 @@ TEST_F(GameFunctions, StartingAGameWithTheNewProfileFiresTheProfileChange) {
     Unsubscribe(settings->GetProfileChangedEvent(), new SimpleHandler<ProfileEvents>(events.get(), &ProfileEvents::OnChanged));
 }
 
+TEST_F(GameFunctions, GameStateFunctionsKeptAcrossANewGameActOnTheNewState) {
+    GameState::Instance();
+    EXPECT_EQ(Eval("(function() local f = SetGameCompleted; NewProfileDialogOKStartGame(); f(true); return 1 "
+                   "end)()"),
+              "1");
+    EXPECT_TRUE(GameState::Instance().IsGameComplete());
+    EXPECT_EQ(Eval("(function() local f, g, r = SetGameCompleted, IsGameComplete, RaiseChapter; "
+                   "NewProfileDialogOK('kept'); f(false); r(); return g() end)()"),
+              "false");
+    EXPECT_EQ(GameState::Instance().GetChapter(), 1u);
+}
+
 TEST_F(GameFunctions, StartingAProfileOverWritesANewGameTwice) {
     settings->CreateNewUser("ann");
     GameState::Instance().AddScore(10, 0);
@@ -183,7 +211,7 @@ TEST_F(GameFunctions, SaveGameWritesANamedCopyAndRefusesNamesThatAreNotPlain) {
     const std::string id = settings->GetUserIdentifier(settings->GetCurrentUser()).c_str();
     hooks.logic = true;
     hooks.calls.clear();
-    Eval("SaveGame('slot1')");
+    EXPECT_EQ(Eval("SaveGame('slot1')"), "true");
     const str copy(("user:saves/slot1#gamestate_" + id + ".dat").c_str());
     EXPECT_TRUE(UserFileExists(copy));
     const std::filesystem::path saves = std::filesystem::path(DiskPath(copy)).parent_path();
@@ -192,7 +220,7 @@ TEST_F(GameFunctions, SaveGameWritesANamedCopyAndRefusesNamesThatAreNotPlain) {
     hooks.calls.clear();
     for (const char* name : {"../x", "a/b", "", "..", "a\\\\b", "c:d"}) {
         TPlatformTestEnv::Log().clear();
-        Eval(std::string("SaveGame('") + name + "')");
+        EXPECT_EQ(Eval(std::string("SaveGame('") + name + "')"), "false") << name;
         EXPECT_TRUE(TPlatformTestEnv::Logged("SaveGame: \"")) << name;
     }
     EXPECT_TRUE(hooks.calls.empty());
@@ -228,13 +256,20 @@ TEST_F(GameFunctions, TheLogFileGetsEveryLineAndABugReportCopiesIt) {
     EXPECT_NE(err.find("a line for the report"), std::string::npos);
     EXPECT_EQ(ReadUserFile("user:logfile.txt"), "a line for the report\n");
 
-    Eval("SaveBugReport('report')");
+    EXPECT_EQ(Eval("SaveBugReport('report')"), "true");
     EXPECT_EQ(ReadUserFile("user:report.txt"), "a line for the report\n");
     for (const char* name : {"LogFile", "logfile", "../report", ""}) {
         TPlatformTestEnv::Log().clear();
-        Eval(std::string("SaveBugReport('") + name + "')");
+        EXPECT_EQ(Eval(std::string("SaveBugReport('") + name + "')"), "false") << name;
         EXPECT_EQ(TPlatformTestEnv::Log().size(), 1u) << name;
     }
+    // A report that cannot be written says so, in the log and to the script.
+    const std::string blocker = KS50::SafeSaveTempPath(DiskPath("user:blocked.txt").c_str()).c_str();
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    TPlatformTestEnv::Log().clear();
+    EXPECT_EQ(Eval("SaveBugReport('blocked')"), "false");
+    EXPECT_TRUE(TPlatformTestEnv::Logged("\"user:blocked.txt\": creating its temporary file failed"));
+    std::filesystem::remove(blocker);
     EXPECT_EQ(ReadUserFile("user:logfile.txt"), "a line for the report\n");
     KS50::SetLogFile(nullptr);
 

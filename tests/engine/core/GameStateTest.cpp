@@ -228,3 +228,17 @@ TEST_F(GameStateTest, TheScriptGlobalsWorkUntilTheStateGoes) {
         EXPECT_TRUE(IsNil(name)) << name;
     }
 }
+
+TEST_F(GameStateTest, FunctionsAScriptKeptReachTheLiveStateOrRaiseAnError) {
+    Fresh();
+    EXPECT_EQ(Run("kept = {IsGameComplete, SetGameCompleted, RaiseChapter}"), "");
+    GameState::Destroy();
+    for (const char* call : {"kept[1]()", "kept[2](true)", "kept[3]()"}) {
+        EXPECT_NE(Run(call).find("no game state"), std::string::npos) << call;
+    }
+    // A state made since is the one they act on.
+    GameState::Create(0);
+    EXPECT_EQ(Run("kept[2](true); assert(kept[1]()); kept[3]()"), "");
+    EXPECT_TRUE(GameState::Instance().IsGameComplete());
+    EXPECT_EQ(GameState::Instance().GetChapter(), 1u);
+}

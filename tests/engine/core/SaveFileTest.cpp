@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/files/SafeSave.h"
+#include "engine/core/GameFunctions.h"
 #include "engine/core/ProgressKit.h"
 #include "engine/core/SaveEncoding.h"
 
@@ -206,6 +207,35 @@ TEST_F(SaveFileTest, SavingAllProgressWritesTheSnapshotFirstAndBothFilesEqual) {
     SaveCurrentProgress();
     LoadCurrentProgress();
     EXPECT_EQ(GameState::Instance().GetScore(), 1234);
+}
+
+// A save that cannot be written (here a folder stands where its temporary
+// file goes, which fails for root too) is logged and reported up the chain,
+// and the previous save stays whole.
+TEST_F(SaveFileTest, AFailedSaveIsLoggedAndReportedToItsCallers) {
+    GameState& state = Fresh();
+    ASSERT_TRUE(SaveCurrentProgress());
+    const str path = GetGameStateFileName(0, "");
+    const std::string before = ReadUserFile(path);
+    const std::string blocker = KS50::SafeSaveTempPath(DiskPath(path).c_str()).c_str();
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    state.AddScore(5, 0);
+
+    TPlatformTestEnv::Log().clear();
+    EXPECT_FALSE(state.SaveToFile(path));
+    EXPECT_EQ(TPlatformTestEnv::Log().size(), 1u);
+    EXPECT_TRUE(
+        TPlatformTestEnv::Logged(std::string("\"") + path.c_str() + "\": creating its temporary file"));
+    EXPECT_FALSE(SaveProgress(0));
+    EXPECT_FALSE(SaveCurrentProgress());
+    EXPECT_FALSE(SaveAllProgress()) << "the snapshot was written, the current progress was not";
+    EXPECT_FALSE(CloseCurrentGame());
+    EXPECT_EQ(ReadUserFile(path), before);
+
+    std::filesystem::remove(blocker);
+    GameState::Instance();
+    EXPECT_TRUE(CloseCurrentGame());
+    EXPECT_TRUE(SaveProgress(0)) << "no game state: nothing to write";
 }
 
 TEST_F(SaveFileTest, EveryTruncationKeepsTheWholeItemsPadsTheVectorsAndLogsOnce) {

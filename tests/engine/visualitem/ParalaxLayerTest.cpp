@@ -93,6 +93,13 @@ TEST_F(ParalaxLayerTest, ATiledLayerRunsAsAnEndlessStrip) {
     layers->AddLayer("cloud", -0.5f, true, 1, "", *manager, 2, true, 0);
     Frames(1);
     EXPECT_NEAR(ItemOf("cloud").tileOffsetB.x, -6 + 400, 1e-3);
+
+    // Standing still, span 0 counts as rightwards: the second copy one width to the left.
+    Adopt("still", {"{image = {image = 'wide'}}"});
+    layers->AddLayer("still", 0, true, 1, "", *manager, 2, false, 0);
+    Frames(1);
+    EXPECT_EQ(ItemOf("still").tileOffsetA.x, 0);
+    EXPECT_EQ(ItemOf("still").tileOffsetB.x, -400);
 }
 
 TEST_F(ParalaxLayerTest, AWrappingLayerComesBackFromTheOtherSide) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -409,6 +411,50 @@ TEST_F(VisualItemManagerTest, MalformedDefinitionsAreFatal) {
                   LoadAnimations("{{name = 'a', type = 'position', parent_animation_sequencer = 'nobody', {x = 1}}}");
               }),
               "Can not locate animation with name nobody");
+}
+
+TEST_F(VisualItemManagerTest, PositionsScalesAndIndicesOutOfRangeAreFatalNamingTheItem) {
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {"Items = {{name = 'door', image = {image = 'back.png', x = 0/0}}}",
+         "Table element 'x' of item 'door' must be a finite number."},
+        {"Items = {{name = 'door', over_image = {image = 'back.png', y = 1/0}}}",
+         "Table element 'y' of item 'door' must be a finite number."},
+        {"Items = {{name = 'door', under_image = {image = 'back.png', scale_x = -1/0}}}",
+         "Table element 'scale_x' of item 'door' must be a finite number."},
+        {"Items = {{name = 'door', image = {image = 'back.png', scale_y = 0/0}}}",
+         "Table element 'scale_y' of item 'door' must be a finite number."},
+        {"Items = {{name = 'door', image = {image = 'back.png'}, mask = {image = 'front.png', x = 0/0}}}",
+         "Table element 'x' of item 'door' must be a finite number."},
+        {"Items = {{name = 'copy', reference = {manager = 'shared', set = 'trio', y = 0/0}}}",
+         "Table element 'y' of item 'copy' must be a finite number."},
+        {"Items = {{name = 'door', index = 1e12, image = {image = 'back.png'}}}",
+         "Table element 'index' of item 'door' can not be bigger than 65535."},
+    };
+    AddSharedManager();
+    for (const auto& c : cases) EXPECT_EQ(LoadError(c.body), c.message) << c.body;
+}
+
+TEST_F(VisualItemManagerTest, HugePositionsAndScalesHitTestWithoutOverflow) {
+    Load(
+        "Items = {{name = 'far', image = {image = 'back.png', x = 1e10, y = -1e10}},"
+        " {name = 'wide', image = {image = 'back.png', scale_x = 1e30, scale_y = 1e30}}}");
+    const VisualItemSet* far = manager->GetSet("far", false);
+    const VisualItemSet* wide = manager->GetSet("wide", false);
+    ASSERT_TRUE(far && wide);
+    Image& farImage = *far->GetItem(0)->image;
+    EXPECT_FALSE(farImage.HitTest(TPoint(0, 0), 1));
+    EXPECT_FALSE(farImage.HitTest(TPoint(INT32_MAX, INT32_MIN), 1));
+    // Its centre lies beyond any point too: the saturated distance misses.
+    EXPECT_FALSE(wide->GetItem(0)->image->HitTest(TPoint(0, 0), 1));
+    // Places set later by scripts: out of range, then no number at all.
+    farImage.SetPosition(TVec2(3e38f, -3e38f));
+    EXPECT_FALSE(farImage.HitTest(TPoint(INT32_MAX, INT32_MIN), 1));
+    farImage.SetPosition(TVec2(std::nanf(""), 0));
+    EXPECT_FALSE(farImage.HitTest(TPoint(0, 0), 1));
+    farImage.GetBoundingRect(false);
 }
 
 TEST_F(VisualItemManagerTest, AnimationsAttachToTheSetsTheyName) {

@@ -143,6 +143,9 @@ TEST_F(VisualItemTest, ReadsEveryKeyWithItsDefault) {
             << s.keys;
     }
     EXPECT_FALSE(Read("{name = 'door_PR_left'}")->protective);
+    // Anywhere in the name, its very start and the whole of it too.
+    EXPECT_TRUE(Read("{name = '_pr_door'}")->protective);
+    EXPECT_TRUE(Read("{name = '_pr_'}")->protective);
     EXPECT_EQ(Read("{visibility_layers = -1}")->visibilityLayers, 0u);
     EXPECT_EQ(Read("{visibility_layers = 1e12}")->visibilityLayers, 4294967295u);
 }

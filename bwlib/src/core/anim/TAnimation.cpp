@@ -18,4 +18,6 @@ bool TAnimation::IsKindOf(TClassIdInt id) const {
 
 boost::shared_ptr<TAnimation> TAnimation::GetDelegate() const { return boost::shared_ptr<TAnimation>(); }
 
+void TAnimation::WriteMessage(KsProtoBuf::SkeletalAnimation&) const {}
+
 }  // namespace KS50

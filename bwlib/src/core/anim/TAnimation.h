@@ -5,6 +5,10 @@
 #include "core/assets/TAsset.h"
 #include "core/foundation/str.h"
 
+namespace KsProtoBuf {
+class SkeletalAnimation;
+}
+
 namespace KS50 {
 
 // Base of every animation asset, 2D timelines and 3D animations alike. An
@@ -27,6 +31,17 @@ public:
     virtual boost::shared_ptr<TAnimation> GetDelegate() const;
     // Length in seconds.
     virtual float GetDuration() const = 0;
+    // Writes a model-file animation; only 3D animations have one.
+    virtual void WriteMessage(KsProtoBuf::SkeletalAnimation& message) const;
+
+    // The animation as a T when it is one itself, else the same asked of the
+    // animation it stands for; empty otherwise.
+    template <class T>
+    static boost::shared_ptr<T> GetCast(const boost::shared_ptr<TAnimation>& animation) {
+        for (boost::shared_ptr<TAnimation> a = animation; a; a = a->GetDelegate())
+            if (a->IsKindOf(AsClassIdInt(ClassIdOf<T>()))) return boost::static_pointer_cast<T>(a);
+        return boost::shared_ptr<T>();
+    }
 
     const str& GetName() const { return mName; }
 

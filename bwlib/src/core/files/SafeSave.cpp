@@ -45,9 +45,13 @@ void SyncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
-void LogFailure(const str& engineName, const char* step, int error) {
+void LogFailure(const str& engineName, const char* step, const char* reason) {
     LogLine(str::getFormatted("Could not save \"%1%\": %2% failed (%3%); the previous file is kept.",
-                              engineName, step, std::strerror(error)));
+                              engineName, step, reason));
+}
+
+void LogFailure(const str& engineName, const char* step, int error) {
+    LogFailure(engineName, step, std::strerror(error));
 }
 
 // The save itself, of a disk path; logName names the file in the log line and
@@ -60,6 +64,8 @@ bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer
 
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
+        const int error = errno;
+        LogFailure(logName, "creating its temporary file", error);
         failed();
         return false;
     }
@@ -111,9 +117,15 @@ str SafeSaveTempPath(const str& path) { return path + str(".tmp"); }
 bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
     TFileLocation location;
     bool stored = false;
-    if (!ResolveLocation(engineName, false, location, &stored)) return false;
+    if (!ResolveLocation(engineName, false, location, &stored)) {
+        LogFailure(engineName, "finding its file", "the name leads to no writable file");
+        return false;
+    }
     // Pack entries and memory blocks are never written.
-    if (location.kind != TFileLocation::kDisk || location.IsEmpty()) return false;
+    if (location.kind != TFileLocation::kDisk || location.IsEmpty()) {
+        LogFailure(engineName, "finding its file", "the name is no disk file");
+        return false;
+    }
 
     CreateFoldersFor(location.path);
     // A name recorded by this call must not outlive a save that made no file.
@@ -124,7 +136,10 @@ bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
 }
 
 bool SaveDiskFileSafely(const str& path, const void* bytes, size_t size) {
-    if (path.byteLength() == 0) return false;
+    if (path.byteLength() == 0) {
+        LogFailure(path, "finding its file", "no path given");
+        return false;
+    }
     return SavePathSafely(
         path, path, [&](const TSaveChunkWriter& write) { return write(bytes, size); }, [] {});
 }

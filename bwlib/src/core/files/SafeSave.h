@@ -18,9 +18,8 @@ using TSaveProducer = std::function<bool(const TSaveChunkWriter& write)>;
 // when all of it arrived. The temporary file is made by its path, so the
 // resource map only ever learns the real name.
 //
-// False when nothing was replaced. A name that does not lead to a disk file, or a
-// temporary file that cannot be created, fails silently, like opening the file for
-// writing; a failure after that is logged in one line.
+// False when nothing was replaced; every failure is logged in one line naming
+// the file and the reason.
 bool SaveFileSafely(const str& engineName, const void* bytes, size_t size);
 bool SaveFileSafely(const str& engineName, const TSaveProducer& produce);
 

@@ -16,6 +16,7 @@
 #include "core/particles/ParticleLuaBindings.h"
 #include "core/particles/T2dParticleRenderer.h"
 #include "core/particles/TParticleCollection.h"
+#include "core/particles/TParticlePlan.h"
 #include "core/texture/TTexture.h"
 #include "particles_bc.h"
 
@@ -76,6 +77,8 @@ TLuaParticleSystem::PInstruction& TLuaParticleSystem::PInstruction::operator=(co
 
 TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : mRenderer(renderer), mCollection(new TParticleCollection()) {
+    mInitPlan.reset(new TParticlePlan());
+    mAnimPlan.reset(new TParticlePlan());
     if (!mRenderer) {
         mRenderer = new T2dParticleRenderer();
         mOwnsRenderer = true;
@@ -133,6 +136,7 @@ void TLuaParticleSystem::MakeScript() {
 }
 
 void TLuaParticleSystem::Bind() {
+    ++mGeneration;
     mWidthPoolFill = 0;
     mInitStream.clear();
     mAnimStream.clear();
@@ -266,6 +270,7 @@ bool TLuaParticleSystem::Allocate(int32_t width, ParticleMember* member) {
     const int32_t offset = mFloatsPerParticle;
     mFloatsPerParticle = uint8_t(mFloatsPerParticle + width);
     mMemberWidths.push_back(uint8_t(width));
+    ++mGeneration;
     *member = ParticleMember(offset, width);
     // Particles made before are too small for the new member: the store is
     // made again, empty, at the new size.
@@ -298,6 +303,7 @@ uint32_t TLuaParticleSystem::GetParticleCount() const { return uint32_t(mCollect
 
 void TLuaParticleSystem::Accumulate(TInstructionList& stream) {
     if (!mDropStatement) stream.insert(stream.end(), mScratch.begin(), mScratch.end());
+    ++mGeneration;
     mDropStatement = false;
     mScratch.clear();
 }
@@ -322,27 +328,18 @@ bool TLuaParticleSystem::RunInstructions(const TInstructionList& list, float* pa
     mStack.height = 0;
     mStack.resultHeight = 0;
     mStack.operandCount = 0;
-    for (const PInstruction& instruction : list) {
-        const uint8_t count = instruction.operandCount;
-        if (mStack.resultHeight >= count) {
-            mStack.height = uint8_t(mStack.resultHeight - count);
-            mStack.operandCount = count;
-        } else if (!mStack.AreOperandsInside()) {
-            // With too few values the instruction sees what stands there, left
-            // by earlier particles: only the values of this run are known to fit.
-            return false;
-        }
-        if (!instruction.function->Evaluate(mRecord, mStack)) return false;
-        mStack.resultHeight = mStack.height;
-    }
-    return true;
+    return TParticlePlan::RunList(list, 0, mRecord, mStack);
 }
 
 void TLuaParticleSystem::CreateParticles(float count) {
     if (!mCollection->HasStorage() || !std::isfinite(count)) return;
     mAccumulator += count;
     PreparePass(0);
+    const bool planned = mRunsOverParticles && mInitPlan->Prepare(mInitStream, mGeneration, mRecord, mStack);
     const int32_t defaults = std::min<int32_t>(mRenderer->GetFloatsPerParticle(), mFloatsPerParticle);
+    float* made[TParticlePlan::kRun];
+    uint8_t alive[TParticlePlan::kRun];
+    int pending = 0;
     while (mAccumulator > 0.0f) {
         mAccumulator -= 1.0f;
         float* particle = mCollection->Allocate();
@@ -352,16 +349,25 @@ void TLuaParticleSystem::CreateParticles(float count) {
         }
         std::memset(particle, 0, size_t(mFloatsPerParticle) * sizeof(float));
         if (defaults > 0) std::memcpy(particle, mRenderer->GetDefaults(), size_t(defaults) * sizeof(float));
-        mRecord.alive = true;
-        // A particle whose init stream fails is kept as far as it got.
-        RunInstructions(mInitStream, particle);
+        if (!planned) {
+            mRecord.alive = true;
+            // A particle whose init stream fails is kept as far as it got.
+            RunInstructions(mInitStream, particle);
+            mCollection->AddParticle(particle);
+            continue;
+        }
         mCollection->AddParticle(particle);
+        made[pending] = particle;
+        alive[pending] = 1;
+        if (++pending == TParticlePlan::kRun) {
+            mInitPlan->Run(made, pending, alive);
+            pending = 0;
+        }
     }
+    if (pending > 0) mInitPlan->Run(made, pending, alive);
 }
 
-void TLuaParticleSystem::AnimateParticles(uint32_t milliseconds) {
-    if (mCollection->GetCount() == 0) return;
-    PreparePass(milliseconds);
+void TLuaParticleSystem::AnimateOneByOne() {
     TParticleCollection::TList& live = mCollection->GetLiveList();
     const TParticleCollection::TList::TIterator end = live.end();
     TParticleCollection::TList::TIterator it = live.begin();
@@ -375,6 +381,44 @@ void TLuaParticleSystem::AnimateParticles(uint32_t milliseconds) {
         const TParticleCollection::TList::TIterator expired = it;
         ++it;
         mCollection->RemoveParticle(expired);
+    }
+}
+
+void TLuaParticleSystem::AnimateParticles(uint32_t milliseconds) {
+    if (mCollection->GetCount() == 0) return;
+    PreparePass(milliseconds);
+    if (!mRunsOverParticles || !mAnimPlan->Prepare(mAnimStream, mGeneration, mRecord, mStack)) {
+        AnimateOneByOne();
+        return;
+    }
+    // Runs of particles in list order; the expired ones leave the list in
+    // that order once their run is through. The live count bounds the walk,
+    // sparing a comparison with the list's end per particle.
+    TParticleCollection::TList& live = mCollection->GetLiveList();
+    TParticleCollection::TList::TIterator it = live.begin();
+    float* records[TParticlePlan::kRun];
+    uint8_t alive[TParticlePlan::kRun];
+    int32_t left = mCollection->GetCount();
+    while (left > 0) {
+        const TParticleCollection::TList::TIterator first = it;
+        const int count = int(std::min<int32_t>(left, TParticlePlan::kRun));
+        left -= count;
+        for (int p = 0; p < count; ++p, ++it) {
+            records[p] = *it;
+            alive[p] = 1;
+        }
+        mAnimPlan->Run(records, count, alive);
+        if (std::find(alive, alive + count, uint8_t(0)) == alive + count) continue;
+        TParticleCollection::TList::TIterator at = first;
+        for (int p = 0; p < count; ++p) {
+            if (alive[p]) {
+                ++at;
+                continue;
+            }
+            const TParticleCollection::TList::TIterator expired = at;
+            ++at;
+            mCollection->RemoveParticle(expired);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/foundation/TVector.h"
@@ -17,6 +18,7 @@ namespace KS50 {
 
 class TParticleCollection;
 class TParticleGlobals;
+class TParticlePlan;
 class TParticleRenderer;
 class TScript;
 class TScriptCode;
@@ -104,6 +106,10 @@ public:
     // Empty, after an alert, for an unknown name.
     boost::shared_ptr<TParticleFunction> CreateFunction(const str& name);
     void AnimateParticles(uint32_t milliseconds);
+    // On by default: each instruction runs over many particles at a time.
+    // Off, every particle runs its lists on its own; the results are the same
+    // but for the order in which random numbers are drawn.
+    void SetRunsOverParticles(bool on) { mRunsOverParticles = on; }
 
     const TInstructionList& GetInitStream() const { return mInitStream; }
     const TInstructionList& GetAnimStream() const { return mAnimStream; }
@@ -127,6 +133,7 @@ private:
     bool RunInstructions(const TInstructionList& list, float* particle);
     void Accumulate(TInstructionList& stream);
     void FreeParticleBuffer();
+    void AnimateOneByOne();
 
     TParticleRenderer* mRenderer;
     TParticleCollection* mCollection;
@@ -156,6 +163,13 @@ private:
     // An unknown command drops the statement being compiled.
     bool mDropStatement = false;
     TParticleRandomUse mRandom;
+
+    // Plans of the two streams, made again whenever a stream or the record's
+    // members change (the generation counts the changes).
+    bool mRunsOverParticles = true;
+    uint32_t mGeneration = 0;
+    std::unique_ptr<TParticlePlan> mInitPlan;
+    std::unique_ptr<TParticlePlan> mAnimPlan;
 
     // Reused by every pass.
     TParticleLayout mValues;

@@ -6,7 +6,12 @@
 
 #include "core/foundation/TClassId.h"
 #include "core/foundation/TVector.h"
+#include "core/foundation/str.h"
 #include "core/render/TRenderTypes.h"
+
+namespace KsProtoBuf {
+class Effect;
+}
 
 namespace KS50 {
 
@@ -44,6 +49,16 @@ public:
     TEffect& operator=(const TEffect&) = delete;
 
     static boost::shared_ptr<TEffect> Create();
+    // The effect a model-file message describes, read from it: the most derived
+    // part present picks the class. Empty for a message with no part, or with a
+    // basic part alone (logged). Textures are looked for beside the model file
+    // first.
+    static boost::shared_ptr<TEffect> CreateFromMessage(const str& modelFileName, const KsProtoBuf::Effect& message);
+    // Makes outline effects for the outline part of a message. Without one such a
+    // message is read as its next most derived part (logged). Returns the
+    // creator installed before.
+    using TInkingCreator = boost::shared_ptr<TEffect> (*)();
+    static TInkingCreator SetInkingCreator(TInkingCreator creator);
 
     virtual const char* GetClassName() const { return "TEffect"; }
     virtual bool IsKindOf(TClassIdFn id) const;
@@ -64,6 +79,11 @@ public:
     virtual boost::shared_ptr<TTexture> GetTexture() const;
     // The texture without taking a reference, for comparing it on every draw.
     virtual const TTexture* PeekTexture() const { return GetTexture().get(); }
+    // Fills the message parts this class owns, creating them on the way; a next
+    // effect writes itself into the nested message.
+    virtual void WriteMessage(KsProtoBuf::Effect& message) const;
+    // Reads the parts this class owns; an absent part reads as its defaults.
+    virtual void ReadMessage(const str& modelFileName, const KsProtoBuf::Effect& message);
 
     void SetNext(const boost::shared_ptr<TEffect>& next);
     const boost::shared_ptr<TEffect>& GetNext() const { return mNext; }
@@ -139,6 +159,8 @@ public:
     void SetDefaults() override;
     boost::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
     const TTexture* PeekTexture() const override { return mTexture.get(); }
+    void WriteMessage(KsProtoBuf::Effect& message) const override;
+    void ReadMessage(const str& modelFileName, const KsProtoBuf::Effect& message) override;
 
     // Does not raise the changed flag: the renderer binds the texture on every
     // draw and its draw cache notices texture changes itself.
@@ -205,6 +227,8 @@ public:
     ~T3dEffect() override;
     boost::shared_ptr<TEffect> Clone() const override;
     bool Apply(TRendererImpl* impl, TRenderer* renderer) override;
+    void WriteMessage(KsProtoBuf::Effect& message) const override;
+    void ReadMessage(const str& modelFileName, const KsProtoBuf::Effect& message) override;
 
     void SetMaterial(const TMaterial& material);
     // An index outside 0..3 is logged and ignored.
@@ -252,6 +276,8 @@ public:
     // The surface texture.
     boost::shared_ptr<TTexture> GetTexture() const override { return mTexture; }
     const TTexture* PeekTexture() const override { return mTexture.get(); }
+    void WriteMessage(KsProtoBuf::Effect& message) const override;
+    void ReadMessage(const str& modelFileName, const KsProtoBuf::Effect& message) override;
 
     // Neither texture setter raises the changed flag.
     void SetTexture(const boost::shared_ptr<TTexture>& texture) { mTexture = texture; }

@@ -237,6 +237,36 @@ void TRenderer::End2d() {
 
 bool TRenderer::IsIn2d() const { return mState->in2d; }
 
+bool TRenderer::Begin3d() {
+    TRendererState& s = *mState;
+    if (s.in3d) {
+        LogLine("Begin3d called when already in Begin3d state");
+        return false;
+    }
+    if (s.in2d) {
+        LogLine("Begin3d called when already in Begin2d state");
+        return false;
+    }
+    if (!s.inDraw && !s.inRenderTarget) {
+        LogLine("ERROR: Calling Begin3d outside of a BeginDraw or BeginRenderTarget block!");
+        return false;
+    }
+    // 3D effects change culling and lighting behind the 2D state's back.
+    s.fixed2dStateApplied = false;
+    s.in3d = true;
+    return true;
+}
+
+void TRenderer::End3d() {
+    TRendererState& s = *mState;
+    if (!s.in3d) {
+        LogLine("End3d called when not in Begin3d state");
+        return;
+    }
+    FlushCache();
+    s.in3d = false;
+}
+
 bool TRenderer::IsDrawing() const { return mState->inDraw || mState->inRenderTarget; }
 
 bool TRenderer::IsNotInRenderTarget() const { return !mState->inRenderTarget; }

@@ -104,6 +104,11 @@ public:
     bool Begin2d();
     void End2d();
     bool IsIn2d() const;
+    // 3D drawing inside a frame or render target: the caller sets the effects
+    // and the world, view and projection matrices; the next Begin2d puts the
+    // 2D state back.
+    bool Begin3d();
+    void End3d();
     bool IsDrawing() const;
     bool IsNotInRenderTarget() const;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/foundation/SaturatedCast.h"
 #include "core/render/TEffect.h"
 #include "core/render/TRenderer.h"
 #include "core/texture/TTexture.h"
@@ -59,6 +60,9 @@ int Quarter(float v) {
     if (v > kLimit) return 1 << 28;
     return static_cast<int>(std::lround(v));
 }
+
+// A pixel origin as an int, as far inside the range as the quarter positions.
+int Origin(float v) { return std::max(-(1 << 28), std::min(1 << 28, SaturatedInt32(v))); }
 
 float Operand(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8) / 128.0f; }
 
@@ -137,10 +141,10 @@ void TBwMiniVecDraw::SetColor(int index, const TVec4& color, float alphaFactor) 
 }
 
 bool TBwMiniVecDraw::Begin(float x, float y, const boost::shared_ptr<TTexture>& target) {
-    mOriginX = static_cast<int>(x);
-    mOriginY = static_cast<int>(y);
-    mXPhase = static_cast<int>(4 * x) % 4;
-    mYPhase = static_cast<int>(4 * y) % 4;
+    mOriginX = Origin(x);
+    mOriginY = Origin(y);
+    mXPhase = SaturatedInt32(4.0 * x) % 4;
+    mYPhase = SaturatedInt32(4.0 * y) % 4;
     if (!target) {
         if (TRenderer* renderer = TRenderer::PeekInstance()) {
             if (boost::shared_ptr<T2dEffect> effect = renderer->Get2dEffect())
@@ -213,10 +217,12 @@ size_t TBwMiniVecDraw::GetCacheBytes() const {
 
 void TBwMiniVecDraw::Draw(const uint8_t* shape, int x, int y, bool cache) {
     if (!shape) return;
-    mGlyphX = (x + mXPhase) >> 2;
-    mXFraction = (x + mXPhase) & 3;
-    mGlyphY = (y + mYPhase) >> 2;
-    mYFraction = (y + mYPhase) & 3;
+    const int64_t quarterX = static_cast<int64_t>(std::max(-(1 << 30), std::min(1 << 30, x))) + mXPhase;
+    const int64_t quarterY = static_cast<int64_t>(std::max(-(1 << 30), std::min(1 << 30, y))) + mYPhase;
+    mGlyphX = static_cast<int>(quarterX >> 2);
+    mXFraction = static_cast<int>(quarterX & 3);
+    mGlyphY = static_cast<int>(quarterY >> 2);
+    mYFraction = static_cast<int>(quarterY & 3);
 
     TKey key;
     std::memset(&key, 0, sizeof(key));
@@ -249,13 +255,16 @@ void TBwMiniVecDraw::Draw(const uint8_t* shape, int x, int y, bool cache) {
     }
 
     SizeRows();
+    ClipRows();
     while (!Interpret(shape)) {
     }
-    mRecording = cache;
+    // A shape cut by the target is not cached: its spans lack the cut rows.
+    mRecording = cache && !mClipped;
     const size_t first = mSpans.size();
     ScanConvert();
+    const bool recorded = mRecording;
     mRecording = false;
-    if (!cache) return;
+    if (!recorded) return;
     const TRange range{static_cast<uint32_t>(first), static_cast<uint32_t>(mSpans.size() - first)};
     mCache[key] = range;
     // In glyph mode the spans were only recorded.
@@ -284,9 +293,23 @@ void TBwMiniVecDraw::SizeRows() {
     mRowOffset = mRows / 2;
 }
 
+void TBwMiniVecDraw::ClipRows() {
+    mFirstVisibleRow = 0;
+    mLastVisibleRow = mRows - 1;
+    if (!mTarget) return;
+    // Table row r is quarter row r - offset + fraction of the shape, whose
+    // top pixel row lies at origin + glyph on the target.
+    const int64_t top = static_cast<int64_t>(mOriginY) + mGlyphY;
+    const int64_t first = -top * 4 - mYFraction + mRowOffset;
+    const int64_t last = (mTargetHeight - top) * 4 - 1 - mYFraction + mRowOffset;
+    mFirstVisibleRow = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(mRows, first)));
+    mLastVisibleRow = static_cast<int>(std::max<int64_t>(-1, std::min<int64_t>(mRows - 1, last)));
+}
+
 bool TBwMiniVecDraw::Interpret(const uint8_t* shape) {
     mEdgeCount = 0;
     mOverflow = false;
+    mClipped = false;
     mLowestRow = 99999;
     mHighestRow = -99999;
     int layer = 2;
@@ -422,13 +445,21 @@ void TBwMiniVecDraw::AddEdge(float ax, float ay, float bx, float by, int layer, 
     const float top = std::floor(ay), bottom = std::floor(by);
     if (top == bottom || !(top == top) || !(bottom == bottom)) return;
     // Rows outside the table are clipped: an edge beyond it adds nothing there.
-    if (bottom + mRowOffset < 0 || top + mRowOffset >= mRows) return;
+    const float firstRow = top + mRowOffset, lastRow = bottom + mRowOffset;
+    if (lastRow < 0 || firstRow >= mRows) return;
+    // Nor do rows off the target; what they cut is left out of the cache.
+    if ((firstRow < mFirstVisibleRow && mFirstVisibleRow > 0) ||
+        (lastRow > mLastVisibleRow && mLastVisibleRow < mRows - 1))
+        mClipped = true;
+    if (lastRow < mFirstVisibleRow || firstRow > mLastVisibleRow || mFirstVisibleRow > mLastVisibleRow)
+        return;
     if (mEdgeCount == static_cast<int>(mEdges.size())) {
         mOverflow = true;
         return;
     }
-    const int row = std::max(0, static_cast<int>(top) + mRowOffset);
-    const int last = std::min(mRows - 1, static_cast<int>(bottom) + mRowOffset);
+    // Both inside the table now, so the conversions hold.
+    const int row = static_cast<int>(std::max(firstRow, static_cast<float>(mFirstVisibleRow)));
+    const int last = static_cast<int>(std::min(lastRow, static_cast<float>(mLastVisibleRow)));
     TEdge& e = mEdges[mEdgeCount];
     e = TEdge{ax, ay, bx, by, mRowHeads[row], 0, (bx - ax) / (by - ay), index, static_cast<uint8_t>(layer)};
     mRowHeads[row] = mEdgeCount++;

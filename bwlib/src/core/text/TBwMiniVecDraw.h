@@ -136,6 +136,7 @@ private:
 
     void Draw(const uint8_t* shape, int x, int y, bool cache);
     void SizeRows();
+    void ClipRows();
     // False when the edge array overflowed and the shape must start again.
     bool Interpret(const uint8_t* shape);
     void AddPiece(float ax, float ay, float bx, float by);
@@ -175,6 +176,10 @@ private:
     int mRows = 0;
     int mRowOffset = 0;
     int mLowestRow = 0, mHighestRow = 0;
+    // The rows of the table that land on the target; set for each draw. A
+    // draw that lost rows to them is not cached.
+    int mFirstVisibleRow = 0, mLastVisibleRow = 0;
+    bool mClipped = false;
     std::vector<int> mActive;
 
     int8_t mCoverage[4][kCells + 1];

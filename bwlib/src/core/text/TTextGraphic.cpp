@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/foundation/LogLine.h"
+#include "core/foundation/SaturatedCast.h"
 #include "core/render/TRenderer.h"
 #include "core/text/TBwMiniVecDraw.h"
 #include "core/text/TFontCache.h"
@@ -28,6 +29,28 @@ int Rounded(float v) {
     return static_cast<int>(std::lround(v));
 }
 int Pixels(float quarters) { return Rounded(quarters) / 4; }
+
+// Sizes, pads, tab stops and box extents from mark-up or scripts stay where
+// quarter-pixel sums of them cannot leave the int range.
+constexpr int kMaxExtent = 1 << 24;
+constexpr float kMaxOutline = 1024;
+
+int ClampExtent(long long v) {
+    return static_cast<int>(std::max<long long>(-kMaxExtent, std::min<long long>(kMaxExtent, v)));
+}
+
+// A whole number from mark-up, read as atoi reads it but saturating.
+int MarkupInt(const std::string& value) { return ClampExtent(std::strtoll(value.c_str(), nullptr, 10)); }
+
+float ClampOutline(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<float>(std::max<double>(-kMaxOutline, std::min<double>(kMaxOutline, v)));
+}
+
+// The scroll position as an index into the lines.
+size_t FirstIndex(float firstLine) {
+    return firstLine > 0 ? static_cast<size_t>(std::min(firstLine, 1e9f)) : 0;
+}
 
 // Code points by character; a byte that cannot start a character is skipped
 // as the string's own character count skips it.
@@ -97,10 +120,10 @@ TTextGraphic::TTextGraphic(const str& text, int width, int height, unsigned flag
                            int fontSize, const TVec4& color)
     : mState(new TTextMarkupState()), mFlags(flags) {
     mFontName = (fontName.byteLength() == 0) ? str(TFontCache::kDefaultName) : fontName;
-    mFontSize = fontSize;
+    mFontSize = ClampExtent(fontSize);
     mColor = color;
-    mWidth = width;
-    mHeight = height;
+    mWidth = ClampExtent(width);
+    mHeight = ClampExtent(height);
     mText = text;
     Layout();
 }
@@ -131,7 +154,8 @@ void TTextGraphic::SetFlags(unsigned flags) {
     Layout();
 }
 
-void TTextGraphic::SetFontSize(int size) {
+void TTextGraphic::SetFontSize(int requested) {
+    const int size = ClampExtent(requested);
     if (size == mFontSize) return;
     mFontSize = size;
     Layout();
@@ -143,7 +167,8 @@ void TTextGraphic::SetColor(const TVec4& color) {
     Layout();
 }
 
-void TTextGraphic::SetSize(int width, int height) {
+void TTextGraphic::SetSize(int requestedWidth, int requestedHeight) {
+    const int width = ClampExtent(requestedWidth), height = ClampExtent(requestedHeight);
     if (width == mWidth && height == mHeight) return;
     mWidth = width;
     mHeight = height;
@@ -151,7 +176,8 @@ void TTextGraphic::SetSize(int width, int height) {
 }
 
 void TTextGraphic::SetRotation(float degrees, int pivotX, int pivotY) {
-    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    // An angle that is no number draws unturned.
+    const double radians = (std::isfinite(degrees) ? degrees : 0.0f) * 3.14159265358979323846 / 180.0;
     float c = static_cast<float>(std::cos(radians));
     float s = static_cast<float>(std::sin(radians));
     if (std::fabs(c - 1.0f) < 1e-4f && std::fabs(s) < 1e-4f) {
@@ -216,7 +242,7 @@ bool TTextGraphic::ParseTag(int& pos, TLineLayout& line) {
     std::string value;
     if (IsTag(tag, "br")) {
         line.done = line.tagCountsAsChar = true;
-        if (GetTagAttribute(tag, "pad", value)) line.brPad = std::atoi(value.c_str());
+        if (GetTagAttribute(tag, "pad", value)) line.brPad = MarkupInt(value);
     } else if (IsTag(tag, "/p")) {
         line.done = line.tagCountsAsChar = true;
     } else if (IsTag(tag, "a")) {
@@ -247,7 +273,7 @@ bool TTextGraphic::ParseTag(int& pos, TLineLayout& line) {
         line.done = line.alignmentTag = true;
     } else if (IsTag(tag, "font")) {
         TTextFontState entry = s.TopFont();
-        if (GetTagAttribute(tag, "size", value)) entry.size = std::atoi(value.c_str());
+        if (GetTagAttribute(tag, "size", value)) entry.size = MarkupInt(value);
         if (GetTagAttribute(tag, "color", value)) entry.color = ParseColor(value, true);
         if (GetTagAttribute(tag, "face", value)) entry.face = str(value.c_str());
         s.PushFont(entry);
@@ -262,13 +288,14 @@ bool TTextGraphic::ParseTag(int& pos, TLineLayout& line) {
         } else if (value == "narrow") {
             s.track = 0;
         }
-        s.outlineSize = GetTagAttribute(tag, "size", value) ? static_cast<float>(std::atof(value.c_str())) : 2.0f;
+        s.outlineSize =
+            GetTagAttribute(tag, "size", value) ? ClampOutline(std::strtod(value.c_str(), nullptr)) : 2.0f;
     } else if (IsTag(tag, "/outline")) {
         s.outlineSize = 0;
         s.outlineColor = TVec4();
         s.track = 0;
     } else if (IsTag(tag, "tab")) {
-        if (GetTagAttribute(tag, "pos", value)) line.tagTab = std::atoi(value.c_str());
+        if (GetTagAttribute(tag, "pos", value)) line.tagTab = MarkupInt(value);
     }
     return true;
 }
@@ -482,7 +509,10 @@ void TTextGraphic::FinishLine(TLineLayout& layout, int& alignment) {
     }
     line.shift += layout.firstShift / 4 + 0.5f;
     if (layout.alignmentTag) alignment = mState->TopAlignment();
-    mTotalHeight += line.height;
+    // Kept well inside the int range, so the bounds' differences are too.
+    constexpr int64_t kMaxTotal = 1 << 30;
+    mTotalHeight = static_cast<int>(
+        std::max(-kMaxTotal, std::min(kMaxTotal, static_cast<int64_t>(mTotalHeight) + line.height)));
     mLines.push_back(layout.line);
 }
 
@@ -498,16 +528,16 @@ int TTextGraphic::GetBottomScrollLine(float scale) const {
 }
 
 void TTextGraphic::GetTextBounds(TRect& bounds, float scale) const {
-    bounds.top = mYAnchor + static_cast<int>(scale * mYShift);
-    bounds.bottom = bounds.top + static_cast<int>(mTotalHeight * scale);
+    bounds.top = SaturatedInt32(mYAnchor + static_cast<double>(scale) * mYShift);
+    bounds.bottom = SaturatedInt32(bounds.top + static_cast<double>(mTotalHeight) * scale);
     int left = INT_MAX;
     int right = INT_MIN;
-    for (size_t i = static_cast<size_t>(std::max(mFirstLine, 0.0f)); i < mLines.size(); ++i) {
+    for (size_t i = FirstIndex(mFirstLine); i < mLines.size(); ++i) {
         const TTextLine& line = *mLines[i];
         if (line.runs.empty()) continue;
         const float offset = line.anchor + scale * line.shift;
-        left = std::min(left, static_cast<int>(line.runs.front().left * scale + offset));
-        right = std::max(right, static_cast<int>(line.runs.back().right * scale + offset));
+        left = std::min(left, SaturatedInt32(static_cast<double>(line.runs.front().left) * scale + offset));
+        right = std::max(right, SaturatedInt32(static_cast<double>(line.runs.back().right) * scale + offset));
     }
     bounds.left = left == INT_MAX ? 0 : left;
     bounds.right = right == INT_MIN ? 0 : right;
@@ -515,7 +545,7 @@ void TTextGraphic::GetTextBounds(TRect& bounds, float scale) const {
 
 str TTextGraphic::GetLinkAt(const TPoint& point) const {
     float top = mYAnchor + mYShift;
-    for (size_t i = static_cast<size_t>(std::max(mFirstLine, 0.0f)); i < mLines.size(); ++i) {
+    for (size_t i = FirstIndex(mFirstLine); i < mLines.size(); ++i) {
         const TTextLine& line = *mLines[i];
         if (point.y >= top - mLineSpacing && point.y < top + line.height) {
             for (const TTextRun& run : line.runs) {
@@ -574,9 +604,8 @@ void TTextGraphic::Draw(const TVec2& position, unsigned maxHeight, float scale, 
     context.drawer->SetRotation(mCos, mSin);
 
     float lineTop = mYAnchor / scale + mYShift;
-    const float first = std::max(mFirstLine, 0.0f);
     context.origin.y -= (mFirstLine - std::floor(mFirstLine)) * mFontSize * scale;
-    for (size_t i = static_cast<size_t>(first); i < mLines.size(); ++i) DrawLine(context, *mLines[i], lineTop);
+    for (size_t i = FirstIndex(mFirstLine); i < mLines.size(); ++i) DrawLine(context, *mLines[i], lineTop);
     context.drawer->Flush();
 }
 
@@ -657,7 +686,7 @@ void TTextGraphic::DrawRun(TDrawContext& context, const TTextLine& line, const T
         drawer.SetScale(unit, unit * font->GetGlyphFit(glyph));
         context.penX += wideExtra * mCos;
         context.penY += wideExtra * mSin;
-        drawer.DrawOutline(font->GetOutline(glyph), Rounded(context.penX), static_cast<int>(context.penY));
+        drawer.DrawOutline(font->GetOutline(glyph), Rounded(context.penX), SaturatedInt32(context.penY));
         const float step = font->GetAdvance(glyph) * unit + wideExtra;
         context.penX += step * mCos;
         context.penY += step * mSin;
@@ -669,15 +698,15 @@ void TTextGraphic::DrawRun(TDrawContext& context, const TTextLine& line, const T
     }
     if (run.cursor) {
         drawer.SetScale(1, unit);
-        drawer.DrawBox(0, std::round(font->GetDescent()), 3, -std::round(font->GetAscent()), Rounded(context.penX),
-                       static_cast<int>(context.penY));
+        drawer.DrawBox(0, std::round(font->GetDescent()), 3, -std::round(font->GetAscent()),
+                       Rounded(context.penX), SaturatedInt32(context.penY));
     }
     if (run.underline) {
         drawer.SetScale(unit * advanceSum, 1);
         drawer.SetStroke(0, 0);
         drawer.SetStroke(1, 0);
         drawer.SetItalic(false);
-        drawer.DrawBox(0, 8, 1, 11, Rounded(underlineX), static_cast<int>(underlineY));
+        drawer.DrawBox(0, 8, 1, 11, Rounded(underlineX), SaturatedInt32(underlineY));
     }
 }
 

@@ -32,8 +32,9 @@ const char kMetatableKey[] = "bwMessageMetatable";
 // __index of message userdata: "type" and "name", nothing else.
 int MessageIndex(lua_State* L) {
     TMessage* message = TMessage::ReadFromLua(L, 1);
+    if (!message) return luaL_error(L, "the message was deleted");
     const char* key = lua_tostring(L, 2);
-    if (!message || !key) return 0;
+    if (!key) return 0;
     if (std::strcmp(key, "type") == 0) {
         lua_pushnumber(L, message->GetType());
         return 1;
@@ -46,9 +47,13 @@ int MessageIndex(lua_State* L) {
     return 0;
 }
 
-// A message pushed to Lua belongs to Lua.
+// A message pushed to Lua belongs to Lua. The userdata forgets it as it
+// goes, so nothing reads or deletes it again.
 int MessageGc(lua_State* L) {
-    delete TMessage::ReadFromLua(L, 1);
+    if (TMessage* message = TMessage::ReadFromLua(L, 1)) {
+        *static_cast<TMessage**>(lua_touserdata(L, 1)) = nullptr;
+        delete message;
+    }
     return 0;
 }
 
@@ -133,6 +138,9 @@ void TWindowScript::InstallMessageMetatable(lua_State* L) {
     lua_setfield(L, -2, "__gc");
     lua_pushcfunction(L, &MessageIndex);
     lua_setfield(L, -2, "__index");
+    // Scripts see no metatable, so they cannot call the collector themselves.
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
     lua_setfield(L, LUA_REGISTRYINDEX, kMetatableKey);
 }
 

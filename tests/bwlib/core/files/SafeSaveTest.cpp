@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -56,7 +57,7 @@ struct TFailureCase {
 
 TEST_F(SafeSave, FailureKeepsThePreviousBytes) {
     const TFailureCase cases[] = {
-        {"folder at the temporary name", "score.dat.tmp", false, false},
+        {"folder at the temporary name", "score.dat.tmp", false, true},
         {"producer gives up half-way", nullptr, true, true},
     };
     for (const TFailureCase& c : cases) {
@@ -74,6 +75,9 @@ TEST_F(SafeSave, FailureKeepsThePreviousBytes) {
         EXPECT_FALSE(saved);
         EXPECT_EQ(Slurp("user/score.dat"), "old bytes");
         EXPECT_EQ(mEnv.Log().size(), c.logged ? 1u : 0u);
+        if (c.folderInTheWay) {
+            EXPECT_TRUE(mEnv.Logged("creating its temporary file failed (Is a directory)"));
+        }
         if (c.logged) {
             EXPECT_TRUE(mEnv.Logged("\"user:score.dat\""));
         }
@@ -88,6 +92,8 @@ TEST_F(SafeSave, FolderAtTheRealNameIsLeftAlone) {
     mkdir(Work("user/score.dat").c_str(), 0700);
     EXPECT_FALSE(Save("user:score.dat", "new"));
     EXPECT_TRUE(std::filesystem::is_directory(Work("user/score.dat")));
+    EXPECT_EQ(mEnv.Log().size(), 1u);
+    EXPECT_TRUE(mEnv.Logged("\"user:score.dat\""));
     EXPECT_FALSE(Exists(Work("user/score.dat.tmp")));
     EXPECT_TRUE(UserNamesInMap().empty());
 }
@@ -99,15 +105,38 @@ TEST_F(SafeSave, AFailedNewFileLeavesNoNameBehind) {
     EXPECT_TRUE(UserNamesInMap().empty());
 }
 
-TEST_F(SafeSave, NamesWithoutADiskFileAreRefusedSilently) {
+TEST_F(SafeSave, NamesWithoutADiskFileAreRefusedWithALogLine) {
     static const char kBlock[] = "memory";
     AddMemoryFile("block.bin", kBlock, sizeof(kBlock));
     for (const char* name : {"buffer:", "scripts/missing.lua", "block.bin", "::nowhere/x.dat"}) {
         SCOPED_TRACE(name);
+        mEnv.Log().clear();
         EXPECT_FALSE(Save(name, "new"));
+        EXPECT_EQ(mEnv.Log().size(), 1u);
+        EXPECT_TRUE(mEnv.Logged(std::string("\"") + name + "\": finding its file failed"));
     }
     EXPECT_FALSE(Exists(Work("assets/scripts")));
-    EXPECT_TRUE(mEnv.Log().empty());
+    mEnv.Log().clear();
+    EXPECT_FALSE(SaveDiskFileSafely("", "new", 3));
+    EXPECT_EQ(mEnv.Log().size(), 1u);
+}
+
+// The player's folder made read-only under a save: one line says why, the
+// old file stays whole. Root writes into it anyway, so the case is skipped then.
+TEST_F(SafeSave, AReadOnlyFolderFailsWithALogLineAndKeepsTheOldFile) {
+    Put("user/progress.dat", "old bytes");
+    chmod(Work("user").c_str(), 0500);
+    const bool writable = access(Work("user").c_str(), W_OK) == 0;
+    if (writable) {
+        chmod(Work("user").c_str(), 0700);
+        GTEST_SKIP() << "running as root: a read-only folder is still writable here";
+    }
+    mEnv.Log().clear();
+    EXPECT_FALSE(Save("user:progress.dat", "new"));
+    chmod(Work("user").c_str(), 0700);
+    EXPECT_EQ(Slurp("user/progress.dat"), "old bytes");
+    EXPECT_EQ(mEnv.Log().size(), 1u);
+    EXPECT_TRUE(mEnv.Logged("\"user:progress.dat\": creating its temporary file failed (Permission denied)"));
 }
 
 }  // namespace

@@ -226,9 +226,10 @@ TEST(MiniVecDraw, AStrayCommandEndsTheShapeAndOutsideTheRowTableIsClipped) {
 TEST(MiniVecDraw, TheSpanCacheStartsAfreshPastItsLimit) {
     TBwMiniVecDraw drawer;
     const std::string square = Square(0, -40, 40, 0);
-    boost::shared_ptr<CpuTexture> target(new CpuTexture(8, 8, 0));
+    // Large enough for the turning square: a shape cut by the target is not cached.
+    boost::shared_ptr<CpuTexture> target(new CpuTexture(480, 480, 0));
     drawer.SetScale(4, 4);
-    drawer.Begin(0, 0, target);
+    drawer.Begin(240, 240, target);
     size_t most = 0;
     // Every angle is a new key, as with text turned by an animation.
     for (int i = 0; i < 6000; ++i) {
@@ -282,4 +283,32 @@ TEST(MiniVecDraw, OnTheScreenSpansGoOutAsLineListsOfScreenVertices) {
     EXPECT_TRUE(opaque);
     TRenderer::Destroy();
     TRenderer::SetBackendFactory(nullptr);
+}
+
+TEST(MiniVecDraw, RowsOffTheTargetAreSkippedAndTheCutShapeIsNotCached) {
+    const std::string square = Square(0, -40, 40, 0);
+    auto render = [&](TBwMiniVecDraw& drawer, int height, float y) {
+        boost::shared_ptr<CpuTexture> target(new CpuTexture(64, height, 0xFF000000u));
+        drawer.SetScale(6, 6);
+        drawer.Begin(8.25f, y, target);
+        drawer.SetColor(TBwMiniVecDraw::kPaletteMain, kWhite, 1);
+        drawer.DrawOutline(reinterpret_cast<const uint8_t*>(square.data()), 1, 2);
+        drawer.Flush();
+        return target;
+    };
+    // The square reaches 60 pixels up from its place: across the top edge of
+    // the small target, whole in the tall one 100 rows further down.
+    TBwMiniVecDraw cut, whole;
+    boost::shared_ptr<CpuTexture> small = render(cut, 64, 30.5f);
+    boost::shared_ptr<CpuTexture> tall = render(whole, 164, 130.5f);
+    EXPECT_EQ(cut.GetCacheEntries(), 0u);
+    EXPECT_EQ(whole.GetCacheEntries(), 1u);
+    int inked = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(small->At(x, y), tall->At(x, y + 100)) << x << "," << y;
+            inked += small->At(x, y) != 0xFF000000u;
+        }
+    }
+    EXPECT_GT(inked, 0);
 }

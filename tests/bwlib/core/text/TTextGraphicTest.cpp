@@ -87,11 +87,19 @@ TEST(TextLayout, TagsCloseRunsAndATagAtTheEndOpensNone) {
 }
 
 TEST(TextLayout, OnlyRunsWithCharactersOrBreakAndCaretTagsCountForTheLineHeight) {
+    // A tag without ">" ends after its 128th character (the space is dropped,
+    // not counted): here with the text, so no character follows.
+    const std::string unclosed = "<font size='40'" + std::string(128 - 14, 'z');
     const struct {
         const char* text;
         int height;
-    } cases[] = {{"<b></b>", 0},         {"<br>", 25},   {"<cursor>", 25}, {"<font size='40'></font>x", 25},
-                 {"<font size='40'>x", 40}, {"a<br pad='7'>b", 32}};
+    } cases[] = {{"<b></b>", 0},
+                 {"<br>", 25},
+                 {"<cursor>", 25},
+                 {"<font size='40'></font>x", 25},
+                 {"<font size='40'>x", 40},
+                 {"a<br pad='7'>b", 32},
+                 {unclosed.c_str(), 0}};
     for (const auto& c : cases) {
         std::unique_ptr<TTextGraphic> text = Mono(c.text);
         ASSERT_GE(text->GetLineCount(), 1) << c.text;
@@ -335,5 +343,46 @@ TEST(TextDrawing, NothingForANegativeScaleAndLinesBeyondTheMaxHeightAreLeftOut) 
     const TRect box = InkBox(two);
     EXPECT_GT(box.bottom, 25);
     EXPECT_LT(box.bottom, 50);
+    ReleaseMiniVecDraw();
+}
+
+// Numbers out of every drawable range, from mark-up or from the box itself:
+// each lays out and draws into a small target without overflow, and the
+// drawer's work stays bounded by the target.
+TEST(TextHostileInput, OutOfRangeNumbersLayOutAndDrawWithinTheTarget) {
+    struct Case {
+        const char* text;
+        int width, height, fontSize;
+    };
+    const Case cases[] = {
+        {"<tab pos='600000000'>x", 300, 200, 16},
+        {"<tab pos='-600000000'>x<tab pos='2147483647'>y", 300, 200, 16},
+        {"<font size='-2000000000'>W</fo", 300, 200, 16},
+        {"<font size='2000000000'>W</font>x<br>y", 300, 200, 16},
+        {"<font size='1000000000'>W<br>W<br>W<br>W<br>W</font>", 300, 200, 16},
+        {"<outline size='1e9'>W</outline>", 300, 200, 16},
+        {"<outline size='-1e9' track='wide'>WW</outline>", 300, 200, 16},
+        {"<outline size='nan' track='wide'>WW</outline>", 300, 200, 16},
+        {"a<br pad='2000000000'>b<br pad='2000000000'>c", 300, 200, 16},
+        {"a<br pad='-2000000000'>b", 300, 200, 16},
+        {"W W W", 1000000000, 1000000000, 16},
+        {"W W W", -1000000000, -1000000000, 16},
+        {"<center>W</center><right>x</right>", 2147483647, 200, 16},
+        {"W", 300, 200, 2000000000},
+        {"W", 300, 200, -2000000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (unsigned flags : {0u, TTextGraphic::kVAlignCenter | TTextGraphic::kHAlignCenter,
+                               TTextGraphic::kVAlignBottom | TTextGraphic::kHAlignRight}) {
+            TTextGraphic text(c.text, c.width, c.height, flags, "", c.fontSize, kInk);
+            TRect bounds;
+            text.GetTextBounds(bounds, 1);
+            boost::shared_ptr<TSurfaceTexture> target = WhiteTarget(64, 64);
+            text.Draw(TVec2(0, 0), 200, 1, 1, target);
+            text.SetRotation(30, 1000000000, -1000000000);
+            text.Draw(TVec2(0, 0), 200, 1, 1, target);
+        }
+    }
     ReleaseMiniVecDraw();
 }

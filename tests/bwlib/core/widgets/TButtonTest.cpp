@@ -224,6 +224,12 @@ TEST_F(ButtonTest, HitMasks) {
     // The left half of the mask is bright, the right half dark.
     boost::shared_ptr<PictureTexture> mask = Texture("btn/mask", 100, 100, 0xFF000000u);
     for (int y = 0; y < 100; ++y) std::fill_n(mask->pixels.begin() + y * 100, 50, 0xFF303030u);
+    // Between them, columns at the threshold: all three channels at 19 is
+    // outside, any one of them at 20 inside.
+    const uint32_t edge[] = {0xFF131313u, 0xFF140000u, 0xFF001400u, 0xFF000014u};
+    for (int y = 0; y < 100; ++y) {
+        for (int i = 0; i < 4; ++i) std::fill_n(mask->pixels.begin() + y * 100 + 60 + 5 * i, 5, edge[i]);
+    }
     Texture("btn/small", 50, 50);
     Texture("btn/large", 150, 150);
     TButton* small = Make<TButton>(dialog, "{name = 'small', mask = 'btn/mask', graphics = {'btn/small'}}");
@@ -236,7 +242,8 @@ TEST_F(ButtonTest, HitMasks) {
         bool hits;
     } cases[] = {
         {small, 10, true}, {small, 24, true},  {small, 26, false},  {small, 49, false}, {large, 70, true},
-        {large, 74, true}, {large, 76, false}, {large, 149, false}, {plain, 49, true},
+        {large, 74, true}, {large, 76, false}, {large, 149, false}, {plain, 49, true},  {small, 31, false},
+        {small, 33, true}, {small, 36, true},  {small, 38, true},
     };
     for (const auto& c : cases) {
         Calls().clear();

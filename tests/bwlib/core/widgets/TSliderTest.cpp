@@ -47,6 +47,9 @@ TEST_F(SliderTest, OrientationThicknessAndValues) {
     EXPECT_EQ(across->GetThumb()->GetRect(), TRect(90, 0, 110, 16));
     EXPECT_FALSE(Slider(", w = 200, h = 20, hslider = 0")->IsHorizontal());
     EXPECT_TRUE(Slider(", w = 20, h = 200, hslider = 1")->IsHorizontal());
+    // Without "hslider" only a slider lower than wide lies across: a square one stands.
+    EXPECT_FALSE(Slider(", w = 50, h = 50")->IsHorizontal());
+    EXPECT_TRUE(Slider(", w = 51, h = 50")->IsHorizontal());
     TSlider* upright = Slider(", w = 20, h = 200, yoffset = -6, value = 1");
     EXPECT_FALSE(upright->IsHorizontal());
     EXPECT_EQ(upright->GetRect(), TRect(100, 100, 126, 300));

@@ -61,6 +61,8 @@ TEST(ResolveLayoutValues, AgainstAnExtent) {
         {"centre", kCenter, 100, false, false, 462, 100},
         {"centre, offset", kCenter - 12, 100, false, false, 450, 100},
         {"centre ignores alignment", kCenter, 100, true, false, 462, 100},
+        {"lowest centre value", 40000, 100, true, false, 462 - 40000, 100},
+        {"highest absolute value", 39999, 100, true, false, 39949, 100},
         {"far edge", kMax - 100, 100, false, false, 924, 100},
         {"far edge, right aligned", kMax - 100, 100, false, true, 824, 100},
         {"far edge, centred", kMax, 100, true, false, 974, 100},

@@ -158,6 +158,17 @@ TEST_F(TWindowBase, FindChildWindowAndFindWindowAt) {
     EXPECT_EQ(modal->FindChildWindow("button", 1), nullptr);
     EXPECT_EQ(modal->FindChildWindow("button", -1), button);
     EXPECT_EQ(modal->FindChildWindow("nobody", -1), nullptr);
+    // Children are searched front to back: of two of one name, the front one.
+    TWindow* twin1 = Add(modal, "twin", TRect(0, 0, 5, 5));
+    TWindow* twin2 = Add(modal, "twin", TRect(0, 0, 5, 5));
+    TWindow* front = nullptr;
+    for (TWindow* child : modal->GetChildren()) {
+        if (!front && (child == twin1 || child == twin2)) front = child;
+    }
+    EXPECT_EQ(modal->FindChildWindow("twin", 1), front);
+    EXPECT_EQ(modal->FindChildWindow("twin", -1), front);
+    (front == twin1 ? twin2 : twin1)->SetZOrder(1);
+    EXPECT_NE(modal->FindChildWindow("twin", 1), front);
 
     EXPECT_EQ(modal->FindWindowAt(TPoint(115, 115), -1), button);
     EXPECT_EQ(modal->FindWindowAt(TPoint(200, 200), -1), panel);

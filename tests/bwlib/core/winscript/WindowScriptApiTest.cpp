@@ -68,6 +68,37 @@ TEST_F(WindowScriptApi, TextHelpersAndColours) {
     for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
 }
 
+TEST_F(WindowScriptApi, MessageUserdataKeepTheirMetatableAndAreDeletedOnce) {
+    // A script calling the collector by hand, then reading the message.
+    EXPECT_EQ(Eval("select(2, pcall(function() local m = CreateNamedMessage(1, 'x'); "
+                   "getmetatable(m).__gc(m); return m.name end)):match('attempt to index a boolean value$')"),
+              "attempt to index a boolean value");
+    EXPECT_EQ(Eval("getmetatable(CreateNamedMessage(1, 'x'))"), "false");
+    EXPECT_EQ(Eval("select(2, pcall(setmetatable, CreateNamedMessage(1, 'x'), {}))"),
+              "bad argument #1 to '?' (table expected, got userdata)");
+    // Collected messages go once; the ones kept still read.
+    EXPECT_EQ(Eval("(function() local kept = CreateNamedMessage(7, 'kept'); for i = 1, 100 do "
+                   "CreateNamedMessage(i, 'n') end collectgarbage(); collectgarbage(); "
+                   "return kept.type .. kept.name end)()"),
+              "7kept");
+
+    // The collector, reached from the engine's side, leaves the userdata empty:
+    // a later read is a Lua error and a second collection deletes nothing.
+    lua_State* L = script->GetRootState();
+    Lua("gMessage = CreateNamedMessage(3, 'gone')");
+    lua_getfield(L, LUA_REGISTRYINDEX, "bwMessageMetatable");
+    lua_getfield(L, -1, "__gc");
+    lua_getglobal(L, "gMessage");
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0);
+    ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0);
+    lua_pop(L, 1);
+    EXPECT_EQ(Eval("select(2, pcall(function() return gMessage.name end)):match('the message was deleted')"),
+              "the message was deleted");
+    Lua("gMessage = nil collectgarbage()");
+}
+
 TEST_F(WindowScriptApi, DialogsBuiltFromTablesAtTheTopLevel) {
     manager->RegisterWindowType("Refuser", AsClassId(&Refuser::Create));
     Lua("PushModal('dialog') MakeDialog{"

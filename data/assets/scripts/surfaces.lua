@@ -1,0 +1,8 @@
+-- Every surface of the game by name, with its definition script. Each
+-- definition lies in the surface's own folder, beside its data.
+Surfaces = {
+    { name = "sample_hall", script = "surfaces/sample_hall/definition.lua" },
+    { name = "sample_room", script = "surfaces/sample_room/definition.lua" },
+    { name = "sample_zoom", script = "surfaces/sample_zoom/definition.lua" },
+    { name = "hud", script = "surfaces/hud/definition.lua" },
+}

@@ -1,0 +1,54 @@
+#include "implementation/SurfaceTypeTable.h"
+
+#include <boost/make_shared.hpp>
+
+#include "implementation/GameplaySurface.h"
+#include "implementation/VisualItemSurface.h"
+
+namespace lantern_works {
+
+namespace {
+
+template <class T>
+BasicSurface::Ptr Create(const KS50::str& surfaceRoot) {
+    return boost::make_shared<T>(surfaceRoot);
+}
+
+}  // namespace
+
+std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
+    return {
+        {"basic_surface", &Create<BasicSurface>},
+        {"visual_item_surface", &Create<VisualItemSurface>},
+        // A plain visual-item surface until the HUD's own class exists.
+        {"hud_surface", &Create<VisualItemSurface>},
+        {"gameplay_surface", &Create<GameplaySurface>},
+        {"image_overlay_surface", nullptr},
+        {"border_surface", nullptr},
+        {"dialogue_surface", nullptr},
+        {"zoomin_surface", nullptr},
+        {"notebook_surface", nullptr},
+        {"map_surface", nullptr},
+        {"main_menu_surface", nullptr},
+        {"ho_pick_surface", nullptr},
+        {"conversation_zoomin_surface", nullptr},
+        {"chapter_surface", nullptr},
+        {"flash_surface", nullptr},
+        {"atomix_surface", nullptr},
+        {"token_surface", nullptr},
+        {"puzzle_surface", nullptr},
+        {"similarity_surface", nullptr},
+        {"pause_surface", nullptr},
+        {"difficulty_chooser_surface", nullptr},
+        {"paralax_surface", nullptr},
+        {"scrolling_puzzle_surface", nullptr},
+        {"code_surface", nullptr},
+        {"jewelboard_surface", nullptr},
+        {"pipe_surface", nullptr},
+        {"ho_gameplay_surface", nullptr},
+        {"balloon_surface", nullptr},
+        {"strategy_guide_surface", nullptr},
+    };
+}
+
+}  // namespace lantern_works

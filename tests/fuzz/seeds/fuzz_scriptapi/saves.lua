@@ -1,0 +1,2 @@
+SaveGame('slot'); SaveGame('../x'); SaveBugReport('report'); SaveBugReport('logfile')
+SetGameCompleted(true); RaiseChapter(); RaiseChapter()
