@@ -15,6 +15,8 @@
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/Image.h"
 #include "engine/visualitem/VisualItem.h"
+#include "implementation/GameEntry.h"
+#include "implementation/GameWindow.h"
 
 using KS50::str;
 using KS50::TLuaTable;
@@ -320,6 +322,7 @@ bool Cursor::OnMouseLeave() {
     if (KS50::TModalWindow* top = TopModalWindow()) top->ReleaseCapture(this);
     outside = true;
     if (KS50::TWindowManager* manager = WindowManager()) manager->Invalidate();
+    if (GameWindow* window = GetGameWindow()) window->OnMouseLeave();
     return false;
 }
 

@@ -23,6 +23,7 @@
 #include "implementation/EntryHooks.h"
 #include "implementation/GameWiring.h"
 #include "implementation/PersistentAssets.h"
+#include "implementation/SurfaceFactory.h"
 
 // Build settings: KS50_GAME_IDENTIFIER and KS50_ENCRYPTION_KEY (bwlib/CMakeLists.txt).
 #if !defined(LW_GAME_IDENTIFIER) || !defined(LW_ENCRYPTION_KEY)
@@ -210,6 +211,7 @@ void ShutdownGame() {
     if (KS50::TWindowManager* manager = WindowManager()) manager->DestroyAll();
     Settings::Destroy();
     ScoreTable::Destroy();
+    SurfaceFactory::Destroy();
     DestroyPersistentAssets();
     GameState::Destroy();
     ClockStack::Destroy();

@@ -13,18 +13,23 @@ namespace lantern_works {
 class GameWiring : public GameHooks, public EntryHooks, public DialogMakers {
 public:
     // Installs the wiring as the game hooks, the entry hooks and the dialog
-    // makers, and the persistent assets as the source of the persistent
-    // managers.
+    // makers, the persistent assets as the source of the persistent managers
+    // and the game window's layer 2 as the HUD.
     void Install();
 
     // GameHooks
     bool HasGameWindow() override;
+    void RefreshAllSurfaces() override;
 
     // EntryHooks
+    KS50::TClassIdFn GetWindowClass(const KS50::str& name) override;
     KS50::TWindow* GetGameCursor() override;
+    bool IsCutSceneShown() override;
+    int GetActiveLayerType() override;
 };
 
-// Puts the default hooks, makers and persistent-manager source back.
+// Puts the default hooks, makers, persistent-manager source and HUD finder
+// back.
 void RemoveGameWiring();
 
 }  // namespace lantern_works
