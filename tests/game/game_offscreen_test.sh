@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The game's check program offscreen on a throw-away copy of the sample data:
 #   game_offscreen_test.sh <check> <gamecheck> <data folder> <screenshot.ppm>
-# startup: the start-up in its order, a frame drawn, the end;
-# close:   an injected close request with no game window quits at once (with a fixed seed);
-# focus:   focus changes reach the game, which resumes and pauses its clocks.
+# startup: the start-up in its order, the game window's first frame drawn, a close request and
+#          the really-exit window's Yes end it;
+# close:   a close request opens the really-exit window, whose Yes quits at once (with a fixed
+#          seed);
+# focus:   focus changes reach the game, which resumes and pauses its clocks and saves the
+#          profile's progress when it quits.
+# The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
 CHECK="$1"
@@ -44,7 +48,8 @@ case "$CHECK" in
   startup)
     rm -f "$SHOT"
     # Ended by frames, not by time: a slow (sanitized) build draws fewer frames a second.
-    run_game startup --seconds=60 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20
+    run_game startup --seconds=60 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20 \
+      --click=40:412:464
     expect_exit 0 startup
     in_order startup '^title Lantern Works$' '^window-types ' '^mainloop started$' '^window 0 1024 768$' \
       "^screenshot " '^event 0 0 ' '^shutdown$'
@@ -57,16 +62,21 @@ case "$CHECK" in
     ;;
   close)
     started=$SECONDS
-    run_game close --seconds=60 --inject-close=3 --seed=7
+    run_game close --seconds=60 --inject-close=10 --click=30:412:464 --seed=7
     expect_exit 0 close
-    [ $((SECONDS - started)) -lt 30 ] || fail "close: the game ran on after the close request"
-    in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^shutdown$'
+    [ $((SECONDS - started)) -lt 30 ] || fail "close: the game ran on after the really-exit window's Yes"
+    in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^event 3 0 412 464 ' '^shutdown$'
     expect_last_line shutdown close
     ;;
   focus)
-    run_game focus --seconds=60 --focus-gain=3 --focus-loss=6 --inject-close=9
+    # The close request while paused begins the exit: the game window saves and fades out. The
+    # pause window stays over it until the animated windows close themselves on the exit, so
+    # the run ends by time.
+    run_game focus --seconds=5 --focus-gain=3 --focus-loss=6 --inject-close=9
     expect_exit 0 focus
     in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' '^shutdown$'
+    ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
+      fail "focus: the profile's progress was not saved"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -17,6 +17,7 @@
 //   --inject-close=N     post a window-close request after the Nth update
 //   --focus-loss=N       post a focus loss after the Nth update
 //   --focus-gain=N       post a focus gain after the Nth update
+//   --click=N:X:Y        post a left click at window point (X, Y) after the Nth update
 //   --windowed           switch the display to a window after init (the game starts full screen)
 //   --seed=N             the game's generators take their seeds from a generator seeded with N,
 //                        so a run repeats itself
@@ -50,6 +51,9 @@ struct Options {
     long injectClose = -1;
     long focusLoss = -1;
     long focusGain = -1;
+    long clickAt = -1;
+    int clickX = 0;
+    int clickY = 0;
     bool windowed = false;
     const char* seed = nullptr;
 };
@@ -78,6 +82,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.focusLoss = std::atol(value);
         else if (Option(argv[i], "--focus-gain", &value))
             gOptions.focusGain = std::atol(value);
+        else if (Option(argv[i], "--click", &value))
+            std::sscanf(value, "%ld:%d:%d", &gOptions.clickAt, &gOptions.clickX, &gOptions.clickY);
         else if (Option(argv[i], "--windowed", &value))
             gOptions.windowed = true;
         else if (Option(argv[i], "--seed", &value))
@@ -125,6 +131,30 @@ void CheckDraw() {
     }
 }
 
+// A move to the point, then a press and a release of the left button there.
+void PostClick(int x, int y) {
+    KS50::TGLView* view = KS50::TGLView::GetInstance();
+    if (!view) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = view->GetWindowId();
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_zero(event);
+        event.type = type;
+        event.button.windowID = view->GetWindowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+}
+
 void CheckUpdate(float elapsed) {
     ++gUpdates;
     if (gUpdates == 1) {
@@ -135,6 +165,7 @@ void CheckUpdate(float elapsed) {
     if (gUpdates == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
     if (gUpdates == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     if (gUpdates == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (gUpdates == gOptions.clickAt) PostClick(gOptions.clickX, gOptions.clickY);
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds) KS50::TPlatform::GetInstance()->Quit();
 }
