@@ -7,6 +7,8 @@
 #          seed);
 # focus:   focus changes reach the game, which resumes and pauses its clocks and saves the
 #          profile's progress when it quits.
+# pointer: the pointer over the hall's lamp, off it and a click on it reach the container's set
+#          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -77,6 +79,19 @@ case "$CHECK" in
     in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' '^shutdown$'
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "focus: the profile's progress was not saved"
+    ;;
+  pointer)
+    rm -f "$SHOT"
+    # The lamp (hall_pr_lamp) spans (464, 200)-(560, 360); the hall has faded in by update 100.
+    run_game pointer --seconds=60 --move=100:512:280 --move=110:100:600 --click=120:512:280 \
+      --screenshot="$SHOT" --screenshot-draw=130 --inject-close=140 --click=160:412:464
+    expect_exit 0 pointer
+    in_order pointer '^set entered hall_pr_lamp$' '^set left hall_pr_lamp$' '^set entered hall_pr_lamp$' \
+      '^set clicked hall_pr_lamp$' '^screenshot ' '^shutdown$'
+    # The arrow's outline just below its tip, then its light fill further in (a 16-byte PPM header).
+    pixel() { od -An -tu1 -j $((16 + ($2 * 1024 + $1) * 3)) -N3 "$SHOT" | tr -s ' ' | sed 's/^ //'; }
+    [ "$(pixel 513 283)" = "20 20 20" ] || fail "pointer: no cursor outline at (513, 283): $(pixel 513 283)"
+    [ "$(pixel 515 288)" = "250 240 210" ] || fail "pointer: no cursor fill at (515, 288): $(pixel 515 288)"
     ;;
   *)
     fail "unknown check $CHECK"
