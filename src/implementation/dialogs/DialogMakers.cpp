@@ -1,24 +1,17 @@
 #include "implementation/dialogs/DialogMakers.h"
 
+#include "engine/core/InstalledSeam.h"
+
 namespace lantern_works {
 
 namespace {
 
-DialogMakers& DefaultMakers() {
-    static DialogMakers makers;
-    return makers;
-}
-
-DialogMakers* gMakers = nullptr;
+InstalledSeam<DialogMakers> gInstalled;
 
 }  // namespace
 
-DialogMakers& GetDialogMakers() { return gMakers ? *gMakers : DefaultMakers(); }
+DialogMakers& GetDialogMakers() { return gInstalled.Get(); }
 
-DialogMakers* InstallDialogMakers(DialogMakers* makers) {
-    DialogMakers* previous = gMakers ? gMakers : &DefaultMakers();
-    gMakers = makers == &DefaultMakers() ? nullptr : makers;
-    return previous;
-}
+DialogMakers* InstallDialogMakers(DialogMakers* makers) { return gInstalled.Install(makers); }
 
 }  // namespace lantern_works
