@@ -9,6 +9,8 @@
 #          profile's progress when it quits.
 # pointer: the pointer over the hall's lamp, off it and a click on it reach the container's set
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
+# fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
+#          loading), its own colour under the HUD strip after 60 (about 1 s).
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -45,6 +47,9 @@ in_order() {
     at="$line"
   done
 }
+
+# pixel X Y: "r g b" of the screenshot (a binary PPM with a 16-byte header).
+pixel() { od -An -tu1 -j $((16 + ($2 * 1024 + $1) * 3)) -N3 "$SHOT" | tr -s ' ' | sed 's/^ //'; }
 
 case "$CHECK" in
   startup)
@@ -88,10 +93,25 @@ case "$CHECK" in
     expect_exit 0 pointer
     in_order pointer '^set entered hall_pr_lamp$' '^set left hall_pr_lamp$' '^set entered hall_pr_lamp$' \
       '^set clicked hall_pr_lamp$' '^screenshot ' '^shutdown$'
-    # The arrow's outline just below its tip, then its light fill further in (a 16-byte PPM header).
-    pixel() { od -An -tu1 -j $((16 + ($2 * 1024 + $1) * 3)) -N3 "$SHOT" | tr -s ' ' | sed 's/^ //'; }
+    # The arrow's outline just below its tip, then its light fill further in.
     [ "$(pixel 513 283)" = "20 20 20" ] || fail "pointer: no cursor outline at (513, 283): $(pixel 513 283)"
     [ "$(pixel 515 288)" = "250 240 210" ] || fail "pointer: no cursor fill at (515, 288): $(pixel 515 288)"
+    ;;
+  fadein)
+    # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.
+    for draw in 6 60; do
+      rm -f "$SHOT"
+      run_game "fadein$draw" --seconds=60 --screenshot="$SHOT" --screenshot-draw=$draw \
+        --inject-close=$((draw + 5)) --click=$((draw + 25)):412:464
+      expect_exit 0 "fadein$draw"
+      [ -s "$SHOT" ] || fail "fadein: no screenshot after $draw frames"
+      hall[$draw]="$(pixel 100 100)"
+      hud[$draw]="$(pixel 512 700)"
+    done
+    [ "${hall[60]}" = "47 35 58" ] || fail "fadein: the hall is ${hall[60]} after 60 frames, not its own colour"
+    [ "${hud[60]}" = "30 30 40" ] || fail "fadein: no HUD strip after 60 frames: ${hud[60]}"
+    read -r red _ <<<"${hall[6]}"
+    [ "$red" -lt 24 ] || fail "fadein: the hall is already ${hall[6]} after 6 frames"
     ;;
   *)
     fail "unknown check $CHECK"
