@@ -1,5 +1,6 @@
 #include "implementation/GameWindow.h"
 
+#include "core/foundation/KeyCodes.h"
 #include "core/window/TWindowManager.h"
 #include "core/winscript/TWindowScript.h"
 #include "engine/core/Common.h"
@@ -23,7 +24,7 @@ namespace lantern_works {
 
 namespace {
 
-const int kEscape = 27;
+const int kEscape = KS50::kKeyEscape;
 const uint32_t kFadeMs = 1000;
 const uint32_t kBlackMs = 1100;
 
