@@ -12,9 +12,10 @@ cd "$root"
 
 source scripts/build.sh
 
-# The game itself: the window's close button ends it. With PLAY_SECONDS, or
-# without a display, the window is closed after that time the way a window
-# manager closes it.
+# The game itself: the window's close button asks whether to leave, and Yes
+# ends it. With PLAY_SECONDS, or without a display, the window is closed after
+# that time the way a window manager closes it and the question is answered
+# Yes (its button is centred at (412, 464)).
 if [ "${1:-}" = --game ]; then
   shift
   ks50_build lanternworks
@@ -32,7 +33,15 @@ if [ "${1:-}" = --game ]; then
     if [ -x "$wmclose" ] && command -v xdotool >/dev/null 2>&1; then
       window="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
     fi
-    if [ -n "$window" ]; then "$wmclose" "$window" || true; else kill "$pid" 2>/dev/null || true; fi
+    if [ -n "$window" ]; then
+      "$wmclose" "$window" || true
+      for _ in $(seq 1 40); do
+        kill -0 "$pid" 2>/dev/null || break
+        xdotool mousemove --window "$window" 412 464 click 1 >/dev/null 2>&1 || true
+        sleep 0.25
+      done
+    fi
+    kill "$pid" 2>/dev/null || true
     wait "$pid"
   }
   if [ -n "${DISPLAY:-}" ]; then

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Remakes the game's sample pictures under data/assets/surfaces.
+"""Remakes the game's sample pictures under data/assets/surfaces and the
+game cursor's under data/assets/cursors.
 
 Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
 are flat or banded colours so that they stay small; objects are simple
@@ -16,6 +17,14 @@ def save(surface, name, image):
     folder = os.path.join(SURFACES, surface, "images")
     os.makedirs(folder, exist_ok=True)
     image.save(os.path.join(folder, name), optimize=True)
+
+
+CURSORS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "cursors")
+
+
+def save_cursor(name, image):
+    os.makedirs(CURSORS, exist_ok=True)
+    image.save(os.path.join(CURSORS, name), optimize=True)
 
 
 def banded(width, height, top, bottom, bands):
@@ -75,9 +84,25 @@ def hud():
     save("hud", "hud_strip.png", image)
 
 
+def cursors():
+    # The arrow's tip is its hotspot, the top-left corner.
+    save_cursor("arrow.png", shape(32, 32, lambda d: (
+        d.polygon([(0, 0), (0, 26), (7, 20), (12, 31), (17, 29), (12, 18), (21, 18)], fill=(20, 20, 20, 255)),
+        d.polygon([(2, 4), (2, 21), (7, 16), (12, 27), (14, 26), (10, 16), (16, 16)], fill=(250, 240, 210, 255)))))
+    # The hand points with its fingertip at the middle of the top edge.
+    save_cursor("hand.png", shape(32, 32, lambda d: (
+        d.rounded_rectangle([12, 0, 19, 18], 3, fill=(250, 220, 180, 255), outline=(60, 40, 20, 255)),
+        d.rounded_rectangle([6, 14, 27, 31], 5, fill=(250, 220, 180, 255), outline=(60, 40, 20, 255)))))
+    # The look secondary: a small eye.
+    save_cursor("look.png", shape(16, 16, lambda d: (
+        d.ellipse([0, 3, 15, 12], fill=(255, 255, 255, 255), outline=(30, 30, 30, 255)),
+        d.ellipse([5, 4, 10, 11], fill=(40, 90, 160, 255)))))
+
+
 if __name__ == "__main__":
     hall()
     room()
     zoom()
     zoom_frame()
     hud()
+    cursors()

@@ -9,3 +9,8 @@ trap 'rm -rf "$tmp"' EXIT
 # One second of A (440 Hz) in stereo, faded in and out so it starts and ends softly.
 sox -n -r 44100 -c 2 -b 16 "$tmp/tone.wav" synth 1.0 sine 440 gain -6 fade 0.02 1.0 0.05
 oggenc -Q -q 3 -o tone.ogg "$tmp/tone.wav"
+
+# The menu's music: two seconds of a soft third (E left, G right), faded at
+# both ends so that it loops without a click.
+sox -n -r 44100 -c 2 -b 16 "$tmp/menu_loop.wav" synth 2.0 sine 330 sine 392 gain -12 fade 0.05 2.0 0.05
+oggenc -Q -q 3 -o menu_loop.ogg "$tmp/menu_loop.wav"

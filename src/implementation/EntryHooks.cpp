@@ -1,24 +1,17 @@
 #include "implementation/EntryHooks.h"
 
+#include "engine/core/InstalledSeam.h"
+
 namespace lantern_works {
 
 namespace {
 
-EntryHooks& DefaultHooks() {
-    static EntryHooks hooks;
-    return hooks;
-}
-
-EntryHooks* gHooks = nullptr;
+InstalledSeam<EntryHooks> gInstalled;
 
 }  // namespace
 
-EntryHooks& GetEntryHooks() { return gHooks ? *gHooks : DefaultHooks(); }
+EntryHooks& GetEntryHooks() { return gInstalled.Get(); }
 
-EntryHooks* InstallEntryHooks(EntryHooks* hooks) {
-    EntryHooks* previous = gHooks ? gHooks : &DefaultHooks();
-    gHooks = hooks == &DefaultHooks() ? nullptr : hooks;
-    return previous;
-}
+EntryHooks* InstallEntryHooks(EntryHooks* hooks) { return gInstalled.Install(hooks); }
 
 }  // namespace lantern_works

@@ -22,6 +22,7 @@
 #include "implementation/ChildWindowFinder.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameWiring.h"
+#include "implementation/PersistentAssets.h"
 #include "implementation/SurfaceFactory.h"
 
 // Build settings: KS50_GAME_IDENTIFIER and KS50_ENCRYPTION_KEY (bwlib/CMakeLists.txt).
@@ -211,6 +212,7 @@ void ShutdownGame() {
     Settings::Destroy();
     ScoreTable::Destroy();
     SurfaceFactory::Destroy();
+    DestroyPersistentAssets();
     GameState::Destroy();
     ClockStack::Destroy();
     TextureCache::Destroy();

@@ -1,19 +1,60 @@
 #include "implementation/GameWiring.h"
 
+#include "engine/visualitem/VisualItemManager.h"
+#include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
+#include "implementation/GameWindow.h"
+#include "implementation/PersistentAssets.h"
+#include "implementation/surfaces/hud/HudLink.h"
 
 namespace lantern_works {
+
+namespace {
+
+// The game window's layer-2 surface when it is a HUD link; none without a
+// game window. A game window without that layer is fatal.
+HudLink* GameWindowHud() {
+    if (!GetGameWindow()) return nullptr;
+    return dynamic_cast<HudLink*>(GameWindow::GetHudSurface().get());
+}
+
+}  // namespace
 
 void GameWiring::Install() {
     InstallGameHooks(this);
     InstallEntryHooks(this);
+    InstallDialogMakers(this);
+    SetPersistentManagersSource(&LoadedPersistentManagers);
+    SetHudFinder(&GameWindowHud);
 }
 
 bool GameWiring::HasGameWindow() { return GetGameWindow() != nullptr; }
 
+void GameWiring::RefreshAllSurfaces() {
+    if (GameWindow* window = GetGameWindow()) window->GetContainer().RefreshAll();
+}
+
+KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
+    if (name == "BasicWindow") return BasicWindow::ClassId();
+    if (name == "GameWindow") return GameWindow::ClassId();
+    return nullptr;
+}
+
+KS50::TWindow* GameWiring::GetGameCursor() { return Cursor::Instance(); }
+
+bool GameWiring::IsCutSceneShown() { return IsFlashSurfaceActive(); }
+
+int GameWiring::GetActiveLayerType() {
+    GameWindow* window = GetGameWindow();
+    return window ? window->GetContainer().GetActiveSurfaceType() : 0;
+}
+
 void RemoveGameWiring() {
     InstallGameHooks(nullptr);
     InstallEntryHooks(nullptr);
+    InstallDialogMakers(nullptr);
+    SetPersistentManagersSource(nullptr);
+    SetHudFinder(HudFinder());
 }
 
 }  // namespace lantern_works

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameHooks.h"
 #include "implementation/EntryHooks.h"
+#include "implementation/dialogs/DialogMakers.h"
 
 namespace lantern_works {
 
@@ -9,16 +10,26 @@ namespace lantern_works {
 // exist fill their members here, so this file shows what is wired. Installed
 // by the program's main before the engine starts; ShutdownGame puts the
 // defaults back.
-class GameWiring : public GameHooks, public EntryHooks {
+class GameWiring : public GameHooks, public EntryHooks, public DialogMakers {
 public:
-    // Installs the wiring as the game hooks and the entry hooks.
+    // Installs the wiring as the game hooks, the entry hooks and the dialog
+    // makers, the persistent assets as the source of the persistent managers
+    // and the game window's layer 2 as the HUD.
     void Install();
 
     // GameHooks
     bool HasGameWindow() override;
+    void RefreshAllSurfaces() override;
+
+    // EntryHooks
+    KS50::TClassIdFn GetWindowClass(const KS50::str& name) override;
+    KS50::TWindow* GetGameCursor() override;
+    bool IsCutSceneShown() override;
+    int GetActiveLayerType() override;
 };
 
-// Puts the default game and entry hooks back.
+// Puts the default hooks, makers, persistent-manager source and HUD finder
+// back.
 void RemoveGameWiring();
 
 }  // namespace lantern_works

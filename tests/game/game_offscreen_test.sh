@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # The game's check program offscreen on a throw-away copy of the sample data:
 #   game_offscreen_test.sh <check> <gamecheck> <data folder> <screenshot.ppm>
-# startup: the start-up in its order, a frame drawn, the end;
-# close:   an injected close request with no game window quits at once (with a fixed seed);
-# focus:   focus changes reach the game, which resumes and pauses its clocks.
+# startup: the start-up in its order, the game window's first frame drawn, a close request and
+#          the really-exit window's Yes end it;
+# close:   a close request opens the really-exit window, whose Yes quits at once (with a fixed
+#          seed);
+# focus:   focus changes reach the game, which resumes and pauses its clocks and saves the
+#          profile's progress when it quits.
+# pointer: the pointer over the hall's lamp, off it and a click on it reach the container's set
+#          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
+# fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
+#          loading), its own colour under the HUD strip after 60 (about 1 s).
+# The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
 CHECK="$1"
@@ -40,11 +48,15 @@ in_order() {
   done
 }
 
+# pixel X Y: "r g b" of the screenshot (a binary PPM with a 16-byte header).
+pixel() { od -An -tu1 -j $((16 + ($2 * 1024 + $1) * 3)) -N3 "$SHOT" | tr -s ' ' | sed 's/^ //'; }
+
 case "$CHECK" in
   startup)
     rm -f "$SHOT"
     # Ended by frames, not by time: a slow (sanitized) build draws fewer frames a second.
-    run_game startup --seconds=60 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20
+    run_game startup --seconds=60 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20 \
+      --click=40:412:464
     expect_exit 0 startup
     in_order startup '^title Lantern Works$' '^window-types ' '^mainloop started$' '^window 0 1024 768$' \
       "^screenshot " '^event 0 0 ' '^shutdown$'
@@ -57,16 +69,49 @@ case "$CHECK" in
     ;;
   close)
     started=$SECONDS
-    run_game close --seconds=60 --inject-close=3 --seed=7
+    run_game close --seconds=60 --inject-close=10 --click=30:412:464 --seed=7
     expect_exit 0 close
-    [ $((SECONDS - started)) -lt 30 ] || fail "close: the game ran on after the close request"
-    in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^shutdown$'
+    [ $((SECONDS - started)) -lt 30 ] || fail "close: the game ran on after the really-exit window's Yes"
+    in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^event 3 0 412 464 ' '^shutdown$'
     expect_last_line shutdown close
     ;;
   focus)
-    run_game focus --seconds=60 --focus-gain=3 --focus-loss=6 --inject-close=9
+    # The close request while paused begins the exit: the game window saves and fades out. The
+    # pause window stays over it until the animated windows close themselves on the exit, so
+    # the run ends by time.
+    run_game focus --seconds=5 --focus-gain=3 --focus-loss=6 --inject-close=9
     expect_exit 0 focus
     in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' '^shutdown$'
+    ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
+      fail "focus: the profile's progress was not saved"
+    ;;
+  pointer)
+    rm -f "$SHOT"
+    # The lamp (hall_pr_lamp) spans (464, 200)-(560, 360); the hall has faded in by update 100.
+    run_game pointer --seconds=60 --move=100:512:280 --move=110:100:600 --click=120:512:280 \
+      --screenshot="$SHOT" --screenshot-draw=130 --inject-close=140 --click=160:412:464
+    expect_exit 0 pointer
+    in_order pointer '^set entered hall_pr_lamp$' '^set left hall_pr_lamp$' '^set entered hall_pr_lamp$' \
+      '^set clicked hall_pr_lamp$' '^screenshot ' '^shutdown$'
+    # The arrow's outline just below its tip, then its light fill further in.
+    [ "$(pixel 513 283)" = "20 20 20" ] || fail "pointer: no cursor outline at (513, 283): $(pixel 513 283)"
+    [ "$(pixel 515 288)" = "250 240 210" ] || fail "pointer: no cursor fill at (515, 288): $(pixel 515 288)"
+    ;;
+  fadein)
+    # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.
+    for draw in 6 60; do
+      rm -f "$SHOT"
+      run_game "fadein$draw" --seconds=60 --screenshot="$SHOT" --screenshot-draw=$draw \
+        --inject-close=$((draw + 5)) --click=$((draw + 25)):412:464
+      expect_exit 0 "fadein$draw"
+      [ -s "$SHOT" ] || fail "fadein: no screenshot after $draw frames"
+      hall[$draw]="$(pixel 100 100)"
+      hud[$draw]="$(pixel 512 700)"
+    done
+    [ "${hall[60]}" = "47 35 58" ] || fail "fadein: the hall is ${hall[60]} after 60 frames, not its own colour"
+    [ "${hud[60]}" = "30 30 40" ] || fail "fadein: no HUD strip after 60 frames: ${hud[60]}"
+    read -r red _ <<<"${hall[6]}"
+    [ "$red" -lt 24 ] || fail "fadein: the hall is already ${hall[6]} after 6 frames"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game program in an X window under a virtual X server, on a
 # throw-away copy of the sample data: it is found by its title, the system
-# cursor is hidden over it, and the window manager's close ends it:
+# cursor is hidden over it, and the window manager's close opens the
+# really-exit window, whose Yes (centred at (412, 464)) ends it:
 #   game_x11_test.sh <lanternworks> <data folder> [wmclose] [cursorprobe]
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
@@ -49,7 +50,13 @@ fi
 
 if [ -n "$WMCLOSE" ] && [ -x "$WMCLOSE" ]; then
   "$WMCLOSE" "$XID" || fail "close: wmclose failed"
-  x11_wait_end close "the window manager's close"
+  # The dialog needs a few frames to open; clicking again where nothing is yet does no harm.
+  for _ in $(seq 1 40); do
+    kill -0 "$PID" 2>/dev/null || break
+    timeout 10 xdotool mousemove --window "$XID" 412 464 click 1 >/dev/null 2>&1 || true
+    sleep 0.25
+  done
+  x11_wait_end close "the window manager's close and the really-exit window's Yes"
 else
   echo "note: wmclose was not built (no X11 headers); the close step is left out"
 fi

@@ -9,6 +9,7 @@
 //   event <kind> <param> <x> <y> <flags>      before the game sees it
 //   running-state <state>                     after an activation event
 //   screenshot <file>
+//   set <clicked|entered|left> <set>          the game window's container reports a set
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -17,16 +18,20 @@
 //   --inject-close=N     post a window-close request after the Nth update
 //   --focus-loss=N       post a focus loss after the Nth update
 //   --focus-gain=N       post a focus gain after the Nth update
+//   --click=N:X:Y        post a left click at window point (X, Y) after the Nth update (repeatable)
+//   --move=N:X:Y         post a pointer move to window point (X, Y) after the Nth update (repeatable)
 //   --windowed           switch the display to a window after init (the game starts full screen)
 //   --seed=N             the game's generators take their seeds from a generator seeded with N,
 //                        so a run repeats itself
 
+#include <array>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "HostProbes.h"
 #include "core/foundation/TEvent.h"
@@ -34,8 +39,10 @@
 #include "core/foundation/TPlatform.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
+#include "engine/visualitem/VisualItemSet.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
+#include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
 #include "platform/MacMain.h"
 
@@ -50,6 +57,9 @@ struct Options {
     long injectClose = -1;
     long focusLoss = -1;
     long focusGain = -1;
+    // Update, x, y.
+    std::vector<std::array<long, 3>> clicks;
+    std::vector<std::array<long, 3>> moves;
     bool windowed = false;
     const char* seed = nullptr;
 };
@@ -62,6 +72,13 @@ long gDraws = 0;
 using host_probes::Line;
 
 using host_probes::Option;
+
+// "N:X:Y".
+std::array<long, 3> PointerStep(const char* value) {
+    std::array<long, 3> step{{-1, 0, 0}};
+    std::sscanf(value, "%ld:%ld:%ld", &step[0], &step[1], &step[2]);
+    return step;
+}
 
 void ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -78,6 +95,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.focusLoss = std::atol(value);
         else if (Option(argv[i], "--focus-gain", &value))
             gOptions.focusGain = std::atol(value);
+        else if (Option(argv[i], "--click", &value))
+            gOptions.clicks.push_back(PointerStep(value));
+        else if (Option(argv[i], "--move", &value))
+            gOptions.moves.push_back(PointerStep(value));
         else if (Option(argv[i], "--windowed", &value))
             gOptions.windowed = true;
         else if (Option(argv[i], "--seed", &value))
@@ -125,6 +146,62 @@ void CheckDraw() {
     }
 }
 
+void PostMove(int x, int y) {
+    KS50::TGLView* view = KS50::TGLView::GetInstance();
+    if (!view) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = view->GetWindowId();
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+// A move to the point, then a press and a release of the left button there.
+void PostClick(int x, int y) {
+    KS50::TGLView* view = KS50::TGLView::GetInstance();
+    if (!view) return;
+    PostMove(x, y);
+    SDL_Event event;
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_zero(event);
+        event.type = type;
+        event.button.windowID = view->GetWindowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Logs the set reports of the game window's container.
+struct SetReports {
+    typedef lantern_works::BasicSurface::Ptr Ptr;
+    typedef lantern_works::Parametric2Handler<SetReports, Ptr, lantern_works::VisualItemSet*> Handler;
+
+    void Follow(lantern_works::GameWindow* window) {
+        if (window == followed || !window) return;
+        followed = window;
+        lantern_works::SurfaceContainer& container = window->GetContainer();
+        lantern_works::Subscribe(container.GetItemSetClickedEvent(), new Handler(this, &SetReports::Clicked));
+        lantern_works::Subscribe(container.GetItemSetEnteredEvent(), new Handler(this, &SetReports::Entered));
+        lantern_works::Subscribe(container.GetItemSetLeftEvent(), new Handler(this, &SetReports::Left));
+    }
+    static void Report(const char* what, lantern_works::VisualItemSet* set) {
+        Line("set %s %s", what, set ? set->GetName().c_str() : "-");
+    }
+    void Clicked(Ptr, lantern_works::VisualItemSet* set) { Report("clicked", set); }
+    void Entered(Ptr, lantern_works::VisualItemSet* set) { Report("entered", set); }
+    void Left(Ptr, lantern_works::VisualItemSet* set) { Report("left", set); }
+
+    lantern_works::GameWindow* followed = nullptr;
+};
+
+SetReports gSetReports;
+
 void CheckUpdate(float elapsed) {
     ++gUpdates;
     if (gUpdates == 1) {
@@ -135,6 +212,11 @@ void CheckUpdate(float elapsed) {
     if (gUpdates == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
     if (gUpdates == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     if (gUpdates == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    for (const std::array<long, 3>& click : gOptions.clicks)
+        if (gUpdates == click[0]) PostClick(int(click[1]), int(click[2]));
+    for (const std::array<long, 3>& move : gOptions.moves)
+        if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
+    gSetReports.Follow(lantern_works::GetGameWindow());
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds) KS50::TPlatform::GetInstance()->Quit();
 }

@@ -13,6 +13,7 @@
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/FadeInTransition.h"
+#include "implementation/PersistentAssets.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/SurfaceTestKit.h"
@@ -33,8 +34,12 @@ protected:
         std::filesystem::create_directory_symlink(std::filesystem::canonical(kData), env->Path("res/assets"));
         surface_test::SurfaceTest::SetUp();
         assets.reset(new KS50::TAssetManager());
+        // The hall clones a set of the persistent assets.
+        previousSource = SetPersistentManagersSource(&LoadedPersistentManagers);
     }
     void TearDown() override {
+        DestroyPersistentAssets();
+        SetPersistentManagersSource(previousSource);
         SurfaceFactory::Destroy();
         surface_test::SurfaceTest::TearDown();
         assets.reset();
@@ -43,6 +48,7 @@ protected:
 
     std::unique_ptr<TPlatformTestEnv> env;
     std::unique_ptr<KS50::TAssetManager> assets;
+    PersistentManagersSource previousSource = nullptr;
 };
 
 TEST_F(SampleSurfacesTest, EverySampleFolderBuildsWithItsPictures) {
@@ -84,6 +90,10 @@ TEST_F(SampleSurfacesTest, TheHallHasItsLampTitleGlowAndHum) {
     ASSERT_EQ(hall->GetActivityRegistry()->GetEntries().count(lamp), 1u);
     EXPECT_EQ(hall->GetActivityRegistry()->GetEntries().at(lamp).activityType, 3u);
     EXPECT_EQ(manager->GetSet("hall_txt_title", false)->GetItem(0)->GetText(), "The hall");
+    // The eye is the persistent "auxilary" manager's, copied into the hall.
+    VisualItemSet* eye = manager->GetSet("hall_pr_eye", false);
+    ASSERT_EQ(eye->GetSize(), 1u);
+    EXPECT_EQ(eye->GetItem(0)->image->GetSize(), KS50::TPoint(16, 16));
     EXPECT_EQ(manager->GetAnimations().size(), 1u);
     EXPECT_EQ(hall->GetAmbientSoundManager()->GetSounds().size(), 1u);
 }

@@ -4,6 +4,8 @@ return {
   music_lists = {
     -- music_periode: the pause between two tracks, in milliseconds.
     { name = "main_menu", music_periode = 3000, music = { "sounds/tone.ogg" } },
+    -- Started with the persistent assets, while the first screens load.
+    { name = "menu", music_periode = 0, music = { "sounds/menu_loop.ogg" } },
   },
   action_sounds = {
     click = { "sounds/tone.ogg" },

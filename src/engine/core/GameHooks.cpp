@@ -1,24 +1,17 @@
 #include "engine/core/GameHooks.h"
 
+#include "engine/core/InstalledSeam.h"
+
 namespace lantern_works {
 
 namespace {
 
-GameHooks& DefaultHooks() {
-    static GameHooks hooks;
-    return hooks;
-}
-
-GameHooks* gHooks = nullptr;
+InstalledSeam<GameHooks> gInstalled;
 
 }  // namespace
 
-GameHooks& GetGameHooks() { return gHooks ? *gHooks : DefaultHooks(); }
+GameHooks& GetGameHooks() { return gInstalled.Get(); }
 
-GameHooks* InstallGameHooks(GameHooks* hooks) {
-    GameHooks* previous = gHooks ? gHooks : &DefaultHooks();
-    gHooks = hooks == &DefaultHooks() ? nullptr : hooks;
-    return previous;
-}
+GameHooks* InstallGameHooks(GameHooks* hooks) { return gInstalled.Install(hooks); }
 
 }  // namespace lantern_works

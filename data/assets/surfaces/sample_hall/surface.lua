@@ -1,5 +1,5 @@
--- The sample hall: a background, a lamp that reacts to the pointer, a
--- title, the lamp's glow as a looping animation and a low hum.
+-- The sample hall: a background, a lamp that reacts to the pointer, an eye
+-- cloned from the persistent assets, a title, the lamp's glow as a looping animation and a low hum.
 return {
     surface_items = {
         Textures = {
@@ -11,6 +11,8 @@ return {
             { name = "hall_pr_background", image = { image = "hall_background.png", x = 0, y = 0 } },
             { name = "hall_pr_glow", image = { image = "hall_glow.png", x = 432, y = 180 } },
             { name = "hall_pr_lamp", selectable = true, image = { image = "hall_lamp.png", x = 464, y = 200 } },
+            -- A copy of a set the persistent assets keep.
+            { name = "hall_pr_eye", reference = { manager = "auxilary", set = "aux_pr_eye", x = 960, y = 40 } },
         },
     },
     -- The glow breathes: a second and a half dimmer and back, over and over.

@@ -1,0 +1,89 @@
+#include "implementation/BasicWindow.h"
+
+#include <memory>
+
+#include "core/lua/TLuaTable.h"
+#include "core/render/TRenderer.h"
+#include "core/window/TModalWindow.h"
+#include "core/window/TWindowStyle.h"
+#include "engine/core/LuaReaders.h"
+#include "implementation/SurfaceFactory.h"
+
+using KS50::TPoint;
+
+namespace lantern_works {
+
+namespace {
+
+const uint32_t kTimerMs = 10;
+// Each run schedules the next one a period later.
+const int kTimerRepeat = 1;
+
+}  // namespace
+
+KS50::TWindow* BasicWindow::Create() { return new BasicWindow(); }
+
+BasicWindow::~BasicWindow() { container.Clear(); }
+
+bool BasicWindow::IsKindOf(KS50::TClassIdFn id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+
+bool BasicWindow::IsKindOf(KS50::TClassIdInt id) const {
+    return IsKindOf(reinterpret_cast<KS50::TClassIdFn>(id));
+}
+
+void BasicWindow::Init(KS50::TWindowStyle* style) {
+    if (KS50::TModalWindow* modal = GetModalParent()) modal->SetFocusWindow(this);
+    TWindow::Init(style);
+    std::unique_ptr<KS50::TLuaTable> list(style ? style->GetTable("surface_list") : nullptr);
+    if (!list) detail::RaiseMissingSubtable("surface_list");
+    const auto type =
+        ContainerSurfaceType::Type(SurfaceFactory::Instance().LoadSurfaceList(container, *list));
+    container.GetSurfaceByType(type)->UseAltAppearTransition(!GetInitialVisibility());
+    container.PushActiveType(type);
+    SetTimer(kTimerMs, kTimerRepeat);
+}
+
+void BasicWindow::Draw() {
+    KS50::T2dScope scope;
+    KS50::T2dScope::Begin(scope);
+    Render();
+    KS50::T2dScope::End(scope);
+}
+
+void BasicWindow::Render() { container.Render(); }
+
+bool BasicWindow::OnTimer() {
+    container.Update();
+    return true;
+}
+
+bool BasicWindow::OnMouseDown(TPoint* point) { return point && container.DispatchMouseDown(*point); }
+
+bool BasicWindow::OnMouseExtended(TPoint* point, int code) {
+    if (point) container.DispatchExtendedMouse(*point, uint32_t(code));
+    return true;
+}
+
+bool BasicWindow::OnMouseUp(TPoint* point) {
+    if (point) container.DispatchMouseUp(*point);
+    return true;
+}
+
+bool BasicWindow::OnMouseMove(TPoint* point) {
+    if (point) container.DispatchMouseMove(*point);
+    return true;
+}
+
+bool BasicWindow::OnMouseLeave() {
+    container.DispatchMouseLeave();
+    return true;
+}
+
+bool BasicWindow::OnKeyDown(int key, int flags) {
+    container.DispatchKey(uint32_t(key), uint32_t(flags));
+    return true;
+}
+
+bool BasicWindow::OnKeyUp(int /*key*/) { return false; }
+
+}  // namespace lantern_works

@@ -1,0 +1,38 @@
+#pragma once
+// The dialog contents that code built before the dialogs asks for. Each
+// maker answers none and each operation does nothing by default; the dialog
+// issues fill them through GameWiring. Contents are shared, so no dialog
+// keeps a pointer to one that is gone.
+
+#include <boost/shared_ptr.hpp>
+
+namespace lantern_works {
+
+class DialogueContent;
+class SurfaceContainer;
+
+class DialogMakers {
+public:
+    typedef boost::shared_ptr<DialogueContent> ContentPtr;
+
+    virtual ~DialogMakers() = default;
+
+    // The game window's four menu dialogs.
+    virtual ContentPtr MakeOptionsContent() { return ContentPtr(); }
+    virtual ContentPtr MakeRulesContent() { return ContentPtr(); }
+    virtual ContentPtr MakeScoreContent() { return ContentPtr(); }
+    virtual ContentPtr MakeCreditsContent() { return ContentPtr(); }
+
+    // Builds a content from its folder.
+    virtual void InitializeContent(const ContentPtr& /*content*/) {}
+    // Puts the content on the container's dialogue surface and shows it.
+    virtual void ShowDialogueContent(const ContentPtr& /*content*/, SurfaceContainer* /*container*/) {}
+};
+
+// The installed makers, never null; the defaults until InstallDialogMakers.
+DialogMakers& GetDialogMakers();
+// Installs makers that outlive their use (null puts the defaults back) and
+// answers the previous ones.
+DialogMakers* InstallDialogMakers(DialogMakers* makers);
+
+}  // namespace lantern_works
