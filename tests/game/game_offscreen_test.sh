@@ -68,10 +68,9 @@ case "$CHECK" in
     [ -f "$HOME/.local/share/Application Support/"*/user/logfile.txt ] || fail "startup: no user:logfile.txt"
     ;;
   close)
-    started=$SECONDS
     run_game close --seconds=60 --inject-close=10 --click=30:412:464 --seed=7
     expect_exit 0 close
-    [ $((SECONDS - started)) -lt 30 ] || fail "close: the game ran on after the really-exit window's Yes"
+    ! grep -q '^time up$' "$LOG" || fail "close: the game ran on after the really-exit window's Yes"
     in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^event 3 0 412 464 ' '^shutdown$'
     expect_last_line shutdown close
     ;;
@@ -79,9 +78,11 @@ case "$CHECK" in
     # The close request while paused begins the exit: the game window saves and fades out. The
     # pause window stays over it until the animated windows close themselves on the exit, so
     # the run ends by time.
-    run_game focus --seconds=5 --focus-gain=3 --focus-loss=6 --inject-close=9
+    # Long enough for a slow (sanitized) build to reach its ninth update.
+    run_game focus --seconds=20 --focus-gain=3 --focus-loss=6 --inject-close=9
     expect_exit 0 focus
-    in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' '^shutdown$'
+    in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' \
+      '^time up$' '^shutdown$'
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "focus: the profile's progress was not saved"
     ;;

@@ -68,6 +68,7 @@ Options gOptions;
 Clock::time_point gInitAt;
 long gUpdates = 0;
 long gDraws = 0;
+bool gTimeUp = false;
 
 using host_probes::Line;
 
@@ -218,7 +219,12 @@ void CheckUpdate(float elapsed) {
         if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
     gSetReports.Follow(lantern_works::GetGameWindow());
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
-    if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds) KS50::TPlatform::GetInstance()->Quit();
+    if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
+        // Said, so a check can tell a run that ended by time from one the game ended.
+        gTimeUp = true;
+        Line("time up");
+        KS50::TPlatform::GetInstance()->Quit();
+    }
 }
 
 void CheckShutdown() {

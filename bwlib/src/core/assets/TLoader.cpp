@@ -270,6 +270,9 @@ void TLoader::LoadWithoutLoader(const boost::shared_ptr<TAsset>& asset, bool wai
         return;
     }
     // Waiting callers on several threads must not load the same asset at once.
+    // A draw may load a texture while it holds the render lock, and a texture
+    // takes the render lock as it uploads: always the render lock first.
+    TMutexLocker renderLock(gRenderLock.load());
     static TMutex* const loadMutex = new TMutex();
     TMutexLocker lock(loadMutex);
     asset->SetLoadState(LoadContents(*asset));
