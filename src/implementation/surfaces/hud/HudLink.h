@@ -28,6 +28,13 @@ public:
     virtual void ApplyHudMode() {}
     // The handler the container puts on its set-clicked event.
     virtual void OnSetClicked(boost::shared_ptr<BasicSurface> /*surface*/, VisualItemSet* /*set*/) {}
+    // Opens or closes the inventory bar; force opens it past the lock.
+    virtual void RequestInventory(bool /*open*/, bool /*force*/) {}
+    // Ends the highlight of a set.
+    virtual void StopHighlight() {}
+    // While locked the inventory bar opens only when forced.
+    virtual void SetInventoryLock(bool /*locked*/) {}
+    virtual bool IsInventoryLocked() { return false; }
 };
 
 // Answers the HUD of the game window, or null when it has none that is a
