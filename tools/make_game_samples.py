@@ -78,6 +78,14 @@ def zoom_frame():
     save("sample_zoom/frame", "zoom_frame.png", image)
 
 
+def menu():
+    image = banded(1024, 768, (20, 30, 70), (10, 10, 30), 8)
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([312, 200, 711, 260], fill=(200, 170, 90))
+    draw.rectangle([362, 330, 661, 380], outline=(200, 170, 90), width=4)
+    save("menu", "menu_background.png", image)
+
+
 def hud():
     image = banded(1024, 85, (30, 30, 40), (10, 10, 20), 2)
     ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
@@ -104,5 +112,6 @@ if __name__ == "__main__":
     room()
     zoom()
     zoom_frame()
+    menu()
     hud()
     cursors()

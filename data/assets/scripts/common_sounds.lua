@@ -9,6 +9,11 @@ return {
   },
   action_sounds = {
     click = { "sounds/tone.ogg" },
+    -- Looped by the sample location's scene items; heard per screen.
+    sample_hum = { "sounds/sample_hum.ogg" },
+    -- A block of a location completed: any but the last, the last.
+    scene_complete_small = { "sounds/scene_complete_small.ogg" },
+    scene_complete = { "sounds/scene_complete.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

@@ -5,4 +5,5 @@ Surfaces = {
     { name = "sample_room", script = "surfaces/sample_room/definition.lua" },
     { name = "sample_zoom", script = "surfaces/sample_zoom/definition.lua" },
     { name = "hud", script = "surfaces/hud/definition.lua" },
+    { name = "menu", script = "surfaces/menu/definition.lua" },
 }
