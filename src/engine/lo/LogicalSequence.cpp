@@ -64,9 +64,12 @@ void PuzzleLogicalSequence::LoadBlocks(TLuaTable& definition) {
 
 void PuzzleLogicalSequence::LoadBlock(TLuaTable& entry) {
     std::unique_ptr<PuzzleLogicalBlock> block(new PuzzleLogicalBlock(this));
-    ForEachSubtable(entry, "LogicalItems", *block, &PuzzleLogicalBlock::LoadItem, false);
+    std::unique_ptr<TLuaTable> items(GetSubtable(entry, "LogicalItems"));
+    if (!items) detail::RaiseMissingSubtable("LogicalItems");
+    ForEachSubtable(*items, *block, &PuzzleLogicalBlock::LoadItem);
     blocks.push_back(block.release());
-    ForEachSubtable(entry, "SceneConnections", *blocks.back(), &PuzzleLogicalBlock::AddConnection, true);
+    if (std::unique_ptr<TLuaTable> list{GetSubtable(entry, "SceneConnections")})
+        ForEachSubtable(*list, *blocks.back(), &PuzzleLogicalBlock::AddConnection);
     std::unique_ptr<TLuaTable> replacements(GetSubtable(entry, "OptionalReplacements"));
     const unsigned length = replacements ? replacements->GetLength() : 0;
     for (unsigned i = 1; i <= length; ++i) {
