@@ -165,6 +165,21 @@ TEST_F(LogicalItemComponentTest, ShowingNeverShowsARegionNorTouchesADisabledDumm
     EXPECT_FALSE(component->OwnsSet(nullptr));
 }
 
+TEST_F(LogicalItemComponentTest, TheCentreCountsEveryEntryAndTheRectOnlyTheBoundOnes) {
+    VisualItem* item = new VisualItem();
+    item->hitTestRegion = KS50::TRect(100, 40, 140, 80);
+    VisualItemSet* lampSet = Set(*hall, "hall_pr_lamp");
+    lampSet->PutItem(item);
+    component->Bind("hall", true, hall.get());
+    // Three entries, the lamp's the only one with items: a third of its
+    // centre.
+    const KS50::TVec2 center = lampSet->GetCenter();
+    ASSERT_NE(KS50::TVec2(0, 0), center);
+    EXPECT_FLOAT_EQ(center.x / 3, component->GetCenter().x);
+    EXPECT_FLOAT_EQ(center.y / 3, component->GetCenter().y);
+    EXPECT_EQ(lampSet->GetBoundingRect(), component->GetBoundingRect());
+}
+
 TEST_F(LogicalItemComponentTest, CopiesAndEmptySets) {
     LogicalItemComponent copy(lamp);
     copy.CopySetsFrom(*component);
