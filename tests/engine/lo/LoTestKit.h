@@ -23,6 +23,7 @@
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
+#include "implementation/GameWindow.h"
 #include "implementation/VisualItemSurface.h"
 #include "platform/TPlatformData.h"
 #include "support/GameTestKit.h"
@@ -95,6 +96,32 @@ inline boost::shared_ptr<lantern_works::VisualItemSurface> MakeSurface(const std
     return surface;
 }
 
+// A game window whose container holds the surfaces, each on its own layer
+// (1, 2, ...): the registrations look the screens up there.
+class WindowOfSurfaces {
+public:
+    explicit WindowOfSurfaces(
+        const std::vector<boost::shared_ptr<lantern_works::VisualItemSurface>>& surfaces)
+        : window(new lantern_works::GameWindow()) {
+        int layer = 1;
+        for (const auto& surface : surfaces) {
+            surface->SetContainerType(lantern_works::ContainerSurfaceType::Type(layer++));
+            window->GetContainer().AddSurface(surface);
+        }
+    }
+    std::unique_ptr<lantern_works::GameWindow> window;
+};
+
+// The registration of the set on the surface: {hit test, activity, count},
+// or {} when it is not registered.
+inline std::vector<int> Registration(lantern_works::VisualItemSurface& surface,
+                                     lantern_works::VisualItemSet* set) {
+    const auto& entries = surface.GetActivityRegistry()->GetEntries();
+    const auto found = entries.find(set);
+    if (found == entries.end()) return {};
+    return {int(found->second.hitTest), int(found->second.activityType), int(found->second.refCount)};
+}
+
 inline std::string Name(const lantern_works::LogicalItem* item) {
     return item ? item->GetName().c_str() : "(none)";
 }
@@ -150,9 +177,10 @@ protected:
         lantern_works::PuzzleLogicalBlock::ItemCreator creator;
         lantern_works::PuzzleLogicalBlock::ItemCreator previous;
     };
-    Row rows[6] = {{1, &MakeRecording<1>, nullptr},       {2000, &MakeRecording<2000>, nullptr},
-                   {3000, &MakeRecording<3000>, nullptr}, {3600, &MakeRecording<3600>, nullptr},
-                   {4001, &MakeRecording<4001>, nullptr}, {4002, &MakeRecording<4002>, nullptr}};
+    Row rows[7] = {{1, &MakeRecording<1>, nullptr},       {5, &MakeRecording<5>, nullptr},
+                   {2000, &MakeRecording<2000>, nullptr}, {3000, &MakeRecording<3000>, nullptr},
+                   {3600, &MakeRecording<3600>, nullptr}, {4001, &MakeRecording<4001>, nullptr},
+                   {4002, &MakeRecording<4002>, nullptr}};
     TPlatformTestEnv env;
     game_test::FatalErrorTrap trap;
     KS50::TWindowManager* windowManager = nullptr;
