@@ -190,8 +190,19 @@ ExtendedSoundInstance::Ptr SoundDatabase::Play(const str& name, bool loop, float
     return variants[index]->Play(loop, volume, tag, fadeInMs, 0);
 }
 
+namespace {
+SoundRequestListener gSoundRequestListener;
+}
+
+SoundRequestListener SetSoundRequestListener(SoundRequestListener listener) {
+    SoundRequestListener previous = gSoundRequestListener;
+    gSoundRequestListener = listener;
+    return previous;
+}
+
 ExtendedSoundInstance::Ptr PlaySoundFromDatabase(const str& name, bool loop, float volume, uint32_t tag,
                                                  uint32_t fadeInMs) {
+    if (gSoundRequestListener) gSoundRequestListener(name);
     ExtendedSoundManager* manager = ExtendedSoundManager::Instance();
     if (!manager) return ExtendedSoundInstance::Ptr();
     ExtendedSoundInstance::Ptr instance = manager->GetDatabase().Play(name, loop, volume, tag, fadeInMs);

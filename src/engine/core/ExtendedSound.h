@@ -7,6 +7,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -139,5 +140,10 @@ private:
 // empty for an unknown name or without a manager. A voice-over ducks the music.
 ExtendedSoundInstance::Ptr PlaySoundFromDatabase(const KS50::str& name, bool loop, float volume, uint32_t tag,
                                                  uint32_t fadeInMs);
+
+// Hears the name of every sound asked of the database, played or not (tests
+// record with it). An empty listener stops; answers the one before.
+typedef std::function<void(const KS50::str& name)> SoundRequestListener;
+SoundRequestListener SetSoundRequestListener(SoundRequestListener listener);
 
 }  // namespace lantern_works
