@@ -76,8 +76,8 @@ public:
     typedef ParametricSubscriber<const Ptr&> CompletionSubscriber;
 
     // start false: the instance has ended from the start.
-    static Ptr Create(const ExtendedSound::Ptr& sound, bool loop, float volume, uint32_t tag, uint32_t fadeInMs,
-                      uint32_t startOffsetMs, bool start = true);
+    static Ptr Create(const ExtendedSound::Ptr& sound, bool loop, float volume, uint32_t tag,
+                      uint32_t fadeInMs, uint32_t startOffsetMs, bool start = true);
     ~ExtendedSoundInstance() override;
 
     void SetVolume(float volume);
@@ -130,7 +130,8 @@ public:
     void AddEntry(const KS50::str& name, KS50::TLuaTable& list, SoundVolumeTypes group);
     bool Contains(const KS50::str& name) const { return mEntries.count(name) != 0; }
     // A random variant; empty for an unknown name or one without variants.
-    ExtendedSoundInstance::Ptr Play(const KS50::str& name, bool loop, float volume, uint32_t tag, uint32_t fadeInMs);
+    ExtendedSoundInstance::Ptr Play(const KS50::str& name, bool loop, float volume, uint32_t tag,
+                                    uint32_t fadeInMs);
 
 private:
     std::map<KS50::str, std::vector<ExtendedSound::Ptr>> mEntries;

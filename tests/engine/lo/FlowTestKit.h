@@ -29,10 +29,11 @@
 #include "implementation/GameWiring.h"
 #include "implementation/GameplaySurface.h"
 #include "implementation/SurfaceFactory.h"
-#include "implementation/SurfaceTypeTable.h"
 #include "implementation/SurfaceTestKit.h"
+#include "implementation/SurfaceTypeTable.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "support/PlatformTestEnv.h"
+#include "tests/engine/lo/LoTestKit.h"
 
 namespace flow_test {
 
@@ -80,10 +81,10 @@ class FlowTest : public surface_test::SurfaceTest {
 protected:
     void SetUp() override {
         surface_test::SurfaceTest::SetUp();
-        for (const char* file : {"scripts/surfaces.lua", "surfaces/menu/definition.lua",
-                                 "surfaces/sample_hall/definition.lua", "surfaces/sample_room/definition.lua",
-                                 "surfaces/sample_zoom/definition.lua", "surfaces/hud/definition.lua",
-                                 "scripts/locations.lua"})
+        for (const char* file :
+             {"scripts/surfaces.lua", "surfaces/menu/definition.lua", "surfaces/sample_hall/definition.lua",
+              "surfaces/sample_room/definition.lua", "surfaces/sample_zoom/definition.lua",
+              "surfaces/hud/definition.lua", "scripts/locations.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);
@@ -99,16 +100,22 @@ protected:
         previousSounds = lantern_works::SetSoundRequestListener(
             [this](const KS50::str& name) { sounds.push_back(name.c_str()); });
         lantern_works::GameState::Create(0);
+        previousClickable =
+            lantern_works::PuzzleLogicalBlock::SetItemClass(2000, &lo_test::MakeRecording<2000>);
+        lo_test::RecordingItem::Calls().clear();
         RecordingHud::Calls().clear();
         TPlatformTestEnv::Log().clear();
     }
     void TearDown() override {
         windowManager->DestroyAll();
         lantern_works::PuzzleLogicalSequence::Destroy();
+        lantern_works::PuzzleLogicalBlock::SetItemClass(2000, previousClickable);
+        lantern_works::GameState::Destroy();
         lantern_works::SetSoundRequestListener(previousSounds);
         lantern_works::SetHudFinder(previousHud);
         lantern_works::InstallGameHooks(nullptr);
-        for (auto& entry : previousTypes) lantern_works::SurfaceFactory::RegisterSurfaceType(entry.first, entry.second);
+        for (auto& entry : previousTypes)
+            lantern_works::SurfaceFactory::RegisterSurfaceType(entry.first, entry.second);
         lantern_works::SurfaceFactory::Destroy();
         surface_test::SurfaceTest::TearDown();
     }
@@ -138,13 +145,15 @@ protected:
     lantern_works::GameWindow* OpenGame() {
         window = new lantern_works::GameWindow();
         screen->AddChild(window, false);
-        std::unique_ptr<KS50::TLuaTable> style =
-            Table("{ surface_list = { Surfaces = { 'sample_hall', 'hud', 'sample_zoom' }, ActiveSurface = 1 } }");
+        std::unique_ptr<KS50::TLuaTable> style = Table(
+            "{ surface_list = { Surfaces = { 'sample_hall', 'hud', 'sample_zoom' }, ActiveSurface = 1 } }");
         KS50::TWindowStyle windowStyle(style.get());
         window->Init(&windowStyle);
         return window;
     }
-    lantern_works::PuzzleLogicalSequence& Flow() { return *lantern_works::PuzzleLogicalSequence::GetInstance(); }
+    lantern_works::PuzzleLogicalSequence& Flow() {
+        return *lantern_works::PuzzleLogicalSequence::GetInstance();
+    }
     lantern_works::ScriptHelper& Helper() { return *Flow().GetScriptHelper(); }
     lantern_works::SurfaceContainer& Container() { return window->GetContainer(); }
     std::string MainName() {
@@ -163,8 +172,7 @@ protected:
             const lantern_works::BasicSurface::Ptr main =
                 Container().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene);
             if (main->GetName() == name.c_str() &&
-                main->GetVisibility() == lantern_works::SurfaceVisibility::kShown &&
-                Flow().IsActive())
+                main->GetVisibility() == lantern_works::SurfaceVisibility::kShown && Flow().IsActive())
                 return true;
             Frames(1);
         }
@@ -196,6 +204,7 @@ protected:
     lantern_works::HudFinder previousHud;
     lantern_works::SoundRequestListener previousSounds;
     std::vector<std::pair<const char*, lantern_works::SurfaceCreator>> previousTypes;
+    lantern_works::PuzzleLogicalBlock::ItemCreator previousClickable = nullptr;
     Lines sounds;
 };
 
