@@ -178,6 +178,8 @@ TEST_F(LogicalItemComponentTest, TheCentreCountsEveryEntryAndTheRectOnlyTheBound
     EXPECT_FLOAT_EQ(center.x / 3, component->GetCenter().x);
     EXPECT_FLOAT_EQ(center.y / 3, component->GetCenter().y);
     EXPECT_EQ(lampSet->GetBoundingRect(), component->GetBoundingRect());
+    // The item is in no manager's lists, so the set frees it.
+    lampSet->DeleteItems();
 }
 
 TEST_F(LogicalItemComponentTest, CopiesAndEmptySets) {
