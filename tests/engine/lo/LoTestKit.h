@@ -20,6 +20,7 @@
 #include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
@@ -138,6 +139,7 @@ protected:
     }
     void TearDown() override {
         lantern_works::PuzzleLogicalSequence::Destroy();
+        lantern_works::AnimationRegistry::Destroy();
         for (Row& row : rows) lantern_works::PuzzleLogicalBlock::SetItemClass(row.kind, row.previous);
         platform.reset();
         lantern_works::ClockStack::Destroy();
