@@ -11,6 +11,10 @@
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
 # fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
 #          loading), its own colour under the HUD strip after 60 (about 1 s).
+# flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
+#          500 ms of game time have passed there;
+# state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
+#          after a restart.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -97,6 +101,30 @@ case "$CHECK" in
     # The arrow's outline just below its tip, then its light fill further in.
     [ "$(pixel 513 283)" = "20 20 20" ] || fail "pointer: no cursor outline at (513, 283): $(pixel 513 283)"
     [ "$(pixel 515 288)" = "250 240 210" ] || fail "pointer: no cursor fill at (515, 288): $(pixel 515 288)"
+    ;;
+  flow)
+    rm -f "$SHOT"
+    run_game flow --seconds=60 --lua=20:"PrecacheAndSwitchTo('sample_room')" \
+      --lua=25:"print('visits ' .. tostring(sample_room_visits))" \
+      --lua=150:"print('visits ' .. tostring(sample_room_visits) .. ' in room ' .. tostring(InScene('sample_room')))" \
+      --screenshot="$SHOT" --screenshot-draw=150 --inject-close=160 --click=180:412:464 cheat_sample_hall
+    expect_exit 0 flow
+    in_order flow '^mainloop started$' '^visits nil$' '^visits 1 in room true$' '^screenshot ' '^shutdown$'
+    # The room's top band, not the hall's.
+    [ "$(pixel 100 100)" = "60 80 70" ] || fail "flow: the room is not shown: $(pixel 100 100)"
+    ;;
+  state)
+    # The close request while paused begins the exit, which saves the progress; the run ends by
+    # time.
+    run_game state1 --seconds=15 --lua=20:"SetLOState('sample_zoom', 3502)" \
+      --lua=21:"print('state ' .. GetLOState('sample_zoom'))" --focus-gain=22 --focus-loss=25 --inject-close=28 \
+      cheat_sample_hall
+    expect_exit 0 state1
+    in_order state1 '^state 3502$' '^shutdown$'
+    run_game state2 --seconds=60 --lua=20:"print('state ' .. GetLOState('sample_zoom'))" --inject-close=30 \
+      --click=50:412:464 cheat_sample_hall
+    expect_exit 0 state2
+    in_order state2 '^mainloop started$' '^state 3502$' '^shutdown$'
     ;;
   fadein)
     # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.

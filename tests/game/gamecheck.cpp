@@ -23,6 +23,8 @@
 //   --windowed           switch the display to a window after init (the game starts full screen)
 //   --seed=N             the game's generators take their seeds from a generator seeded with N,
 //                        so a run repeats itself
+//   --lua=N:CHUNK        run the Lua chunk in the game's window script after the Nth update
+//                        (repeatable; its print lines land in the same log)
 
 #include <array>
 #include <chrono>
@@ -31,12 +33,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostProbes.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
+#include "core/lua/TScript.h"
+#include "engine/core/GameScript.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemSet.h"
@@ -60,6 +65,8 @@ struct Options {
     // Update, x, y.
     std::vector<std::array<long, 3>> clicks;
     std::vector<std::array<long, 3>> moves;
+    // Update, chunk.
+    std::vector<std::pair<long, std::string>> chunks;
     bool windowed = false;
     const char* seed = nullptr;
 };
@@ -79,6 +86,13 @@ std::array<long, 3> PointerStep(const char* value) {
     std::array<long, 3> step{{-1, 0, 0}};
     std::sscanf(value, "%ld:%ld:%ld", &step[0], &step[1], &step[2]);
     return step;
+}
+
+// "N:CHUNK".
+std::pair<long, std::string> LuaStep(const char* value) {
+    char* rest = nullptr;
+    const long update = std::strtol(value, &rest, 10);
+    return std::make_pair(update, std::string(rest && *rest == ':' ? rest + 1 : ""));
 }
 
 void ParseOptions(int argc, char** argv) {
@@ -104,6 +118,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.windowed = true;
         else if (Option(argv[i], "--seed", &value))
             gOptions.seed = value;
+        else if (Option(argv[i], "--lua", &value))
+            gOptions.chunks.push_back(LuaStep(value));
     }
 }
 
@@ -217,6 +233,10 @@ void CheckUpdate(float elapsed) {
         if (gUpdates == click[0]) PostClick(int(click[1]), int(click[2]));
     for (const std::array<long, 3>& move : gOptions.moves)
         if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
+    for (const std::pair<long, std::string>& chunk : gOptions.chunks)
+        if (gUpdates == chunk.first)
+            if (KS50::TScript* script = lantern_works::GetGameScript())
+                script->DoLuaString(chunk.second.c_str());
     gSetReports.Follow(lantern_works::GetGameWindow());
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
