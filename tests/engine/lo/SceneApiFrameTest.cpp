@@ -154,3 +154,21 @@ TEST_F(SceneApiFrameTest, MarkerParticlesFollowTheCountdowns) {
     EXPECT_EQ(particles(), before);
     Flow().SetRestoringState(false);
 }
+
+TEST_F(SceneApiFrameTest, SpawnParticlesAddsAnEffectToTheLayersSurface) {
+    GameState::Instance().SetStartScreen("sample_room");
+    Location();
+    OpenGame();
+    ASSERT_TRUE(ShowsScreen("sample_room"));
+    EffectList& effects = *dynamic_cast<VisualItemSurface&>(*Container().GetActiveSurface()).GetEffectList();
+    const size_t before = effects.size();
+    Run("SpawnParticles(10, 20, 1, '', 100, 100)");
+    EXPECT_EQ(effects.size(), before) << "no file, no particles";
+    Flow().SetActive(false);
+    Run("SpawnParticles(10, 20, 1, 'particles/spark.lua', 100, 100)");
+    EXPECT_EQ(effects.size(), before) << "inactive";
+    Flow().SetActive(true);
+    Run("SpawnParticles(10, 20, 1, 'particles/spark.lua', 100, 100)");
+    ASSERT_EQ(effects.size(), before + 1);
+    EXPECT_TRUE(dynamic_cast<ParticlesEffect*>(effects.back().get()));
+}
