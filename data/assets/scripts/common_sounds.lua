@@ -9,6 +9,11 @@ return {
   },
   action_sounds = {
     click = { "sounds/tone.ogg" },
+    -- The dialogs' buttons, and the dialogue surface opening and closing.
+    button_click2 = { "sounds/button_click2.ogg" },
+    button_click3 = { "sounds/button_click3.ogg" },
+    dialog_in = { "sounds/dialog_in.ogg" },
+    dialog_out = { "sounds/dialog_out.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},
