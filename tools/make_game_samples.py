@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Remakes the game's sample pictures under data/assets/surfaces, the
-game cursor's under data/assets/cursors, the dialog contents' under
-data/assets/dialog/specializations and the portraits under data/assets/images.
+"""Remakes the game's sample pictures under data/assets/surfaces, the game
+cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
+the dialog contents' under data/assets/dialog/specializations and the
+portraits under data/assets/images.
 
 Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
 are flat or banded colours so that they stay small; objects are simple
@@ -39,6 +40,14 @@ def save_asset(folder, name, image):
 
 def flat(width, height, colour):
     return Image.new("RGB", (width, height), colour)
+
+
+BUTTONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "buttons")
+
+
+def save_button(name, image):
+    os.makedirs(BUTTONS, exist_ok=True)
+    image.save(os.path.join(BUTTONS, name), optimize=True)
 
 
 def banded(width, height, top, bottom, bands):
@@ -81,15 +90,60 @@ def zoom():
     image = banded(600, 400, (150, 90, 40), (90, 50, 20), 4)
     ImageDraw.Draw(image).rectangle([260, 160, 340, 240], fill=(220, 190, 60))
     save("sample_zoom", "zoom_closeup.png", image)
+    # The close-up's backdrop, shown while the close-up's own picture fades.
+    save("sample_zoom", "zoom_background.png", banded(600, 400, (40, 30, 20), (20, 15, 10), 2))
 
 
-def zoom_frame():
-    """The close-up's frame: a 620 x 420 border drawn over the 600 x 400 close-up."""
-    image = Image.new("RGBA", (620, 420), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
-    draw.rectangle([0, 0, 619, 419], outline=(200, 170, 90, 255), width=10)
-    draw.rectangle([10, 10, 609, 409], outline=(60, 40, 20, 255), width=2)
-    save("sample_zoom/frame", "zoom_frame.png", image)
+# The frame's gold and its darker corners; the render checks look for them.
+FRAME_GOLD = (200, 170, 90, 255)
+FRAME_CORNER = (150, 110, 50, 255)
+
+
+def border():
+    """The frame around close-ups and dialogs: 24 x 24 corners and edge tiles,
+    the Close button's three states, the header plate and the skip panels."""
+    for name in ("topleft", "topright", "bottomright", "bottomleft"):
+        save("border", "border_%s.png" % name, shape(24, 24, lambda d: (
+            d.rectangle([0, 0, 23, 23], fill=FRAME_CORNER),
+            d.rectangle([6, 6, 17, 17], fill=FRAME_GOLD))))
+    save("border", "border_top.png", shape(24, 24, lambda d: (
+        d.rectangle([0, 0, 23, 23], fill=FRAME_GOLD), d.line([0, 11, 23, 11], fill=FRAME_CORNER, width=2))))
+    save("border", "border_bottom.png", shape(24, 24, lambda d: (
+        d.rectangle([0, 0, 23, 23], fill=FRAME_GOLD), d.line([0, 11, 23, 11], fill=FRAME_CORNER, width=2))))
+    save("border", "border_left.png", shape(24, 24, lambda d: (
+        d.rectangle([0, 0, 23, 23], fill=FRAME_GOLD), d.line([11, 0, 11, 23], fill=FRAME_CORNER, width=2))))
+    save("border", "border_right.png", shape(24, 24, lambda d: (
+        d.rectangle([0, 0, 23, 23], fill=FRAME_GOLD), d.line([11, 0, 11, 23], fill=FRAME_CORNER, width=2))))
+    for name, colour in (("close", (90, 60, 30, 255)), ("closehover", (130, 95, 45, 255)),
+                         ("closecl", (60, 40, 20, 255))):
+        save("border", "border_button%s.png" % name, shape(96, 32, lambda d, c=colour: (
+            d.rounded_rectangle([0, 0, 95, 31], 8, fill=c, outline=FRAME_GOLD, width=2))))
+    save("border", "border_header.png", shape(220, 36, lambda d: (
+        d.rounded_rectangle([0, 0, 219, 35], 10, fill=(70, 50, 30, 255), outline=FRAME_GOLD, width=2))))
+    save("border", "border_skippanel.png", shape(140, 32, lambda d: (
+        d.rounded_rectangle([0, 0, 139, 31], 8, fill=(50, 60, 80, 255), outline=FRAME_GOLD, width=2))))
+    save("border", "border_statuspanel.png", shape(200, 28, lambda d: (
+        d.rounded_rectangle([0, 0, 199, 27], 8, fill=(40, 45, 60, 255), outline=FRAME_CORNER, width=2))))
+
+
+def dialogue():
+    # Dims what lies behind a dialog.
+    save("dialogue", "dialog_dim.png", Image.new("RGBA", (16, 16), (0, 0, 0, 160)))
+
+
+def buttons():
+    """The check box's four states and the slider's rail and knob."""
+    for name, fill, mark in (("checkup", (220, 210, 180, 255), None), ("checkover", (250, 240, 200, 255), None),
+                             ("checkdown", (220, 210, 180, 255), (40, 110, 40, 255)),
+                             ("checkdownover", (250, 240, 200, 255), (40, 140, 40, 255))):
+        save_button(name + ".png", shape(24, 24, lambda d, f=fill, m=mark: (
+            d.rectangle([0, 0, 23, 23], fill=f, outline=(60, 40, 20, 255), width=2),
+            m and d.line([5, 12, 10, 18, 19, 5], fill=m, width=3))))
+    save_button("rail_left.png", shape(12, 16, lambda d: d.rounded_rectangle([0, 4, 15, 11], 3, fill=(90, 70, 40, 255))))
+    save_button("rail_middle.png", shape(16, 16, lambda d: d.rectangle([0, 4, 15, 11], fill=(90, 70, 40, 255))))
+    save_button("rail_right.png", shape(12, 16, lambda d: d.rounded_rectangle([-4, 4, 11, 11], 3, fill=(90, 70, 40, 255))))
+    save_button("slider_normal.png", shape(16, 24, lambda d: d.rounded_rectangle([0, 0, 15, 23], 4, fill=(200, 170, 90, 255))))
+    save_button("slider_roll.png", shape(16, 24, lambda d: d.rounded_rectangle([0, 0, 15, 23], 4, fill=(240, 210, 120, 255))))
 
 
 def hud():
@@ -154,9 +208,11 @@ if __name__ == "__main__":
     hall()
     room()
     zoom()
-    zoom_frame()
     hud()
     cursors()
     confirmations()
     text_windows()
     portraits()
+    border()
+    dialogue()
+    buttons()

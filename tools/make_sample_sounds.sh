@@ -15,13 +15,24 @@ oggenc -Q -q 3 -o tone.ogg "$tmp/tone.wav"
 sox -n -r 44100 -c 2 -b 16 "$tmp/menu_loop.wav" synth 2.0 sine 330 sine 392 gain -12 fade 0.05 2.0 0.05
 oggenc -Q -q 3 -o menu_loop.ogg "$tmp/menu_loop.wav"
 
-# The dialogs' clicks and their opening and closing sweeps: short, so that
-# every dialog sound is a few kilobytes.
+# Short cues of the dialogs and buttons: a rising and a falling sweep for a
+# dialog opening and closing, a click, a bright two-note chime for gold and a
+# soft three-note arpeggio when the jewel board is ready.
+sox -n -r 44100 -c 2 -b 16 "$tmp/dialog_in.wav" synth 0.25 sine 440-880 gain -9 fade 0.01 0.25 0.05
+oggenc -Q -q 3 -o dialog_in.ogg "$tmp/dialog_in.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/dialog_out.wav" synth 0.25 sine 880-440 gain -9 fade 0.01 0.25 0.05
+oggenc -Q -q 3 -o dialog_out.ogg "$tmp/dialog_out.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/button_click3.wav" synth 0.05 square 1200 gain -15 fade 0.002 0.05 0.02
+oggenc -Q -q 3 -o button_click3.ogg "$tmp/button_click3.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/gold_a.wav" synth 0.15 sine 1319 gain -9 fade 0.005 0.15 0.05
+sox -n -r 44100 -c 2 -b 16 "$tmp/gold_b.wav" synth 0.3 sine 1760 gain -9 fade 0.005 0.3 0.1
+sox "$tmp/gold_a.wav" "$tmp/gold_b.wav" "$tmp/jb_gold_awarded.wav"
+oggenc -Q -q 3 -o jb_gold_awarded.ogg "$tmp/jb_gold_awarded.wav"
+for note in 523 659 784; do
+  sox -n -r 44100 -c 2 -b 16 "$tmp/board_$note.wav" synth 0.15 sine "$note" gain -12 fade 0.005 0.15 0.05
+done
+sox "$tmp/board_523.wav" "$tmp/board_659.wav" "$tmp/board_784.wav" "$tmp/board_ready.wav"
+oggenc -Q -q 3 -o board_ready.ogg "$tmp/board_ready.wav"
+# The other dialogs' click.
 sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
 oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"
-sox -n -r 44100 -c 2 -b 16 "$tmp/button_click3.wav" synth 0.06 sine 660 gain -8 fade 0.005 0.06 0.03
-oggenc -Q -q 3 -o button_click3.ogg "$tmp/button_click3.wav"
-sox -n -r 44100 -c 2 -b 16 "$tmp/dialog_in.wav" synth 0.25 sine 300-600 gain -10 fade 0.02 0.25 0.05
-oggenc -Q -q 3 -o dialog_in.ogg "$tmp/dialog_in.wav"
-sox -n -r 44100 -c 2 -b 16 "$tmp/dialog_out.wav" synth 0.25 sine 600-300 gain -10 fade 0.02 0.25 0.05
-oggenc -Q -q 3 -o dialog_out.ogg "$tmp/dialog_out.wav"

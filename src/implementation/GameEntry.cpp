@@ -19,10 +19,12 @@
 #include "engine/core/Settings.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
+#include "implementation/CheckBox.h"
 #include "implementation/ChildWindowFinder.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameWiring.h"
 #include "implementation/PersistentAssets.h"
+#include "implementation/Slider.h"
 #include "implementation/SurfaceFactory.h"
 
 // Build settings: KS50_GAME_IDENTIFIER and KS50_ENCRYPTION_KEY (bwlib/CMakeLists.txt).
@@ -210,6 +212,8 @@ void ShutdownGame() {
     // engine would delete them only after this callback.
     if (KS50::TWindowManager* manager = WindowManager()) manager->DestroyAll();
     Settings::Destroy();
+    CheckBox::ReleaseImages();
+    Slider::ReleaseImages();
     ScoreTable::Destroy();
     SurfaceFactory::Destroy();
     DestroyPersistentAssets();

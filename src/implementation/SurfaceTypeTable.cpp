@@ -2,8 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include "implementation/BorderSurface.h"
 #include "implementation/GameplaySurface.h"
 #include "implementation/VisualItemSurface.h"
+#include "implementation/ZoominSurface.h"
+#include "implementation/surfaces/DialogueSurface.h"
 
 namespace lantern_works {
 
@@ -24,9 +27,9 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"hud_surface", &Create<VisualItemSurface>},
         {"gameplay_surface", &Create<GameplaySurface>},
         {"image_overlay_surface", nullptr},
-        {"border_surface", nullptr},
-        {"dialogue_surface", nullptr},
-        {"zoomin_surface", nullptr},
+        {"border_surface", &Create<BorderSurface>},
+        {"dialogue_surface", &Create<DialogueSurface>},
+        {"zoomin_surface", &Create<ZoominSurface>},
         {"notebook_surface", nullptr},
         {"map_surface", nullptr},
         {"main_menu_surface", nullptr},

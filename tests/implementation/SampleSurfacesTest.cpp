@@ -12,6 +12,7 @@
 #include "engine/core/AmbientSound.h"
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
+#include "implementation/BorderSurface.h"
 #include "implementation/FadeInTransition.h"
 #include "implementation/PersistentAssets.h"
 #include "implementation/SurfaceContainer.h"
@@ -55,7 +56,10 @@ TEST_F(SampleSurfacesTest, EverySampleFolderBuildsWithItsPictures) {
     std::vector<std::string> names;
     for (const std::filesystem::directory_entry& entry :
          std::filesystem::directory_iterator(kData / "surfaces")) {
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+        // A folder without a kind table holds only a definition.
+        if (entry.is_directory() && std::filesystem::exists(entry.path() / "surface.lua")) {
+            names.push_back(entry.path().filename().string());
+        }
     }
     ASSERT_GE(names.size(), 4u);
     for (const std::string& name : names) {
@@ -122,14 +126,18 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     SurfaceFactory& factory = SurfaceFactory::Instance();
     std::vector<std::string> names;
     for (const auto& entry : factory.GetDefinitions()) names.push_back(entry.first.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"hud", "sample_hall", "sample_room", "sample_zoom"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"dialogue", "hud", "no_zoom", "sample_hall", "sample_room",
+                                               "sample_zoom"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const BasicSurface::Ptr surface = factory.LoadSurfaceByName(name.c_str());
         surface->LoadRecursive();
         LoadPictures(surface);
         EXPECT_TRUE(surface->IsReady());
-        EXPECT_EQ(factory.GetSurfaceDirectory(name.c_str()) + "/", surface->GetSurfaceRoot());
+        // The empty zoom-in layer reads no folder.
+        if (name != "no_zoom") {
+            EXPECT_EQ(factory.GetSurfaceDirectory(name.c_str()) + "/", surface->GetSurfaceRoot());
+        }
     }
 
     SurfaceContainer container;
@@ -150,7 +158,10 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     const BasicSurface::Ptr zoom = container.GetSurfaceByType(ContainerSurfaceType::kZoomin);
     EXPECT_EQ(zoom->GetRectangle(), KS50::TRect(212, 142, 812, 542));
     ASSERT_TRUE(zoom->GetOverSurface());
-    EXPECT_EQ(zoom->GetOverSurface()->GetRectangle(), KS50::TRect(202, 132, 822, 552));
+    EXPECT_TRUE(zoom->IsKindOf(SurfaceKind::kZoominSurface));
+    ASSERT_TRUE(zoom->GetOverSurface()->IsKindOf(SurfaceKind::kBorderSurface));
+    EXPECT_EQ(static_cast<BorderSurface&>(*zoom->GetOverSurface()).GetFrameRect(),
+              KS50::TRect(206, 136, 818, 548));
 
     // Runs the container on the driven clock, drawing each frame, until
     // done answers true (at most 200 frames).

@@ -92,6 +92,7 @@ TEST_F(SurfaceFactoryTest, DefinitionsGiveTheirRectangleAndVisibility) {
 }
 
 TEST_F(SurfaceFactoryTest, BrokenDefinitionsAreFatal) {
+    SurfaceFactory::RegisterSurfaceType("unbuilt_surface", SurfaceCreator());
     const struct {
         const char* info;
         const char* message;
@@ -101,9 +102,9 @@ TEST_F(SurfaceFactoryTest, BrokenDefinitionsAreFatal) {
         {"{ Load = { SurfaceType = 'basic_surface' } }", "Please specify \"ContainerSurfaceType\""},
         {"{ ContainerSurfaceType = 1, Load = { SurfaceType = 'Basic_Surface' } }",
          "Unknown surface type Basic_Surface"},
-        // A class that is not built yet.
-        {"{ ContainerSurfaceType = 1, Load = { SurfaceType = 'zoomin_surface' } }",
-         "Unknown surface type zoomin_surface"},
+        // A class that is not built yet: a row without a creator.
+        {"{ ContainerSurfaceType = 1, Load = { SurfaceType = 'unbuilt_surface' } }",
+         "Unknown surface type unbuilt_surface"},
         {"{ ContainerSurfaceType = 1, Load = { SurfaceRoot = 'x/' } }",
          "Every surface with load_type flag set as \"create\" must define SurfaceType"},
         {"{ ContainerSurfaceType = 1, Load = { SurfaceType = '' } }",

@@ -9,11 +9,12 @@ return {
   },
   action_sounds = {
     click = { "sounds/tone.ogg" },
-    -- The dialogs' buttons, and the dialogue surface opening and closing.
     button_click2 = { "sounds/button_click2.ogg" },
-    button_click3 = { "sounds/button_click3.ogg" },
     dialog_in = { "sounds/dialog_in.ogg" },
     dialog_out = { "sounds/dialog_out.ogg" },
+    button_click3 = { "sounds/button_click3.ogg" },
+    jb_gold_awarded = { "sounds/jb_gold_awarded.ogg" },
+    board_ready = { "sounds/board_ready.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

@@ -5,4 +5,6 @@ Surfaces = {
     { name = "sample_room", script = "surfaces/sample_room/definition.lua" },
     { name = "sample_zoom", script = "surfaces/sample_zoom/definition.lua" },
     { name = "hud", script = "surfaces/hud/definition.lua" },
+    { name = "dialogue", script = "surfaces/dialogue/definition.lua" },
+    { name = "no_zoom", script = "surfaces/no_zoom/definition.lua" },
 }

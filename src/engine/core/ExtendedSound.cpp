@@ -1,6 +1,7 @@
 #include "engine/core/ExtendedSound.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/lua/TLuaTable.h"
 #include "core/sound/TSound.h"
@@ -190,8 +191,23 @@ ExtendedSoundInstance::Ptr SoundDatabase::Play(const str& name, bool loop, float
     return variants[index]->Play(loop, volume, tag, fadeInMs, 0);
 }
 
+namespace {
+
+SoundPlayListener& PlayListener() {
+    static SoundPlayListener listener;
+    return listener;
+}
+
+}  // namespace
+
+SoundPlayListener SetSoundPlayListener(SoundPlayListener listener) {
+    std::swap(PlayListener(), listener);
+    return listener;
+}
+
 ExtendedSoundInstance::Ptr PlaySoundFromDatabase(const str& name, bool loop, float volume, uint32_t tag,
                                                  uint32_t fadeInMs) {
+    if (PlayListener()) PlayListener()(name, loop, volume, fadeInMs);
     ExtendedSoundManager* manager = ExtendedSoundManager::Instance();
     if (!manager) return ExtendedSoundInstance::Ptr();
     ExtendedSoundInstance::Ptr instance = manager->GetDatabase().Play(name, loop, volume, tag, fadeInMs);

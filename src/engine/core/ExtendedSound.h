@@ -7,6 +7,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -139,5 +140,11 @@ private:
 // empty for an unknown name or without a manager. A voice-over ducks the music.
 ExtendedSoundInstance::Ptr PlaySoundFromDatabase(const KS50::str& name, bool loop, float volume, uint32_t tag,
                                                  uint32_t fadeInMs);
+
+// Hears every PlaySoundFromDatabase call, whether or not a sound plays (the
+// tests record what the game asks for). Answers the listener set before.
+typedef std::function<void(const KS50::str& name, bool loop, float volume, uint32_t fadeInMs)>
+    SoundPlayListener;
+SoundPlayListener SetSoundPlayListener(SoundPlayListener listener);
 
 }  // namespace lantern_works

@@ -6,6 +6,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "core/foundation/str.h"
+
 namespace lantern_works {
 
 class DialogueContent;
@@ -22,6 +24,14 @@ public:
     virtual ContentPtr MakeRulesContent() { return ContentPtr(); }
     virtual ContentPtr MakeScoreContent() { return ContentPtr(); }
     virtual ContentPtr MakeCreditsContent() { return ContentPtr(); }
+
+    // A text window with its caption and text, laid out.
+    virtual ContentPtr MakeTextualContent(const KS50::str& /*caption*/, const KS50::str& /*text*/) {
+        return ContentPtr();
+    }
+    // The chapter's score tally and the jewel board's dialog, each built.
+    virtual ContentPtr MakeChapterTallyContent() { return ContentPtr(); }
+    virtual ContentPtr MakeJewelBoardContent() { return ContentPtr(); }
 
     // Builds a content from its folder.
     virtual void InitializeContent(const ContentPtr& /*content*/) {}

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/foundation/TVector.h"
+#include "core/foundation/str.h"
+
 namespace lantern_works {
 
 class BasicSurface;
@@ -28,6 +31,30 @@ public:
     virtual void ApplyHudMode() {}
     // The handler the container puts on its set-clicked event.
     virtual void OnSetClicked(boost::shared_ptr<BasicSurface> /*surface*/, VisualItemSet* /*set*/) {}
+
+    // The inventory bar stays hidden while set.
+    virtual void SetInventoryHiding(bool /*hiding*/) {}
+    virtual bool GetInventoryHiding() { return false; }
+    // Opens or closes the inventory bar; force overrides the HUD's locks.
+    virtual void RequestInventory(bool /*open*/, bool /*force*/) {}
+    virtual void ShowTooltipAt(const KS50::TVec2& /*at*/, const KS50::str& /*text*/) {}
+    // Shows the message of "hud@msg@<name>".
+    virtual void SetMessage(const KS50::str& /*name*/) {}
+    // How long the inventory bar stays open, in milliseconds.
+    virtual void SetStayDuration(int32_t /*duration*/) {}
+    virtual int32_t GetStayDuration() { return 0; }
+    virtual void SetCounterPaused(bool /*paused*/) {}
+    virtual bool IsCounterPaused() { return false; }
+    // Restarts a paused countdown.
+    virtual void ResumeCounter() {}
+    virtual void OpenHudBook() {}
+    virtual void UpdateHudCoinsCounter(bool /*shown*/, bool /*reset*/) {}
+    virtual void UpdateScoreCounter() {}
+    virtual void UpdateJewelsCounter() {}
+    virtual void UpdateSpecialsCounter() {}
+    virtual void ShowJewelBoardBonuses(bool /*show*/) {}
+    // The text in the HUD's status bar.
+    virtual void PublishStatusText(const KS50::str& /*text*/) {}
 };
 
 // Answers the HUD of the game window, or null when it has none that is a

@@ -1,0 +1,24 @@
+#pragma once
+// The buttons of a surface or dialog content, in the order their owner
+// added them, and what the owner's pointer handlers do with them.
+
+#include <list>
+
+#include "implementation/ItemButton.h"
+
+namespace lantern_works {
+
+typedef std::list<ItemButton::Ptr> ButtonList;
+
+// With failWhenMissing an unknown name is fatal; otherwise it answers none.
+ItemButton::Ptr FindButton(const ButtonList& list, const KS50::str& name, bool failWhenMissing);
+// Every button sees the move; answers the last one under the point.
+ItemButton::Ptr UpdateButtonsHover(const ButtonList& list, const KS50::TPoint& point);
+// Resets the list, then offers the press to each button until one takes it.
+ItemButton::Ptr PressButtonAt(const ButtonList& list, const KS50::TPoint& point);
+// Every button sees the release (a pressed one under the point clicks).
+void ReleaseButtons(const ButtonList& list, const KS50::TPoint& point);
+// No button stays pressed.
+void ResetButtons(const ButtonList& list);
+
+}  // namespace lantern_works

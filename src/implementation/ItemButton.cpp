@@ -1,0 +1,155 @@
+#include "implementation/ItemButton.h"
+
+#include "engine/core/Common.h"
+#include "engine/core/ExtendedSound.h"
+#include "engine/visualitem/AnimationRegistry.h"
+#include "engine/visualitem/Image.h"
+#include "engine/visualitem/Sequencer.h"
+#include "engine/visualitem/VisualItemManager.h"
+#include "engine/visualitem/VisualItemSet.h"
+
+namespace lantern_works {
+
+namespace {
+
+// The named set; a name the manager lacks is fatal with the role's message.
+VisualItemSet* RequiredSet(VisualItemManager& manager, const KS50::str& setName, const char* role) {
+    VisualItemSet* set = manager.GetSet(setName, true);
+    if (!set) {
+        RaiseFatalError(KS50::str::getFormatted("%s set '%s' used by button was not found", role, setName));
+    }
+    return set;
+}
+
+// The named set, the fallback for an empty name.
+VisualItemSet* SetOrDefault(VisualItemManager& manager, const KS50::str& setName, const char* role,
+                            VisualItemSet* fallback) {
+    return setName.byteLength() > 0 ? RequiredSet(manager, setName, role) : fallback;
+}
+
+bool Hits(const VisualItemSet* set, const KS50::TPoint& point, uint32_t flags) {
+    return set && set->HitTest(point, flags);
+}
+
+}  // namespace
+
+ItemButton::Ptr ItemButton::Create(const KS50::str& name, bool hitMode, VisualItemManager& manager,
+                                   const KS50::str& normal, const KS50::str& pressed, const KS50::str& over,
+                                   const KS50::str& highlight, const KS50::str& text,
+                                   const KS50::str& hoverSound, ClickSubscriber* click) {
+    Ptr button(new ItemButton());
+    button->name = name;
+    button->hitMode = hitMode;
+    button->normalSet = RequiredSet(manager, normal, "Normal");
+    button->pressedSet = SetOrDefault(manager, pressed, "Pressed", button->normalSet);
+    button->overSet = SetOrDefault(manager, over, "Over", button->normalSet);
+    if (highlight.byteLength() > 0) button->highlightSet = manager.GetSet(highlight, true);
+    button->textSet = SetOrDefault(manager, text, "Text", nullptr);
+    button->hoverSound = hoverSound;
+    if (button->highlightSet) {
+        if (Image* image = button->normalSet->GetCurrentImage()) {
+            button->highlightSet->SetPosition(image->GetBasePosition());
+        }
+    }
+    Subscribe(button->clickEvent, click);
+    button->Refresh(false);
+    return button;
+}
+
+bool ItemButton::HitTest(const KS50::TPoint& point) const {
+    const uint32_t flags = hitMode ? 5u : 4u;
+    if (Hits(normalSet, point, flags)) return true;
+    if (pressedSet != normalSet && Hits(pressedSet, point, flags)) return true;
+    if (overSet != normalSet && Hits(overSet, point, flags)) return true;
+    return Hits(textSet, point, flags);
+}
+
+void ItemButton::Refresh(bool skip) {
+    if (!(visible && enabled)) {
+        if (highlightSet) highlightSet->SetEnabled(false);
+        if (textSet) textSet->SetEnabled(false);
+        if (normalSet->IsEnabled() == visible && !pressedSet->IsEnabled() && !overSet->IsEnabled()) return;
+        pressedSet->SetEnabled(false);
+        overSet->SetEnabled(false);
+        normalSet->SetEnabled(visible);
+        return;
+    }
+    if (textSet) textSet->SetEnabled(true);
+    const bool halfAnimated = halfAnimationName.byteLength() > 0;
+    if (pressed) {
+        normalSet->SetEnabled(false);
+        overSet->SetEnabled(false);
+        pressedSet->SetEnabled(true);
+    } else if (hover) {
+        const bool changed = pressedSet->IsEnabled() || normalSet->IsEnabled() || !overSet->IsEnabled();
+        pressedSet->SetEnabled(false);
+        normalSet->SetEnabled(halfAnimated);
+        overSet->SetEnabled(true);
+        if (!changed) return;
+        if (!skip && halfAnimated) AnimationRegistry::GetInstance().PatternHalfAnimShow(halfAnimationName);
+        if (highlightSet) {
+            highlightSet->SetEnabled(true);
+            const boost::shared_ptr<Sequencer> fade =
+                highlightSet->GetAnimationSequencer(AnimationType::atTransparency);
+            if (fade && !fade->IsRunning()) fade->Start();
+        }
+    } else {
+        const bool changed = pressedSet->IsEnabled() || overSet->IsEnabled() || !normalSet->IsEnabled();
+        pressedSet->SetEnabled(false);
+        if (changed) {
+            if (!skip && halfAnimated)
+                AnimationRegistry::GetInstance().PatternHalfAnimHide(halfAnimationName);
+            if (highlightSet) {
+                highlightSet->SetEnabled(false);
+                const boost::shared_ptr<Sequencer> fade =
+                    highlightSet->GetAnimationSequencer(AnimationType::atTransparency);
+                if (fade) fade->Pause();
+            }
+        }
+        // The over set stays while the leave half plays on it.
+        overSet->SetEnabled(halfAnimated);
+        normalSet->SetEnabled(true);
+    }
+}
+
+void ItemButton::OnMouseMove(const KS50::TPoint& point) {
+    const bool was = hover;
+    hover = HitTest(point);
+    if (hover == was) return;
+    Refresh(false);
+    if (enabled && hover && hoverSound.byteLength() > 0) PlaySoundFromDatabase(hoverSound, false, 1.0f, 0, 0);
+}
+
+bool ItemButton::OnMouseDown(const KS50::TPoint& point) {
+    if (!enabled || !visible) return false;
+    pressed = HitTest(point);
+    Refresh(false);
+    return pressed;
+}
+
+void ItemButton::OnMouseUp(const KS50::TPoint& point) {
+    if (pressed && HitTest(point)) FireEvent<const Ptr&>(clickEvent, shared_from_this());
+    pressed = false;
+    Refresh(false);
+}
+
+void ItemButton::SetEnabled(bool value) {
+    if (value == enabled) return;
+    enabled = value;
+    if (!enabled) pressed = false;
+    Refresh(true);
+}
+
+void ItemButton::SetVisible(bool value) {
+    if (value == visible) return;
+    visible = value;
+    if (!visible) pressed = false;
+    Refresh(false);
+}
+
+void ItemButton::Reset() {
+    pressed = false;
+    Refresh(true);
+}
+
+}  // namespace lantern_works

@@ -1,0 +1,58 @@
+#pragma once
+// The base of every dialog content that the dialogue surface hosts: what
+// the surface forwards to it (bounds, placing, per-frame work, drawing and
+// the pointer) and its two events, replace (the host installs the given
+// content in front of this one) and close (the host closes). Contents are
+// held by shared ownership; the host never hands one out.
+
+#include <boost/enable_shared_from_this.hpp>
+#include <cstdint>
+
+#include "core/foundation/TRect.h"
+#include "core/foundation/str.h"
+#include "engine/core/Events.h"
+#include "engine/visualitem/ClockStack.h"
+
+namespace lantern_works {
+
+class DialogueContent : public boost::enable_shared_from_this<DialogueContent> {
+public:
+    // The folder of the content's specialization, ending with "/".
+    explicit DialogueContent(const KS50::str& rootFolder = KS50::str()) : rootFolder(rootFolder) {}
+    DialogueContent(const DialogueContent&) = delete;
+    DialogueContent& operator=(const DialogueContent&) = delete;
+    virtual ~DialogueContent() = default;
+
+    // Whether the host dims the screen behind the content.
+    virtual bool WantsBackground() { return true; }
+    virtual KS50::str GetTitle() { return KS50::str(); }
+    virtual KS50::TRect GetBounds() = 0;
+    // Places the content's top-left corner at the point.
+    virtual void MoveTo(const KS50::TPoint& topLeft) = 0;
+    virtual void Initialize() {}
+    virtual void Update() {}
+    virtual void Draw() {}
+    virtual void OnMouseMove(const KS50::TPoint& /*point*/) {}
+    virtual void OnMouseDown(const KS50::TPoint& /*point*/) {}
+    virtual void OnMouseUp(const KS50::TPoint& /*point*/) {}
+    virtual void OnMouseLeave() {}
+    virtual void EmptyHook() {}
+    virtual void Activate() {}
+    virtual void Deactivate() {}
+    virtual bool ShowsCloseButton() { return true; }
+    // The clock the content's animations run on: the host's.
+    virtual void SetClock(ClockStack::ClockType /*type*/) {}
+
+    // (DialogueContent*)
+    SubscriberList& GetReplaceEvent() { return replaceEvent; }
+    // No arguments.
+    SubscriberList& GetCloseEvent() { return closeEvent; }
+    const KS50::str& GetRootFolder() const { return rootFolder; }
+
+protected:
+    SubscriberList replaceEvent;
+    SubscriberList closeEvent;
+    KS50::str rootFolder;
+};
+
+}  // namespace lantern_works
