@@ -33,10 +33,14 @@ namespace surface_test {
 
 typedef std::vector<std::string> Lines;
 
-// The engine's file name of a file of the project's data folder.
-inline std::string DataFile(const std::string& below) {
-    return game_test::ReadFixture(std::string(KS50_TEST_DIR) + "/../../data/assets/" + below);
+// The project's data folder, from this test folder or one below it.
+inline std::string DataFolder() {
+    const std::string near = std::string(KS50_TEST_DIR) + "/../../data/assets/";
+    return std::filesystem::exists(near) ? near : std::string(KS50_TEST_DIR) + "/../../../data/assets/";
 }
+
+// The engine's file name of a file of the project's data folder.
+inline std::string DataFile(const std::string& below) { return game_test::ReadFixture(DataFolder() + below); }
 
 // Serves every file below a fixture folder under its path inside it.
 inline void ServeFixtureFolder(const std::string& folder) {
