@@ -2,14 +2,81 @@
 
 #include <string>
 
+#include "implementation/GameWiring.h"
+#include "implementation/dialogs/DialogLayout.h"
 #include "implementation/dialogs/DialogTestKit.h"
 #include "implementation/dialogs/DialogueShowing.h"
+#include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/TextualContent.h"
+#include "implementation/surfaces/DialogueSurface.h"
 
 using namespace lantern_works;
 
 namespace {
 
-class ShowingTest : public dialog_test::WindowDialogTest {};
+class ShowingTest : public dialog_test::WindowDialogTest {
+protected:
+    void SetUp() override {
+        dialog_test::WindowDialogTest::SetUp();
+        dialog_test::ServeDataFolder("surfaces/dialogue");
+    }
+    // The game window over a scene and the sample dialogue surface.
+    DialogueSurface& OpenGame() {
+        game = Open<GameWindow>("'scene', 'real_dialogue'");
+        return *game->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
+    }
+
+    GameWindow* game = nullptr;
+    GameWiring wiring;
+};
+
+TEST_F(ShowingTest, TheWiringMakesLaidOutTextWindows) {
+    const boost::shared_ptr<InfoContent> info = boost::dynamic_pointer_cast<InfoContent>(
+        wiring.MakeInfoContent("A caption", "A text of a few words", "notebook.png"));
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(info->HasPortrait());
+    VisualItem& text = *info->GetItemManager().GetSet("txtContent", false)->GetItem(0);
+    const auto region = [&](const char* name) {
+        return info->GetItemManager().GetSet(name, false)->GetItem(0)->GetImageRect();
+    };
+    EXPECT_EQ(std::string(text.GetText().c_str()), "A text of a few words");
+    EXPECT_EQ(info->GetBounds(), LayoutInfoWindow(region("info_rg_textarea"), region("info_rg_bg"),
+                                                  text.GetTextExtents(), KS50::TVec2(96, 96))
+                                     .bounds);
+
+    const boost::shared_ptr<TextualContent> plain =
+        boost::dynamic_pointer_cast<TextualContent>(wiring.MakeTextualContent("A caption", "A text"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->GetBounds().IsEmpty());
+    EXPECT_EQ(std::string(plain->GetItemManager().GetSet("txtCaption", false)->GetItem(0)->GetText().c_str()),
+              "A caption");
+}
+
+TEST_F(ShowingTest, ShowingKeepsTheEarlierContentsAndBringsTheDialogueToTheFront) {
+    DialogueSurface& dialogue = OpenGame();
+    const DialogMakers::ContentPtr first = wiring.MakeTextualContent("first", "");
+    const DialogMakers::ContentPtr second = wiring.MakeInfoContent("second", "", "");
+    NewSounds();
+    wiring.ShowDialogueContent(first, &game->GetContainer());
+    EXPECT_EQ(game->GetContainer().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
+    EXPECT_EQ(NewSounds(), std::vector<std::string>{"sfx/in.ogg"});
+    wiring.ShowDialogueContent(second, &game->GetContainer());
+    EXPECT_EQ(NewSounds(), std::vector<std::string>{"sfx/in.ogg"});
+    EXPECT_EQ(dialogue.GetContentCount(), 2u);
+    EXPECT_EQ(dialogue.GetContent(), second.get());
+    EXPECT_TRUE(dialogue.Lists(first.get()));
+
+    // The surface's own showing forgets them.
+    const DialogMakers::ContentPtr third = wiring.MakeTextualContent("third", "");
+    dialogue.ShowContent(third.get());
+    EXPECT_EQ(dialogue.GetContentCount(), 1u);
+    EXPECT_EQ(dialogue.GetContent(), third.get());
+
+    // A content may hand over to another.
+    FireEvent<DialogueContent*>(third->GetReplaceEvent(), first.get());
+    EXPECT_EQ(dialogue.GetContent(), first.get());
+    EXPECT_EQ(dialogue.GetContentCount(), 2u);
+}
 
 TEST_F(ShowingTest, CloseActiveDialogueClosesThePauseWindowsWhileItIsOpen) {
     GameWindow* game = Open<GameWindow>("'scene', 'dialogue'");
