@@ -70,6 +70,7 @@ run_target() {
     fuzz_ogg) seeds=(tests/bwlib/core/sound/fixtures/*.ogg) ;;
     fuzz_particles) seeds=(data/assets/particles/*.lua) ;;
     fuzz_gamestate) seeds=(tests/engine/core/fixtures/saves/*.dat) ;;
+    fuzz_lostate) seeds=(tests/engine/lo/fixtures/*.dat) ;;
   esac
   if [ -d "tests/fuzz/seeds/$t" ]; then seeds+=("tests/fuzz/seeds/$t"/*); fi
   local corpus="$build/corpus/$t"

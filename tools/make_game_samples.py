@@ -146,6 +146,14 @@ def buttons():
     save_button("slider_roll.png", shape(16, 24, lambda d: d.rounded_rectangle([0, 0, 15, 23], 4, fill=(240, 210, 120, 255))))
 
 
+def menu():
+    image = banded(1024, 768, (20, 30, 70), (10, 10, 30), 8)
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([312, 200, 711, 260], fill=(200, 170, 90))
+    draw.rectangle([362, 330, 661, 380], outline=(200, 170, 90), width=4)
+    save("menu", "menu_background.png", image)
+
+
 def hud():
     image = banded(1024, 85, (30, 30, 40), (10, 10, 20), 2)
     ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
@@ -208,6 +216,7 @@ if __name__ == "__main__":
     hall()
     room()
     zoom()
+    menu()
     hud()
     cursors()
     confirmations()

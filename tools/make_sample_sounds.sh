@@ -33,6 +33,22 @@ for note in 523 659 784; do
 done
 sox "$tmp/board_523.wav" "$tmp/board_659.wav" "$tmp/board_784.wav" "$tmp/board_ready.wav"
 oggenc -Q -q 3 -o board_ready.ogg "$tmp/board_ready.wav"
+
+# A location's looped hum: one second of a low tone (110 Hz with its octave),
+# faded at both ends so that it loops softly.
+sox -n -r 44100 -c 1 -b 16 "$tmp/sample_hum.wav" synth 1.0 sine 110 sine 220 gain -14 fade 0.05 1.0 0.05
+oggenc -Q -q 3 -o sample_hum.ogg "$tmp/sample_hum.wav"
+
+# A block completed: a short rising pair for a stage, a rising triad for the
+# last one.
+sox -n -r 44100 -c 2 -b 16 "$tmp/a.wav" synth 0.15 sine 523 gain -8 fade 0.01 0.15 0.03
+sox -n -r 44100 -c 2 -b 16 "$tmp/b.wav" synth 0.25 sine 659 gain -8 fade 0.01 0.25 0.08
+sox "$tmp/a.wav" "$tmp/b.wav" "$tmp/scene_complete_small.wav"
+oggenc -Q -q 3 -o scene_complete_small.ogg "$tmp/scene_complete_small.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/c.wav" synth 0.5 sine 784 gain -8 fade 0.01 0.5 0.2
+sox "$tmp/a.wav" "$tmp/b.wav" "$tmp/c.wav" "$tmp/scene_complete.wav"
+oggenc -Q -q 3 -o scene_complete.ogg "$tmp/scene_complete.wav"
+
 # The other dialogs' click.
 sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
 oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"

@@ -1,5 +1,6 @@
 #include "implementation/GameWiring.h"
 
+#include "engine/lo/LogicalSequence.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
@@ -29,6 +30,31 @@ void GameWiring::Install() {
     InstallDialogMakers(this);
     SetPersistentManagersSource(&LoadedPersistentManagers);
     SetHudFinder(&GameWindowHud);
+}
+
+bool GameWiring::HasLogicalSequence() { return PuzzleLogicalSequence::HasInstance(); }
+
+bool GameWiring::IsRestoringState() {
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    return sequence && sequence->IsRestoringState();
+}
+
+void GameWiring::SetRestoringState(bool restoring) {
+    if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance())
+        sequence->SetRestoringState(restoring);
+}
+
+void GameWiring::SaveLogicalState(int saveType) {
+    if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance()) sequence->SaveState(saveType);
+}
+
+void GameWiring::SaveLogicalStateTo(const KS50::str& path) {
+    if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance()) sequence->SaveStateTo(path);
+}
+
+void GameWiring::RestoreLogicalBlock(int saveType) {
+    if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance())
+        sequence->RestoreBlock(saveType);
 }
 
 bool GameWiring::HasGameWindow() { return GetGameWindow() != nullptr; }

@@ -18,6 +18,12 @@ public:
     void Install();
 
     // GameHooks
+    bool HasLogicalSequence() override;
+    bool IsRestoringState() override;
+    void SetRestoringState(bool restoring) override;
+    void SaveLogicalState(int saveType) override;
+    void SaveLogicalStateTo(const KS50::str& path) override;
+    void RestoreLogicalBlock(int saveType) override;
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
 

@@ -8,6 +8,7 @@
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSoundManager.h"
 #include "engine/core/LuaReaders.h"
+#include "engine/lo/LogicalSequence.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/TextureCache.h"
 #include "implementation/Cursor.h"
@@ -57,6 +58,10 @@ void ReadPersistentAssets(PersistentManagerMap& managers, TLuaTable& assets) {
     TextureCache::GetInstance();
     ExtendedSoundManager::Create();
     ExtendedSoundManager::Instance()->SetMusicPackage("menu");
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::Create();
+    if (std::unique_ptr<TLuaTable> location{GetSubtable(assets, "global_lua_table")})
+        sequence->LoadBlocks(*location);
+    sequence->SetCurrentBlock(0);
     std::unique_ptr<TLuaTable> list(GetSubtable(assets, "ManagerMap"));
     const unsigned length = list ? list->GetLength() : 0;
     for (unsigned i = 1; i <= length; ++i) {
@@ -77,6 +82,7 @@ void DestroyPersistentAssets() {
     if (!gManagers) return;
     Cursor::Destroy();
     AnimationRegistry::Destroy();
+    PuzzleLogicalSequence::Destroy();
     ExtendedSoundManager::Destroy();
     FontManager::Destroy();
     GetEntryHooks().DestroyIconStore();

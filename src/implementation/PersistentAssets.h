@@ -1,7 +1,7 @@
 #pragma once
 // What the game keeps loaded from the first game window to the end: named
 // item managers any screen can clone sets from, the game's sound manager
-// with the menu music, and the game cursor's pictures and classes, all from
+// with the menu music, the location's logical sequence, and the game cursor's pictures and classes, all from
 // "scripts/persistents.lua".
 
 #include "core/lua/TLuaTable.h"
@@ -15,8 +15,9 @@ PersistentManagerMap& LoadedPersistentManagers();
 // Runs the script and reads its "PersistentAssets" into the map.
 void LoadPersistentAssets(PersistentManagerMap& managers);
 void ReadPersistentAssets(PersistentManagerMap& managers, KS50::TLuaTable& assets);
-// Tears down the cursor, the animation registry, the sound manager, the font
-// manager, the icon store and the managers, when they were loaded.
+// Tears down the cursor, the animation registry, the logical sequence, the
+// sound manager, the font manager, the icon store and the managers, when
+// they were loaded.
 void DestroyPersistentAssets();
 // Whether the map exists.
 bool ArePersistentAssetsLoaded();

@@ -11,6 +11,8 @@
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
 # fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
 #          loading), its own colour under the HUD strip after 60 (about 1 s).
+# dialog:  a 501 x 301 dialog on the dialogue layer: centred, framed by the border's pieces around
+#          (256, 228)-(769, 541) with the Close button at the middle of the bottom edge, and dimmed.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -113,6 +115,38 @@ case "$CHECK" in
     [ "${hud[60]}" = "30 30 40" ] || fail "fadein: no HUD strip after 60 frames: ${hud[60]}"
     read -r red _ <<<"${hall[6]}"
     [ "$red" -lt 24 ] || fail "fadein: the hall is already ${hall[6]} after 6 frames"
+    ;;
+  dialog)
+    rm -f "$SHOT"
+    # The dialog fades in over 800 ms of game time, at most 30 ms a frame.
+    run_game dialog --seconds=60 --dialog=30:501:301 --screenshot="$SHOT" --screenshot-draw=100 \
+      --inject-close=110 --click=130:412:464
+    expect_exit 0 dialog
+    in_order dialog '^dialog 262 234 763 535$' '^screenshot ' '^shutdown$'
+    gold="200 170 90"
+    corner="150 110 50"
+    # Each corner piece is centred on its corner: gold in the middle, darker at its rim.
+    for at in "256 228" "769 228" "769 541" "256 541"; do
+      read -r x y <<<"$at"
+      [ "$(pixel "$x" "$y")" = "$gold" ] || fail "dialog: no frame corner at ($x, $y): $(pixel "$x" "$y")"
+      [ "$(pixel $((x - 10)) $((y - 10)))" = "$corner" ] ||
+        fail "dialog: no corner rim at ($((x - 10)), $((y - 10))): $(pixel $((x - 10)) $((y - 10)))"
+    done
+    # The edges between them.
+    for at in "400 222" "600 546" "250 400" "775 300"; do
+      read -r x y <<<"$at"
+      [ "$(pixel "$x" "$y")" = "$gold" ] || fail "dialog: no frame edge at ($x, $y): $(pixel "$x" "$y")"
+    done
+    # The Close button (96 x 32) centred at (513, 541), left of its label.
+    [ "$(pixel 470 541)" = "90 60 30" ] || fail "dialog: no Close button at (470, 541): $(pixel 470 541)"
+    # Inside the dialog the hall is dimmed; beside it, at the same height, it is not.
+    read -r inside _ <<<"$(pixel 300 300)"
+    read -r outside _ <<<"$(pixel 100 300)"
+    [ "$outside" -gt 0 ] && [ $((inside * 2)) -lt "$outside" ] ||
+      fail "dialog: not dimmed: $(pixel 300 300) inside, $(pixel 100 300) beside"
+    read -r inside _ <<<"$(pixel 740 520)"
+    read -r outside _ <<<"$(pixel 900 520)"
+    [ $((inside * 2)) -lt "$outside" ] || fail "dialog: the dimming stops short: $(pixel 740 520)"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -10,6 +10,7 @@
 //   running-state <state>                     after an activation event
 //   screenshot <file>
 //   set <clicked|entered|left> <set>          the game window's container reports a set
+//   dialog <left> <top> <right> <bottom>      the test dialog is shown, at that rectangle
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -21,10 +22,13 @@
 //   --click=N:X:Y        post a left click at window point (X, Y) after the Nth update (repeatable)
 //   --move=N:X:Y         post a pointer move to window point (X, Y) after the Nth update (repeatable)
 //   --windowed           switch the display to a window after init (the game starts full screen)
+//   --dialog=N:W:H       show a W x H test dialog (it draws nothing itself) on the game window's
+//                        dialogue layer after the Nth update
 //   --seed=N             the game's generators take their seeds from a generator seeded with N,
 //                        so a run repeats itself
 
 #include <array>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -40,6 +44,8 @@
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemSet.h"
+#include "implementation/dialogs/DialogueContent.h"
+#include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
@@ -60,6 +66,8 @@ struct Options {
     // Update, x, y.
     std::vector<std::array<long, 3>> clicks;
     std::vector<std::array<long, 3>> moves;
+    // Update, width, height.
+    std::array<long, 3> dialog{{-1, 0, 0}};
     bool windowed = false;
     const char* seed = nullptr;
 };
@@ -102,6 +110,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.moves.push_back(PointerStep(value));
         else if (Option(argv[i], "--windowed", &value))
             gOptions.windowed = true;
+        else if (Option(argv[i], "--dialog", &value))
+            gOptions.dialog = PointerStep(value);
         else if (Option(argv[i], "--seed", &value))
             gOptions.seed = value;
     }
@@ -203,6 +213,37 @@ struct SetReports {
 
 SetReports gSetReports;
 
+// A dialog of a fixed size that draws nothing: what shows is the layer's own
+// dimming and frame.
+class CheckDialog : public lantern_works::DialogueContent {
+public:
+    CheckDialog(int32_t width, int32_t height) : width(width), height(height) {}
+    KS50::TRect GetBounds() override { return KS50::TRect(at.x, at.y, at.x + width, at.y + height); }
+    void MoveTo(const KS50::TPoint& point) override { at = point; }
+
+private:
+    int32_t width;
+    int32_t height;
+    KS50::TPoint at;
+};
+
+// Outlives the game window, whose dialogue layer lists it.
+boost::shared_ptr<CheckDialog> gDialog;
+
+void ShowCheckDialog() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    if (!window) return;
+    lantern_works::SurfaceContainer& container = window->GetContainer();
+    const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+        container.GetSurface<lantern_works::DialogueSurface>(lantern_works::ContainerSurfaceType::kDialogue, true);
+    if (!dialogue) return;
+    gDialog = boost::make_shared<CheckDialog>(int32_t(gOptions.dialog[1]), int32_t(gOptions.dialog[2]));
+    dialogue->ShowContent(gDialog.get());
+    container.PushActiveSurface(dialogue);
+    const KS50::TRect at = dialogue->GetRectangle();
+    Line("dialog %d %d %d %d", at.left, at.top, at.right, at.bottom);
+}
+
 void CheckUpdate(float elapsed) {
     ++gUpdates;
     if (gUpdates == 1) {
@@ -217,6 +258,7 @@ void CheckUpdate(float elapsed) {
         if (gUpdates == click[0]) PostClick(int(click[1]), int(click[2]));
     for (const std::array<long, 3>& move : gOptions.moves)
         if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
+    if (gUpdates == gOptions.dialog[0]) ShowCheckDialog();
     gSetReports.Follow(lantern_works::GetGameWindow());
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
@@ -230,6 +272,7 @@ void CheckUpdate(float elapsed) {
 void CheckShutdown() {
     host_probes::KeepLoadedLibraries();
     lantern_works::ShutdownGame();
+    gDialog.reset();
     Line("shutdown");
 }
 

@@ -6,6 +6,9 @@
 
 #include "core/lua/TScript.h"
 #include "engine/core/ExtendedSoundManager.h"
+#include "engine/lo/LogicalAreaItem.h"
+#include "engine/lo/LogicalSequence.h"
+#include "engine/lo/LogicalSequenceBlock.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/FontManager.h"
@@ -20,6 +23,7 @@ namespace {
 struct TeardownWatch : EntryHooks {
     void DestroyIconStore() override {
         seen.push_back(std::string("cursor ") + (Cursor::Peek() ? "alive" : "gone"));
+        seen.push_back(std::string("sequence ") + (PuzzleLogicalSequence::HasInstance() ? "alive" : "gone"));
         seen.push_back(std::string("sounds ") + (ExtendedSoundManager::Instance() ? "alive" : "gone"));
         seen.push_back(std::string("managers ") + (ArePersistentAssetsLoaded() ? "alive" : "gone"));
     }
@@ -94,17 +98,36 @@ TEST_F(PersistentAssetsTest, TeardownOrder) {
     GetPersistentManagers();
     FontManager::Instance();
     DestroyPersistentAssets();
-    EXPECT_EQ((std::vector<std::string>{"cursor gone", "sounds gone", "managers alive"}), watch.seen);
+    EXPECT_EQ((std::vector<std::string>{"cursor gone", "sequence gone", "sounds gone", "managers alive"}),
+              watch.seen);
     EXPECT_FALSE(ArePersistentAssetsLoaded());
     // Nothing left to tear down a second time.
     DestroyPersistentAssets();
-    EXPECT_EQ(3u, watch.seen.size());
+    EXPECT_EQ(4u, watch.seen.size());
 }
 
 TEST_F(PersistentAssetsTest, SampleDefinitions) {
     game_test::ServeFile("scripts/persistents.lua", surface_test::DataFile("scripts/persistents.lua"));
+    game_test::ServeFile("scripts/locations.lua", surface_test::DataFile("scripts/locations.lua"));
     PersistentManagerMap& managers = GetPersistentManagers();
     ASSERT_EQ(1u, managers.count("auxilary"));
+    // The sample location: one block, current and restoring until the flow
+    // starts, with an area for each sample screen.
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    ASSERT_NE(nullptr, sequence);
+    ASSERT_EQ(1u, sequence->GetBlocks().size());
+    EXPECT_EQ(0u, sequence->GetCurrentBlockIndex());
+    EXPECT_TRUE(sequence->IsRestoringState());
+    const struct {
+        const char* area;
+        unsigned state;
+    } areas[] = {{"menu", 3500}, {"sample_hall", 3500}, {"sample_room", 3500}, {"sample_zoom", 3501}};
+    for (const auto& row : areas) {
+        LogicalAreaItem* area = sequence->GetCurrentBlock()->FindArea(row.area);
+        ASSERT_NE(nullptr, area) << row.area;
+        EXPECT_EQ(row.state, area->GetState()) << row.area;
+        EXPECT_EQ(area, sequence->FindItem(row.area)) << row.area;
+    }
     Cursor& cursor = *Cursor::Instance();
     EXPECT_EQ("default", std::string(cursor.GetCursorClassName().c_str()));
     EXPECT_FALSE(cursor.SetSecondaryCursor("look", false));

@@ -12,8 +12,51 @@
 #include "implementation/CheckBox.h"
 #include "implementation/Slider.h"
 #include "implementation/SurfaceTestKit.h"
+#include "implementation/dialogs/DialogueContent.h"
 
 namespace widget_test {
+
+// A dialog content of a fixed size that notes what its host calls.
+class TestContent : public lantern_works::DialogueContent {
+public:
+    TestContent(int32_t width, int32_t height, surface_test::Lines* log = nullptr,
+                const char* tag = "content")
+        : width(width), height(height), log(log), tag(tag) {}
+    ~TestContent() override { Note("gone"); }
+    bool WantsBackground() override { return background; }
+    KS50::str GetTitle() override { return title.c_str(); }
+    KS50::TRect GetBounds() override { return KS50::TRect(at.x, at.y, at.x + width, at.y + height); }
+    void MoveTo(const KS50::TPoint& point) override { at = point; }
+    void Update() override { Note("update"); }
+    void Draw() override { Note("draw"); }
+    void OnMouseMove(const KS50::TPoint&) override { Note("move"); }
+    void OnMouseDown(const KS50::TPoint&) override { Note("down"); }
+    void OnMouseUp(const KS50::TPoint&) override { Note("up"); }
+    void OnMouseLeave() override { Note("leave"); }
+    void Activate() override { Note("activate"); }
+    void Deactivate() override { Note("deactivate"); }
+    bool ShowsCloseButton() override { return closeButton; }
+    void SetClock(lantern_works::ClockStack::ClockType type) override {
+        Note(("clock " + std::to_string(int(type))).c_str());
+    }
+
+    void Replace(lantern_works::DialogueContent* next) {
+        lantern_works::FireEvent<lantern_works::DialogueContent*>(replaceEvent, next);
+    }
+    void Close() { lantern_works::FireSimpleEvent(closeEvent); }
+    void Note(const char* what) {
+        if (log) log->push_back(tag + " " + what);
+    }
+
+    int32_t width;
+    int32_t height;
+    KS50::TPoint at;
+    bool background = true;
+    bool closeButton = true;
+    std::string title;
+    surface_test::Lines* log;
+    std::string tag;
+};
 
 class WidgetTest : public surface_test::SurfaceTest {
 protected:

@@ -15,6 +15,11 @@ return {
     button_click3 = { "sounds/button_click3.ogg" },
     jb_gold_awarded = { "sounds/jb_gold_awarded.ogg" },
     board_ready = { "sounds/board_ready.ogg" },
+    -- Looped by the sample location's scene items; heard per screen.
+    sample_hum = { "sounds/sample_hum.ogg" },
+    -- A block of a location completed: any but the last, the last.
+    scene_complete_small = { "sounds/scene_complete_small.ogg" },
+    scene_complete = { "sounds/scene_complete.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

@@ -2,6 +2,9 @@
 -- clone sets from (by "reference"), and the game cursor's pictures, classes
 -- and secondary cursors.
 PersistentAssets = {
+    -- The location's blocks of logical items.
+    global_lua_table = dofile("scripts/locations.lua"),
+
     ManagerMap = {
         -- Spelled so: the HUD asks for it by this name.
         {

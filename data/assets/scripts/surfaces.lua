@@ -7,4 +7,5 @@ Surfaces = {
     { name = "hud", script = "surfaces/hud/definition.lua" },
     { name = "dialogue", script = "surfaces/dialogue/definition.lua" },
     { name = "no_zoom", script = "surfaces/no_zoom/definition.lua" },
+    { name = "menu", script = "surfaces/menu/definition.lua" },
 }

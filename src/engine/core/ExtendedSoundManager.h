@@ -56,6 +56,8 @@ public:
     // Cross-fades to a track of the list unless that track is already playing.
     void PlayMusicList(const std::vector<ExtendedSound::Ptr>& tracks);
     const KS50::str& GetCurrentPackageName() const { return mCurrentPackage; }
+    // The tracks the music is picked from; empty while it is suspended.
+    const std::vector<ExtendedSound::Ptr>& GetMusicList() const { return mMusicList; }
     const ExtendedSoundInstance::Ptr& GetMusicInstance() const { return mMusicInstance; }
 
     bool HasSound(const KS50::str& name) const { return mDatabase.Contains(name); }

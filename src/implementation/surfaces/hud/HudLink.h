@@ -35,8 +35,6 @@ public:
     // The inventory bar stays hidden while set.
     virtual void SetInventoryHiding(bool /*hiding*/) {}
     virtual bool GetInventoryHiding() { return false; }
-    // Opens or closes the inventory bar; force overrides the HUD's locks.
-    virtual void RequestInventory(bool /*open*/, bool /*force*/) {}
     virtual void ShowTooltipAt(const KS50::TVec2& /*at*/, const KS50::str& /*text*/) {}
     // Shows the message of "hud@msg@<name>".
     virtual void SetMessage(const KS50::str& /*name*/) {}
@@ -55,6 +53,13 @@ public:
     virtual void ShowJewelBoardBonuses(bool /*show*/) {}
     // The text in the HUD's status bar.
     virtual void PublishStatusText(const KS50::str& /*text*/) {}
+    // Opens or closes the inventory bar; force opens it past the lock.
+    virtual void RequestInventory(bool /*open*/, bool /*force*/) {}
+    // Ends the highlight of a set.
+    virtual void StopHighlight() {}
+    // While locked the inventory bar opens only when forced.
+    virtual void SetInventoryLock(bool /*locked*/) {}
+    virtual bool IsInventoryLocked() { return false; }
 };
 
 // Answers the HUD of the game window, or null when it has none that is a

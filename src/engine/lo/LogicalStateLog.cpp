@@ -1,0 +1,70 @@
+#include "engine/lo/LogicalStateLog.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/files/SafeSave.h"
+#include "core/foundation/LogLine.h"
+#include "engine/core/SaveEncoding.h"
+
+namespace lantern_works {
+
+namespace {
+
+KS50::str EngineName(const std::string& path) {
+    return KS50::str(path.c_str(), static_cast<int>(path.size()));
+}
+
+}  // namespace
+
+std::string EncodeStateLog(const StateLog& log) {
+    SaveWriter out;
+    out.U32(static_cast<uint32_t>(log.size()));
+    for (const StateLogEntry& entry : log) {
+        out.U32(static_cast<uint32_t>(entry.name.size()) + 1);
+        for (char byte : entry.name) out.Byte(static_cast<uint8_t>(byte));
+        out.Byte(0);
+        out.U32(entry.state);
+    }
+    return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+bool DecodeStateLog(const unsigned char* data, size_t size, StateLog& out) {
+    out.clear();
+    SaveReader in(data, size);
+    uint32_t count;
+    if (!in.U32(count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t length;
+        if (!in.U32(length) || length == 0 || length > in.Left()) return false;
+        // The length is bounded by the bytes left, so is what it allocates.
+        StateLogEntry entry;
+        entry.name.resize(length);
+        if (!in.Bytes(&entry.name[0], length) || !in.U32(entry.state)) return false;
+        entry.name.resize(strnlen(entry.name.data(), length));
+        out.push_back(entry);
+    }
+    return true;
+}
+
+bool WriteStateLogFile(const std::string& path, const StateLog& log) {
+    const std::string bytes = EncodeStateLog(log);
+    return KS50::SaveFileSafely(EngineName(path), bytes.data(), bytes.size());
+}
+
+bool ReadStateLogFile(const std::string& path, StateLog& out) {
+    out.clear();
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(EngineName(path), bytes)) return false;
+    if (!DecodeStateLog(bytes.data(), bytes.size(), out)) {
+        KS50::LogLine(
+            KS50::str::sprintf("The logical state file %s is damaged: %u whole state changes before the "
+                               "damage are kept",
+                               path.c_str(), static_cast<unsigned>(out.size()))
+                .c_str());
+    }
+    return true;
+}
+
+}  // namespace lantern_works

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/files/TFile.h"
+#include "engine/core/GameHooks.h"
+#include "engine/core/GameState.h"
+#include "engine/core/GameStateFile.h"
+#include "implementation/GameWiring.h"
+#include "tests/engine/lo/LoTestKit.h"
+
+using namespace lantern_works;
+using game_test::ReadFixture;
+
+namespace {
+
+std::string U32(uint32_t value) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift);
+    return bytes;
+}
+
+class LogicalSequenceTest : public lo_test::LoTest {
+protected:
+    void TearDown() override {
+        InstallGameHooks(nullptr);
+        GameState::Destroy();
+        lo_test::LoTest::TearDown();
+    }
+    static std::string DiskPath(const std::string& name) {
+        return KS50::ResolvePath(KS50::str(name.c_str()), false).c_str();
+    }
+    static std::string ReadUserFile(const std::string& name) { return ReadFixture(DiskPath(name)); }
+    static void WriteUserFile(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path(DiskPath(name));
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // A location with a clickable item of each name, started: the block no
+    // longer restores.
+    PuzzleLogicalSequence& Started(const std::vector<std::string>& names) {
+        std::string items;
+        for (const std::string& name : names)
+            items += "{ item = '" + name + "', states = { { state = 2000 } } },";
+        PuzzleLogicalSequence& sequence = Location("{ { LogicalItems = { " + items + " } } }");
+        sequence.SetRestoringState(false);
+        return sequence;
+    }
+    // The played fixture's log, as its own codec reads it.
+    static StateLog PlayedLog() {
+        const std::string bytes = ReadFixture(std::string(KS50_TEST_DIR) + "/fixtures/lostate_played.dat");
+        StateLog log;
+        EXPECT_TRUE(DecodeStateLog(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), log));
+        return log;
+    }
+    static std::vector<std::string> NamesOf(const StateLog& log) {
+        std::vector<std::string> names;
+        for (const StateLogEntry& entry : log)
+            if (std::find(names.begin(), names.end(), entry.name) == names.end()) names.push_back(entry.name);
+        return names;
+    }
+};
+
+TEST_F(LogicalSequenceTest, TheLogIsWrittenByteForByte) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, unsigned>> changes;
+        std::string bytes;
+    } cases[] = {
+        {"an empty log", {}, U32(0)},
+        {"four letters", {{"door", 2001}}, U32(1) + U32(5) + std::string("door\0", 5) + U32(2001)},
+        {"a state set twice is stored twice",
+         {{"door", 2001}, {"lamp", 7}, {"door", 2001}},
+         U32(3) + U32(5) + std::string("door\0", 5) + U32(2001) + U32(5) + std::string("lamp\0", 5) + U32(7) +
+             U32(5) + std::string("door\0", 5) + U32(2001)},
+    };
+    for (const auto& c : cases) {
+        PuzzleLogicalSequence& sequence = Started({"door", "lamp"});
+        for (const auto& change : c.changes) sequence.FindItem(change.first)->SetState(change.second, true);
+        // Resetting to 0 is never logged.
+        sequence.FindItem("lamp")->SetState(0, true);
+        ASSERT_TRUE(sequence.WriteStateLog("user:written.dat")) << c.what;
+        EXPECT_EQ(c.bytes, ReadUserFile("user:written.dat")) << c.what;
+    }
+}
+
+TEST_F(LogicalSequenceTest, ALoadReplaysUnloggedAndASaveWritesTheSameBytes) {
+    const StateLog played = PlayedLog();
+    ASSERT_FALSE(played.empty());
+    const std::string bytes = ReadFixture(std::string(KS50_TEST_DIR) + "/fixtures/lostate_played.dat");
+    const std::string file = GetLogicalStateFileName(0, KS50::str()).c_str();
+    EXPECT_EQ("user:lostate_default.dat", file);
+    WriteUserFile(file, bytes);
+    PuzzleLogicalSequence& sequence = Started(NamesOf(played));
+    sequence.RestoreBlock(0);
+    EXPECT_FALSE(sequence.IsRestoringState());
+    ASSERT_EQ(played.size(), sequence.GetStateLog().size()) << "the replay was not logged again";
+    // Each item ends in the last state the log gave it.
+    for (const StateLogEntry& entry : played) {
+        unsigned last = 0;
+        for (const StateLogEntry& each : played)
+            if (each.name == entry.name) last = each.state;
+        EXPECT_EQ(last, sequence.FindItem(entry.name.c_str())->GetState()) << entry.name;
+    }
+    EXPECT_EQ("menu", std::string(sequence.GetCurrentScreen().c_str())) << "no current location yet";
+    EXPECT_EQ("menu", std::string(sequence.GetPreviousScreen().c_str()));
+    sequence.SaveState(0);
+    EXPECT_EQ(bytes, ReadUserFile(file));
+    // Changes while restoring stay out of the log.
+    sequence.SetRestoringState(true);
+    sequence.FindItem(played.front().name.c_str())->SetState(2001, true);
+    sequence.SetRestoringState(false);
+    EXPECT_EQ(played.size(), sequence.GetStateLog().size());
+    // A missing file replays nothing and leaves the log empty.
+    std::filesystem::remove(DiskPath(file));
+    sequence.RestoreBlock(0);
+    EXPECT_TRUE(sequence.GetStateLog().empty());
+    EXPECT_EQ(2000u, sequence.FindItem(played.front().name.c_str())->GetState());
+}
+
+TEST_F(LogicalSequenceTest, TheGameSavesAndLoadsTheLogThroughTheHooks) {
+    GameWiring wiring;
+    InstallGameHooks(&wiring);
+    GameState::Create(0);
+    PuzzleLogicalSequence* sequence = &Started({"door", "lamp"});
+    GameHooks& hooks = GetGameHooks();
+    EXPECT_TRUE(hooks.HasLogicalSequence());
+    EXPECT_FALSE(hooks.IsRestoringState());
+    hooks.SetRestoringState(true);
+    EXPECT_TRUE(sequence->IsRestoringState());
+    hooks.SetRestoringState(false);
+    sequence->SetCurrentScreen("hall");
+    sequence->FindItem("door")->SetState(2003, true);
+    sequence->FindItem("lamp")->SetState(2001, true);
+    ASSERT_TRUE(SaveProgress(0));
+    const std::string expected = U32(2) + U32(5) + std::string("door\0", 5) + U32(2003) + U32(5) +
+                                 std::string("lamp\0", 5) + U32(2001);
+    EXPECT_EQ(expected, ReadUserFile("user:lostate_default.dat"));
+    EXPECT_EQ("hall", std::string(GameState::Instance().GetCurrentLocation().c_str()));
+    // A new location replays it on load, back on the screen it was left on.
+    sequence = &Started({"door", "lamp"});
+    EXPECT_EQ(2000u, sequence->FindItem("door")->GetState());
+    LoadProgress(0);
+    EXPECT_EQ(2003u, sequence->FindItem("door")->GetState());
+    EXPECT_EQ(2001u, sequence->FindItem("lamp")->GetState());
+    EXPECT_EQ("hall", std::string(sequence->GetCurrentScreen().c_str()));
+    EXPECT_EQ(2u, sequence->GetStateLog().size());
+    EXPECT_FALSE(hooks.IsRestoringState());
+    PuzzleLogicalSequence::Destroy();
+    EXPECT_FALSE(hooks.HasLogicalSequence());
+    EXPECT_FALSE(hooks.IsRestoringState());
+}
+
+TEST_F(LogicalSequenceTest, OneSequenceAtATime) {
+    EXPECT_FALSE(PuzzleLogicalSequence::HasInstance());
+    PuzzleLogicalSequence* first = PuzzleLogicalSequence::Create();
+    EXPECT_EQ(first, PuzzleLogicalSequence::GetInstance());
+    EXPECT_FALSE(first->IsRestoringState()) << "no blocks";
+    first->SetRestoringState(true);
+    EXPECT_FALSE(first->IsRestoringState());
+    first->SetCurrentBlock(0);
+    EXPECT_EQ(nullptr, first->GetCurrentBlock());
+    PuzzleLogicalSequence* second = PuzzleLogicalSequence::Create();
+    EXPECT_EQ(second, PuzzleLogicalSequence::GetInstance());
+    PuzzleLogicalSequence::Destroy();
+    EXPECT_EQ(nullptr, PuzzleLogicalSequence::GetInstance());
+    PuzzleLogicalSequence::Destroy();
+}
+
+}  // namespace
