@@ -33,13 +33,14 @@ namespace surface_test {
 
 typedef std::vector<std::string> Lines;
 
-// The project's data folder, from this test folder or one below it.
+// The project's data folder, from any test folder.
 inline std::string DataFolder() {
-    const std::string near = std::string(KS50_TEST_DIR) + "/../../data/assets/";
-    return std::filesystem::exists(near) ? near : std::string(KS50_TEST_DIR) + "/../../../data/assets/";
+    std::filesystem::path folder(KS50_TEST_DIR);
+    while (folder.has_relative_path() && folder.filename() != "tests") folder = folder.parent_path();
+    return (folder.parent_path() / "data/assets").string() + "/";
 }
 
-// The engine's file name of a file of the project's data folder.
+// The bytes of a file of the project's data folder, from any test folder.
 inline std::string DataFile(const std::string& below) { return game_test::ReadFixture(DataFolder() + below); }
 
 // Serves every file below a fixture folder under its path inside it.
