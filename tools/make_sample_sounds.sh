@@ -48,3 +48,7 @@ oggenc -Q -q 3 -o scene_complete_small.ogg "$tmp/scene_complete_small.wav"
 sox -n -r 44100 -c 2 -b 16 "$tmp/c.wav" synth 0.5 sine 784 gain -8 fade 0.01 0.5 0.2
 sox "$tmp/a.wav" "$tmp/b.wav" "$tmp/c.wav" "$tmp/scene_complete.wav"
 oggenc -Q -q 3 -o scene_complete.ogg "$tmp/scene_complete.wav"
+
+# The other dialogs' click.
+sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
+oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"

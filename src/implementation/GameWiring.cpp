@@ -8,6 +8,9 @@
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/PersistentAssets.h"
+#include "implementation/dialogs/DialogueShowing.h"
+#include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/hud/HudLink.h"
 
 namespace lantern_works {
@@ -85,6 +88,34 @@ bool GameWiring::IsCutSceneShown() { return IsFlashSurfaceActive(); }
 int GameWiring::GetActiveLayerType() {
     GameWindow* window = GetGameWindow();
     return window ? window->GetContainer().GetActiveSurfaceType() : 0;
+}
+
+DialogMakers::ContentPtr GameWiring::MakeInfoContent(const KS50::str& caption, const KS50::str& text,
+                                                     const KS50::str& portrait) {
+    const boost::shared_ptr<InfoContent> content(new InfoContent());
+    content->Initialize();
+    content->SetCaption(caption);
+    content->SetPortrait(portrait);
+    content->SetText(text);
+    content->LayoutText();
+    return content;
+}
+
+DialogMakers::ContentPtr GameWiring::MakeTextualContent(const KS50::str& caption, const KS50::str& text) {
+    const boost::shared_ptr<TextualContent> content(new TextualContent());
+    content->Initialize();
+    content->SetCaption(caption);
+    content->SetText(text);
+    content->LayoutText();
+    return content;
+}
+
+void GameWiring::InitializeContent(const ContentPtr& content) {
+    if (content) content->Initialize();
+}
+
+void GameWiring::ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) {
+    if (content && container) lantern_works::ShowDialogueContent(content.get(), *container);
 }
 
 void RemoveGameWiring() {
