@@ -18,5 +18,7 @@ void AddScreenBindings(ScriptHelper::Table& table);
 void AddDelayBindings(ScriptHelper::Table& table);
 // Music and looped sounds.
 void AddSoundBindings(ScriptHelper::Table& table);
+// Keyed animations, particles, screen effects and the info window.
+void AddEffectBindings(ScriptHelper::Table& table);
 
 }  // namespace lantern_works

@@ -7,6 +7,7 @@
 #include "engine/core/Common.h"
 #include "engine/core/GameState.h"
 #include "engine/lo/LogicalItem.h"
+#include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
 #include "engine/lo/SceneBindings.h"
@@ -38,6 +39,7 @@ const SceneBindingFamily kSceneBindingFamilies[] = {
     &AddScreenBindings,
     &AddDelayBindings,
     &AddSoundBindings,
+    &AddEffectBindings,
 };
 
 // Names old scripts may still define; nobody installs them, teardown clears
@@ -287,6 +289,27 @@ void ScriptHelper::ShowInterestingParticles(uint32_t kind) {
         }
         AddParticles(*surface, file, set->GetCenter(), 2000, 3000);
     }
+}
+
+void ScriptHelper::SpawnParticlesOnItem(LogicalItem* item, uint32_t state, const str& file, uint32_t duration,
+                                        uint32_t stay) {
+    if (IsRestoring() || !IsActive() || !item) return;
+    if (file.byteLength() == 0) {
+        Trace(str::getFormatted("Empty particle name %s", file));
+        return;
+    }
+    const LogicalItemComponent* component = item->GetComponent(state == 0 ? item->GetState() : state);
+    VisualItemSet* set = component ? component->FindVisualSet(true) : nullptr;
+    if (!set) return;
+    const unsigned layer = component->GetFirstSurfaceNumber();
+    SurfaceContainer* container = GetContainer();
+    if (layer == 0 || !container) return;
+    const BasicSurface::Ptr active = container->GetActiveSurface();
+    VisualItemSurface* surface =
+        AsVisual(container->GetSurfaceByType(static_cast<ContainerSurfaceType::Type>(layer), true));
+    if (!surface) surface = AsVisual(active);
+    if (!surface || !active || !active->IsKindOf(SurfaceKind::kGameplaySurface)) return;
+    AddParticles(*surface, file, set->GetCenter(), duration, stay);
 }
 
 void ScriptHelper::StopAnimation(const str& animation, const str& manager) {

@@ -25,6 +25,13 @@ public:
     virtual ContentPtr MakeScoreContent() { return ContentPtr(); }
     virtual ContentPtr MakeCreditsContent() { return ContentPtr(); }
 
+    // An info window with its caption, text and portrait ("images/<name>",
+    // empty for none), laid out.
+    virtual ContentPtr MakeInfoContent(const KS50::str& /*caption*/, const KS50::str& /*text*/,
+                                       const KS50::str& /*portrait*/) {
+        return ContentPtr();
+    }
+
     // A text window with its caption and text, laid out.
     virtual ContentPtr MakeTextualContent(const KS50::str& /*caption*/, const KS50::str& /*text*/) {
         return ContentPtr();
