@@ -21,4 +21,9 @@ void AddSoundBindings(ScriptHelper::Table& table);
 // Keyed animations, particles, screen effects and the info window.
 void AddEffectBindings(ScriptHelper::Table& table);
 
+// The HUD, the guide, the dialogs and the player's progress.
+void AddHudBindings(ScriptHelper::Table& table);
+// Visual item sets, the pointer and the game clock.
+void AddVisualSetBindings(ScriptHelper::Table& table);
+
 }  // namespace lantern_works

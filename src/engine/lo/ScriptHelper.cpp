@@ -39,6 +39,8 @@ const SceneBindingFamily kSceneBindingFamilies[] = {
     &AddScreenBindings,
     &AddDelayBindings,
     &AddSoundBindings,
+    &AddHudBindings,
+    &AddVisualSetBindings,
     &AddEffectBindings,
 };
 
