@@ -84,6 +84,15 @@ public:
     bool IsActive() const { return active; }
     bool IsEnterPending() const { return enterPending; }
     const ItemList& GetExits() const { return exits; }
+    // The doors that stand on the area add themselves.
+    void AddExit(LogicalItem* exit) {
+        if (!ContainsExit(exit)) exits.push_back(exit);
+    }
+    bool ContainsExit(const LogicalItem* exit) const {
+        for (const LogicalItem* each : exits)
+            if (each == exit) return true;
+        return false;
+    }
     const KS50::str& GetEnterCallback() const { return enterCallback; }
     void SetComplete(bool value) { complete = value; }
     const boost::shared_ptr<HoContainer>& GetCollectList() const { return collectList; }
