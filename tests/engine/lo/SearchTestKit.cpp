@@ -18,6 +18,13 @@ void SearchTest::SetUp() {
     previousPlain = PuzzleLogicalBlock::SetItemClass(2000, &PlainSceneItem::Create);
     previousSeeds = SetSeedSource([this] { return seed; });
     SetHudFinder([this] { return &searchHud; });
+    // The search's way back leads to the map.
+    game_test::ServeFile("scripts/surfaces.lua",
+                         "Surfaces = { { name = 'jb_ancientcity', script = 'test/jb_ancientcity.lua' },"
+                         " { name = 'map', script = 'test/map.lua' } }");
+    game_test::ServeFile("test/map.lua",
+                         "SurfaceInfo = { ContainerSurfaceType = 1, Visible = false, "
+                         "Load = { SurfaceType = 'basic_surface' } }");
     SurfaceContainer& container = Container();
     container.Clear();
     room = boost::make_shared<HiddenObjectGameplaySurface>("room/");
