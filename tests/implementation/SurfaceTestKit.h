@@ -33,9 +33,11 @@ namespace surface_test {
 
 typedef std::vector<std::string> Lines;
 
-// The engine's file name of a file of the project's data folder.
+// The bytes of a file of the project's data folder, from any test folder.
 inline std::string DataFile(const std::string& below) {
-    return game_test::ReadFixture(std::string(KS50_TEST_DIR) + "/../../data/assets/" + below);
+    std::filesystem::path folder(KS50_TEST_DIR);
+    while (folder.has_relative_path() && folder.filename() != "tests") folder = folder.parent_path();
+    return game_test::ReadFixture((folder.parent_path() / "data/assets" / below).string());
 }
 
 // Serves every file below a fixture folder under its path inside it.
