@@ -73,6 +73,10 @@ bool LogicalHudCollectingItem::SetState(unsigned newState, bool notify) {
                 dynamic_cast<LogicalAreaItem*>(FirstReferrerOfKind(LogicalItemStates::kArea))) {
             area->MarkEntryFound(name);
             area->CheckOnlyBlockedLeft();
+            // The area may have counted this item before it was collected
+            // (it comes first among the instance's referrers when the
+            // location defines it first): it counts again.
+            if (notify && area->CanCheckCompletion()) area->CheckCompletion();
         }
         if (LogicalItem* inventory = FirstReferrerOfKind(LogicalItemStates::kInventory)) {
             inventory->CheckCompletion();
