@@ -52,3 +52,19 @@ oggenc -Q -q 3 -o scene_complete.ogg "$tmp/scene_complete.wav"
 # The other dialogs' click.
 sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
 oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"
+# The hidden-object search: a dull thud for a click on nothing, a picked
+# object's sparkle (the default for every object), a bright rising run when
+# the search is won and a falling pair when its time is up.
+sox -n -r 44100 -c 2 -b 16 "$tmp/empty_click.wav" synth 0.08 sine 180 gain -8 fade 0.002 0.08 0.05
+oggenc -Q -q 3 -o empty_click.ogg "$tmp/empty_click.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/default_Misplaced.wav" synth 0.2 sine 1568-2093 gain -10 fade 0.005 0.2 0.08
+oggenc -Q -q 3 -o default_Misplaced.ogg "$tmp/default_Misplaced.wav"
+for note in 523 659 784 1047; do
+  sox -n -r 44100 -c 2 -b 16 "$tmp/win_$note.wav" synth 0.12 sine "$note" gain -9 fade 0.005 0.12 0.04
+done
+sox "$tmp/win_523.wav" "$tmp/win_659.wav" "$tmp/win_784.wav" "$tmp/win_1047.wav" "$tmp/ho_win.wav"
+oggenc -Q -q 3 -o ho_win.ogg "$tmp/ho_win.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/up_a.wav" synth 0.25 sine 392 gain -8 fade 0.01 0.25 0.05
+sox -n -r 44100 -c 2 -b 16 "$tmp/up_b.wav" synth 0.4 sine 262 gain -8 fade 0.01 0.4 0.2
+sox "$tmp/up_a.wav" "$tmp/up_b.wav" "$tmp/ho_timesup.wav"
+oggenc -Q -q 3 -o ho_timesup.ogg "$tmp/ho_timesup.wav"

@@ -17,6 +17,14 @@
 #          cursor and shows inside the border's frame with its Close button; a click on Close
 #          closes it and gives the room back its clicks.
 # sets:    on the sample room, Lua hides the vase and moves the chest.
+# search:  the room's hidden-object round from the map, with a recording HUD: the four objects
+#          listed to find; the key picked (its pick effect, 500 points, its entry found, gone from
+#          the screen); a click on the floor heard; far-apart clicks cost time once; the last
+#          object ends the search (map button off, countdown paused, the win sound) and the map
+#          follows.
+# timeup:  the chapter's time runs out on the room: with test dialogs the time-out's info window
+#          shows on the dialogue layer and its Close restarts the chapter on the map; with the
+#          game's own makers (none yet) the same follows at once.
 # flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
 #          500 ms of game time have passed there;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
@@ -216,6 +224,38 @@ case "$CHECK" in
     [ "$(pixel 600 230)" = "$chest" ] || fail "sets: the chest is not at (600, 200): $(pixel 600 230)"
     [ "$(pixel 280 560)" != "$chest" ] || fail "sets: the chest is still at its old place"
     [ "$(pixel 760 500)" != "60 90 160" ] || fail "sets: the vase is still drawn"
+    ;;
+  search)
+    # The objects' centres: key (528, 620), chest (280, 540), vase (760, 490), clock (510, 170).
+    rm -f "$SHOT"
+    # Ended by frames, late enough for the 6 s the way back waits even at 10 ms a frame.
+    run_game search --seconds=85 --hud --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+      --click=300:528:620 --click=330:100:300 --click=500:100:300 --click=501:200:300 \
+      --click=502:300:300 --click=503:400:300 --screenshot="$SHOT" --screenshot-draw=420 \
+      --click=550:280:540 --click=580:760:490 --click=610:510:170 --inject-close=1600 --click=1620:412:464 \
+      cheat_map
+    expect_exit 0 search
+    in_order search '^exchanged sample_room$' \
+      '^hud list sample_room_chest:0 sample_room_vase:0 sample_room_key:0 sample_room_clock:0$' \
+      '^hud pick room_pr_key$' '^hud score 500$' '^set clicked room_pr_key$' \
+      '^hud list sample_room_chest:0 sample_room_vase:0 sample_room_key:1 sample_room_clock:0$' \
+      '^sound empty_click$' '^event 3 0 100 300 ' '^hud penalty$' '^hud pick room_pr_clock$' \
+      '^hud map-button off$' '^hud countdown paused$' '^sound ho_win$' '^exchanged map$'
+    [ "$(grep -c '^hud penalty$' "$LOG")" = 1 ] || fail "search: the penalty came more than once"
+    [ "$(pixel 540 620)" != "210 180 60" ] || fail "search: the key is still drawn after its pick"
+    ;;
+  timeup)
+    run_game timeup --seconds=85 --hud --dialogs --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+      --time-up=300 --click=400:512:548 --inject-close=700 --click=720:412:464 cheat_map
+    expect_exit 0 timeup
+    in_order timeup '^made info Time is up$' '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' \
+      '^info shown$' '^event 3 0 512 548 ' '^hud refresh-counters$' '^hud countdown 0$' '^exchanged map$'
+    run_game timeup_plain --seconds=85 --hud --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+      --time-up=300 --inject-close=600 --click=620:412:464 cheat_map
+    expect_exit 0 timeup_plain
+    ! grep -q '^info shown$' "$LOG" || fail "timeup: a dialog without makers"
+    in_order timeup_plain '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' '^hud refresh-counters$' \
+      '^hud countdown 0$' '^exchanged map$'
     ;;
   *)
     fail "unknown check $CHECK"

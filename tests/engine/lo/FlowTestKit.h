@@ -32,6 +32,7 @@
 #include "implementation/SurfaceTestKit.h"
 #include "implementation/SurfaceTypeTable.h"
 #include "implementation/ZoominSurface.h"
+#include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "support/LuaEval.h"
 #include "support/PlatformTestEnv.h"
@@ -43,7 +44,7 @@ typedef std::vector<std::string> Lines;
 
 // The sets every sample screen holds, by screen name.
 inline std::map<std::string, Lines>& SetsOf() {
-    static std::map<std::string, Lines> sets{{"sample_room", {"room_pr_chest", "room_pr_vase"}},
+    static std::map<std::string, Lines> sets{{"sample_room", {"room_pr_chest", "room_pr_vase", "room_pr_key", "room_pr_clock"}},
                                              {"sample_hall", {"hall_pr_lamp"}},
                                              {"sample_zoom", {"zoom_pr_lid"}}};
     return sets;
@@ -90,6 +91,7 @@ protected:
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);
+        Register("ho_gameplay_surface", &MakeSurface<lantern_works::HiddenObjectGameplaySurface>);
         Register("zoomin_surface", &MakeSurface<lantern_works::ZoominSurface>);
         // The close-up's frame: a plain surface, so the close-up has no Close to show.
         Register("border_surface", &MakeSurface<lantern_works::VisualItemSurface>);
