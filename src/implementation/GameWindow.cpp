@@ -9,6 +9,10 @@
 #include "engine/core/GameState.h"
 #include "engine/core/GameStateFile.h"
 #include "engine/core/Settings.h"
+#include "engine/lo/LogicalItem.h"
+#include "engine/lo/LogicalSequence.h"
+#include "engine/lo/SceneNames.h"
+#include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/Effects.h"
 #include "engine/visualitem/Sequencer.h"
@@ -75,9 +79,17 @@ void GameWindow::Init(KS50::TWindowStyle* style) {
     DialogMakers& makers = GetDialogMakers();
     for (const ContentPtr* content : {&optionsContent, &rulesContent, &creditsContent, &scoreContent})
         if (*content) makers.InitializeContent(*content);
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    if (sequence) sequence->Start();
     if (GetGameHooks().HasLogicalSequence()) guide->FollowLocationFlow();
-    // Any start-up option is a developer's start: the cheat keys go on.
-    if (GameState::Instance().GetStartScreen().length() != 0) GameState::Instance().SetCheatMode(true);
+    // Any start-up option is a developer's start: the cheat keys go on, and
+    // the flow goes straight to its screen (the menu is where it is).
+    const str startScreen = GameState::Instance().GetStartScreen();
+    if (startScreen.length() != 0) {
+        if (sequence && startScreen != scene_names::kMenu)
+            sequence->SwitchToScreen(startScreen, nullptr, true, str());
+        GameState::Instance().SetCheatMode(true);
+    }
     Subscribe(GetCloseAnimatedWindowsEvent(),
               new SimpleHandler<GameWindow>(this, &GameWindow::OnCloseAnimatedWindows));
 }
@@ -87,6 +99,7 @@ bool GameWindow::OnTimer() {
     GetGuide().DispatchTimeEvents();
     if (effects) effects->Update();
     BasicWindow::OnTimer();
+    if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance()) sequence->Tick();
     return true;
 }
 
@@ -189,13 +202,16 @@ void ShowGuide(const str& name) {
     if (GameWindow* window = GetGameWindow()) window->GetGuide().ShowGuide(name);
 }
 
-void DelayShowGuide(const str& /*name*/, uint32_t /*delayMs*/) {
-    // The location flow's delayed guide call comes with the flow.
+void DelayShowGuide(const str& name, uint32_t delayMs) {
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    if (sequence && sequence->GetScriptHelper()) sequence->GetScriptHelper()->DelayShowGuide(name, delayMs);
 }
 
-void ShowGuideForItem(const str& name, const str& /*itemName*/) {
-    // Marking the item belongs to the location flow; with none no item has
-    // the name.
+void ShowGuideForItem(const str& name, const str& itemName) {
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    ScriptHelper* helper = sequence ? sequence->GetScriptHelper() : nullptr;
+    LogicalItem* item = helper ? helper->FindLogicalItem(itemName) : nullptr;
+    if (item && item->GetState() != 5000) item->SetState(5000, true);
     ShowGuide(name);
 }
 

@@ -1,6 +1,8 @@
 #include "implementation/GameWiring.h"
 
+#include "engine/core/Common.h"
 #include "engine/lo/LogicalSequence.h"
+#include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
@@ -55,6 +57,16 @@ void GameWiring::SaveLogicalStateTo(const KS50::str& path) {
 void GameWiring::RestoreLogicalBlock(int saveType) {
     if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance())
         sequence->RestoreBlock(saveType);
+}
+
+void GameWiring::OnChapterRaised() {
+    if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance()) sequence->OnChapterRaised();
+}
+
+void GameWiring::SetLOState(const KS50::str& name, int state) {
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    if (sequence && sequence->GetScriptHelper())
+        sequence->GetScriptHelper()->SetLOState(name, SaturateToUnsigned(state));
 }
 
 bool GameWiring::HasGameWindow() { return GetGameWindow() != nullptr; }

@@ -24,6 +24,8 @@ public:
     void SaveLogicalState(int saveType) override;
     void SaveLogicalStateTo(const KS50::str& path) override;
     void RestoreLogicalBlock(int saveType) override;
+    void OnChapterRaised() override;
+    void SetLOState(const KS50::str& name, int state) override;
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
 

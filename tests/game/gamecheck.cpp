@@ -11,6 +11,7 @@
 //   screenshot <file>
 //   set <clicked|entered|left> <set>          the game window's container reports a set
 //   dialog <left> <top> <right> <bottom>      the test dialog is shown, at that rectangle
+//   lua <statement>                           before the statement runs in the window script
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -24,6 +25,8 @@
 //   --windowed           switch the display to a window after init (the game starts full screen)
 //   --dialog=N:W:H       show a W x H test dialog (it draws nothing itself) on the game window's
 //                        dialogue layer after the Nth update
+//   --lua=N:STATEMENT    run the statement in the window manager's script after the Nth update
+//                        (repeatable)
 //   --seed=N             the game's generators take their seeds from a generator seeded with N,
 //                        so a run repeats itself
 
@@ -35,21 +38,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostProbes.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
+#include "core/window/TWindowManager.h"
+#include "core/winscript/TWindowScript.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemSet.h"
-#include "implementation/dialogs/DialogueContent.h"
-#include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
+#include "implementation/dialogs/DialogueContent.h"
+#include "implementation/surfaces/DialogueSurface.h"
 #include "platform/MacMain.h"
 
 namespace {
@@ -68,6 +74,7 @@ struct Options {
     std::vector<std::array<long, 3>> moves;
     // Update, width, height.
     std::array<long, 3> dialog{{-1, 0, 0}};
+    std::vector<std::pair<long, std::string>> statements;
     bool windowed = false;
     const char* seed = nullptr;
 };
@@ -87,6 +94,14 @@ std::array<long, 3> PointerStep(const char* value) {
     std::array<long, 3> step{{-1, 0, 0}};
     std::sscanf(value, "%ld:%ld:%ld", &step[0], &step[1], &step[2]);
     return step;
+}
+
+// "N:STATEMENT".
+std::pair<long, std::string> Statement(const char* value) {
+    char* rest = nullptr;
+    const long update = std::strtol(value, &rest, 10);
+    if (!rest || *rest != ':') return {-1, std::string()};
+    return {update, std::string(rest + 1)};
 }
 
 void ParseOptions(int argc, char** argv) {
@@ -112,6 +127,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.windowed = true;
         else if (Option(argv[i], "--dialog", &value))
             gOptions.dialog = PointerStep(value);
+        else if (Option(argv[i], "--lua", &value))
+            gOptions.statements.push_back(Statement(value));
         else if (Option(argv[i], "--seed", &value))
             gOptions.seed = value;
     }
@@ -235,7 +252,8 @@ void ShowCheckDialog() {
     if (!window) return;
     lantern_works::SurfaceContainer& container = window->GetContainer();
     const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
-        container.GetSurface<lantern_works::DialogueSurface>(lantern_works::ContainerSurfaceType::kDialogue, true);
+        container.GetSurface<lantern_works::DialogueSurface>(lantern_works::ContainerSurfaceType::kDialogue,
+                                                             true);
     if (!dialogue) return;
     gDialog = boost::make_shared<CheckDialog>(int32_t(gOptions.dialog[1]), int32_t(gOptions.dialog[2]));
     dialogue->ShowContent(gDialog.get());
@@ -259,6 +277,14 @@ void CheckUpdate(float elapsed) {
     for (const std::array<long, 3>& move : gOptions.moves)
         if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
     if (gUpdates == gOptions.dialog[0]) ShowCheckDialog();
+    for (const auto& statement : gOptions.statements) {
+        if (gUpdates != statement.first) continue;
+        Line("lua %s", statement.second.c_str());
+        if (KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance()) {
+            if (KS50::TWindowScript* script = manager->GetScript())
+                script->DoLuaString(statement.second.c_str());
+        }
+    }
     gSetReports.Follow(lantern_works::GetGameWindow());
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {

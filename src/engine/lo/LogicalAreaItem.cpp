@@ -117,4 +117,25 @@ bool LogicalAreaItem::HasSubItemInState5() const {
     return false;
 }
 
+void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, unsigned mode) {
+    for (LogicalItem* item : subItems) {
+        if (!item->IsInteresting()) continue;
+        const bool tutorial = item->IsTutorial();
+        const LogicalItemComponent* component = item->GetCurrentComponent();
+        VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
+        const unsigned itemState = item->GetState();
+        // The doors (state 3000) add theirs with the access controllers.
+        if (mode == LogicalItemStates::kArea + 1) continue;
+        if (mode == LogicalItemStates::kChapter) {
+            if (tutorial && set) sets.push_back(set);
+        } else if (!tutorial) {
+            if (itemState == LogicalItemStates::kPlacement || itemState == LogicalItemStates::kHotspot) {
+                sets.push_back(set);
+            } else if (itemState != LogicalItemStates::kAccessController && set) {
+                sets.push_back(set);
+            }
+        }
+    }
+}
+
 }  // namespace lantern_works

@@ -3,6 +3,8 @@
 // 3508): the items on the screen are its sub-items, and it routes clicks and
 // pointer movement to them and runs its enter callback when it is shown.
 
+#include <vector>
+
 #include "engine/lo/LogicalItem.h"
 
 namespace lantern_works {
@@ -41,6 +43,11 @@ public:
     bool ContainsItem(const LogicalItem* item) const;
     bool AnotherItemOwnsSet(const LogicalItem* item, const VisualItemSet* set, bool dummySets) const;
     bool HasSubItemInState5() const;
+    // The sets of the interesting sub-items that the marker particles of the
+    // mode point at: 3501 the doors that lead on, 4002 tutorial items, any
+    // other mode the rest (items in state 5 or 6002 add theirs even when they
+    // have none, which ends the list there).
+    void CollectHighlightSets(std::vector<VisualItemSet*>& sets, unsigned mode);
 
     bool IsLocation() const { return location; }
     bool IsActive() const { return active; }

@@ -5,6 +5,7 @@
 // from its state numbers.
 
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -125,6 +126,18 @@ public:
     const CallbackMap& GetSetStateCallbacks() const { return setStateCallbacks; }
     const CallbackMap& GetMouseEnterCallbacks() const { return mouseEnterCallbacks; }
     const CallbackMap& GetMouseLeaveCallbacks() const { return mouseLeaveCallbacks; }
+    const boost::shared_ptr<ExtendedSoundInstance>& GetLoopedSound() const { return loopedSound; }
+
+    // Three integers and three reals that only scripts use; an index above
+    // 2 is ignored (the getter answers 0).
+    uint32_t GetScriptInt(uint32_t index) const { return index < 3 ? scriptInts[index] : 0; }
+    void SetScriptInt(uint32_t index, uint32_t value) {
+        if (index < 3) scriptInts[index] = value;
+    }
+    double GetScriptReal(uint32_t index) const { return index < 3 ? scriptReals[index] : 0.0; }
+    void SetScriptReal(uint32_t index, double value) {
+        if (index < 3) scriptReals[index] = value;
+    }
 
 protected:
     std::vector<KS50::str> subItemNames;
@@ -144,6 +157,8 @@ protected:
     CallbackMap mouseLeaveCallbacks;
     bool applied = false;
     bool smoothChanges = true;
+    uint32_t scriptInts[3] = {0, 0, 0};
+    double scriptReals[3] = {0.0, 0.0, 0.0};
 };
 
 // The item tree's element: an item it does not own, ordered by name.

@@ -1,14 +1,32 @@
 #include "engine/lo/LogicalSequence.h"
 
+#include <algorithm>
+#include <list>
+#include <lua.hpp>
 #include <memory>
 
+#include "core/foundation/LogLine.h"
 #include "engine/core/Common.h"
+#include "engine/core/ExtendedSound.h"
 #include "engine/core/GameState.h"
 #include "engine/core/GameStateFile.h"
 #include "engine/core/LuaReaders.h"
+#include "engine/lo/LogicalAreaItem.h"
 #include "engine/lo/LogicalItem.h"
+#include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/lo/LogicalSoundManager.h"
+#include "engine/lo/SceneNames.h"
+#include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/AnimationRegistry.h"
+#include "engine/visualitem/VisualItemSet.h"
+#include "implementation/Cursor.h"
+#include "implementation/GameEntry.h"
+#include "implementation/GameWindow.h"
+#include "implementation/ItemSetActivityRegistry.h"
+#include "implementation/SurfaceContainer.h"
+#include "implementation/VisualItemSurface.h"
+#include "implementation/surfaces/hud/HudLink.h"
 
 using KS50::str;
 using KS50::TLuaTable;
@@ -18,6 +36,44 @@ namespace lantern_works {
 namespace {
 
 PuzzleLogicalSequence* gInstance = nullptr;
+
+const char kSource[] = "src/engine/lo/logical_sequence";
+
+typedef boost::shared_ptr<BasicSurface> SurfacePtr;
+typedef PuzzleLogicalSequence Sequence;
+
+// Where the game cursor is; the game window's pointer without one.
+KS50::TPoint CursorPoint() {
+    if (Cursor* cursor = Cursor::Peek()) return cursor->GetHotspotPoint();
+    if (GameWindow* window = GetGameWindow()) return window->GetMousePosition();
+    return KS50::TPoint(0, 0);
+}
+
+// The handlers' lists on the container, each with the handler put on it.
+template <class F>
+void ForEachHandler(SurfaceContainer& container, Sequence* sequence, F&& with) {
+    typedef Parametric2Handler<Sequence, SurfacePtr, VisualItemSet*> SetHandler;
+    typedef ParametricHandler<Sequence, SurfacePtr> SurfaceHandler;
+    with(container.GetItemSetClickedEvent(), new SetHandler(sequence, &Sequence::OnItemSetClickedEvent));
+    with(container.GetItemSetReleasedEvent(), new SetHandler(sequence, &Sequence::OnItemSetReleased));
+    with(container.GetItemSetEnteredEvent(), new SetHandler(sequence, &Sequence::OnItemSetMouseOver));
+    with(container.GetItemSetLeftEvent(), new SetHandler(sequence, &Sequence::OnItemSetMouseLeave));
+    with(container.GetSurfaceLoadedEvent(), new SurfaceHandler(sequence, &Sequence::OnSurfacePrepared));
+    with(container.GetSurfaceDestroyedEvent(),
+         new ParametricHandler<Sequence, str>(sequence, &Sequence::OnSurfaceReleased));
+    with(container.GetSurfaceExchangedEvent(), new SurfaceHandler(sequence, &Sequence::OnSurfaceExchanged));
+    with(container.GetSurfaceDeactivatedEvent(), new SurfaceHandler(sequence, &Sequence::OnLayerPopped));
+}
+
+SurfaceContainer* GameContainer() {
+    GameWindow* window = GetGameWindow();
+    return window ? &window->GetContainer() : nullptr;
+}
+
+void Prepare(const std::vector<str>& screens) {
+    if (SurfaceContainer* container = GameContainer())
+        container->PrepareSurfaces(std::list<str>(screens.begin(), screens.end()));
+}
 
 }  // namespace
 
@@ -38,11 +94,29 @@ PuzzleLogicalSequence* PuzzleLogicalSequence::GetInstance() { return gInstance; 
 
 bool PuzzleLogicalSequence::HasInstance() { return gInstance != nullptr; }
 
-PuzzleLogicalSequence::PuzzleLogicalSequence() = default;
+PuzzleLogicalSequence::PuzzleLogicalSequence() : scriptHelper(new ScriptHelper(this)) {
+    globals.Install(
+        "DuringInit",
+        [this](lua_State* L) {
+            lua_pushboolean(L, IsRestoringState());
+            return 1;
+        },
+        [](lua_State* L) {
+            lua_pushboolean(L, 0);
+            return 1;
+        });
+}
 
 PuzzleLogicalSequence::~PuzzleLogicalSequence() { Shutdown(); }
 
 void PuzzleLogicalSequence::Shutdown() {
+    UnsubscribeHandlers();
+    if (scriptHelper) {
+        scriptHelper->UnregisterBindings();
+        scriptHelper.reset();
+        LogicalSoundManager::Destroy();
+    }
+    globals.Release();
     for (BlockList::reverse_iterator it = blocks.rbegin(); it != blocks.rend(); ++it) delete *it;
     blocks.clear();
     stateLog.clear();
@@ -82,6 +156,8 @@ void PuzzleLogicalSequence::LoadBlock(TLuaTable& entry) {
         ForEachSubtable(*list, loaded, &PuzzleLogicalBlock::LoadItem);
         blocks[size_t(target)]->TakeReplacements(loaded);
     }
+    if (TLuaTable* sounds = GetSubtable(entry, "SoundDistances"))
+        LogicalSoundManager::GetInstance().SetPendingDefinitions(std::unique_ptr<TLuaTable>(sounds));
 }
 
 void PuzzleLogicalSequence::SetCurrentBlock(unsigned index) {
@@ -145,7 +221,11 @@ void PuzzleLogicalSequence::LoadState(int saveType) {
 }
 
 void PuzzleLogicalSequence::ReplayStateChange(const str& name, unsigned state) {
-    if (LogicalItem* item = FindItem(name)) item->SetState(state, true);
+    if (scriptHelper) {
+        scriptHelper->SetLOState(name, state);
+    } else if (LogicalItem* item = FindItem(name)) {
+        item->SetState(state, true);
+    }
 }
 
 void PuzzleLogicalSequence::RestoreBlock(int saveType) {
@@ -163,6 +243,275 @@ void PuzzleLogicalSequence::RestoreBlock(int saveType) {
         if (resume.byteLength() != 0 && resume != "menu") currentScreen = resume;
     }
     previousScreen = "menu";
+    preparedScreens.clear();
+    CollectScreensToPrepare(preparedScreens);
+    LogicalSoundManager::GetInstance().LoadPendingDefinitions();
+    LogicalSoundManager::GetInstance().EnterArea(str());
+}
+
+void PuzzleLogicalSequence::Start() {
+    SubscribeHandlers();
+    scriptHelper->RegisterBindings();
+    RestoreBlock(0);
+    Prepare(preparedScreens);
+    SetRestoringState(false);
+}
+
+void PuzzleLogicalSequence::SubscribeHandlers() {
+    SurfaceContainer* container = GameContainer();
+    if (!container) return;
+    UnsubscribeHandlers();
+    subscribed = container;
+    ForEachHandler(*container, this,
+                   [](SubscriberList& list, GeneralSubscriber* handler) { Subscribe(list, handler); });
+}
+
+void PuzzleLogicalSequence::UnsubscribeHandlers() {
+    // The lists went with their container when the game window did.
+    if (subscribed && subscribed == GameContainer()) {
+        ForEachHandler(*subscribed, this,
+                       [](SubscriberList& list, GeneralSubscriber* handler) { Unsubscribe(list, handler); });
+    }
+    subscribed = nullptr;
+}
+
+void PuzzleLogicalSequence::OnItemSetClickedEvent(SurfacePtr surface, VisualItemSet* set) {
+    OnItemSetClicked(surface, set);
+}
+
+bool PuzzleLogicalSequence::OnItemSetClicked(SurfacePtr /*surface*/, VisualItemSet* set) {
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (!block || block->IsRestoring()) return false;
+    if (!active || guiInputLocks > 0) return false;
+    scriptHelper->SetMouseHeld(true);
+    if (block->OnClick(set, false)) {
+        ResetCursorUnlessBlocked();
+        if (set) KS50::LogLine(str::sprintf("Clicked on %s", set->GetName().c_str()).c_str());
+    }
+    // A click nobody took on a hidden-object screen goes to its bad-click
+    // check, which comes with that screen.
+    return block->IsComplete();
+}
+
+void PuzzleLogicalSequence::OnItemSetReleased(SurfacePtr /*surface*/, VisualItemSet* /*set*/) {
+    if (scriptHelper) scriptHelper->SetMouseHeld(false);
+}
+
+void PuzzleLogicalSequence::OnItemSetMouseOver(SurfacePtr /*surface*/, VisualItemSet* set) {
+    if (guiInputLocks > 0) return;
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->OnMouseOver(set);
+}
+
+void PuzzleLogicalSequence::OnItemSetMouseLeave(SurfacePtr /*surface*/, VisualItemSet* set) {
+    if (guiInputLocks > 0) return;
+    ResetCursorUnlessBlocked();
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->OnMouseLeave(set);
+}
+
+void PuzzleLogicalSequence::OnSurfacePrepared(SurfacePtr surface) {
+    VisualItemSurface* visual = dynamic_cast<VisualItemSurface*>(surface.get());
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (visual && block) block->AttachAreas(surface->GetName(), true, visual);
+}
+
+void PuzzleLogicalSequence::OnSurfaceReleased(str name) {
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (block && GetGameWindow()) block->AttachAreas(name, false, nullptr);
+}
+
+void PuzzleLogicalSequence::OnSurfaceExchanged(SurfacePtr surface) {
+    active = true;
+    if (!surface) return;
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) {
+        if (surface->GetContainerType() == ContainerSurfaceType::kScene) {
+            block->EnterMainArea(currentScreen);
+        } else {
+            currentZoomin = surface->GetName();
+            block->EnterZoominArea(surface->GetName());
+        }
+    }
+    // A set already under the pointer is entered at once.
+    if (VisualItemSurface* visual = dynamic_cast<VisualItemSurface*>(surface.get())) {
+        bool handled = false;
+        if (ItemSetActivityRegistry* registry = visual->GetActivityRegistry())
+            registry->UpdateHover(CursorPoint(), handled);
+    }
+}
+
+void PuzzleLogicalSequence::OnLayerPopped(SurfacePtr surface) {
+    if (!surface || surface->GetContainerType() != ContainerSurfaceType::kZoomin) return;
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->EnterZoominArea(str());
+    currentZoomin = str();
+    LogicalSoundManager::GetInstance().EnterArea(currentScreen);
+    if (scriptHelper)
+        scriptHelper->StopAnimation(scene_names::kCloseZoominAnimation, scene_names::kHudManager);
+}
+
+void PuzzleLogicalSequence::SwitchToScreen(const str& target, VisualItemSet* /*set*/, bool fromCursor,
+                                           const str& origin) {
+    HudLink& hud = FindHud();
+    hud.RequestInventory(false, true);
+    hud.SetInventoryLock(false);
+    hud.StopHighlight();
+    if (GameState::Exists()) GameState::Instance().SetMisplacedBlocking(false);
+    // Input waits for the container's exchange.
+    active = false;
+    if (openGuiItem && target == scene_names::kDebugMenu) CloseOpenGuiItem();
+    AnimationRegistry::GetInstance().PurgeStale();
+    preparedScreens.clear();
+    previousScreen = currentScreen;
+    currentScreen = target;
+    CollectScreensToPrepare(preparedScreens);
+    Prepare(preparedScreens);
+    KS50::TPoint point = CursorPoint();
+    if (!fromCursor) {
+        LogicalItem* controller = FindAccessControllerTo(target, origin);
+        const LogicalItemComponent* component = controller ? controller->GetCurrentComponent() : nullptr;
+        if (VisualItemSet* door = component ? component->FindVisualSet(true) : nullptr)
+            point = ToPoint(door->GetCenter());
+    }
+    if (SurfaceContainer* container = GameContainer()) container->RequestExchange(target, point, false);
+    LogicalSoundManager::GetInstance().EnterArea(currentScreen);
+    ReleaseHeldItem();
+}
+
+LogicalItem* PuzzleLogicalSequence::FindAccessControllerTo(const str& area, const str& /*origin*/) {
+    LogicalItem* item = scriptHelper ? scriptHelper->FindLogicalItem(area) : nullptr;
+    if (!item || !item->IsKindOf(LogicalItemStates::kArea)) return nullptr;
+    // The doors that lead back come with the access controllers.
+    return nullptr;
+}
+
+void PuzzleLogicalSequence::LeaveBack() {
+    const str previous = previousScreen;
+    const bool complete = GameState::Exists() && GameState::Instance().IsGameComplete();
+    const str menuOrMap = complete ? str(scene_names::kMenu) : str(scene_names::kMap);
+    str target = scene_names::kMenu;
+    if (previous == scene_names::kMenu || previous == scene_names::kMap) {
+        target = complete ? str(scene_names::kMenu) : previous;
+    } else if (previous == scene_names::kNotebook) {
+        target = menuOrMap;
+    } else if (previous.byteLength() != 0) {
+        // An area the player may still do something in: items left or an
+        // open exit (with their classes), a use pending, or the one screen
+        // always returned to.
+        LogicalItem* item = scriptHelper ? scriptHelper->FindLogicalItem(previous) : nullptr;
+        LogicalAreaItem* area =
+            item && item->IsKindOf(LogicalItemStates::kArea) ? dynamic_cast<LogicalAreaItem*>(item) : nullptr;
+        const bool back = area && (area->HasSubItemInState5() || previous == scene_names::kAncientCity);
+        target = back ? previous : menuOrMap;
+    }
+    SwitchToScreen(target, nullptr, true, str());
+}
+
+void PuzzleLogicalSequence::EnterZoomin(unsigned number, const str& surface, VisualItemSet* /*set*/) {
+    active = false;
+    FireEvent<unsigned>(zoominEnteredEvent, number + 2);
+    if (SurfaceContainer* container = GameContainer())
+        container->RequestExchange(surface, CursorPoint(), true);
+    DebugTrace(str::sprintf("Zoomin %i was entered.", static_cast<int>(number + 2)), kSource, 7);
+    LogicalSoundManager::GetInstance().EnterArea(surface);
+}
+
+void PuzzleLogicalSequence::PrecacheScreen(const str& screen) {
+    if (std::find(preparedScreens.begin(), preparedScreens.end(), screen) == preparedScreens.end())
+        preparedScreens.push_back(screen);
+    Prepare(preparedScreens);
+}
+
+void PuzzleLogicalSequence::CollectScreensToPrepare(std::vector<str>& out) {
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->CollectNeighbourScreens(currentScreen, out);
+}
+
+void PuzzleLogicalSequence::CompleteBlock(unsigned index) {
+    if (index >= blocks.size() || blocks[index]->IsCompleted()) return;
+    blocks[index]->SetCompleted(true);
+    // A replayed completion was heard when it happened.
+    if (IsRestoringState()) return;
+    FireEvent<unsigned>(blockCompletedEvent, index);
+    const char* sound =
+        index + 1 < blocks.size() ? scene_names::kSceneCompleteSmall : scene_names::kSceneComplete;
+    PlaySoundFromDatabase(sound, false, 1.0f, 0, 0);
+}
+
+void PuzzleLogicalSequence::Tick() {
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (!active || !block || block->IsRestoring()) return;
+    // Below 2 a countdown reloads and fires; otherwise it counts down.
+    const auto due = [](unsigned& countdown, unsigned reload) {
+        if (countdown >= 2) {
+            --countdown;
+            return false;
+        }
+        countdown = reload;
+        return true;
+    };
+    if (due(countdown6002, 550)) scriptHelper->ShowInterestingParticles(LogicalItemStates::kHotspot);
+    if (due(countdown4002, 50)) scriptHelper->ShowInterestingParticles(LogicalItemStates::kChapter);
+    if (due(countdown3501, 75)) scriptHelper->ShowInterestingParticles(LogicalItemStates::kArea + 1);
+    block->Tick();
+}
+
+void PuzzleLogicalSequence::OnChapterRaised() {
+    if (IsRestoringState() || !scriptHelper) return;
+    // The block's chapter rules come with the hidden-object rounds.
+    scriptHelper->SetLOState(scene_names::kWholeChapterToggle, LogicalItemStates::kVirtual);
+}
+
+void PuzzleLogicalSequence::ReleaseHeldItem() {
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) {
+        if (LogicalItem* held = block->GetHeldItem()) held->SetState(1004, true);
+        block->SetHeldItem(nullptr);
+    }
+    if (GameWindow* window = GetGameWindow()) window->SetOverlayImage(boost::shared_ptr<InventoryEntry>());
+}
+
+void PuzzleLogicalSequence::SetOpenGuiItem(LogicalItem* item, bool locksInput) {
+    openGuiItem = item;
+    openGuiItemLocks = item && locksInput;
+    if (openGuiItemLocks) ++guiInputLocks;
+}
+
+void PuzzleLogicalSequence::CloseOpenGuiItem() {
+    if (!openGuiItem) return;
+    LogicalItem* item = openGuiItem;
+    openGuiItem = nullptr;
+    if (openGuiItemLocks) --guiInputLocks;
+    openGuiItemLocks = false;
+    item->SetState(6000, true);
+    SetCursor("default");
+    ChangeCursor(str(), str());
+    if (SurfaceContainer* container = GameContainer()) container->ClearMouseOverStates();
+}
+
+void PuzzleLogicalSequence::SetCursor(const str& name) {
+    Cursor* cursor = Cursor::Peek();
+    if (cursor && cursor->GetCursorClassName() != name) cursor->SetCursor(name, false);
+}
+
+void PuzzleLogicalSequence::ChangeCursor(const str& secondary, const str& tooltip) {
+    Cursor* cursor = Cursor::Peek();
+    if (cursor && cursor->GetSecondaryName() != secondary) cursor->SetSecondaryCursor(secondary, false);
+    SetTooltip(tooltip);
+}
+
+void PuzzleLogicalSequence::SetTooltip(const str& text) {
+    if (Cursor* cursor = Cursor::Peek()) cursor->SetTooltipText(text);
+    Cursor::ShowTooltip(text.byteLength() != 0);
+}
+
+void PuzzleLogicalSequence::ResetCursorUnlessBlocked() {
+    Cursor* cursor = Cursor::Peek();
+    if (cursor && cursor->GetSecondaryName() == "blocked") return;
+    SetCursor("default");
+    ChangeCursor(str(), str());
+}
+
+void PuzzleLogicalSequence::CollectAreaSets(std::vector<VisualItemSet*>& sets, unsigned mode) {
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (!block) return;
+    LogicalAreaItem* area = block->GetZoominArea() ? block->GetZoominArea() : block->GetMainArea();
+    if (area) area->CollectHighlightSets(sets, mode);
 }
 
 }  // namespace lantern_works

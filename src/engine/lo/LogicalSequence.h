@@ -3,17 +3,24 @@
 // the current block and screen, and keeps the log of item state changes that
 // the logical-state files store and that loading replays. One at a time.
 
+#include <boost/shared_ptr.hpp>
+#include <memory>
 #include <vector>
 
 #include "core/foundation/str.h"
 #include "core/lua/TLuaTable.h"
 #include "engine/core/Events.h"
+#include "engine/core/GameScript.h"
 #include "engine/lo/LogicalStateLog.h"
 
 namespace lantern_works {
 
+class BasicSurface;
 class LogicalItem;
 class PuzzleLogicalBlock;
+class ScriptHelper;
+class SurfaceContainer;
+class VisualItemSet;
 
 class PuzzleLogicalSequence {
 public:
@@ -57,8 +64,61 @@ public:
     void LoadState(int saveType);
     void RestoreBlock(int saveType);
 
-    // Deletes the blocks and forgets the log and the screens.
+    // Unsubscribes its handlers, removes the scene API and "DuringInit",
+    // destroys the sound manager, deletes the blocks and forgets the log
+    // and the screens.
     void Shutdown();
+
+    // The flow. Start subscribes to the game window's container, installs
+    // the scene API, restores block 0 and prepares its screens.
+    void Start();
+    ScriptHelper* GetScriptHelper() const { return scriptHelper.get(); }
+    // The player's screen becomes target: its surface and neighbours are
+    // prepared and exchanged in with the alternative transitions, from the
+    // cursor or from the door that leads back to origin.
+    void SwitchToScreen(const KS50::str& target, VisualItemSet* set, bool fromCursor,
+                        const KS50::str& origin);
+    // The way back after a menu, the map, the notebook or a scene.
+    void LeaveBack();
+    void EnterZoomin(unsigned number, const KS50::str& surface, VisualItemSet* set);
+    void PrecacheScreen(const KS50::str& screen);
+    void CollectScreensToPrepare(std::vector<KS50::str>& out);
+    const std::vector<KS50::str>& GetPreparedScreens() const { return preparedScreens; }
+    void ClearPreparedScreens() { preparedScreens.clear(); }
+    // The door of the area that leads to origin (any when empty); null
+    // until the access controllers exist.
+    LogicalItem* FindAccessControllerTo(const KS50::str& area, const KS50::str& origin);
+
+    // Once: fires block completed and plays the completion sound. While a
+    // block restores it only sets the flag.
+    void CompleteBlock(unsigned index);
+    // Once a game-window update: the marker particles and the block's tick.
+    void Tick();
+    void OnChapterRaised();
+    void ReleaseHeldItem();
+    // A GUI item opens its panel; locking, it holds input until it closes.
+    void SetOpenGuiItem(LogicalItem* item, bool locksInput);
+    LogicalItem* GetOpenGuiItem() const { return openGuiItem; }
+    int GetGuiInputLocks() const { return guiInputLocks; }
+    void CloseOpenGuiItem();
+    void SetCursor(const KS50::str& name);
+    void ChangeCursor(const KS50::str& secondary, const KS50::str& tooltip);
+    void SetTooltip(const KS50::str& text);
+    void ResetCursorUnlessBlocked();
+    // The marker sets of the open zoom-in's area, else the screen's.
+    void CollectAreaSets(std::vector<VisualItemSet*>& sets, unsigned mode);
+
+    // The container's events.
+    bool OnItemSetClicked(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
+    void OnItemSetReleased(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
+    void OnItemSetMouseOver(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
+    void OnItemSetMouseLeave(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
+    void OnSurfacePrepared(boost::shared_ptr<BasicSurface> surface);
+    void OnSurfaceReleased(KS50::str name);
+    void OnSurfaceExchanged(boost::shared_ptr<BasicSurface> surface);
+    void OnLayerPopped(boost::shared_ptr<BasicSurface> surface);
+    // The clicked event's handler; the event has no use for the answer.
+    void OnItemSetClickedEvent(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
 
     const KS50::str& GetCurrentScreen() const { return currentScreen; }
     void SetCurrentScreen(const KS50::str& screen) { currentScreen = screen; }
@@ -101,6 +161,17 @@ protected:
     LogicalItem* openGuiItem = nullptr;
     int guiInputLocks = 0;
     StateLog stateLog;
+    std::unique_ptr<ScriptHelper> scriptHelper;
+    // "DuringInit".
+    OwnedScriptGlobals globals;
+    // The container the handlers are on, while they are.
+    SurfaceContainer* subscribed = nullptr;
+
+    bool openGuiItemLocks = false;
+
+private:
+    void SubscribeHandlers();
+    void UnsubscribeHandlers();
 };
 
 }  // namespace lantern_works

@@ -38,9 +38,10 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
     // A location with a clickable item of each name, started: the block no
-    // longer restores.
+    // longer restores. Its areas are the screens a restore may resume on.
     PuzzleLogicalSequence& Started(const std::vector<std::string>& names) {
-        std::string items;
+        std::string items = "{ item = 'menu', states = { { state = 3500 } } },"
+                            "{ item = 'hall', states = { { state = 3500 } } },";
         for (const std::string& name : names)
             items += "{ item = '" + name + "', states = { { state = 2000 } } },";
         PuzzleLogicalSequence& sequence = Location("{ { LogicalItems = { " + items + " } } }");
