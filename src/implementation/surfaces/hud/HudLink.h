@@ -60,6 +60,9 @@ public:
     // While locked the inventory bar opens only when forced.
     virtual void SetInventoryLock(bool /*locked*/) {}
     virtual bool IsInventoryLocked() { return false; }
+    // The countdown follows the game state's active timer: 0 none, 1
+    // chapter, 2 jewel board, 3 puzzle.
+    virtual void SetTimerKind(uint32_t /*kind*/) {}
 };
 
 // Answers the HUD of the game window, or null when it has none that is a
