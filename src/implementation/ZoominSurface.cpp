@@ -9,7 +9,13 @@ namespace lantern_works {
 
 ZoominSurface::ZoominSurface(const KS50::str& surfaceRoot) : GameplaySurface(surfaceRoot) {}
 
-ZoominSurface::~ZoominSurface() { skipRequested.clear(); }
+ZoominSurface::~ZoominSurface() {
+    skipRequested.clear();
+    // Someone may still hold the border.
+    if (BorderSurface* border = GetBorder()) {
+        Unsubscribe(border->GetSkipClickedEvent(), new SimpleHandler<ZoominSurface>(this, nullptr));
+    }
+}
 
 bool ZoominSurface::IsKindOf(int32_t kind) const {
     return kind == SurfaceKind::kZoominSurface || GameplaySurface::IsKindOf(kind);

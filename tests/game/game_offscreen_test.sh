@@ -13,6 +13,10 @@
 #          loading), its own colour under the HUD strip after 60 (about 1 s).
 # dialog:  a 501 x 301 dialog on the dialogue layer: centred, framed by the border's pieces around
 #          (256, 228)-(769, 541) with the Close button at the middle of the bottom edge, and dimmed.
+# zoom:    on the sample room (cheat_sample_room), Lua opens the close-up: it zooms out of the
+#          cursor and shows inside the border's frame with its Close button; a click on Close
+#          closes it and gives the room back its clicks.
+# sets:    on the sample room, Lua hides the vase and moves the chest.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -147,6 +151,43 @@ case "$CHECK" in
     read -r inside _ <<<"$(pixel 740 520)"
     read -r outside _ <<<"$(pixel 900 520)"
     [ $((inside * 2)) -lt "$outside" ] || fail "dialog: the dimming stops short: $(pixel 740 520)"
+    ;;
+  zoom)
+    # The close-up (212, 142)-(812, 542) zooms for 1.5 s of game time, at most 30 ms a frame.
+    rm -f "$SHOT"
+    run_game zoom --seconds=60 --move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')" \
+      --screenshot="$SHOT" --screenshot-draw=300 --inject-close=310 --click=330:412:464 cheat_sample_room
+    expect_exit 0 zoom
+    # The zoom's origin stands for the cursor at (400, 300).
+    in_order zoom '^lua EnterZoomin' '^exchanged sample_zoom zoom 112 41$' '^screenshot ' '^shutdown$'
+    gold="200 170 90"
+    # Corner centres; the edges off their middle line.
+    for at in "206 136" "818 136" "818 548" "206 548" "500 130" "200 300"; do
+      read -r x y <<<"$at"
+      [ "$(pixel "$x" "$y")" = "$gold" ] || fail "zoom: no frame at ($x, $y): $(pixel "$x" "$y")"
+    done
+    [ "$(pixel 470 548)" = "90 60 30" ] || fail "zoom: no Close button at (470, 548): $(pixel 470 548)"
+    # A click on the chest while the close-up is open reaches the close-up alone; after Close the
+    # room takes it.
+    run_game zoomclose --seconds=60 --move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')" \
+      --click=250:280:530 --click=300:512:548 --click=420:280:560 --inject-close=440 --click=460:412:464 \
+      cheat_sample_room
+    expect_exit 0 zoomclose
+    in_order zoomclose '^exchanged sample_zoom zoom ' '^event 3 0 280 530 ' '^event 3 0 512 548 ' \
+      '^set clicked room_pr_chest$' '^shutdown$'
+    [ "$(grep -c '^set clicked' "$LOG")" = 1 ] || fail "zoomclose: the room heard a click through the close-up"
+    ;;
+  sets)
+    rm -f "$SHOT"
+    run_game sets --seconds=60 \
+      "--lua=30:SetVSEnabled('room_pr_vase', 1, 0) ChangeXYPosition('room_pr_chest', 600, 200, 1)" \
+      --screenshot="$SHOT" --screenshot-draw=80 --inject-close=90 --click=110:412:464 cheat_sample_room
+    expect_exit 0 sets
+    in_order sets '^lua SetVSEnabled' '^screenshot ' '^shutdown$'
+    chest="120 70 30"
+    [ "$(pixel 600 230)" = "$chest" ] || fail "sets: the chest is not at (600, 200): $(pixel 600 230)"
+    [ "$(pixel 280 560)" != "$chest" ] || fail "sets: the chest is still at its old place"
+    [ "$(pixel 760 500)" != "60 90 160" ] || fail "sets: the vase is still drawn"
     ;;
   *)
     fail "unknown check $CHECK"

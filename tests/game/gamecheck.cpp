@@ -10,6 +10,7 @@
 //   running-state <state>                     after an activation event
 //   screenshot <file>
 //   set <clicked|entered|left> <set>          the game window's container reports a set
+//   exchanged <surface> [zoom <x> <y>]        a surface took its layer (a zoom from that origin)
 //   dialog <left> <top> <right> <bottom>      the test dialog is shown, at that rectangle
 //   lua <statement>                           before the statement runs in the window script
 //   shutdown                                  after the game's shutdown
@@ -54,6 +55,7 @@
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
+#include "implementation/ZoomTransition.h"
 #include "implementation/dialogs/DialogueContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "platform/MacMain.h"
@@ -217,6 +219,19 @@ struct SetReports {
         lantern_works::Subscribe(container.GetItemSetClickedEvent(), new Handler(this, &SetReports::Clicked));
         lantern_works::Subscribe(container.GetItemSetEnteredEvent(), new Handler(this, &SetReports::Entered));
         lantern_works::Subscribe(container.GetItemSetLeftEvent(), new Handler(this, &SetReports::Left));
+        lantern_works::Subscribe(
+            container.GetSurfaceExchangedEvent(),
+            new lantern_works::ParametricHandler<SetReports, Ptr>(this, &SetReports::Exchanged));
+    }
+    void Exchanged(Ptr surface) {
+        const lantern_works::ZoomInTransition* zoom =
+            dynamic_cast<const lantern_works::ZoomInTransition*>(surface->GetAppearTransition());
+        if (!zoom) {
+            Line("exchanged %s", surface->GetName().c_str());
+            return;
+        }
+        Line("exchanged %s zoom %d %d", surface->GetName().c_str(), int(zoom->GetOrigin().x),
+             int(zoom->GetOrigin().y));
     }
     static void Report(const char* what, lantern_works::VisualItemSet* set) {
         Line("set %s %s", what, set ? set->GetName().c_str() : "-");

@@ -19,4 +19,9 @@ void AddDelayBindings(ScriptHelper::Table& table);
 // Music and looped sounds.
 void AddSoundBindings(ScriptHelper::Table& table);
 
+// The HUD, the guide, the dialogs and the player's progress.
+void AddHudBindings(ScriptHelper::Table& table);
+// Visual item sets, the pointer and the game clock.
+void AddVisualSetBindings(ScriptHelper::Table& table);
+
 }  // namespace lantern_works

@@ -11,8 +11,11 @@ constexpr char kMap[] = "map";
 constexpr char kNotebook[] = "notebook";
 // Switching here closes an open GUI item first.
 constexpr char kDebugMenu[] = "debug_menu";
-// A screen the player always comes back to after leaving it for the menu.
+// A screen the player always comes back to after leaving it for the menu,
+// and where a new chapter begins after its tally.
 constexpr char kAncientCity[] = "jb_ancientcity";
+// A jewel-board special found here gets a tooltip of its own.
+constexpr char kJbUndergroundRiver[] = "jb_underground_river";
 // The HUD's visual-item manager.
 constexpr char kHudManager[] = "hud";
 

@@ -38,6 +38,8 @@ const SceneBindingFamily kSceneBindingFamilies[] = {
     &AddScreenBindings,
     &AddDelayBindings,
     &AddSoundBindings,
+    &AddHudBindings,
+    &AddVisualSetBindings,
 };
 
 // Names old scripts may still define; nobody installs them, teardown clears

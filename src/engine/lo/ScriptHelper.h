@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/foundation/TVector.h"
 #include "core/foundation/str.h"
 #include "engine/core/GameScript.h"
 #include "engine/lo/ScriptBinding.h"
@@ -22,6 +23,7 @@ namespace lantern_works {
 class LogicalItem;
 class PuzzleLogicalSequence;
 class SurfaceContainer;
+class SceneDialogs;
 class VisualItemSet;
 
 class ScriptHelper {
@@ -91,12 +93,29 @@ public:
     void ShowInterestingParticles(uint32_t kind);
     void StopAnimation(const KS50::str& animation, const KS50::str& manager);
 
+    // The HUD, guide, dialog and progress family (HudBindings.cpp).
+    // Forgets the round item list of the area.
+    void EndRound(const KS50::str& area);
+    // The three dialogs the API opens on the dialogue layer.
+    SceneDialogs& GetDialogs();
+
+    // The visual-set family (VisualSetBindings.cpp).
+    // The set's picture's place, else the text centre of its first item with
+    // a text, else the screen's centre; the screen's centre without the set.
+    KS50::TVec2 GetVisualSetCenter(const KS50::str& name, uint32_t layer);
+    // Freezes the set of the active surface where its position animations
+    // have brought it; null (and nothing done) without a set whose first
+    // item has a picture or a text.
+    VisualItemSet* ClearMovements(const KS50::str& name);
+
 private:
     bool mouseHeld = false;
     uint32_t mouseDownTime = 0;
     PuzzleLogicalSequence* sequence;
     uint32_t lastCallId = 0;
     OwnedScriptGlobals globals;
+    // Made on first use; shared so that this header needs only its name.
+    std::shared_ptr<SceneDialogs> dialogs;
 };
 
 }  // namespace lantern_works
