@@ -63,7 +63,8 @@ CountdownStep StepCountdown(Countdown& countdown, uint32_t now, bool chapterFroz
     step.showText = true;
     if (countdown.remaining == 0) return step;
     uint32_t delta = 0;
-    if (countdown.reference != 0 && now >= countdown.reference) delta = std::min(now - countdown.reference, 1000u);
+    if (countdown.reference != 0 && now >= countdown.reference)
+        delta = std::min(now - countdown.reference, 1000u);
     countdown.reference = now;
     if (delta < countdown.remaining) {
         countdown.remaining -= delta;
@@ -164,16 +165,16 @@ bool HintLeadsElsewhere(const HintFacts& facts) {
 
 const char* PortraitForLocation(uint32_t index) {
     static const char* const kPortraits[48] = {
-        "emma_orig.png",     "notebook.png",      "notebook.png",      "notebook.png",      "emma_orig.png",
-        "emma_orig.png",     "emma_orig.png",     "emma_orig.png",     "emma_orig.png",     "emma_orig.png",
-        "emma_orig.png",     "emma_orig.png",     "notebook.png",      "notebook.png",      "notebook.png",
-        "notebook.png",      "notebook.png",      "notebook.png",      "notebook.png",      "notebook.png",
-        "notebook.png",      "notebook.png",      "notebook.png",      "notebook.png",      "emma_happy.png",
-        "emma_happy.png",    "emma_sad.png",      "emma_normal.png",   "emma_worried.png",  "emma_normal.png",
-        "emma_worried.png",  "emma_worried.png",  "emma_happy.png",    "emma_thinking.png", "emma_worried.png",
-        "emma_normal.png",   "emma_normal.png",   "emma_worried.png",  "emma_normal.png",   "emma_normal.png",
-        "emma_normal.png",   "emma_happy.png",    "emma_worried.png",  "emma_angry.png",    "emma_worried.png",
-        "emma_worried.png",  "emma_angry.png",    "emma_worried.png"};
+        "emma_orig.png",    "notebook.png",     "notebook.png",     "notebook.png",      "emma_orig.png",
+        "emma_orig.png",    "emma_orig.png",    "emma_orig.png",    "emma_orig.png",     "emma_orig.png",
+        "emma_orig.png",    "emma_orig.png",    "notebook.png",     "notebook.png",      "notebook.png",
+        "notebook.png",     "notebook.png",     "notebook.png",     "notebook.png",      "notebook.png",
+        "notebook.png",     "notebook.png",     "notebook.png",     "notebook.png",      "emma_happy.png",
+        "emma_happy.png",   "emma_sad.png",     "emma_normal.png",  "emma_worried.png",  "emma_normal.png",
+        "emma_worried.png", "emma_worried.png", "emma_happy.png",   "emma_thinking.png", "emma_worried.png",
+        "emma_normal.png",  "emma_normal.png",  "emma_worried.png", "emma_normal.png",   "emma_normal.png",
+        "emma_normal.png",  "emma_happy.png",   "emma_worried.png", "emma_angry.png",    "emma_worried.png",
+        "emma_worried.png", "emma_angry.png",   "emma_worried.png"};
     return kPortraits[index < 48 ? index : 0];
 }
 

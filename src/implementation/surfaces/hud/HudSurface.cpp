@@ -52,14 +52,23 @@ typedef ParametricHandler<HudSurface, const IControl::Ptr&> ControlHandler;
 const char* const kGlobals[] = {"UpdateHudCoinsCounter", "OnSetMessage", "PublishStatusText"};
 
 // Every set the HUD reads; a definition without one is fatal.
-const char* const kRequiredSets[] = {
-    "hud_rg_advcontainer", "hud_pr_inventorybcg", "txt_hud_info", "txt_hud_info_title", "hud_pr_scorebcg",
-    "txt_hud_score", "txt_hud_score_heading", "txt_hud_jewels", "txt_hud_jewels_heading", "hud_pr_gem",
-    "txt_hud_spcounter", "txt_hud_spcounter_heading", "txt_hud_jbshards", "txt_hud_jbshards_heading",
-    "hud_pr_righttimebcg", "txt_hud_timer", "txt_hud_timer_heading", "hud_pr_hintbgshade", "txt_hud_hints",
-    "txt_hud_hints_heading", "hud_ef_hintmask", "txt_hud_specials", "txt_hud_specials_title", "hud_pr_coins1",
-    "hud_pr_coins2", "hud_pr_coins3", "hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3", "hud_pr_hintbg",
-    "txt_hud_inventory", "hud_pr_middletxt", "txt_hud_statusbar", "hud_pr_hintdisabled"};
+const char* const kRequiredSets[] = {"hud_rg_advcontainer",    "hud_pr_inventorybcg",
+                                     "txt_hud_info",           "txt_hud_info_title",
+                                     "hud_pr_scorebcg",        "txt_hud_score",
+                                     "txt_hud_score_heading",  "txt_hud_jewels",
+                                     "txt_hud_jewels_heading", "hud_pr_gem",
+                                     "txt_hud_spcounter",      "txt_hud_spcounter_heading",
+                                     "txt_hud_jbshards",       "txt_hud_jbshards_heading",
+                                     "hud_pr_righttimebcg",    "txt_hud_timer",
+                                     "txt_hud_timer_heading",  "hud_pr_hintbgshade",
+                                     "txt_hud_hints",          "txt_hud_hints_heading",
+                                     "hud_ef_hintmask",        "txt_hud_specials",
+                                     "txt_hud_specials_title", "hud_pr_coins1",
+                                     "hud_pr_coins2",          "hud_pr_coins3",
+                                     "hud_pr_gcoin1",          "hud_pr_gcoin2",
+                                     "hud_pr_gcoin3",          "hud_pr_hintbg",
+                                     "txt_hud_inventory",      "hud_pr_middletxt",
+                                     "txt_hud_statusbar",      "hud_pr_hintdisabled"};
 
 const char* const kGoldCoins[] = {"hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3"};
 
@@ -96,12 +105,15 @@ bool GameWindowInputLocked() {
     return container && container->IsTransitionRunning();
 }
 
-KeyedAnimation::Ptr Animation(const char* name) { return AnimationRegistry::GetInstance().FindAnimation(name, false); }
+KeyedAnimation::Ptr Animation(const char* name) {
+    return AnimationRegistry::GetInstance().FindAnimation(name, false);
+}
 
 void StartAnimation(const char* name) { AnimationRegistry::GetInstance().StartAnimation(name); }
 
-// The facts of a hint target the hint rule reads.
-HintFacts GatherHintFacts(LogicalItem* item) {
+}  // namespace
+
+HintFacts HudSurface::GetHintFacts(LogicalItem* item) {
     HintFacts facts;
     if (!item) return facts;
     facts.present = true;
@@ -121,10 +133,10 @@ HintFacts GatherHintFacts(LogicalItem* item) {
             facts.pendingInArea.push_back(area && area->ContainsItem(piece));
         }
     }
+    if (ScriptHelper* helper = flow ? flow->GetScriptHelper() : nullptr)
+        facts.chapterDone = helper->GetLOState("Whole_chapter_toggle") == 5000;
     return facts;
 }
-
-}  // namespace
 
 HudSurface::HudSurface(const str& surfaceRoot)
     : VisualItemSurface(surfaceRoot),
@@ -146,7 +158,8 @@ HudSurface::~HudSurface() {
     // Only while the container is still the game window's: otherwise it is
     // going (or gone) with its lists.
     if (lockSource && lockSource == GameContainer())
-        Unsubscribe(lockSource->GetTransitionStateChangedEvent(), new SimpleHandler<HudSurface>(this, nullptr));
+        Unsubscribe(lockSource->GetTransitionStateChangedEvent(),
+                    new SimpleHandler<HudSurface>(this, nullptr));
     SubscribeFlow(false);
     if (currentControl) Unsubscribe(currentControl->GetHiddenEvent(), new ControlHandler(this, nullptr));
     for (const boost::weak_ptr<Sequencer>& watched : {diaryEnd, badClickEnd}) {
@@ -210,18 +223,18 @@ void HudSurface::Initialize() {
 
     SetSetsEnabled({&Set("txt_hud_info"), &Set("txt_hud_info_title")}, false);
     SetSetsEnabled({&Set("txt_hud_score"), &Set("hud_pr_scorebcg")}, false);
-    for (const char* name : {"hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3", "hud_pr_coins1", "hud_pr_coins2",
-                             "hud_pr_coins3", "hud_pr_hintbg"})
+    for (const char* name : {"hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3", "hud_pr_coins1",
+                             "hud_pr_coins2", "hud_pr_coins3", "hud_pr_hintbg"})
         Set(name).SetEnabled(false);
     WriteText("txt_hud_jewels", "0");
     for (const char* name : {"txt_hud_jewels", "txt_hud_jewels_heading", "hud_pr_gem", "txt_hud_spcounter",
                              "txt_hud_spcounter_heading"})
         Set(name).SetEnabled(false);
     WriteText("txt_hud_jbshards", "0");
-    for (const char* name : {"txt_hud_jbshards", "txt_hud_jbshards_heading", "txt_hud_hints",
-                             "txt_hud_hints_heading", "hud_ef_hintmask", "hud_pr_hintbgshade", "txt_hud_timer",
-                             "hud_pr_righttimebcg", "txt_hud_timer_heading", "txt_hud_specials",
-                             "txt_hud_specials_title"})
+    for (const char* name :
+         {"txt_hud_jbshards", "txt_hud_jbshards_heading", "txt_hud_hints", "txt_hud_hints_heading",
+          "hud_ef_hintmask", "hud_pr_hintbgshade", "txt_hud_timer", "hud_pr_righttimebcg",
+          "txt_hud_timer_heading", "txt_hud_specials", "txt_hud_specials_title"})
         Set(name).SetEnabled(false);
 
     // The inventory bar comes with its own issue; until then the slot
@@ -243,13 +256,15 @@ void HudSurface::Initialize() {
         return 0;
     });
     if (Settings* settings = Settings::Instance())
-        Subscribe(settings->GetResumedEvent(), new SimpleHandler<HudSurface>(this, &HudSurface::OnGameResumed));
+        Subscribe(settings->GetResumedEvent(),
+                  new SimpleHandler<HudSurface>(this, &HudSurface::OnGameResumed));
     diaryEnd = Animation("OpenDiary")->GetSequencer();
     Subscribe(diaryEnd.lock()->GetEndEvent(), new SequencerHandler(this, &HudSurface::OnDiaryAnimationEnded));
     ApplyDiaryState();
     ShowJewelBoardBonuses(false);
     badClickEnd = Animation("BadClickEffect")->GetSequencer();
-    Subscribe(badClickEnd.lock()->GetEndEvent(), new SequencerHandler(this, &HudSurface::OnBadClickEffectEnded));
+    Subscribe(badClickEnd.lock()->GetEndEvent(),
+              new SequencerHandler(this, &HudSurface::OnBadClickEffectEnded));
     commonExit->Initialize();
     scrollingExit->Initialize();
     // A flow made after the HUD still reports its items here.
@@ -526,7 +541,9 @@ void HudSurface::ShowJewelsCounter(bool show) {
     FadeSets({"txt_hud_jewels", "txt_hud_jewels_heading", "hud_pr_gem"}, show);
 }
 
-void HudSurface::ShowShardsCounter(bool show) { FadeSets({"txt_hud_jbshards", "txt_hud_jbshards_heading"}, show); }
+void HudSurface::ShowShardsCounter(bool show) {
+    FadeSets({"txt_hud_jbshards", "txt_hud_jbshards_heading"}, show);
+}
 
 void HudSurface::ShowSpecialsCounter(bool show) {
     FadeSets({"txt_hud_specials", "txt_hud_specials_title"}, show);
@@ -691,10 +708,7 @@ void HudSurface::OnHintButton() {
 }
 
 bool HudSurface::CheckHintLeadsElsewhere(LogicalItem* item) {
-    HintFacts facts = GatherHintFacts(item);
-    if (ScriptHelper* helper = Flow() ? Flow()->GetScriptHelper() : nullptr)
-        facts.chapterDone = helper->GetLOState("Whole_chapter_toggle") == 5000;
-    if (!HintLeadsElsewhere(facts)) return false;
+    if (!HintLeadsElsewhere(GetHintFacts(item))) return false;
     ShowGuide("OtherScenes");
     return true;
 }
@@ -706,7 +720,8 @@ void HudSurface::SetTimerKind(uint32_t kind) {
     GameState& state = GameState::Instance();
     if (kind != countdown.kind) {
         // A timer that ran out is not written back.
-        if (countdown.kind != 0 && countdown.remaining != 0) state.SetTimer(countdown.kind, countdown.remaining);
+        if (countdown.kind != 0 && countdown.remaining != 0)
+            state.SetTimer(countdown.kind, countdown.remaining);
         if (kind != 0) {
             countdown.remaining = state.GetTimer(kind);
             if (countdown.kind == 0) ShowTimer(true);
@@ -721,7 +736,9 @@ void HudSurface::SetTimerKind(uint32_t kind) {
     }
 }
 
-void HudSurface::SaveRemainingTime(uint32_t kind) { GameState::Instance().SetTimer(kind, countdown.remaining); }
+void HudSurface::SaveRemainingTime(uint32_t kind) {
+    GameState::Instance().SetTimer(kind, countdown.remaining);
+}
 
 void HudSurface::TickCountdown() {
     GameState& state = GameState::Instance();
@@ -846,7 +863,8 @@ void HudSurface::ShowInfoWindow(const str& locationKey) {
     const uint32_t index = GameState::Instance().GetLocationIndex(locationKey);
     infoContent->Clear();
     infoContent->SetCaption(title);
-    infoContent->SetPortrait(PortraitForLocation(index));
+    infoPortrait = PortraitForLocation(index);
+    infoContent->SetPortrait(infoPortrait);
     infoContent->SetText(body);
     infoContent->voice = str::getFormatted("dialogue_cnt_%s", locationKey);
     infoContent->LayoutText();
@@ -860,7 +878,8 @@ BasicSurface::Ptr HudSurface::SceneSurfaceOfKind(int32_t kind) const {
     return scene && scene->IsKindOf(kind) ? scene : BasicSurface::Ptr();
 }
 
-void HudSurface::ShowExitQuestion(QuestionContent* content, const boost::shared_ptr<SimpleSubscriber>& handler) {
+void HudSurface::ShowExitQuestion(QuestionContent* content,
+                                  const boost::shared_ptr<SimpleSubscriber>& handler) {
     content->yesHandler = handler;
     SurfaceContainer* container = GameContainer();
     if (!container) return;
@@ -916,7 +935,8 @@ void HudSurface::OnResetButton(const ItemButton::Ptr&) {
 void HudSurface::OnMapButton(const ItemButton::Ptr&) {
     if (mapBlocked) return;
     CloseJewelBoardZoomin();
-    const boost::shared_ptr<SimpleSubscriber> goToMap(new SimpleHandler<HudSurface>(this, &HudSurface::GoToMap));
+    const boost::shared_ptr<SimpleSubscriber> goToMap(
+        new SimpleHandler<HudSurface>(this, &HudSurface::GoToMap));
     if (!AskMiniGameExit(goToMap)) GoToMap();
 }
 
@@ -996,10 +1016,11 @@ void HudSurface::ApplyDiaryState() {
     const ItemButton::Ptr old = Button("notebook");
     // The button's pictures are fixed when it is made: a new one takes the
     // old one's place in the list.
-    ItemButton::Ptr made = ItemButton::Create(
-        "notebook", true, *visualItemManager, "hud_pr_diary", opened ? "hud_pr_diaryopenedcl" : "hud_pr_diarycl",
-        opened ? "hud_pr_diaryopenedmo" : "hud_pr_diarymo", str(), str(), "menu_mouse_over",
-        new ButtonHandler(this, &HudSurface::OnNotebookButton));
+    ItemButton::Ptr made =
+        ItemButton::Create("notebook", true, *visualItemManager, "hud_pr_diary",
+                           opened ? "hud_pr_diaryopenedcl" : "hud_pr_diarycl",
+                           opened ? "hud_pr_diaryopenedmo" : "hud_pr_diarymo", str(), str(),
+                           "menu_mouse_over", new ButtonHandler(this, &HudSurface::OnNotebookButton));
     made->SetVisible(old->IsVisible());
     made->SetEnabled(old->IsEnabled());
     for (ItemButton::Ptr& button : buttons) {
@@ -1033,8 +1054,8 @@ void HudSurface::TransferItemToHud(VisualItemSet* set, uint32_t kind) {
     const TransferRule rule = GetTransferRule(kind, GameState::Instance().GetCoins());
     KS50::TPoint target(-1, -1);
     if (rule.targetSet) target = ToPoint(Set(rule.targetSet).GetCenter());
-    const boost::shared_ptr<SimplePick> pick(new SimplePick(*set, rule.durationMs, rule.durationMs, false, str(),
-                                                            target.x, target.y, str(), rule.startOption));
+    const boost::shared_ptr<SimplePick> pick(new SimplePick(
+        *set, rule.durationMs, rule.durationMs, false, str(), target.x, target.y, str(), rule.startOption));
     pick->SetTag(set->GetName());
     if (kind == 1) {
         // The clone is the effect's own: it flies with the gold coin's picture.
@@ -1057,7 +1078,8 @@ void HudSurface::OnNotebookPageArrived(boost::shared_ptr<Sequencer> sequencer) {
     ScriptHelper* helper = Flow() ? Flow()->GetScriptHelper() : nullptr;
     if (!helper) return;
     const KS50::TVec2 centre = Set("hud_pr_diarymo").GetCenter();
-    helper->SpawnParticles(centre.x - 20, centre.y, ContainerSurfaceType::kHud, "particles/scroll.lua", 600, 600);
+    helper->SpawnParticles(centre.x - 20, centre.y, ContainerSurfaceType::kHud, "particles/scroll.lua", 600,
+                           600);
 }
 
 void HudSurface::PlayPickEffect(VisualItemSet* set) {
@@ -1072,8 +1094,8 @@ void HudSurface::HighlightSet(VisualItemSet* set) {
     if (!set) return;
     const KS50::TVec2 centre = set->GetCenter();
     const KS50::TVec3 at(centre.x, centre.y, 0);
-    highlightEffect =
-        MakeParticlesEffect("particles/rotatingstars.lua", at, at, 3000, 3000, false, str(), 1, 1, 1, 1, 1, 25);
+    highlightEffect = MakeParticlesEffect("particles/rotatingstars.lua", at, at, 3000, 3000, false, str(), 1,
+                                          1, 1, 1, 1, 25);
     effects->AddEffectFront(highlightEffect);
 }
 

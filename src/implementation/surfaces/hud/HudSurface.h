@@ -166,11 +166,16 @@ public:
     CommonExitContent* GetCommonExitContent() const { return commonExit.get(); }
     ScrollingPuzzleExitContent* GetScrollingExitContent() const { return scrollingExit.get(); }
     bool IsMapBlocked() const { return mapBlocked; }
+    // The portrait file the info window showed last.
+    const KS50::str& GetInfoPortrait() const { return infoPortrait; }
 
 protected:
     // The location flow's hint target for the layer type: its set, and the
     // target item through item.
     virtual VisualItemSet* FindHintTarget(int32_t layerType, LogicalItem*& item);
+    // What the hint rule needs to know of the target, from the location
+    // flow's current block and area.
+    virtual HudRules::HintFacts GetHintFacts(LogicalItem* item);
 
 private:
     VisualItemSet& Set(const char* name) const;
@@ -216,6 +221,7 @@ private:
     int32_t inventoryCloseDelay = 2000;
     LwEffect::Ptr highlightEffect;
     KS50::str messageKey;
+    KS50::str infoPortrait;
     int32_t scrollingPuzzleCounter = 0;
     bool inventoryLock = false;
     // The container whose input-lock event the HUD listens to.

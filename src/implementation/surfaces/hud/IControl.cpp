@@ -52,7 +52,8 @@ void IControl::OnAnimationKey(const KeyedAnimationEventArg& arg) {
 
 void IControl::Listen() {
     StopListening();
-    const KeyedAnimation::Ptr animation = AnimationRegistry::GetInstance().FindAnimation(GetAnimationName(), true);
+    const KeyedAnimation::Ptr animation =
+        AnimationRegistry::GetInstance().FindAnimation(GetAnimationName(), true);
     if (!animation) return;
     Subscribe(animation->GetKeyEvent(), new KeyHandler(this, &IControl::OnAnimationKey));
     listened = animation;
