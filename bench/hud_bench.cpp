@@ -53,15 +53,14 @@ void BM_HudFrameSceneMode(benchmark::State& state) {
     TWindowManager* windowManager = new TWindowManager();
     TPlatform* platform = new TPlatform(new TPlatformData(windowManager, nullptr, nullptr));
     GetClockStack();
-    for (const char* file : {"scripts/surfaces/visual_item_surface.lua", "scripts/game_locations.lua",
-                             "scripts/dialogue_contents/visual_item_content.lua"})
+    for (const char* file : {"scripts/surfaces/visual_item_surface.lua", "scripts/game_locations.lua"})
         Serve(file);
     // The HUD's and its dialogs' definitions, and stand-ins for their
     // pictures, held here too: loading a definition purges what only the
     // cache holds.
     std::vector<boost::shared_ptr<TTexture>> pictures;
     const std::filesystem::path data(std::string(KS50_SOURCE_DIR) + "/data/assets");
-    for (const char* folder : {"surfaces/hud", "dialog/specializations"}) {
+    for (const char* folder : {"surfaces/hud", "dialog/specializations", "scripts/dialogue_contents"}) {
         for (const std::filesystem::directory_entry& entry :
              std::filesystem::recursive_directory_iterator(data / folder)) {
             const std::string below = entry.path().lexically_relative(data).generic_string();

@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/visualitem/Image.h"
 #include "engine/visualitem/VisualItemManager.h"
@@ -12,6 +13,7 @@
 #include "implementation/GameWindow.h"
 #include "implementation/WidgetTestKit.h"
 #include "implementation/ZoominButtonSurface.h"
+#include "implementation/surfaces/hud/HudLink.h"
 
 using namespace lantern_works;
 using KS50::TPoint;
@@ -216,6 +218,24 @@ TEST_F(BorderSurfaceTest, AZoominLetsAnAppearingSceneRun) {
     EXPECT_TRUE(scene->IsPaused());
     window.reset();
     EXPECT_EQ(GetGameWindow(), nullptr);
+}
+
+TEST_F(BorderSurfaceTest, HidingAZoominLeavesTheHudsMode) {
+    struct ModeHud : HudLink {
+        void SetHudMode(uint32_t mode) override { modes.push_back(mode); }
+        std::vector<uint32_t> modes;
+    } hud;
+    const HudFinder previous = SetHudFinder([&hud] { return &hud; });
+    boost::shared_ptr<ZoominSurface> zoom =
+        Own(boost::make_shared<ZoominSurface>("fixture/room/"), TRect(100, 100, 300, 200));
+    zoom->Show(false);
+    EXPECT_TRUE(hud.modes.empty());
+    // A screen that is not a zoom-in puts the HUD in map mode.
+    boost::shared_ptr<GameplaySurface> screen = boost::make_shared<GameplaySurface>("fixture/room/");
+    screen->LoadRecursive();
+    screen->Show(false);
+    EXPECT_EQ(hud.modes, std::vector<uint32_t>{5});
+    SetHudFinder(previous);
 }
 
 }  // namespace

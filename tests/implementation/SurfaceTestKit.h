@@ -45,7 +45,7 @@ inline std::string DataFolder() {
     return (std::filesystem::path(TestsFolder()).parent_path() / "data/assets/").string();
 }
 
-// The engine's file name of a file of the project's data folder.
+// The bytes of a file of the project's data folder, from any test folder.
 inline std::string DataFile(const std::string& below) { return game_test::ReadFixture(DataFolder() + below); }
 
 // Serves every file below a fixture folder under its path inside it.

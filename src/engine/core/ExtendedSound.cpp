@@ -34,20 +34,21 @@ bool ExtendedSound::IsPlayedBy(const ExtendedSoundInstance& instance) const {
     return instance.GetSound() && instance.GetSound()->mName == mName;
 }
 
-boost::shared_ptr<ExtendedSoundInstance> ExtendedSound::Play(bool loop, float volume, uint32_t tag, uint32_t fadeInMs,
-                                                             uint32_t startOffsetMs) {
+boost::shared_ptr<ExtendedSoundInstance> ExtendedSound::Play(bool loop, float volume, uint32_t tag,
+                                                             uint32_t fadeInMs, uint32_t startOffsetMs) {
     ExtendedSoundManager* manager = ExtendedSoundManager::Instance();
-    ExtendedSoundInstance::Ptr instance =
-        ExtendedSoundInstance::Create(shared_from_this(), loop, volume, tag, fadeInMs, startOffsetMs, manager != nullptr);
+    ExtendedSoundInstance::Ptr instance = ExtendedSoundInstance::Create(
+        shared_from_this(), loop, volume, tag, fadeInMs, startOffsetMs, manager != nullptr);
     if (manager) manager->AddInstance(instance);
     return instance;
 }
 
-ExtendedSoundInstance::ExtendedSoundInstance(const ExtendedSound::Ptr& sound, uint32_t tag) : mSound(sound), mTag(tag) {}
+ExtendedSoundInstance::ExtendedSoundInstance(const ExtendedSound::Ptr& sound, uint32_t tag)
+    : mSound(sound), mTag(tag) {}
 
-ExtendedSoundInstance::Ptr ExtendedSoundInstance::Create(const ExtendedSound::Ptr& sound, bool loop, float volume,
-                                                         uint32_t tag, uint32_t fadeInMs, uint32_t startOffsetMs,
-                                                         bool start) {
+ExtendedSoundInstance::Ptr ExtendedSoundInstance::Create(const ExtendedSound::Ptr& sound, bool loop,
+                                                         float volume, uint32_t tag, uint32_t fadeInMs,
+                                                         uint32_t startOffsetMs, bool start) {
     Ptr instance(new ExtendedSoundInstance(sound, tag));
     if (start) {
         instance->Start(loop, volume, fadeInMs, startOffsetMs);
@@ -100,7 +101,8 @@ void ExtendedSoundInstance::Stop() {
 void ExtendedSoundInstance::Release() {
     if (mDucking) {
         mDucking = false;
-        if (ExtendedSoundManager* manager = ExtendedSoundManager::Instance()) manager->CountDuckingSound(false);
+        if (ExtendedSoundManager* manager = ExtendedSoundManager::Instance())
+            manager->CountDuckingSound(false);
     }
     mEngineInstance.reset();
 }
@@ -171,7 +173,8 @@ void SoundDatabase::Load(KS50::TLuaTable& table, SoundVolumeTypes group) {
 
 void SoundDatabase::AddEntry(const str& name, KS50::TLuaTable& list, SoundVolumeTypes group) {
     if (mEntries.count(name)) {
-        RaiseFatalError(str::sprintf("Name '%s' used more than once for single sound database", name.c_str()));
+        RaiseFatalError(
+            str::sprintf("Name '%s' used more than once for single sound database", name.c_str()));
     }
     std::vector<ExtendedSound::Ptr>& variants = mEntries[name];
     const unsigned length = list.GetLength();
@@ -187,11 +190,14 @@ ExtendedSoundInstance::Ptr SoundDatabase::Play(const str& name, bool loop, float
     ExtendedSoundManager* manager = ExtendedSoundManager::Instance();
     if (found == mEntries.end() || found->second.empty() || !manager) return ExtendedSoundInstance::Ptr();
     const std::vector<ExtendedSound::Ptr>& variants = found->second;
-    const size_t index = static_cast<size_t>(static_cast<double>(variants.size()) * manager->GetRandom().NextReal53());
+    const size_t index =
+        static_cast<size_t>(static_cast<double>(variants.size()) * manager->GetRandom().NextReal53());
     return variants[index]->Play(loop, volume, tag, fadeInMs, 0);
 }
 
 namespace {
+
+SoundRequestListener gSoundRequestListener;
 
 SoundPlayListener& PlayListener() {
     static SoundPlayListener listener;
@@ -200,6 +206,12 @@ SoundPlayListener& PlayListener() {
 
 }  // namespace
 
+SoundRequestListener SetSoundRequestListener(SoundRequestListener listener) {
+    SoundRequestListener previous = gSoundRequestListener;
+    gSoundRequestListener = listener;
+    return previous;
+}
+
 SoundPlayListener SetSoundPlayListener(SoundPlayListener listener) {
     std::swap(PlayListener(), listener);
     return listener;
@@ -207,6 +219,7 @@ SoundPlayListener SetSoundPlayListener(SoundPlayListener listener) {
 
 ExtendedSoundInstance::Ptr PlaySoundFromDatabase(const str& name, bool loop, float volume, uint32_t tag,
                                                  uint32_t fadeInMs) {
+    if (gSoundRequestListener) gSoundRequestListener(name);
     if (PlayListener()) PlayListener()(name, loop, volume, fadeInMs);
     ExtendedSoundManager* manager = ExtendedSoundManager::Instance();
     if (!manager) return ExtendedSoundInstance::Ptr();

@@ -76,8 +76,8 @@ public:
     typedef ParametricSubscriber<const Ptr&> CompletionSubscriber;
 
     // start false: the instance has ended from the start.
-    static Ptr Create(const ExtendedSound::Ptr& sound, bool loop, float volume, uint32_t tag, uint32_t fadeInMs,
-                      uint32_t startOffsetMs, bool start = true);
+    static Ptr Create(const ExtendedSound::Ptr& sound, bool loop, float volume, uint32_t tag,
+                      uint32_t fadeInMs, uint32_t startOffsetMs, bool start = true);
     ~ExtendedSoundInstance() override;
 
     void SetVolume(float volume);
@@ -130,7 +130,8 @@ public:
     void AddEntry(const KS50::str& name, KS50::TLuaTable& list, SoundVolumeTypes group);
     bool Contains(const KS50::str& name) const { return mEntries.count(name) != 0; }
     // A random variant; empty for an unknown name or one without variants.
-    ExtendedSoundInstance::Ptr Play(const KS50::str& name, bool loop, float volume, uint32_t tag, uint32_t fadeInMs);
+    ExtendedSoundInstance::Ptr Play(const KS50::str& name, bool loop, float volume, uint32_t tag,
+                                    uint32_t fadeInMs);
 
 private:
     std::map<KS50::str, std::vector<ExtendedSound::Ptr>> mEntries;
@@ -141,8 +142,11 @@ private:
 ExtendedSoundInstance::Ptr PlaySoundFromDatabase(const KS50::str& name, bool loop, float volume, uint32_t tag,
                                                  uint32_t fadeInMs);
 
-// Hears every PlaySoundFromDatabase call, whether or not a sound plays (the
-// tests record what the game asks for). Answers the listener set before.
+// Hears the name of every sound asked of the database, played or not (tests
+// record with it). An empty listener stops; answers the one before.
+typedef std::function<void(const KS50::str& name)> SoundRequestListener;
+SoundRequestListener SetSoundRequestListener(SoundRequestListener listener);
+// The same with what was asked of the sound: loop, volume and fade-in.
 typedef std::function<void(const KS50::str& name, bool loop, float volume, uint32_t fadeInMs)>
     SoundPlayListener;
 SoundPlayListener SetSoundPlayListener(SoundPlayListener listener);

@@ -167,21 +167,15 @@ private:
         return at;
     }
 
-    void RotateLeft(node* at) {
-        node* up = at->right;
-        at->right = up->left;
-        if (!IsNil(up->left)) up->left->parent = at;
+    // Lifts at's right child (left: false, its left child) into at's place.
+    void Rotate(node* at, bool left) {
+        node*& lifted = left ? at->right : at->left;
+        node* up = lifted;
+        node*& inner = left ? up->left : up->right;
+        lifted = inner;
+        if (!IsNil(inner)) inner->parent = at;
         Transplant(at, up);
-        up->left = at;
-        at->parent = up;
-    }
-
-    void RotateRight(node* at) {
-        node* up = at->left;
-        at->left = up->right;
-        if (!IsNil(up->right)) up->right->parent = at;
-        Transplant(at, up);
-        up->right = at;
+        inner = at;
         at->parent = up;
     }
 
@@ -212,12 +206,12 @@ private:
             }
             if (at == (leftSide ? parent->right : parent->left)) {
                 at = parent;
-                leftSide ? RotateLeft(at) : RotateRight(at);
+                Rotate(at, leftSide);
                 parent = at->parent;
             }
             parent->color = kBlack;
             grand->color = kRed;
-            leftSide ? RotateRight(grand) : RotateLeft(grand);
+            Rotate(grand, !leftSide);
         }
         mRoot->color = kBlack;
     }
@@ -230,7 +224,7 @@ private:
             if (sibling->color == kRed) {
                 sibling->color = kBlack;
                 parent->color = kRed;
-                leftSide ? RotateLeft(parent) : RotateRight(parent);
+                Rotate(parent, leftSide);
                 sibling = leftSide ? parent->right : parent->left;
             }
             node* nearChild = leftSide ? sibling->left : sibling->right;
@@ -243,14 +237,14 @@ private:
             if (farChild->color == kBlack) {
                 nearChild->color = kBlack;
                 sibling->color = kRed;
-                leftSide ? RotateRight(sibling) : RotateLeft(sibling);
+                Rotate(sibling, !leftSide);
                 sibling = leftSide ? parent->right : parent->left;
                 farChild = leftSide ? sibling->right : sibling->left;
             }
             sibling->color = parent->color;
             parent->color = kBlack;
             farChild->color = kBlack;
-            leftSide ? RotateLeft(parent) : RotateRight(parent);
+            Rotate(parent, leftSide);
             at = mRoot;
         }
         at->color = kBlack;

@@ -76,6 +76,7 @@ void LogicalSoundManager::ForgetSound(const str& name) {
 }
 
 void LogicalSoundManager::EnterArea(const str& area) {
+    mCurrentArea = area;
     for (auto& sound : mSounds)
         if (sound.second) sound.second->SetVolume(0.0f);
     SuspendMusic(false);

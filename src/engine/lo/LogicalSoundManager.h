@@ -44,6 +44,8 @@ public:
 
     const std::map<KS50::str, SoundVolumeCell>& GetAreas() const { return mAreas; }
     bool IsRemembered(const KS50::str& name) const { return mSounds.count(name) != 0; }
+    // The area entered last.
+    const KS50::str& GetCurrentArea() const { return mCurrentArea; }
 
 private:
     LogicalSoundManager();
@@ -52,6 +54,7 @@ private:
 
     std::map<KS50::str, SoundVolumeCell> mAreas;
     std::unique_ptr<KS50::TLuaTable> mPending;
+    KS50::str mCurrentArea;
     std::map<KS50::str, boost::shared_ptr<ExtendedSoundInstance>> mSounds;
 };
 

@@ -20,10 +20,12 @@
 #include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/GameWindow.h"
+#include "implementation/GameplaySurface.h"
 #include "implementation/VisualItemSurface.h"
 #include "platform/TPlatformData.h"
 #include "support/GameTestKit.h"
@@ -84,12 +86,11 @@ lantern_works::LogicalItem* MakeRecording(lantern_works::PuzzleLogicalBlock* blo
     return new RecordingItem(block, Kind);
 }
 
-// A visual-item surface named like its screen, holding an empty set of each
-// name.
-inline boost::shared_ptr<lantern_works::VisualItemSurface> MakeSurface(const std::string& name,
-                                                                       const std::vector<std::string>& sets) {
-    boost::shared_ptr<lantern_works::VisualItemSurface> surface =
-        boost::make_shared<lantern_works::VisualItemSurface>("root/");
+// A visual-item surface (or one of its kinds) named like its screen, holding
+// an empty set of each name.
+template <class S = lantern_works::VisualItemSurface>
+boost::shared_ptr<S> MakeSurface(const std::string& name, const std::vector<std::string>& sets) {
+    boost::shared_ptr<S> surface = boost::make_shared<S>("root/");
     surface->SetName(name.c_str());
     for (const std::string& set : sets)
         surface->GetVisualItemManager()->AddSet(new lantern_works::VisualItemSet(set.c_str()), nullptr);
@@ -138,6 +139,7 @@ protected:
     }
     void TearDown() override {
         lantern_works::PuzzleLogicalSequence::Destroy();
+        lantern_works::AnimationRegistry::Destroy();
         for (Row& row : rows) lantern_works::PuzzleLogicalBlock::SetItemClass(row.kind, row.previous);
         platform.reset();
         lantern_works::ClockStack::Destroy();

@@ -65,11 +65,13 @@ TEST_F(LogicalAreaItemTest, EveryClickableSubItemIsAskedUnlessTheAreaIsComplete)
 }
 
 TEST_F(LogicalAreaItemTest, EnteringWaitsForTheScreen) {
-    boost::shared_ptr<VisualItemSurface> surface = lo_test::MakeSurface("hall", {"hall_pr_lamp"});
+    boost::shared_ptr<GameplaySurface> surface =
+        lo_test::MakeSurface<GameplaySurface>("hall", {"hall_pr_lamp"});
     lo_test::WindowOfSurfaces window({surface});
     RecordingItem& lamp = *Recording("lamp");
     lamp.GetComponent(2000)->SetClickRegistration(true);
     hall->OnEnter();
+    EXPECT_EQ(GameplaySurface::kNotRequested, surface->GetStartPhase());
     EXPECT_TRUE(hall->IsEnterPending());
     EXPECT_EQ(-1, GlobalNumber("entered"));
     // Another screen attached is not this area's.
@@ -79,6 +81,7 @@ TEST_F(LogicalAreaItemTest, EnteringWaitsForTheScreen) {
     EXPECT_TRUE(hall->IsActive());
     EXPECT_FALSE(hall->IsEnterPending());
     EXPECT_EQ(1, GlobalNumber("entered"));
+    EXPECT_EQ(GameplaySurface::kRequested, surface->GetStartPhase()) << "the screen's play is asked to start";
     VisualItemSet* set = surface->GetVisualItemManager()->GetSet("hall_pr_lamp", false);
     EXPECT_EQ(set, lamp.GetComponent(2000)->FindVisualSet(true)) << "the sub-items are bound with the area";
     EXPECT_EQ((std::vector<int>{0, 2, 1}), Registration(*surface, set)) << "and their components activated";

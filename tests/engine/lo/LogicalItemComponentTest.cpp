@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
+#include "engine/visualitem/Image.h"
+#include "support/StubTexture.h"
 #include "tests/engine/lo/LoTestKit.h"
 
 using namespace lantern_works;
@@ -178,6 +182,35 @@ TEST_F(LogicalItemComponentTest, TheCentreCountsEveryEntryAndTheRectOnlyTheBound
     EXPECT_FLOAT_EQ(center.x / 3, component->GetCenter().x);
     EXPECT_FLOAT_EQ(center.y / 3, component->GetCenter().y);
     EXPECT_EQ(lampSet->GetBoundingRect(), component->GetBoundingRect());
+    // The item is in no manager's lists, so the set frees it.
+    lampSet->DeleteItems();
+}
+
+TEST_F(LogicalItemComponentTest, ColouringTouchesTheSelectableSetsAndEnablesRegions) {
+    // A picture in the lamp's set and in its region, whose tint shows the colour.
+    VisualItemSet* sets[] = {Set(*hall, "hall_pr_lamp"), Set(*hall, "hall_rg_lamp")};
+    for (VisualItemSet* set : sets) {
+        VisualItem* item = new VisualItem();
+        item->image.reset(new Image(boost::make_shared<StubTexture>(8, 8)));
+        set->PutItem(item);
+    }
+    const auto tint = [](VisualItemSet* set) { return set->GetItem(0)->image->sprite->params.tint; };
+    component->Bind("hall", true, hall.get());
+    const KS50::TVec4 green(0, 1, 0, 1);
+    const struct {
+        bool selectable;
+        bool useColor;
+        KS50::TVec4 tint;
+    } cases[] = {
+        {true, true, green}, {true, false, KS50::TVec4(1, 1, 1, 0)}, {false, true, KS50::TVec4(1, 1, 1, 0)}};
+    for (const auto& c : cases) {
+        for (VisualItemSet* set : sets) set->SetSelectable(c.selectable);
+        sets[1]->SetEnabled(false);
+        component->ApplyColor(c.useColor, green);
+        for (VisualItemSet* set : sets) EXPECT_EQ(c.tint, tint(set)) << c.selectable << c.useColor;
+        EXPECT_EQ(c.selectable, sets[1]->IsEnabled()) << "a region is enabled to be coloured";
+    }
+    for (VisualItemSet* set : sets) set->DeleteItems();
 }
 
 TEST_F(LogicalItemComponentTest, CopiesAndEmptySets) {

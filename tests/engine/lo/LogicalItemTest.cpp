@@ -143,6 +143,14 @@ TEST_F(LogicalItemTest, ACallbackIsTracedThenRunAsLua) {
     item.RunSetStateCallback(2000);
     EXPECT_EQ(7, GlobalNumber("lit"));
     EXPECT_TRUE(Logged("Callback[lamp, 2000]: lit = 7"));
+    // The trace comes before the Lua runs: a failing chunk is logged after it.
+    TPlatformTestEnv::Log().clear();
+    item.Callback("lit = 9; error('late')");
+    EXPECT_EQ(9, GlobalNumber("lit"));
+    const std::vector<std::string>& log = TPlatformTestEnv::Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(std::string::npos, log.front().find("Callback[lamp, 2000]: lit = 9; error('late')"));
+    EXPECT_NE(std::string::npos, log.back().find("late"));
     // The committed state is restored with its callback.
     item.ApplyState();
     item.SetState(2001, false);

@@ -11,6 +11,12 @@ using lo_test::RecordingItem;
 
 namespace {
 
+// Notes the areas the sequence announces.
+struct AreaWatch {
+    void OnEntered(LogicalItem* area) { entered.push_back(lo_test::Name(area)); }
+    std::vector<std::string> entered;
+};
+
 class LogicalBlockTest : public lo_test::LoTest {
 protected:
     PuzzleLogicalSequence& Fixture() {
@@ -158,8 +164,12 @@ TEST_F(LogicalBlockTest, ClicksAndPointerGoToTheZoominAreaFirst) {
     Lines& calls = RecordingItem::Calls();
     calls.clear();
     EXPECT_FALSE(block.OnClick(nullptr, false)) << "no area entered";
+    AreaWatch watch;
+    Subscribe(sequence.areaEnteredEvent,
+              new ParametricHandler<AreaWatch, LogicalItem*>(&watch, &AreaWatch::OnEntered));
     block.EnterMainArea("hall");
     EXPECT_EQ("hall", lo_test::Name(block.GetMainArea()));
+    EXPECT_EQ((std::vector<std::string>{"hall"}), watch.entered);
     block.EnterZoominArea("zoom");
     EXPECT_EQ("zoom", lo_test::Name(block.GetZoominArea()));
     Recording("lid")->takesClicks = true;
@@ -181,6 +191,8 @@ TEST_F(LogicalBlockTest, ClicksAndPointerGoToTheZoominAreaFirst) {
     EXPECT_EQ((Lines{"door:leave", "chest:leave"}), calls);
     block.EnterMainArea("not_an_area");
     EXPECT_EQ("hall", lo_test::Name(block.GetMainArea()));
+    EXPECT_EQ(1u, watch.entered.size());
+    Unsubscribe(sequence.areaEnteredEvent, new ParametricHandler<AreaWatch, LogicalItem*>(&watch, nullptr));
 }
 
 TEST_F(LogicalBlockTest, NeighbourScreensNeedAnArea) {

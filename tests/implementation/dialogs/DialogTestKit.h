@@ -2,7 +2,7 @@
 // What the dialog tests share: the surface test's facade and window script,
 // the fixture folder served under its own paths (a probe content in
 // "dialog/probe/" with 64 x 32 recorded pictures, window layers and sounds),
-// the project's shared configuration script and a content that opens its
+// the project's configuration scripts and a content that opens its
 // protected parts. WindowDialogTest adds a game window over the fixture
 // layers and a game sound manager without a device.
 
@@ -56,9 +56,8 @@ protected:
         // The sample contents, the portraits and their strings.
         ServeDataFolder("dialog/specializations");
         ServeDataFolder("images");
+        ServeDataFolder("scripts/dialogue_contents");
         surface_test::ServeFixtureFolder(std::string(KS50_TEST_DIR) + "/fixtures");
-        game_test::ServeFile("scripts/dialogue_contents/visual_item_content.lua",
-                             surface_test::DataFile("scripts/dialogue_contents/visual_item_content.lua"));
         picture = item_test::RecordingTexture::Make("pic.png", 64, 32);
         lantern_works::TextureCache::Insert("dialog/probe/images/pic.png", picture);
     }

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "implementation/BorderSurface.h"
 #include "implementation/GameWiring.h"
 #include "implementation/dialogs/DialogLayout.h"
 #include "implementation/dialogs/DialogTestKit.h"
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
 #include "implementation/dialogs/TextualContent.h"
+#include "implementation/dialogs/YesNoContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 
 using namespace lantern_works;
@@ -19,6 +21,7 @@ protected:
     void SetUp() override {
         dialog_test::WindowDialogTest::SetUp();
         dialog_test::ServeDataFolder("surfaces/dialogue");
+        dialog_test::ServeDataFolder("surfaces/border");
     }
     // The game window over a scene and the sample dialogue surface.
     DialogueSurface& OpenGame() {
@@ -94,6 +97,34 @@ TEST_F(ShowingTest, CloseActiveDialogueClosesThePauseWindowsWhileItIsOpen) {
     SetPauseWindow(nullptr);
     CloseActiveDialogue();
     EXPECT_EQ(gameDialogue.GetVisibility(), SurfaceVisibility::kDisappearing);
+}
+
+TEST_F(ShowingTest, TheQuestionsTitleShowsAtTheNextShowingWithoutTheCloseButton) {
+    game = Open<GameWindow>("'scene', 'framed_dialogue'");
+    DialogueSurface& dialogue =
+        *game->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
+    BorderSurface& border = dynamic_cast<BorderSurface&>(*dialogue.GetOverSurface());
+    const auto title = [&] {
+        return std::string(
+            border.GetVisualItemManager()->GetSet("txtTitle", false)->GetItem(0)->GetText().c_str());
+    };
+    YesNoContent question;
+    question.Initialize();
+    question.SetTitle("First");
+    question.SetText("Really?");
+    dialogue.ShowContent(&question);
+    EXPECT_EQ(title(), "First");
+    EXPECT_FALSE(border.IsCloseVisible());
+
+    question.SetTitle("Second");
+    question.SetText("Really, really?");
+    EXPECT_EQ(title(), "First");
+    EXPECT_EQ(
+        std::string(question.GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str()),
+        "Really, really?");
+    dialogue.ShowContent(&question);
+    EXPECT_EQ(title(), "Second");
+    dialogue.ShowContent(nullptr);
 }
 
 }  // namespace

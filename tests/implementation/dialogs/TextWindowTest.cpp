@@ -74,4 +74,27 @@ TEST_F(TextWindowTest, TheTextWindowMeasuresItsTextInATallBox) {
     EXPECT_EQ(text.GetBounds().Width(), background.Width());
 }
 
+TEST_F(TextWindowTest, ThePortraitFadesWithTheTextAtItsCentre) {
+    const boost::shared_ptr<item_test::RecordingTexture> portrait =
+        item_test::RecordingTexture::Make("portrait", 96, 96);
+    TextureCache::Insert("images/notebook.png", portrait);
+    InfoContent info;
+    info.Initialize();
+    info.SetText("One line");
+    info.SetPortrait("notebook.png");
+    info.LayoutText();
+    info.GetItemManager().GetSet("txtContent", false)->SetAlpha(0.25f);
+    item_test::RecordingTexture::Draws().clear();
+    info.Draw();
+    int portraits = 0;
+    for (const item_test::RecordingTexture::DrawCall& draw : item_test::RecordingTexture::Draws()) {
+        if (draw.texture != "portrait") continue;
+        ++portraits;
+        EXPECT_FLOAT_EQ(draw.params.alpha, 0.25f);
+        EXPECT_FLOAT_EQ(draw.params.transform.rows[2].x, info.GetPortraitPosition().x);
+        EXPECT_FLOAT_EQ(draw.params.transform.rows[2].y, info.GetPortraitPosition().y);
+    }
+    EXPECT_EQ(portraits, 1);
+}
+
 }  // namespace

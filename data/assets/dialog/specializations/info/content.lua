@@ -1,26 +1,2 @@
--- The info window: a caption, a text beside a portrait at the left edge, and
--- the panel along the top. The regions are only measured: the background's
--- top-left corner, the caption's and the text's rectangles (one line high;
--- a longer text grows the window downwards).
-return {
-    content_items = {
-        Textures = {
-            { image = "panel.png", width = 436, height = 50 },
-            { image = "bg.png", width = 436, height = 60 },
-            { image = "caption.png", width = 300, height = 30 },
-            { image = "textarea.png", width = 300, height = 24 },
-        },
-        Items = {
-            { name = "info_rg_bg", image = { image = "bg.png", x = 0, y = 0 } },
-            { name = "info_pr_panel", image = { image = "panel.png", x = 0, y = 0 } },
-            { name = "info_rg_caption", image = { image = "caption.png", x = 116, y = 10 } },
-            { name = "info_rg_textarea", image = { image = "textarea.png", x = 116, y = 50 } },
-        },
-    },
-    content_texts = {
-        Items = {
-            { name = "txtCaption", text = { text = "", x = 116, y = 10, width = 300, height = 30 } },
-            { name = "txtContent", text = { text = "", x = 116, y = 50, width = 300, height = 24, align = 1 } },
-        },
-    },
-}
+-- The info window: the portrait sits left of the text, at the window's edge.
+return dofile("scripts/dialogue_contents/text_window_layout.lua")("info", 436, 116, 300)
