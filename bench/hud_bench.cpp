@@ -20,6 +20,7 @@
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
+#include "implementation/FontManager.h"
 #include "implementation/surfaces/hud/HudSurface.h"
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
@@ -53,7 +54,8 @@ void BM_HudFrameSceneMode(benchmark::State& state) {
     TWindowManager* windowManager = new TWindowManager();
     TPlatform* platform = new TPlatform(new TPlatformData(windowManager, nullptr, nullptr));
     GetClockStack();
-    for (const char* file : {"scripts/surfaces/visual_item_surface.lua", "scripts/game_locations.lua"})
+    for (const char* file :
+         {"scripts/surfaces/visual_item_surface.lua", "scripts/game_locations.lua", "fonts/scripts/font.lua"})
         Serve(file);
     // The HUD's and its dialogs' definitions, and stand-ins for their
     // pictures, held here too: loading a definition purges what only the
@@ -95,6 +97,7 @@ void BM_HudFrameSceneMode(benchmark::State& state) {
     AnimationRegistry::Destroy();
     GameState::Destroy();
     TextureCache::Destroy();
+    FontManager::Destroy();
     pictures.clear();
     delete platform;
     ClockStack::Destroy();
