@@ -84,6 +84,28 @@ def room():
     save("sample_room", "room_vase.png", shape(80, 140, lambda d: (
         d.ellipse([0, 40, 79, 139], fill=(60, 90, 160, 255)),
         d.rectangle([25, 0, 55, 50], fill=(60, 90, 160, 255)))))
+    # The two further objects of the room's search.
+    save("sample_room", "room_key.png", shape(96, 40, lambda d: (
+        d.ellipse([0, 0, 39, 39], fill=(210, 180, 60, 255)),
+        d.ellipse([12, 12, 27, 27], fill=(0, 0, 0, 0)),
+        d.rectangle([36, 16, 95, 23], fill=(210, 180, 60, 255)),
+        d.rectangle([70, 23, 77, 35], fill=(210, 180, 60, 255)),
+        d.rectangle([84, 23, 91, 35], fill=(210, 180, 60, 255)))))
+    save("sample_room", "room_clock.png", shape(100, 100, lambda d: (
+        d.ellipse([0, 0, 99, 99], fill=(230, 220, 200, 255), outline=(80, 50, 20, 255), width=6),
+        d.line([50, 50, 50, 18], fill=(20, 20, 20, 255), width=5),
+        d.line([50, 50, 74, 58], fill=(20, 20, 20, 255), width=4))))
+
+
+def world_map():
+    # The map: sea, two islands and a dotted route between them.
+    image = banded(1024, 768, (40, 90, 140), (20, 60, 110), 6)
+    draw = ImageDraw.Draw(image)
+    draw.ellipse([150, 180, 450, 420], fill=(190, 170, 110))
+    draw.ellipse([560, 330, 900, 600], fill=(170, 160, 100))
+    for x in range(440, 600, 24):
+        draw.ellipse([x, 330 + (x - 440) // 4, x + 10, 340 + (x - 440) // 4], fill=(120, 40, 30))
+    save("map", "map_background.png", image)
 
 
 def zoom():
@@ -257,6 +279,7 @@ def portraits():
 if __name__ == "__main__":
     hall()
     room()
+    world_map()
     zoom()
     menu()
     hud()

@@ -65,7 +65,6 @@ hud_cue hud_appear synth 0.2 sine 330-660 gain -10 fade 0.01 0.2 0.05
 hud_cue hud_disppear synth 0.2 sine 660-330 gain -10 fade 0.01 0.2 0.05
 hud_cue requester_appear synth 0.15 sine 500-1000 gain -10 fade 0.01 0.15 0.04
 hud_cue info synth 0.2 sine 988 gain -10 fade 0.005 0.2 0.1
-hud_cue empty_click synth 0.08 square 220 gain -16 fade 0.002 0.08 0.03
 hud_cue button_click1 synth 0.05 square 1000 gain -15 fade 0.002 0.05 0.02
 hud_cue menu_mouse_over synth 0.03 sine 1500 gain -18 fade 0.002 0.03 0.01
 hud_cue time_tock synth 0.04 square 800 gain -16 fade 0.002 0.04 0.02
@@ -78,3 +77,20 @@ hud_cue jb_prismatic synth 0.25 sine 1568 gain -12 fade 0.005 0.25 0.1
 hud_cue coins_converted synth 0.3 sine 784-1568 gain -10 fade 0.01 0.3 0.1
 hud_cue hint_charged synth 0.3 sine 659 sine 988 gain -12 fade 0.01 0.3 0.1
 hud_cue hint_used synth 0.2 sine 1046-523 gain -12 fade 0.01 0.2 0.08
+
+# The hidden-object search: a dull thud for a click on nothing, a picked
+# object's sparkle (the default for every object), a bright rising run when
+# the search is won and a falling pair when its time is up.
+sox -n -r 44100 -c 2 -b 16 "$tmp/empty_click.wav" synth 0.08 sine 180 gain -8 fade 0.002 0.08 0.05
+oggenc -Q -q 3 -o empty_click.ogg "$tmp/empty_click.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/default_Misplaced.wav" synth 0.2 sine 1568-2093 gain -10 fade 0.005 0.2 0.08
+oggenc -Q -q 3 -o default_Misplaced.ogg "$tmp/default_Misplaced.wav"
+for note in 523 659 784 1047; do
+  sox -n -r 44100 -c 2 -b 16 "$tmp/win_$note.wav" synth 0.12 sine "$note" gain -9 fade 0.005 0.12 0.04
+done
+sox "$tmp/win_523.wav" "$tmp/win_659.wav" "$tmp/win_784.wav" "$tmp/win_1047.wav" "$tmp/ho_win.wav"
+oggenc -Q -q 3 -o ho_win.ogg "$tmp/ho_win.wav"
+sox -n -r 44100 -c 2 -b 16 "$tmp/up_a.wav" synth 0.25 sine 392 gain -8 fade 0.01 0.25 0.05
+sox -n -r 44100 -c 2 -b 16 "$tmp/up_b.wav" synth 0.4 sine 262 gain -8 fade 0.01 0.4 0.2
+sox "$tmp/up_a.wav" "$tmp/up_b.wav" "$tmp/ho_timesup.wav"
+oggenc -Q -q 3 -o ho_timesup.ogg "$tmp/ho_timesup.wav"

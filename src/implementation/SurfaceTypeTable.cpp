@@ -7,6 +7,7 @@
 #include "implementation/VisualItemSurface.h"
 #include "implementation/ZoominSurface.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
 
 namespace lantern_works {
@@ -49,7 +50,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"code_surface", nullptr},
         {"jewelboard_surface", nullptr},
         {"pipe_surface", nullptr},
-        {"ho_gameplay_surface", nullptr},
+        {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
         {"balloon_surface", nullptr},
         {"strategy_guide_surface", nullptr},
     };

@@ -20,12 +20,17 @@ return {
     -- A block of a location completed: any but the last, the last.
     scene_complete_small = { "sounds/scene_complete_small.ogg" },
     scene_complete = { "sounds/scene_complete.ogg" },
+    -- The hidden-object search: a click on nothing, an object picked (any
+    -- object without a sound of its own), the search won, its time up.
+    empty_click = { "sounds/empty_click.ogg" },
+    default_Misplaced = { "sounds/default_Misplaced.ogg" },
+    ho_win = { "sounds/ho_win.ogg" },
+    ho_timesup = { "sounds/ho_timesup.ogg" },
     -- The HUD's cues.
     hud_appear = { "sounds/hud_appear.ogg" },
     hud_disppear = { "sounds/hud_disppear.ogg" },
     requester_appear = { "sounds/requester_appear.ogg" },
     info = { "sounds/info.ogg" },
-    empty_click = { "sounds/empty_click.ogg" },
     button_click1 = { "sounds/button_click1.ogg" },
     menu_mouse_over = { "sounds/menu_mouse_over.ogg" },
     time_tock = { "sounds/time_tock.ogg" },

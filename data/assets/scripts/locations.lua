@@ -1,16 +1,41 @@
 -- The sample location: one block holding the area of every sample screen.
 -- An area is the item of a screen (3500) or of a zoom-in (3501 to 3508); the
 -- items on the screen become its sub-items through "items".
+--
+-- The room is a hidden-object search: four objects to find, each a line of
+-- the HUD's collect list (1001) whose one instance lies in the room (1).
+-- The timekeeper holds the room's one round.
+local room_objects = { "chest", "vase", "key", "clock" }
+
+local items = {
+    { item = "menu", states = { { state = 3500 } } },
+    { item = "sample_hall", states = { { state = 3500 } } },
+    -- Each visit counts once half a second of play has passed there.
+    { item = "sample_room", items = {}, states = { { state = 3500 } },
+      lua_callback_on_enter = [[DelayedLuaCall("sample_room_visits = (sample_room_visits or 0) + 1", 500)]] },
+    { item = "sample_zoom", states = { { state = 3501 } } },
+    -- Where a finished search and a run-out chapter lead.
+    { item = "map", states = { { state = 3500 } } },
+    { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 }, { state = 5000 } } },
+}
+
+for _, object in ipairs(room_objects) do
+    local name = "sample_room_" .. object
+    local instance = { state = 1, sets = { { asset = "room_pr_" .. object, screen = "sample_room" } } }
+    if object == "clock" then
+        -- The clock hums while it hangs on the wall.
+        instance.looped_sound = "sample_hum"
+        instance.sound_volume = 0.6
+    end
+    table.insert(items, { item = name, items = { name .. "_1" }, states = { { state = 1001 } } })
+    table.insert(items, { item = name .. "_1", interesting = object == "key", states = { instance } })
+    table.insert(items[3].items, name)
+    table.insert(items[3].items, name .. "_1")
+end
+
 return {
     {
-        LogicalItems = {
-            { item = "menu", states = { { state = 3500 } } },
-            { item = "sample_hall", states = { { state = 3500 } } },
-            -- Each visit counts once half a second of play has passed there.
-            { item = "sample_room", states = { { state = 3500 } },
-              lua_callback_on_enter = [[DelayedLuaCall("sample_room_visits = (sample_room_visits or 0) + 1", 500)]] },
-            { item = "sample_zoom", states = { { state = 3501 } } },
-        },
+        LogicalItems = items,
         -- Looped sounds by screen: the hum is loud in the room, faint in the
         -- hall next door and silent elsewhere.
         SoundDistances = {

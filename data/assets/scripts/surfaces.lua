@@ -8,4 +8,5 @@ Surfaces = {
     { name = "dialogue", script = "surfaces/dialogue/definition.lua" },
     { name = "no_zoom", script = "surfaces/no_zoom/definition.lua" },
     { name = "menu", script = "surfaces/menu/definition.lua" },
+    { name = "map", script = "surfaces/map/definition.lua" },
 }

@@ -3,11 +3,15 @@
 // 3508): the items on the screen are its sub-items, and it routes clicks and
 // pointer movement to them and runs its enter callback when it is shown.
 
+#include <boost/shared_ptr.hpp>
 #include <vector>
 
 #include "engine/lo/LogicalItem.h"
 
 namespace lantern_works {
+
+class HoContainer;
+class LogicalVirtualItem;
 
 class LogicalAreaItem : public LogicalItem {
 public:
@@ -38,6 +42,33 @@ public:
     virtual void OnEnter();
     virtual bool IsComplete() { return complete; }
 
+    // The hidden-object search. The round is the list of the items to find,
+    // drawn once and kept in the game state under the area's name.
+    void SetCollectListActive(bool on);
+    // The round's items not yet found; names without an item do not count.
+    unsigned CountRemainingItems();
+    // With check exits, open exits to the map and to "sp_" screens do not
+    // stand in the way.
+    bool IsAreaComplete(bool checkExits);
+    // Five "scenejewel" and three "goldenlioncoin" items stay, drawn at
+    // random; the rest wait in 6.
+    void PlaceCollectibles();
+    // The set the hint points at; with use it, a collect-list object is
+    // picked on the player's behalf.
+    VisualItemSet* FindHintSet(bool useIt);
+    // Kind 1 an exit to "jb_", 2 to "bp_", 3 to "sp_" or the map.
+    bool HasOpenAccessTo(unsigned kind) const;
+    bool HasJewelShard() const;
+    bool HasMisplacedJewelShard() const;
+    // Collect-list updates of the HUD-collecting items.
+    void MarkEntryFound(const KS50::str& itemName);
+    bool UpdateEntryCount(const KS50::str& itemName, unsigned count, bool available);
+    void CheckOnlyBlockedLeft();
+    // The doors that open the round's neighbours' lists.
+    void AddNeighbours(std::vector<LogicalAreaItem*>& areas);
+    // The round's names, drawn when the game state has none.
+    void GetRound(std::vector<KS50::str>& names);
+
     void RunEnterCallback();
     void PrepareItems();
     bool ContainsItem(const LogicalItem* item) const;
@@ -53,8 +84,21 @@ public:
     bool IsActive() const { return active; }
     bool IsEnterPending() const { return enterPending; }
     const ItemList& GetExits() const { return exits; }
+    // The doors that stand on the area add themselves.
+    void AddExit(LogicalItem* exit) {
+        if (!ContainsExit(exit)) exits.push_back(exit);
+    }
+    bool ContainsExit(const LogicalItem* exit) const {
+        for (const LogicalItem* each : exits)
+            if (each == exit) return true;
+        return false;
+    }
     const KS50::str& GetEnterCallback() const { return enterCallback; }
     void SetComplete(bool value) { complete = value; }
+    const boost::shared_ptr<HoContainer>& GetCollectList() const { return collectList; }
+    unsigned GetEntryCount() const { return entries; }
+    LogicalVirtualItem* GetTimekeeper() const { return timekeeper; }
+    const std::vector<ItemList>& GetRoundPools() const { return roundPools; }
 
 protected:
     bool location = false;
@@ -63,6 +107,18 @@ protected:
     ItemList exits;
     KS50::str enterCallback;
     bool complete = false;
+    boost::shared_ptr<HoContainer> collectList;
+    unsigned entries = 0;
+    LogicalVirtualItem* timekeeper = nullptr;
+    std::vector<ItemList> roundPools;
+
+private:
+    void FindTimekeeper();
+    void BuildRoundPools();
+    void DrawRound(std::vector<KS50::str>& names);
+    void FillCollectList();
+    // The end of a search: the message, the win sound and the way back.
+    void SendBack();
 };
 
 }  // namespace lantern_works

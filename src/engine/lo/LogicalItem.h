@@ -91,6 +91,8 @@ public:
     virtual bool OnMouseLeave(VisualItemSet* set);
     virtual void ShowState(bool instant);
     virtual bool AnySubItemAnswers();
+    // The area a door opens; null for every other item.
+    virtual LogicalItem* GetTargetArea() const { return nullptr; }
 
     // Reads the common keys, the states, then the class's own keys.
     void Load(KS50::TLuaTable& entry);

@@ -26,6 +26,7 @@
 #include "implementation/ItemSetActivityRegistry.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/VisualItemSurface.h"
+#include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 
 using KS50::str;
@@ -119,6 +120,7 @@ void PuzzleLogicalSequence::Shutdown() {
     globals.Release();
     for (BlockList::reverse_iterator it = blocks.rbegin(); it != blocks.rend(); ++it) delete *it;
     blocks.clear();
+    hintItem = nullptr;
     stateLog.clear();
     itemStateChangedEvent.clear();
     itemPairEvent.clear();
@@ -287,9 +289,11 @@ bool PuzzleLogicalSequence::OnItemSetClicked(SurfacePtr /*surface*/, VisualItemS
     if (block->OnClick(set, false)) {
         ResetCursorUnlessBlocked();
         if (set) KS50::LogLine(str::sprintf("Clicked on %s", set->GetName().c_str()).c_str());
+    } else if (SurfaceContainer* container = GameContainer()) {
+        const BasicSurface::Ptr screen = container->FindSurface(currentScreen, true);
+        if (HiddenObjectGameplaySurface* search = dynamic_cast<HiddenObjectGameplaySurface*>(screen.get()))
+            search->CheckBadClick();
     }
-    // A click nobody took on a hidden-object screen goes to its bad-click
-    // check, which comes with that screen.
     return block->IsComplete();
 }
 
@@ -454,7 +458,8 @@ void PuzzleLogicalSequence::Tick() {
 
 void PuzzleLogicalSequence::OnChapterRaised() {
     if (IsRestoringState() || !scriptHelper) return;
-    // The block's chapter rules come with the hidden-object rounds.
+    if (PuzzleLogicalBlock* block = GetCurrentBlock())
+        block->OnChapterRaised(GameState::Exists() ? GameState::Instance().GetChapter() : 0);
     scriptHelper->SetLOState(scene_names::kWholeChapterToggle, LogicalItemStates::kVirtual);
 }
 
@@ -505,6 +510,11 @@ void PuzzleLogicalSequence::ResetCursorUnlessBlocked() {
     if (cursor && cursor->GetSecondaryName() == "blocked") return;
     SetCursor("default");
     ChangeCursor(str(), str());
+}
+
+void PuzzleLogicalSequence::ToggleMisplacedMarkers(const KS50::TVec4& color) {
+    misplacedMarkers = !misplacedMarkers;
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->ToggleMisplacedMarkers(misplacedMarkers, color);
 }
 
 void PuzzleLogicalSequence::CollectAreaSets(std::vector<VisualItemSet*>& sets, unsigned mode) {

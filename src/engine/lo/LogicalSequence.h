@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/foundation/TVector.h"
 #include "core/foundation/str.h"
 #include "core/lua/TLuaTable.h"
 #include "engine/core/Events.h"
@@ -107,6 +108,13 @@ public:
     void ResetCursorUnlessBlocked();
     // The marker sets of the open zoom-in's area, else the screen's.
     void CollectAreaSets(std::vector<VisualItemSet*>& sets, unsigned mode);
+    // Flips the misplaced-item markers and colours the current block's
+    // pickable misplaced items with the colour while they are on.
+    void ToggleMisplacedMarkers(const KS50::TVec4& color);
+    bool GetMisplacedMarkers() const { return misplacedMarkers; }
+    // The item the last hint pointed at.
+    LogicalItem* GetHintItem() const { return hintItem; }
+    void SetHintItem(LogicalItem* item) { hintItem = item; }
 
     // The container's events.
     bool OnItemSetClicked(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
@@ -168,6 +176,7 @@ protected:
     SurfaceContainer* subscribed = nullptr;
 
     bool openGuiItemLocks = false;
+    LogicalItem* hintItem = nullptr;
 
 private:
     void SubscribeHandlers();

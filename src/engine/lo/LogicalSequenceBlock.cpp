@@ -4,9 +4,16 @@
 #include <memory>
 
 #include "engine/core/Common.h"
+#include "engine/core/GameState.h"
 #include "engine/core/LuaReaders.h"
 #include "engine/lo/LogicalAreaItem.h"
+#include "engine/lo/LogicalHudItem.h"
+#include "engine/lo/LogicalMisplacedItem.h"
 #include "engine/lo/LogicalSequence.h"
+#include "engine/lo/LogicalVirtualItem.h"
+#include "engine/lo/SceneNames.h"
+#include "engine/lo/ScriptHelper.h"
+#include "implementation/surfaces/hud/HudLink.h"
 
 using KS50::str;
 using KS50::TLuaTable;
@@ -24,12 +31,14 @@ struct ClassRow {
 
 // The class of each kind; the issues that build the classes fill their rows.
 ClassRow gClassRows[] = {
-    {LogicalItemStates::kMisplaced, nullptr},  {LogicalItemStates::kPlacement, nullptr},
-    {LogicalItemStates::kRepickable, nullptr}, {LogicalItemStates::kHudCollecting, nullptr},
+    {LogicalItemStates::kMisplaced, &LogicalMisplacedItem::Create},
+    {LogicalItemStates::kPlacement, nullptr},
+    {LogicalItemStates::kRepickable, nullptr},
+    {LogicalItemStates::kHudCollecting, &LogicalHudCollectingItem::Create},
     {LogicalItemStates::kInventory, nullptr},  {LogicalItemStates::kClickable, nullptr},
     {LogicalItemStates::kTravelling, nullptr}, {LogicalItemStates::kAccessController, nullptr},
     {LogicalItemStates::kArea, &MakeAreaItem}, {LogicalItemStates::kParalaxArea, nullptr},
-    {LogicalItemStates::kMinigame, nullptr},   {LogicalItemStates::kVirtual, nullptr},
+    {LogicalItemStates::kMinigame, nullptr},   {LogicalItemStates::kVirtual, &LogicalVirtualItem::Create},
     {LogicalItemStates::kChapter, nullptr},    {LogicalItemStates::kGui, nullptr},
     {LogicalItemStates::kHotspot, nullptr},
 };
@@ -187,7 +196,10 @@ void PuzzleLogicalBlock::ResetItems() {
     }
 }
 
-void PuzzleLogicalBlock::PrepareConnections() { ApplyAll(); }
+void PuzzleLogicalBlock::PrepareConnections() {
+    ApplyAll();
+    if (mainArea) mainArea->SetCollectListActive(false);
+}
 
 void PuzzleLogicalBlock::ApplyAll() {
     for (LogicalItem* item : items)
@@ -248,6 +260,9 @@ void PuzzleLogicalBlock::CollectNeighbourScreens(const str& screen, std::vector<
     LogicalAreaItem* area = FindArea(screen);
     if (!area) RaiseFatalError(str::sprintf("Trying to enter nonexisting screen %s", screen.c_str()));
     out.push_back(area->GetName());
+    AreaList neighbours;
+    area->AddNeighbours(neighbours);
+    for (LogicalAreaItem* neighbour : neighbours) out.push_back(neighbour->GetName());
 }
 
 void PuzzleLogicalBlock::Tick() {
@@ -262,6 +277,72 @@ void PuzzleLogicalBlock::AddArea(LogicalAreaItem* area) {
 void PuzzleLogicalBlock::SetWrongPlacement(LogicalItem* first, LogicalItem* second) {
     wrongPlacement[0] = first;
     wrongPlacement[1] = second;
+}
+
+namespace {
+
+uint32_t CurrentChapter() { return GameState::Exists() ? GameState::Instance().GetChapter() : 0; }
+
+}  // namespace
+
+PuzzleLogicalBlock::AreaList PuzzleLogicalBlock::GetAreaItems(bool currentChapterOnly) const {
+    const uint32_t chapter = CurrentChapter();
+    const LogicalItem* wholeMap = FindItem(scene_names::kWholeMapToggle);
+    const LogicalItem* gates = FindItem(scene_names::kGatesOpenedToggle);
+    AreaList kept;
+    for (LogicalAreaItem* area : areas) {
+        if (currentChapterOnly &&
+            !(GameState::Exists() && GameState::Instance().IsLocationInChapter(area->GetName(), chapter)))
+            continue;
+        // A missing toggle counts as not done.
+        if (chapter == 1 && !(wholeMap && const_cast<LogicalItem*>(wholeMap)->IsDone()) &&
+            area->GetName() != scene_names::kMuseumStorageRoom)
+            continue;
+        if (chapter == 6 && !(gates && const_cast<LogicalItem*>(gates)->IsDone()) &&
+            area->GetName() == scene_names::kGardenTerraceTwo)
+            continue;
+        kept.push_back(area);
+    }
+    return kept;
+}
+
+void PuzzleLogicalBlock::OnChapterRaised(unsigned chapter) {
+    for (LogicalAreaItem* area : areas) {
+        if (chapter == 0 || !GameState::Exists() ||
+            !GameState::Instance().IsLocationInChapter(area->GetName(), chapter - 1))
+            continue;
+        area->SetCollectListActive(false);
+        if (!(chapter == 1 && area->GetName() == scene_names::kIslandMuseum)) area->PlaceCollectibles();
+    }
+    if (chapter == 3) {
+        if (LogicalAreaItem* museum = FindArea(scene_names::kIslandMuseum)) museum->PlaceCollectibles();
+    }
+}
+
+void PuzzleLogicalBlock::CheckChapterTime(LogicalAreaItem* area) {
+    const AreaList chapterAreas = GetAreaItems(true);
+    for (LogicalAreaItem* other : chapterAreas)
+        if (other != area && other->CountRemainingItems() != 0) return;
+    if (CurrentChapter() == 1 && chapterAreas.size() == 1) return;
+    FindHud().SaveRemainingTime(1);
+    if (GameState::Exists()) GameState::Instance().SetChapterTimerFrozen(true);
+}
+
+void PuzzleLogicalBlock::CheckChapterCompletion(LogicalAreaItem* area) {
+    if (GameState::Exists()) GameState::Instance().Save(0);
+    for (LogicalAreaItem* other : GetAreaItems(true))
+        if (other != area && !other->IsDone()) return;
+    LogicalItem* gates = FindItem(scene_names::kGatesOpenedToggle);
+    if (CurrentChapter() == 6 && !(gates && gates->IsDone())) return;
+    ScriptHelper* helper = sequence ? sequence->GetScriptHelper() : nullptr;
+    if (helper) helper->SetLOState(scene_names::kWholeChapterToggle, LogicalVirtualItem::kDone);
+}
+
+void PuzzleLogicalBlock::ToggleMisplacedMarkers(bool on, const KS50::TVec4& color) {
+    for (LogicalItem* item : items)
+        if (item->IsKindOf(LogicalItemStates::kMisplaced))
+            if (LogicalMisplacedItem* misplaced = dynamic_cast<LogicalMisplacedItem*>(item))
+                misplaced->SetHighlight(on, color);
 }
 
 }  // namespace lantern_works

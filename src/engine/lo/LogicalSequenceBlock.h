@@ -65,6 +65,19 @@ public:
     LogicalAreaItem* FindArea(const KS50::str& name) const;
     void SetWrongPlacement(LogicalItem* first, LogicalItem* second);
 
+    // The chapter rules. With the flag, only the areas of the current
+    // chapter's locations that the chapter's progress has opened.
+    AreaList GetAreaItems(bool currentChapterOnly) const;
+    // The areas of the finished chapter let their lists go and draw anew.
+    void OnChapterRaised(unsigned chapter);
+    // When no other area of the chapter has items left, the chapter's time
+    // is kept.
+    void CheckChapterTime(LogicalAreaItem* area);
+    // Saves, and when every area of the chapter is done, the whole chapter is.
+    void CheckChapterCompletion(LogicalAreaItem* area);
+    // Colours the pickable misplaced items while on.
+    void ToggleMisplacedMarkers(bool on, const KS50::TVec4& color);
+
     const ItemList& GetItems() const { return items; }
     const AreaList& GetAreas() const { return areas; }
     const ItemTree& GetItemTree() const { return itemTree; }

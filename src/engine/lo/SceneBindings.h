@@ -18,6 +18,8 @@ void AddScreenBindings(ScriptHelper::Table& table);
 void AddDelayBindings(ScriptHelper::Table& table);
 // Music and looped sounds.
 void AddSoundBindings(ScriptHelper::Table& table);
+// Keyed animations, particles, screen effects and the info window.
+void AddEffectBindings(ScriptHelper::Table& table);
 
 // The HUD, the guide, the dialogs and the player's progress.
 void AddHudBindings(ScriptHelper::Table& table);

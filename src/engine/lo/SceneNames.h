@@ -31,6 +31,45 @@ constexpr char kMuseumStorageRoom[] = "museum_storage_room";
 constexpr char kIslandMuseum[] = "island_museum";
 constexpr char kIslandMuseumJewel[] = "island_museum_scenejewel1";
 constexpr char kIslandMuseumCoin[] = "island_museum_goldenlioncoin1";
+constexpr char kIslandMuseumKey[] = "island_museum_key";
+constexpr char kIslandMuseumShard[] = "island_museum_jbshard1";
+// Its tutorial item, whose state names the only item that may be picked
+// while picking is blocked.
+constexpr char kIslandMuseumTutorial[] = "island_museum_tutorial";
+// The guide entries shown as the tutorial's first objects are collected.
+constexpr char kGuideFirstMisplacedClose[] = "IslandMuseumFirstMisplacedClose";
+constexpr char kGuideFirstJewelClose[] = "IslandMuseumFirstJewelClose";
+constexpr char kGuideFirstCoinClose[] = "IslandMuseumFirstCoinClose";
+constexpr char kGuideJewelShardClose[] = "IslandMuseumJewelShardClose";
+// The guide names of the search screen.
+constexpr char kGuideMouseClick[] = "MouseClick";
+constexpr char kGuideBadClick[] = "HoBadClick";
+
+// Chapter 6 waits for the gates; its terrace stays out until then.
+constexpr char kGatesOpenedToggle[] = "Gates_opened_toggle";
+constexpr char kGardenTerraceTwo[] = "gardenterrace_two";
+
+// Name parts that make an item a collectible, a shard or a notebook page.
+constexpr char kSceneJewel[] = "scenejewel";
+constexpr char kGoldenLionCoin[] = "goldenlioncoin";
+constexpr char kJewelShard[] = "jbshard";
+constexpr char kNotebookPage[] = "notebookpage";
+// Items whose notebook page is not the number in their name.
+constexpr char kMapPiece[] = "island_museum_mappiece";
+constexpr char kRiverToken[] = "courtyard_one_rivertoken";
+constexpr char kRiverNotebookPage[] = "underground_river_notebookpage4";
+constexpr char kGatesNotebookPage[] = "lost_city_gates_notebookpage12";
+// An exit to a scrolling puzzle does not hold a search back.
+constexpr char kScrollingPuzzlePrefix[] = "sp_";
+constexpr char kJewelBoardPrefix[] = "jb_";
+constexpr char kBonusPuzzlePrefix[] = "bp_";
+// Areas whose search never completes on their own.
+constexpr char kZoominPart[] = "zoomin";
+// The virtual item that splits an area's objects into rounds: the area's
+// name followed by this.
+constexpr char kTimekeeperSuffix[] = "_timekeeper";
+// The item whose state 4001 lets the collect list check for blocked items.
+constexpr char kHudUseInventory[] = "hud_use_inventory";
 
 // The door set that gets the second zoom-in marker.
 constexpr char kTreasuryController3[] = "treasury_room_rg_controller3";
@@ -43,12 +82,31 @@ constexpr char kZoominParticles[] = "particles/interesting_zoomin.lua";
 constexpr char kZoominParticles2[] = "particles/interesting_zoomin2.lua";
 constexpr char kTutorialParticles[] = "particles/tutorial_particle.lua";
 constexpr char kPlaceParticles[] = "particles/interesting_place.lua";
+// A scene item's own marker, and the search's two messages.
+constexpr char kLighterParticles[] = "particles/interesting_place_lighter.lua";
+constexpr char kCompleteParticles[] = "particles/message_complete.lua";
+constexpr char kTimeParticles[] = "particles/message_time.lua";
 
 // Sounds of the flow.
 constexpr char kSceneComplete[] = "scene_complete";
 constexpr char kSceneCompleteSmall[] = "scene_complete_small";
 constexpr char kHudItemPlace[] = "hud_item_place";
 constexpr char kHudItemTake[] = "hud_item_take";
+constexpr char kFoundAdventureItem[] = "found_adventure_item";
+constexpr char kFoundCoin[] = "found_coin";
+constexpr char kFoundJewel[] = "found_jewel";
+constexpr char kEmptyClick[] = "empty_click";
+constexpr char kHoTimesUp[] = "ho_timesup";
+constexpr char kDialogIn[] = "dialog_in";
+constexpr char kThunder[] = "thunder";
+// The statements of the search's end.
+constexpr char kPlayWinSound[] = "PlayActionSound('ho_win',1);";
+constexpr char kLeaveBackFromHo[] = "LeaveBackFromHo";
+
+// The info window of the search screen.
+constexpr char kHoInfoTitle[] = "ho_gameplay@dlt@title";
+constexpr char kHoInfoText[] = "ho_gameplay@dlt@text";
+constexpr char kHoInfoPortrait[] = "notebook.png";
 
 }  // namespace scene_names
 }  // namespace lantern_works

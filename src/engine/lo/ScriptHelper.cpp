@@ -7,6 +7,7 @@
 #include "engine/core/Common.h"
 #include "engine/core/GameState.h"
 #include "engine/lo/LogicalItem.h"
+#include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
 #include "engine/lo/SceneBindings.h"
@@ -40,6 +41,7 @@ const SceneBindingFamily kSceneBindingFamilies[] = {
     &AddSoundBindings,
     &AddHudBindings,
     &AddVisualSetBindings,
+    &AddEffectBindings,
 };
 
 // Names old scripts may still define; nobody installs them, teardown clears
@@ -102,6 +104,11 @@ bool ScriptHelper::IsActive() const { return sequence && sequence->IsActive(); }
 SurfaceContainer* ScriptHelper::GetContainer() {
     GameWindow* window = GetGameWindow();
     return window ? &window->GetContainer() : nullptr;
+}
+
+ScriptHelper* ScriptHelper::Current() {
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    return sequence ? sequence->GetScriptHelper() : nullptr;
 }
 
 LogicalItem* ScriptHelper::FindLogicalItem(const str& name) {
@@ -289,6 +296,27 @@ void ScriptHelper::ShowInterestingParticles(uint32_t kind) {
         }
         AddParticles(*surface, file, set->GetCenter(), 2000, 3000);
     }
+}
+
+void ScriptHelper::SpawnParticlesOnItem(LogicalItem* item, uint32_t state, const str& file, uint32_t duration,
+                                        uint32_t stay) {
+    if (IsRestoring() || !IsActive() || !item) return;
+    if (file.byteLength() == 0) {
+        Trace(str::getFormatted("Empty particle name %s", file));
+        return;
+    }
+    const LogicalItemComponent* component = item->GetComponent(state == 0 ? item->GetState() : state);
+    VisualItemSet* set = component ? component->FindVisualSet(true) : nullptr;
+    if (!set) return;
+    const unsigned layer = component->GetFirstSurfaceNumber();
+    SurfaceContainer* container = GetContainer();
+    if (layer == 0 || !container) return;
+    const BasicSurface::Ptr active = container->GetActiveSurface();
+    VisualItemSurface* surface =
+        AsVisual(container->GetSurfaceByType(static_cast<ContainerSurfaceType::Type>(layer), true));
+    if (!surface) surface = AsVisual(active);
+    if (!surface || !active || !active->IsKindOf(SurfaceKind::kGameplaySurface)) return;
+    AddParticles(*surface, file, set->GetCenter(), duration, stay);
 }
 
 void ScriptHelper::StopAnimation(const str& animation, const str& manager) {

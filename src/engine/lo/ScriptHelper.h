@@ -65,6 +65,8 @@ public:
     PuzzleLogicalSequence* GetSequence() const { return sequence; }
     // The game window's container; null without a game window.
     static SurfaceContainer* GetContainer();
+    // The scene API of the location flow; null without a flow.
+    static ScriptHelper* Current();
 
     // Items and states.
     uint32_t GetLOState(const KS50::str& item);
@@ -92,6 +94,16 @@ public:
                         uint32_t stay);
     void ShowInterestingParticles(uint32_t kind);
     void StopAnimation(const KS50::str& animation, const KS50::str& manager);
+    // Particles at the first bound set of the item's state (0: its current
+    // one), on the layer of that set's surface, while a gameplay surface is
+    // active.
+    void SpawnParticlesOnItem(LogicalItem* item, uint32_t state, const KS50::str& file, uint32_t duration,
+                              uint32_t stay);
+
+    // The effect family (EffectBindings.cpp).
+    // The location's info window, once unless forced; without one the
+    // search's clock resumes.
+    void ShowInfoWindow(const KS50::str& name, bool markVisited, bool force, const KS50::str& location);
 
     // The HUD, guide, dialog and progress family (HudBindings.cpp).
     // Forgets the round item list of the area.

@@ -32,7 +32,9 @@
 #include "implementation/SurfaceTestKit.h"
 #include "implementation/SurfaceTypeTable.h"
 #include "implementation/ZoominSurface.h"
+#include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "support/LuaEval.h"
 #include "support/PlatformTestEnv.h"
 #include "tests/engine/lo/LoTestKit.h"
 
@@ -42,7 +44,7 @@ typedef std::vector<std::string> Lines;
 
 // The sets every sample screen holds, by screen name.
 inline std::map<std::string, Lines>& SetsOf() {
-    static std::map<std::string, Lines> sets{{"sample_room", {"room_pr_chest", "room_pr_vase"}},
+    static std::map<std::string, Lines> sets{{"sample_room", {"room_pr_chest", "room_pr_vase", "room_pr_key", "room_pr_clock"}},
                                              {"sample_hall", {"hall_pr_lamp"}},
                                              {"sample_zoom", {"zoom_pr_lid"}}};
     return sets;
@@ -89,6 +91,7 @@ protected:
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);
+        Register("ho_gameplay_surface", &MakeSurface<lantern_works::HiddenObjectGameplaySurface>);
         Register("zoomin_surface", &MakeSurface<lantern_works::ZoominSurface>);
         // The close-up's frame: a plain surface, so the close-up has no Close to show.
         Register("border_surface", &MakeSurface<lantern_works::VisualItemSurface>);
@@ -184,15 +187,7 @@ protected:
     }
     // The value of a Lua expression through tostring; the error when it fails.
     std::string Eval(const std::string& expression) {
-        lua_State* L = windowManager->GetScript()->GetRootState();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return game_test::EvalLua(windowManager->GetScript()->GetRootState(), expression);
     }
     void Run(const std::string& chunk) { windowManager->GetScript()->DoLuaString(chunk.c_str()); }
     bool Logged(const std::string& line) const {

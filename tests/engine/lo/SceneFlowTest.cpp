@@ -26,11 +26,21 @@ for _, name in ipairs(extra_screens) do
   table.insert(location[1].LogicalItems, { item = name, states = { { state = 3500 } } })
 end)";
 
-// A clickable on the room's chest, which takes clicks.
+// A clickable on the room's chest, which takes clicks (while the room's
+// search has objects left).
 const char kChest[] = R"(
 table.insert(location[1].LogicalItems,
   { item = "chest", states = { { state = 2000, sets = { { asset = "room_pr_chest", screen = "sample_room" } } } } })
-location[1].LogicalItems[3].items = { "chest" })";
+table.insert(location[1].LogicalItems[3].items, "chest"))";
+
+// The sample room without its search, whose objects are never done.
+const char kNoSearch[] = R"(
+local kept = {}
+for _, entry in ipairs(location[1].LogicalItems) do
+  if not entry.item:find("^sample_room_") then table.insert(kept, entry) end
+end
+location[1].LogicalItems = kept
+location[1].LogicalItems[3].items = {})";
 
 class SceneFlowTest : public flow_test::FlowTest {
 protected:
@@ -177,7 +187,7 @@ TEST_F(SceneFlowTest, APoppedZoominReentersTheScreensSoundArea) {
 
 TEST_F(SceneFlowTest, BlocksCompleteOnceWithTheirSoundAndAReplayPlaysNothing) {
     // A second block; the first is complete while the chest is done.
-    Started(std::string(kChest) +
+    Started(std::string(kNoSearch) + kChest +
             "\ntable.insert(location, { LogicalItems = { { item = 'later', states = { { "
             "state = 2000 } } } } })");
     PuzzleLogicalSequence& flow = Flow();
@@ -206,7 +216,7 @@ TEST_F(SceneFlowTest, BlocksCompleteOnceWithTheirSoundAndAReplayPlaysNothing) {
     ASSERT_TRUE(SaveProgress(0));
     Unsubscribe(flow.blockCompletedEvent, new ParametricHandler<Listener, unsigned>(&listener, nullptr));
     PuzzleLogicalSequence::Destroy();
-    Location(std::string(kChest));
+    Location(std::string(kNoSearch) + kChest);
     PuzzleLogicalSequence& again = Flow();
     sounds.clear();
     Subscribe(again.blockCompletedEvent, new ParametricHandler<Listener, unsigned>(&listener, &Listener::On));

@@ -1,9 +1,9 @@
--- The room: a gameplay scene that fades when the player walks in or out.
+-- The room: a hidden-object scene that fades when the player walks in or out.
 SurfaceInfo = {
     ContainerSurfaceType = 1,
     Visible = false,
     Load = {
-        SurfaceType = "gameplay_surface",
+        SurfaceType = "ho_gameplay_surface",
         SurfaceRoot = "surfaces/sample_room/",
         AltAppearTransition = "fade_in",
         AltDisappearTransition = "fade_out",

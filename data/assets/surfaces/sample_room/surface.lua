@@ -1,15 +1,20 @@
--- The sample room, a play screen: a background and two objects to click.
+-- The sample room, a hidden-object screen: a background and four objects to
+-- find.
 return {
     surface_items = {
         Textures = {
             { image = "room_background.png", width = 1024, height = 768 },
             { image = "room_chest.png", width = 160, height = 120 },
             { image = "room_vase.png", width = 80, height = 140 },
+            { image = "room_key.png", width = 96, height = 40 },
+            { image = "room_clock.png", width = 100, height = 100 },
         },
         Items = {
             { name = "room_pr_background", image = { image = "room_background.png", x = 0, y = 0 } },
             { name = "room_pr_chest", selectable = true, image = { image = "room_chest.png", x = 200, y = 480 } },
             { name = "room_pr_vase", selectable = true, image = { image = "room_vase.png", x = 720, y = 420 } },
+            { name = "room_pr_key", selectable = true, image = { image = "room_key.png", x = 480, y = 600 } },
+            { name = "room_pr_clock", selectable = true, image = { image = "room_clock.png", x = 460, y = 120 } },
         },
     },
     activity_stack = {

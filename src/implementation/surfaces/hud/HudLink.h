@@ -13,6 +13,8 @@
 namespace lantern_works {
 
 class BasicSurface;
+class HoContainer;
+class LogicalItem;
 class VisualItemSet;
 
 class HudLink {
@@ -60,6 +62,47 @@ public:
     // While locked the inventory bar opens only when forced.
     virtual void SetInventoryLock(bool /*locked*/) {}
     virtual bool IsInventoryLocked() { return false; }
+
+    // The hidden-object search's collect lists. The HUD makes one for an
+    // area (none by default: the area then keeps no list) and shows one
+    // control at a time; none clears it.
+    virtual boost::shared_ptr<HoContainer> CreateHoContainer() { return boost::shared_ptr<HoContainer>(); }
+    virtual void SetActiveControl(const boost::shared_ptr<HoContainer>& /*control*/) {}
+    virtual boost::shared_ptr<HoContainer> GetActiveControl() { return boost::shared_ptr<HoContainer>(); }
+    // Disables the "map" button and marks the map as blocked.
+    virtual void DisableMapButton() {}
+    // Set at the end of a search: the inventory bar closes on the next
+    // item-set event, and RequestInventory refuses to open it.
+    virtual void SetCloseInventoryOnEvent(bool /*close*/) {}
+    virtual bool GetCloseInventoryOnEvent() { return false; }
+    virtual void SetSearchEnded(bool /*ended*/) {}
+    virtual bool IsSearchEnded() { return false; }
+    // Stores the countdown's remaining milliseconds under the timer kind.
+    virtual void SaveRemainingTime(uint32_t /*kind*/) {}
+    // Rewrites every counter from the game state.
+    virtual void RefreshCounters() {}
+    // The running countdown, in milliseconds.
+    virtual void SetCountdown(int32_t /*ms*/) {}
+    virtual int32_t GetCountdown() { return 0; }
+    // Shards found in the chapter over the chapter's total.
+    virtual void UpdateShardsCounter() {}
+    // Flies the set's picture to the HUD: 1 coin, 2 jewel, 4 jewel-board
+    // gold, 5 notebook, 6 shard.
+    virtual void TransferItemToHud(VisualItemSet* /*set*/, uint32_t /*kind*/) {}
+    virtual void PlayPickEffect(VisualItemSet* /*set*/) {}
+    // The item about to go into the inventory bar.
+    virtual void SetPendingInventoryItem(LogicalItem* /*item*/) {}
+    virtual LogicalItem* GetPendingInventoryItem() { return nullptr; }
+    // Flies the inventory item into its bar slot and opens the bar.
+    virtual void PickToInventory(LogicalItem* /*item*/) {}
+    // The bad-click penalty: its display runs while the first answers true.
+    virtual bool IsBadClickEffectActive() { return false; }
+    virtual void ShowBadClickPenalty() {}
+    // The info window of a location ("dialogue@ttl@<name>", "dialogue@cnt@<name>").
+    virtual void ShowInfoWindow(const KS50::str& /*name*/) {}
+    // While set no info window opens.
+    virtual void SetNoMoreWindows(bool /*set*/) {}
+    virtual bool GetNoMoreWindows() { return false; }
     // The countdown follows the game state's active timer: 0 none, 1
     // chapter, 2 jewel board, 3 puzzle.
     virtual void SetTimerKind(uint32_t /*kind*/) {}

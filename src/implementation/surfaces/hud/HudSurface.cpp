@@ -117,20 +117,27 @@ HintFacts HudSurface::GetHintFacts(LogicalItem* item) {
     HintFacts facts;
     if (!item) return facts;
     facts.present = true;
+    facts.door = item->IsKindOf(3000);
+    if (facts.door) {
+        if (LogicalItem* target = item->GetTargetArea()) facts.doorTarget = target->GetName();
+        // An inventory item the player still has to use here.
+        for (LogicalItem* sub : item->GetSubItems())
+            facts.doorHasRequiredItem =
+                facts.doorHasRequiredItem || (sub && sub->IsKindOf(1001) && sub->GetState() == 1002);
+    }
     facts.placement = item->IsKindOf(5);
-    // Doors know their target area and required item only once their class
-    // exists; until then a door answers as an ordinary item.
     PuzzleLogicalSequence* flow = Flow();
     PuzzleLogicalBlock* block = flow ? flow->GetCurrentBlock() : nullptr;
     LogicalAreaItem* area = nullptr;
     if (block) area = block->GetZoominArea() ? block->GetZoominArea() : block->GetMainArea();
     facts.hasArea = area != nullptr;
-    if (!facts.placement) return facts;
-    for (LogicalItem* holder : item->GetSubItems()) {
-        if (!holder || holder->GetState() != 1002) continue;
-        for (LogicalItem* piece : holder->GetSubItems()) {
-            if (!piece || piece->IsDone()) continue;
-            facts.pendingInArea.push_back(area && area->ContainsItem(piece));
+    if (facts.placement) {
+        for (LogicalItem* holder : item->GetSubItems()) {
+            if (!holder || holder->GetState() != 1002) continue;
+            for (LogicalItem* piece : holder->GetSubItems()) {
+                if (!piece || piece->IsDone()) continue;
+                facts.pendingInArea.push_back(area && area->ContainsItem(piece));
+            }
         }
     }
     if (ScriptHelper* helper = flow ? flow->GetScriptHelper() : nullptr)
@@ -679,9 +686,19 @@ void HudSurface::UpdateHintRecharge() {
     PlaySound("hint_charged", 1.0f, 100);
 }
 
-VisualItemSet* HudSurface::FindHintTarget(int32_t /*layerType*/, LogicalItem*& item) {
+VisualItemSet* HudSurface::FindHintTarget(int32_t layerType, LogicalItem*& item) {
     item = nullptr;
-    return nullptr;
+    PuzzleLogicalSequence* flow = Flow();
+    PuzzleLogicalBlock* block = flow ? flow->GetCurrentBlock() : nullptr;
+    if (!block) return nullptr;
+    // A zoom-in on top hints in its own area.
+    LogicalAreaItem* area = layerType == ContainerSurfaceType::kZoomin && block->GetZoominArea()
+                                ? block->GetZoominArea()
+                                : block->GetMainArea();
+    if (!area) return nullptr;
+    VisualItemSet* set = area->FindHintSet(false);
+    item = flow->GetHintItem();
+    return set;
 }
 
 void HudSurface::OnHintClicked(const ItemButton::Ptr&) { OnHintButton(); }
@@ -1145,6 +1162,10 @@ void HudSurface::SetActiveControl(const IControl::Ptr& control) {
     }
     Subscribe(currentControl->GetHiddenEvent(), new ControlHandler(this, &HudSurface::OnControlHidden));
     currentControl->Hide();
+}
+
+void HudSurface::SetActiveControl(const boost::shared_ptr<HoContainer>& control) {
+    if (!control) SetActiveControl(IControl::Ptr());
 }
 
 void HudSurface::OnControlHidden(const IControl::Ptr&) {

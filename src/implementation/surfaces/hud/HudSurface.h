@@ -64,7 +64,7 @@ public:
     // Counters.
     void UpdateScoreCounter() override;
     void UpdateJewelsCounter() override;
-    void UpdateShardsCounter();
+    void UpdateShardsCounter() override;
     void UpdateHintsCounter();
     void UpdateSpecialsCounter() override;
     void SetScrollingPuzzleCounter(int32_t value);
@@ -76,7 +76,7 @@ public:
     void ShowCoins(bool show);
     void ShowTimer(bool show);
     void ShowHintMeter(bool show);
-    void RefreshCounters();
+    void RefreshCounters() override;
     void AddHint();
     void UpdateHudCoinsCounter(bool show, bool convert) override;
     void UpdateHintRecharge();
@@ -86,7 +86,10 @@ public:
 
     // Countdown.
     void SetTimerKind(uint32_t kind) override;
-    void SaveRemainingTime(uint32_t kind);
+    void SaveRemainingTime(uint32_t kind) override;
+    // The running countdown, in milliseconds.
+    void SetCountdown(int32_t ms) override { countdown.remaining = ms < 0 ? 0u : uint32_t(ms); }
+    int32_t GetCountdown() override { return int32_t(countdown.remaining); }
     void TickCountdown();
     void UpdateTimerText(uint32_t ms);
     void SetCounterPaused(bool paused) override { countdown.paused = paused; }
@@ -104,7 +107,7 @@ public:
     void PublishStatusText(const KS50::str& text) override;
     void OnPlacementClicked(LogicalItem* item);
     void ShowTooltipAt(const KS50::TVec2& at, const KS50::str& guideName) override;
-    void ShowInfoWindow(const KS50::str& locationKey);
+    void ShowInfoWindow(const KS50::str& locationKey) override;
     bool AskMiniGameExit(const boost::shared_ptr<SimpleSubscriber>& handler);
     bool AskExitToMenu(const boost::shared_ptr<SimpleSubscriber>& handler);
 
@@ -128,20 +131,23 @@ public:
     void ResetDiaryState();
 
     // Effects.
-    void TransferItemToHud(VisualItemSet* set, uint32_t kind);
-    void PlayPickEffect(VisualItemSet* set);
+    void TransferItemToHud(VisualItemSet* set, uint32_t kind) override;
+    void PlayPickEffect(VisualItemSet* set) override;
     void HighlightSet(VisualItemSet* set) override;
     void StopHighlight() override;
     void OnSetClicked(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set) override;
-    void ShowBadClickPenalty();
-    bool IsBadClickEffectActive();
+    void ShowBadClickPenalty() override;
+    bool IsBadClickEffectActive() override;
     void OnBadClickEffectEnded(boost::shared_ptr<Sequencer> sequencer);
 
     // The control slot and the map button.
     void SetActiveControl(const IControl::Ptr& control);
+    // The collect list is not a control of the slot until it draws itself;
+    // none clears the slot.
+    void SetActiveControl(const boost::shared_ptr<HoContainer>& control) override;
     void OnControlHidden(const IControl::Ptr& control);
     bool IsInventoryOpen();
-    void DisableMapButton();
+    void DisableMapButton() override;
     void EnableMapButton();
 
     // Plain state the scene API and the inventory read and write.
@@ -150,18 +156,28 @@ public:
     void SetStayDuration(int32_t duration) override { inventoryCloseDelay = duration; }
     int32_t GetStayDuration() override { return inventoryCloseDelay; }
     void SetInventoryLock(bool locked) override { inventoryLock = locked; }
+    // The ends of a search.
+    void SetCloseInventoryOnEvent(bool close) override { closeInventoryOnEvent = close; }
+    bool GetCloseInventoryOnEvent() override { return closeInventoryOnEvent; }
+    void SetSearchEnded(bool ended) override { searchEnded = ended; }
+    bool IsSearchEnded() override { return searchEnded; }
+    void SetNoMoreWindows(bool set) override { noMoreWindows = set; }
+    bool GetNoMoreWindows() override { return noMoreWindows; }
+    // The logical item whose pick into the inventory is in progress.
+    void SetPendingInventoryItem(LogicalItem* item) override { pendingInventoryItem = item; }
+    LogicalItem* GetPendingInventoryItem() override { return pendingInventoryItem; }
     bool IsInventoryLocked() override { return inventoryLock; }
 
     // For tests and the host.
     const ButtonList& GetButtons() const { return buttons; }
-    const HudRules::Countdown& GetCountdown() const { return countdown; }
+    const HudRules::Countdown& GetCountdownState() const { return countdown; }
     uint32_t GetPenaltySeconds() const { return penaltySeconds; }
     bool IsHudVisible() const { return hudVisible; }
     bool IsInputBlocked() const { return inputBlocked; }
     const KS50::str& GetMessageKey() const { return messageKey; }
     VisualItemSet* GetHighlightedSet() const { return highlightedSet; }
     const boost::shared_ptr<Sequencer>& GetHintRecharge() const { return hintRecharge; }
-    const IControl::Ptr& GetActiveControl() const { return currentControl; }
+    const IControl::Ptr& GetCurrentControl() const { return currentControl; }
     InfoContent* GetInfoContent() const { return infoContent.get(); }
     CommonExitContent* GetCommonExitContent() const { return commonExit.get(); }
     ScrollingPuzzleExitContent* GetScrollingExitContent() const { return scrollingExit.get(); }
@@ -224,6 +240,10 @@ private:
     KS50::str infoPortrait;
     int32_t scrollingPuzzleCounter = 0;
     bool inventoryLock = false;
+    bool closeInventoryOnEvent = false;
+    bool searchEnded = false;
+    bool noMoreWindows = false;
+    LogicalItem* pendingInventoryItem = nullptr;
     // The container whose input-lock event the HUD listens to.
     SurfaceContainer* lockSource = nullptr;
     // The end events the HUD listens to.

@@ -99,13 +99,13 @@ TEST_F(HudTest, TheFactoryRowMakesTheHudAndFindHudReachesEachMember) {
              state.SetTimer(2, 9000);
              link.SetTimerKind(2);
          },
-         [&] { return hud.GetCountdown().kind == 2u && hud.GetCountdown().remaining == 9000u; }},
+         [&] { return hud.GetCountdownState().kind == 2u && hud.GetCountdownState().remaining == 9000u; }},
         {"ResumeCounter",
          [&] {
              link.SetCounterPaused(true);
              link.ResumeCounter();
          },
-         [&] { return !hud.GetCountdown().paused; }},
+         [&] { return !hud.GetCountdownState().paused; }},
         {"ShowTooltipAt", [&] { link.ShowTooltipAt(KS50::TVec2(300, 200), "MouseClick"); },
          [&] {
              VisualItemSet& dot = Set("hud_pr_tooltipdot");
@@ -381,14 +381,14 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
     state.SetTimer(1, 60000);
     state.SetTimer(2, 30000);
     state.SetActiveTimer(1);
-    EXPECT_EQ(hud.GetCountdown().kind, 1u);
-    EXPECT_EQ(hud.GetCountdown().remaining, 60000u);
+    EXPECT_EQ(hud.GetCountdownState().kind, 1u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 60000u);
     Run(1200);
     EXPECT_TRUE(Set("txt_hud_timer").IsEnabled());
-    EXPECT_EQ(hud.GetCountdown().remaining, 60000u);  // paused until play resumes it
+    EXPECT_EQ(hud.GetCountdownState().remaining, 60000u);  // paused until play resumes it
     hud.ResumeCounter();
     Run(2000);
-    const uint32_t left = hud.GetCountdown().remaining;
+    const uint32_t left = hud.GetCountdownState().remaining;
     EXPECT_LE(left, 58020u);
     EXPECT_GE(left, 57980u);
     EXPECT_EQ(Text("txt_hud_timer"), "0:58");
@@ -396,11 +396,11 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
     // A change of kind saves the old time and loads the new one.
     state.SetActiveTimer(2);
     EXPECT_EQ(state.GetTimer(1), left);
-    EXPECT_EQ(hud.GetCountdown().remaining, 30000u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 30000u);
     // The same kind again reloads it.
     state.SetTimer(2, 5000);
     state.SetActiveTimer(2);
-    EXPECT_EQ(hud.GetCountdown().remaining, 5000u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 5000u);
 
     // Running out on a gameplay screen raises one time-up.
     Run(6000);
@@ -417,10 +417,10 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
     hud.ResumeCounter();
     Run(1000);
     hud.Deactivate();
-    EXPECT_EQ(state.GetTimer(1), hud.GetCountdown().remaining);
+    EXPECT_EQ(state.GetTimer(1), hud.GetCountdownState().remaining);
     EXPECT_LT(state.GetTimer(1), left);
     state.SetActiveTimer(0);
-    EXPECT_EQ(hud.GetCountdown().kind, 0u);
+    EXPECT_EQ(hud.GetCountdownState().kind, 0u);
     InstallGameHooks(previousHooks);
 }
 
@@ -620,14 +620,14 @@ TEST_F(HudTest, TheBadClickPenaltyReloadsTheCountdownOnASearch) {
     EXPECT_FALSE(hud.IsBadClickEffectActive());
     // Less left than the penalty: the smallest time, not weeks.
     EXPECT_EQ(state.GetTimer(1), 100u);
-    EXPECT_EQ(hud.GetCountdown().remaining, 100u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 100u);
 
     state.SetTimer(1, 90000);
     hud.SetTimerKind(1);
     hud.ShowBadClickPenalty();
     Run(1700);
     EXPECT_EQ(state.GetTimer(1), 60000u);
-    EXPECT_EQ(hud.GetCountdown().remaining, 60000u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 60000u);
 }
 
 TEST_F(HudTest, ControlsShowHideAndSwitch) {
@@ -640,14 +640,14 @@ TEST_F(HudTest, ControlsShowHideAndSwitch) {
     Subscribe(list->GetHiddenEvent(), new Handler(&events, &ControlEvents::Hidden));
     hud.SetActiveControl(list);
     EXPECT_EQ(events.shown, 1);
-    EXPECT_EQ(hud.GetActiveControl(), list);
+    EXPECT_EQ(hud.GetCurrentControl(), list);
 
     // Switching to the bar hides the list first; the bar stays hidden.
     const IControl::Ptr bar(new hud_test::TestControl(IControl::kInventoryBar, "HudVisibility"));
     ControlEvents barEvents;
     Subscribe(bar->GetShownEvent(), new Handler(&barEvents, &ControlEvents::Shown));
     hud.SetActiveControl(bar);
-    EXPECT_EQ(hud.GetActiveControl(), list);
+    EXPECT_EQ(hud.GetCurrentControl(), list);
     const KeyedAnimation::Ptr animation =
         AnimationRegistry::GetInstance().FindAnimation("HudVisibility", false);
     FireEvent<const KeyedAnimationEventArg&>(animation->GetKeyEvent(),
@@ -656,14 +656,14 @@ TEST_F(HudTest, ControlsShowHideAndSwitch) {
     FireEvent<const KeyedAnimationEventArg&>(animation->GetKeyEvent(),
                                              KeyedAnimationEventArg{"hudvisibility", "Hidden"});
     EXPECT_EQ(events.hidden, 1);
-    EXPECT_EQ(hud.GetActiveControl(), bar);
+    EXPECT_EQ(hud.GetCurrentControl(), bar);
     EXPECT_EQ(barEvents.shown, 0);
     // Once fired, the list no longer listens.
     FireEvent<const KeyedAnimationEventArg&>(animation->GetKeyEvent(),
                                              KeyedAnimationEventArg{"HudVisibility", "hidden"});
     EXPECT_EQ(events.hidden, 1);
     hud.SetActiveControl(IControl::Ptr());
-    EXPECT_FALSE(hud.GetActiveControl());
+    EXPECT_FALSE(hud.GetCurrentControl());
 }
 
 TEST_F(HudTest, TheGlobalsWorkFromLuaAndGoWithTheHud) {
