@@ -325,6 +325,16 @@ void HudSurface::OnLogicalItemActivated(LogicalItem* item) {
 
 void HudSurface::ShowInfoTexts(bool show) { FadeSets({"txt_hud_info", "txt_hud_info_title"}, show); }
 
+void HudSurface::HidePlayCounters() {
+    ShowSpecialsCounter(false);
+    ShowHintMeter(false);
+    ShowJewelsCounter(false);
+    ShowShardsCounter(false);
+    ShowCoins(false);
+    ShowInfoTexts(true);
+    ShowJewelBoardBonuses(false);
+}
+
 void HudSurface::ApplyHudMode() {
     UpdateShardsCounter();
     UpdateHintsCounter();
@@ -361,24 +371,12 @@ void HudSurface::ApplyHudMode() {
             return;
         case kScrollingPuzzleMode:
             ShowScrollingPuzzleCounter(true);
-            ShowSpecialsCounter(false);
-            ShowHintMeter(false);
-            ShowJewelsCounter(false);
-            ShowShardsCounter(false);
-            ShowCoins(false);
-            ShowInfoTexts(true);
-            ShowJewelBoardBonuses(false);
+            HidePlayCounters();
             return;
         case kBonusPuzzleMode:
             ShowScrollingPuzzleCounter(false);
             ShowScoreCounter(true);
-            ShowSpecialsCounter(false);
-            ShowHintMeter(false);
-            ShowJewelsCounter(false);
-            ShowShardsCounter(false);
-            ShowCoins(false);
-            ShowInfoTexts(true);
-            ShowJewelBoardBonuses(false);
+            HidePlayCounters();
             Button("skip")->SetVisible(!complete);
             ShowTimer(false);
             Button("reset")->SetVisible(true);

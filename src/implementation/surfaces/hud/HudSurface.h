@@ -201,6 +201,8 @@ private:
     void FadeOut(const char* name);
     void FadeSets(std::initializer_list<const char*> names, bool show);
     void ShowInfoTexts(bool show);
+    // The puzzles' modes: the scene's counters go, the info texts come.
+    void HidePlayCounters();
     ItemButton::Ptr Button(const char* name) const;
     void BuildButtons();
     void SubscribeFlow(bool subscribe);
