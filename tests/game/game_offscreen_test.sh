@@ -251,7 +251,7 @@ case "$CHECK" in
     expect_exit 0 timeup
     in_order timeup '^made info Time is up$' '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' \
       '^info shown$' '^event 3 0 512 548 ' '^hud refresh-counters$' '^hud countdown 0$' '^exchanged map$'
-    run_game timeup_plain --seconds=85 --hud --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+    run_game timeup_plain --seconds=85 --hud --no-makers --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
       --time-up=300 --inject-close=600 --click=620:412:464 cheat_map
     expect_exit 0 timeup_plain
     ! grep -q '^info shown$' "$LOG" || fail "timeup: a dialog without makers"
