@@ -177,9 +177,37 @@ def menu():
 
 
 def hud():
+    """The HUD over the screen: the strip along the bottom, its counters'
+    backgrounds, the coin slots and gold coins, the hint meter and its mask,
+    the buttons in their normal, pressed ("cl") and hover ("mo") colours, the
+    status bar and the tooltip dot."""
     image = banded(1024, 85, (30, 30, 40), (10, 10, 20), 2)
     ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
     save("hud", "hud_strip.png", image)
+    for name, size, colour in (
+            ("advcontainer.png", (420, 85), (128, 128, 128)),
+            ("inventorybcg.png", (420, 14), (70, 60, 50)),
+            ("middletxt.png", (260, 64), (50, 50, 70)),
+            ("scorebcg.png", (140, 36), (40, 120, 200)),
+            ("timebcg.png", (90, 36), (200, 80, 40)),
+            ("hintbgshade.png", (66, 74), (60, 160, 90)),
+            ("hintmask.png", (66, 8), (240, 240, 120)),
+            ("hintbg.png", (100, 40), (90, 70, 40)),
+            ("coinslot.png", (26, 26), (60, 50, 30)),
+            ("statusbar.png", (500, 36), (30, 30, 30)),
+            ("tooltipdot.png", (8, 8), (255, 255, 255))):
+        save("hud", name, flat(size[0], size[1], colour))
+    save("hud", "gem.png", shape(24, 24, lambda d: d.polygon([(12, 0), (23, 12), (12, 23), (0, 12)], fill=(220, 40, 200, 255))))
+    save("hud", "goldcoin.png", shape(26, 26, lambda d: d.ellipse([0, 0, 25, 25], fill=(250, 200, 40, 255))))
+    for button, size, colour in (("pause", (48, 48), (150, 150, 150)), ("map", (48, 48), (40, 140, 140)),
+                                 ("diary", (48, 48), (140, 90, 40)), ("diaryopened", (48, 48), (190, 130, 60)),
+                                 ("hint", (50, 22), (230, 230, 80)), ("reset", (44, 44), (160, 60, 60)),
+                                 ("skip", (44, 44), (60, 60, 160))):
+        states = {"cl": 0.6, "mo": 1.3} if button == "diaryopened" else {"": 1.0, "cl": 0.6, "mo": 1.3}
+        for suffix, factor in states.items():
+            save("hud", "%s%s.png" % (button, suffix),
+                 flat(size[0], size[1], tuple(min(255, int(c * factor)) for c in colour)))
+    save("hud", "hintdisabled.png", flat(50, 22, (100, 100, 100)))
 
 
 def cursors():
@@ -230,8 +258,22 @@ def text_windows():
         save_asset(where, "textarea.png", flat(text_width, 24, (128, 128, 128)))
 
 
+# The info window's portraits, one flat colour each.
+PORTRAITS = {
+    "notebook.png": (200, 60, 160),
+    "emma_orig.png": (60, 120, 200),
+    "emma_happy.png": (240, 200, 40),
+    "emma_sad.png": (40, 60, 140),
+    "emma_normal.png": (120, 160, 120),
+    "emma_worried.png": (160, 110, 60),
+    "emma_thinking.png": (110, 80, 160),
+    "emma_angry.png": (200, 40, 40),
+}
+
+
 def portraits():
-    save_asset("images", "notebook.png", flat(96, 96, (200, 60, 160)))
+    for name, colour in PORTRAITS.items():
+        save_asset("images", name, flat(96, 96, colour))
 
 
 if __name__ == "__main__":

@@ -52,6 +52,32 @@ oggenc -Q -q 3 -o scene_complete.ogg "$tmp/scene_complete.wav"
 # The other dialogs' click.
 sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
 oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"
+
+# The HUD's cues: sweeps as it comes and goes, short ticks and clicks for the
+# countdown and the buttons, chimes for hints and coins, a low buzz for a bad
+# click and a soft hum looped while a jewel-board bonus is armed.
+hud_cue() {
+  local name="$1"; shift
+  sox -n -r 44100 -c 2 -b 16 "$tmp/$name.wav" "$@"
+  oggenc -Q -q 3 -o "$name.ogg" "$tmp/$name.wav"
+}
+hud_cue hud_appear synth 0.2 sine 330-660 gain -10 fade 0.01 0.2 0.05
+hud_cue hud_disppear synth 0.2 sine 660-330 gain -10 fade 0.01 0.2 0.05
+hud_cue requester_appear synth 0.15 sine 500-1000 gain -10 fade 0.01 0.15 0.04
+hud_cue info synth 0.2 sine 988 gain -10 fade 0.005 0.2 0.1
+hud_cue button_click1 synth 0.05 square 1000 gain -15 fade 0.002 0.05 0.02
+hud_cue menu_mouse_over synth 0.03 sine 1500 gain -18 fade 0.002 0.03 0.01
+hud_cue time_tock synth 0.04 square 800 gain -16 fade 0.002 0.04 0.02
+hud_cue map_click synth 0.1 sine 600-400 gain -10 fade 0.005 0.1 0.03
+hud_cue diary_click synth 0.12 pinknoise gain -18 fade 0.005 0.12 0.05
+hud_cue jb_gold_transfer synth 0.3 sine 1200-1800 gain -12 fade 0.01 0.3 0.1
+hud_cue bad_click synth 0.3 sawtooth 110 gain -14 fade 0.01 0.3 0.1
+hud_cue jb_upgrades_loop synth 1.0 sine 220 sine 330 gain -18 fade 0.05 1.0 0.05
+hud_cue jb_prismatic synth 0.25 sine 1568 gain -12 fade 0.005 0.25 0.1
+hud_cue coins_converted synth 0.3 sine 784-1568 gain -10 fade 0.01 0.3 0.1
+hud_cue hint_charged synth 0.3 sine 659 sine 988 gain -12 fade 0.01 0.3 0.1
+hud_cue hint_used synth 0.2 sine 1046-523 gain -12 fade 0.01 0.2 0.08
+
 # The hidden-object search: a dull thud for a click on nothing, a picked
 # object's sparkle (the default for every object), a bright rising run when
 # the search is won and a falling pair when its time is up.

@@ -75,6 +75,8 @@ void GameWiring::RefreshAllSurfaces() {
     if (GameWindow* window = GetGameWindow()) window->GetContainer().RefreshAll();
 }
 
+void GameWiring::SetTimerKind(uint32_t kind) { FindHud().SetTimerKind(kind); }
+
 KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "BasicWindow") return BasicWindow::ClassId();
     if (name == "GameWindow") return GameWindow::ClassId();

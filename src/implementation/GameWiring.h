@@ -28,6 +28,7 @@ public:
     void SetLOState(const KS50::str& name, int state) override;
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
+    void SetTimerKind(uint32_t kind) override;
 
     // EntryHooks
     KS50::TClassIdFn GetWindowClass(const KS50::str& name) override;

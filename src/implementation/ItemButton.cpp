@@ -1,5 +1,7 @@
 #include "implementation/ItemButton.h"
 
+#include <memory>
+
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
 #include "engine/visualitem/AnimationRegistry.h"
@@ -37,6 +39,8 @@ ItemButton::Ptr ItemButton::Create(const KS50::str& name, bool hitMode, VisualIt
                                    const KS50::str& normal, const KS50::str& pressed, const KS50::str& over,
                                    const KS50::str& highlight, const KS50::str& text,
                                    const KS50::str& hoverSound, ClickSubscriber* click) {
+    // Taken at once: a missing set must not leak it.
+    std::unique_ptr<ClickSubscriber> owned(click);
     Ptr button(new ItemButton());
     button->name = name;
     button->hitMode = hitMode;
@@ -51,7 +55,7 @@ ItemButton::Ptr ItemButton::Create(const KS50::str& name, bool hitMode, VisualIt
             button->highlightSet->SetPosition(image->GetBasePosition());
         }
     }
-    Subscribe(button->clickEvent, click);
+    Subscribe(button->clickEvent, owned.release());
     button->Refresh(false);
     return button;
 }

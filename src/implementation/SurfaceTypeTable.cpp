@@ -8,6 +8,7 @@
 #include "implementation/ZoominSurface.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/HiddenObjectGameplaySurface.h"
+#include "implementation/surfaces/hud/HudSurface.h"
 
 namespace lantern_works {
 
@@ -25,7 +26,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"basic_surface", &Create<BasicSurface>},
         {"visual_item_surface", &Create<VisualItemSurface>},
         // A plain visual-item surface until the HUD's own class exists.
-        {"hud_surface", &Create<VisualItemSurface>},
+        {"hud_surface", &Create<HudSurface>},
         {"gameplay_surface", &Create<GameplaySurface>},
         {"image_overlay_surface", nullptr},
         {"border_surface", &Create<BorderSurface>},

@@ -10,7 +10,8 @@
 # pointer: the pointer over the hall's lamp, off it and a click on it reach the container's set
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
 # fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
-#          loading), its own colour under the HUD strip after 60 (about 1 s).
+#          loading), its own colour after 60 (about 1 s), down to the bottom: the HUD starts hidden
+#          and the sample hall, no gameplay screen, does not show it.
 # dialog:  a 501 x 301 dialog on the dialogue layer: centred, framed by the border's pieces around
 #          (256, 228)-(769, 541) with the Close button at the middle of the bottom edge, and dimmed.
 # zoom:    on the sample room (cheat_sample_room), Lua opens the close-up: it zooms out of the
@@ -152,7 +153,7 @@ case "$CHECK" in
       hud[$draw]="$(pixel 512 700)"
     done
     [ "${hall[60]}" = "47 35 58" ] || fail "fadein: the hall is ${hall[60]} after 60 frames, not its own colour"
-    [ "${hud[60]}" = "30 30 40" ] || fail "fadein: no HUD strip after 60 frames: ${hud[60]}"
+    [ "${hud[60]}" = "90 70 50" ] || fail "fadein: the hall's bottom is ${hud[60]} after 60 frames, not its own colour"
     read -r red _ <<<"${hall[6]}"
     [ "$red" -lt 24 ] || fail "fadein: the hall is already ${hall[6]} after 6 frames"
     ;;
@@ -250,7 +251,7 @@ case "$CHECK" in
     expect_exit 0 timeup
     in_order timeup '^made info Time is up$' '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' \
       '^info shown$' '^event 3 0 512 548 ' '^hud refresh-counters$' '^hud countdown 0$' '^exchanged map$'
-    run_game timeup_plain --seconds=85 --hud --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+    run_game timeup_plain --seconds=85 --hud --no-makers --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
       --time-up=300 --inject-close=600 --click=620:412:464 cheat_map
     expect_exit 0 timeup_plain
     ! grep -q '^info shown$' "$LOG" || fail "timeup: a dialog without makers"

@@ -39,6 +39,7 @@
 //   --hud                the HUD layer is a recording HUD that reports the search's calls, and the
 //                        sounds the game asks for are reported
 //   --dialogs            the dialog makers answer a 501 x 301 info window that draws nothing
+//   --no-makers          the dialog makers answer none, as the defaults do
 //   --time-up=N          the scene layer's TimeUp runs after the Nth update, as the countdown's end
 
 #include <array>
@@ -100,6 +101,7 @@ struct Options {
     const char* seed = nullptr;
     bool hud = false;
     bool dialogs = false;
+    bool noMakers = false;
     long timeUp = -1;
 };
 
@@ -158,6 +160,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.hud = true;
         else if (Option(argv[i], "--dialogs", &value))
             gOptions.dialogs = true;
+        else if (Option(argv[i], "--no-makers", &value))
+            gOptions.noMakers = true;
         else if (Option(argv[i], "--time-up", &value))
             gOptions.timeUp = std::atol(value);
     }
@@ -444,6 +448,8 @@ int main(int argc, char** argv) {
             [](const KS50::str& name, bool, float, uint32_t) { Line("sound %s", name.c_str()); });
     }
     static CheckMakers makers;
+    static lantern_works::DialogMakers none;
     if (gOptions.dialogs) lantern_works::InstallDialogMakers(&makers);
+    if (gOptions.noMakers) lantern_works::InstallDialogMakers(&none);
     return KS50::MacMain(argc, argv, &CheckInit, &CheckEvent, &CheckDraw, &CheckUpdate, &CheckShutdown);
 }

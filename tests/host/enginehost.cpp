@@ -61,6 +61,9 @@
 //                      "particles/trail.lua"
 //   --dialogs=NAME     set the 1024 x 768 display mode and show a dialog content of the sample data
 //                      in the sample dialogue surface over a fill (dialogsdemo.h): "yesno" or "info"
+//   --hud=NAME         set the 1024 x 768 display mode and show the sample HUD over a known game
+//                      state in a given mode, with the info window open for "info" (huddemo.h):
+//                      "scene", "board" or "info"
 //   --mainloop         set the 1024 x 768 display mode and run the data folder's
 //                      "scripts/mainloop.lua" in the window script, as a game does; events,
 //                      updates and draws then go to the window manager
@@ -112,6 +115,7 @@
 #include "support/TextParagraph.h"
 #include "HostProbes.h"
 #include "dialogsdemo.h"
+#include "huddemo.h"
 #include "effectsdemo.h"
 #include "itemsdemo.h"
 #include "modeldemo.h"
@@ -150,6 +154,7 @@ struct TOptions {
     const char* items = nullptr;
     bool effects = false;
     const char* dialogs = nullptr;
+    const char* hud = nullptr;
     bool mainloop = false;
     const char* model = nullptr;
     double modelTime = 0.0;
@@ -241,6 +246,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.effects = true;
         else if (Option(argv[i], "--dialogs", &value))
             gOptions.dialogs = value;
+        else if (Option(argv[i], "--hud", &value))
+            gOptions.hud = value;
         else if (Option(argv[i], "--mainloop", &value))
             gOptions.mainloop = true;
     }
@@ -522,6 +529,10 @@ bool OnInit(const char* commandLine) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         dialogs_demo::Build(gOptions.dialogs);
     }
+    if (gOptions.hud) {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        hud_demo::Build(gOptions.hud);
+    }
     if (gOptions.model) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         model_demo::Build(gOptions.model, static_cast<float>(gOptions.modelTime));
@@ -572,6 +583,7 @@ void OnUpdate(float elapsed) {
     if (gOptions.items) items_demo::Update();
     if (gOptions.effects) effects_demo::Update();
     if (gOptions.dialogs) dialogs_demo::Update();
+    if (gOptions.hud) hud_demo::Update();
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
@@ -595,6 +607,7 @@ void OnDraw() {
     if (gOptions.items) items_demo::Draw();
     if (gOptions.effects) effects_demo::Draw();
     if (gOptions.dialogs) dialogs_demo::Draw();
+    if (gOptions.hud) hud_demo::Draw();
     if (gOptions.model) model_demo::Draw();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
@@ -620,6 +633,7 @@ void OnShutdown() {
     items_demo::Release();
     effects_demo::Release();
     dialogs_demo::Release();
+    hud_demo::Release();
     model_demo::Release();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));

@@ -226,6 +226,53 @@ check_dialogs() {
   done
 }
 
+check_hud() {
+  # The sample HUD over a known game state: in the scene mode the score's,
+  # the timer's and the hint meter's backgrounds; in the jewel-board mode the
+  # specials' title (light text on the strip) and no hint meter; then the info
+  # window of "island_museum_0" centred, with that location's portrait at the
+  # centre its layout computed.
+  mkdir -p "$KS50_RESOURCES/assets"
+  local assets
+  assets="$(dirname "$0")/../../data/assets"
+  cp -r "$assets/dialog" "$assets/images" "$assets/fonts" "$assets/scripts" "$assets/surfaces" \
+    "$assets/particles" "$assets/strings.xml" "$KS50_RESOURCES/assets/"
+  local name shot
+  for name in scene board info; do
+    shot="$HOST_TMP/hud-$name.ppm"
+    run_host "hud-$name" --hud="$name" --ticks=12 --screenshot="$shot"
+    expect_exit 0 "hud $name"
+    [ -s "$shot" ] || fail "hud $name: no screenshot was written"
+    grep -q "^hud $name " "$LOG" || fail "hud $name: the HUD was not shown"
+    expect_last_line "shutdown" "hud $name"
+  done
+  shot="$HOST_TMP/hud-scene.ppm"
+  near "$(ppm_pixel "$shot" 184 728)" "40 120 200" || fail "hud: no score background in the scene mode"
+  near "$(ppm_pixel "$shot" 744 728)" "200 80 40" || fail "hud: no timer background in the scene mode"
+  near "$(ppm_pixel "$shot" 951 690)" "60 160 90" || fail "hud: no hint meter in the scene mode"
+  shot="$HOST_TMP/hud-board.ppm"
+  near "$(ppm_pixel "$shot" 951 690)" "30 30 40" || fail "hud: the hint meter shows in the jewel-board mode"
+  near "$(ppm_pixel "$shot" 184 728)" "40 120 200" || fail "hud: no score background in the jewel-board mode"
+  local y light=0
+  for y in $(seq 700 718); do
+    # One row of the specials' title: some pixel much lighter than the strip.
+    if od -An -tu1 -v -w3 -j $((((y * 1024) + 300) * 3 + 16)) -N $((70 * 3)) "$shot" |
+      awk '$1 > 150 && $2 > 150 && $3 > 150 { found = 1 } END { exit !found }'; then
+      light=1
+      break
+    fi
+  done
+  [ "$light" -eq 1 ] || fail "hud: no specials' title in the jewel-board mode"
+  shot="$HOST_TMP/hud-info.ppm"
+  local l t r b x
+  read -r _ _ l t r b <<<"$(grep '^hud window ' "$HOST_TMP/hud-info.out" | head -n 1)"
+  [ -n "$b" ] || fail "hud: the info window was not shown"
+  [ $((l + r)) -eq 1024 ] && [ $((t + b)) -eq 768 ] || fail "hud: the info window $l $t $r $b is not centred"
+  read -r _ _ x y <<<"$(grep '^hud portrait ' "$HOST_TMP/hud-info.out" | head -n 1)"
+  [ -n "$y" ] || fail "hud: the portrait's place was not logged"
+  near "$(ppm_pixel "$shot" "$x" "$y")" "240 200 40" || fail "hud: the location's portrait is not at ($x, $y)"
+}
+
 check_model() {
   # The sample column at rest and fully bent, from the ".p3d" file and from
   # its COLLADA twin: the fill at the corners, the column's warm colour at its
@@ -367,7 +414,7 @@ check_sound() {
 }
 
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | dialogs | model | metrics | sound) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | dialogs | hud | model | metrics | sound) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"

@@ -152,9 +152,11 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
         container.GetSurface<VisualItemSurface>(ContainerSurfaceType::kHud);
     ASSERT_TRUE(hud);
     EXPECT_EQ(hud->GetVisibility(), SurfaceVisibility::kShown);
+    // The HUD covers the screen, its strip at the bottom; it starts hidden,
+    // 120 pixels lower.
     EXPECT_EQ(
         hud->GetVisualItemManager()->GetSet("hud_pr_strip", false)->GetItem(0)->image->GetPosition(false),
-        KS50::TVec2(512, 683 + 42.5f));
+        KS50::TVec2(512, 683 + 42.5f + 120));
     const BasicSurface::Ptr zoom = container.GetSurfaceByType(ContainerSurfaceType::kZoomin);
     EXPECT_EQ(zoom->GetRectangle(), KS50::TRect(212, 142, 812, 542));
     ASSERT_TRUE(zoom->GetOverSurface());

@@ -27,17 +27,22 @@
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
 #include "support/DisplayDouble.h"
+#include "core/files/TStringTable.h"
 #include "support/GameTestKit.h"
+#include "support/PlatformTestEnv.h"
 
 namespace surface_test {
 
 typedef std::vector<std::string> Lines;
 
-// The project's data folder, from any test folder.
-inline std::string DataFolder() {
+// The project's tests folder and data folder, from any test folder.
+inline std::string TestsFolder() {
     std::filesystem::path folder(KS50_TEST_DIR);
     while (folder.has_relative_path() && folder.filename() != "tests") folder = folder.parent_path();
-    return (folder.parent_path() / "data/assets").string() + "/";
+    return folder.string();
+}
+inline std::string DataFolder() {
+    return (std::filesystem::path(TestsFolder()).parent_path() / "data/assets/").string();
 }
 
 // The bytes of a file of the project's data folder, from any test folder.
@@ -99,7 +104,14 @@ protected:
         KS50::TPlatformData::SetTimeSource(&game_test::Now);
         game_test::NowUs() = 1000000;
         windowManager = new KS50::TWindowManager();
-        platform = new KS50::TPlatform(new KS50::TPlatformData(windowManager, nullptr, nullptr));
+        KS50::TStringTable* strings = nullptr;
+        if (!stringsFile.empty()) {
+            stringsEnv.reset(new TPlatformTestEnv());
+            std::filesystem::create_directories(stringsEnv->Path("res/assets"));
+            std::filesystem::copy_file(stringsFile, stringsEnv->Path("res/assets/strings.xml"));
+            strings = new KS50::TStringTable();
+        }
+        platform = new KS50::TPlatform(new KS50::TPlatformData(windowManager, nullptr, strings));
         platform->GetTimer();  // fixes the origin
         lantern_works::GetClockStack();
         game_test::ServeFile("scripts/surfaces/visual_item_surface.lua",
@@ -113,6 +125,7 @@ protected:
         lantern_works::FontManager::Destroy();
         delete platform;
         platform = nullptr;
+        stringsEnv.reset();
         lantern_works::ClockStack::Destroy();
         KS50::TPlatformData::SetTimeSource(nullptr);
         KS50::SetDisplayForTesting(nullptr);
@@ -134,6 +147,10 @@ protected:
         return boost::make_shared<S>(tag, &hooks);
     }
 
+    // A spreadsheet for the platform's string table, set before SetUp; none
+    // leaves the platform without one.
+    std::string stringsFile;
+    std::unique_ptr<TPlatformTestEnv> stringsEnv;
     game_test::FatalErrorTrap trap;
     DisplayDouble display;
     KS50::TWindowManager* windowManager = nullptr;

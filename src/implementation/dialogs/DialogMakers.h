@@ -31,6 +31,7 @@ public:
                                        const KS50::str& /*portrait*/) {
         return ContentPtr();
     }
+
     // A text window with its caption and text, laid out.
     virtual ContentPtr MakeTextualContent(const KS50::str& /*caption*/, const KS50::str& /*text*/) {
         return ContentPtr();

@@ -86,8 +86,8 @@ protected:
         for (const char* file :
              {"sfx/click2.ogg", "sfx/click3.ogg", "sfx/in.ogg", "sfx/out.ogg", "vo/line.ogg"}) {
             game_test::ServeFile(file,
-                                 game_test::ReadFixture(std::string(KS50_TEST_DIR) +
-                                                        "/../../bwlib/core/sound/fixtures/mono_0_5s.ogg"));
+                                 game_test::ReadFixture(surface_test::TestsFolder() +
+                                                        "/bwlib/core/sound/fixtures/mono_0_5s.ogg"));
         }
         previousTest =
             lantern_works::SurfaceFactory::RegisterSurfaceType("test_surface", [this](const KS50::str& root) {

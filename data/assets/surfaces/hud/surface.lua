@@ -1,12 +1,157 @@
--- The HUD: a strip along the bottom edge of the screen (items sit relative to
--- the rectangle its definition gives).
+-- The HUD over every scene and mini-game. Its definition covers the screen,
+-- so items take screen coordinates; everything but the status bar and the
+-- bad-click text lies in the strip along the bottom edge.
+
+-- Texture sizes (tools/make_game_samples.py draws them).
+local sizes = {
+    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 420, 14 },
+    ["middletxt.png"] = { 260, 64 }, ["scorebcg.png"] = { 140, 36 }, ["gem.png"] = { 24, 24 },
+    ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
+    ["hintbg.png"] = { 100, 40 }, ["coinslot.png"] = { 26, 26 }, ["goldcoin.png"] = { 26, 26 },
+    ["statusbar.png"] = { 500, 36 }, ["tooltipdot.png"] = { 8, 8 },
+}
+for _, button in ipairs({ "pause", "map", "diary" }) do
+    for _, state in ipairs({ "", "cl", "mo" }) do sizes[button .. state .. ".png"] = { 48, 48 } end
+end
+sizes["diaryopenedcl.png"] = { 48, 48 }
+sizes["diaryopenedmo.png"] = { 48, 48 }
+for _, state in ipairs({ "", "cl", "mo", "disabled" }) do sizes["hint" .. state .. ".png"] = { 50, 22 } end
+for _, button in ipairs({ "reset", "skip" }) do
+    for _, state in ipairs({ "", "cl", "mo" }) do sizes[button .. state .. ".png"] = { 44, 44 } end
+end
+
+-- Pictures: name, texture, left, top.
+local pictures = {
+    { "hud_pr_strip", "hud_strip.png", 0, 683 },
+    { "hud_rg_advcontainer", "advcontainer.png", 300, 683 },
+    { "hud_pr_inventorybcg", "inventorybcg.png", 300, 752 },
+    { "hud_pr_middletxt", "middletxt.png", 380, 688 },
+    { "hud_pr_scorebcg", "scorebcg.png", 180, 696 },
+    { "hud_pr_gem", "gem.png", 180, 738 },
+    { "hud_pr_righttimebcg", "timebcg.png", 740, 696 },
+    { "hud_pr_hintbgshade", "hintbgshade.png", 950, 688 },
+    { "hud_ef_hintmask", "hintmask.png", 950, 754 },
+    { "hud_pr_hintbg", "hintbg.png", 830, 694 },
+    { "hud_pr_coins1", "coinslot.png", 836, 701 },
+    { "hud_pr_coins2", "coinslot.png", 866, 701 },
+    { "hud_pr_coins3", "coinslot.png", 896, 701 },
+    { "hud_pr_gcoin1", "goldcoin.png", 836, 701 },
+    { "hud_pr_gcoin2", "goldcoin.png", 866, 701 },
+    { "hud_pr_gcoin3", "goldcoin.png", 896, 701 },
+    { "hud_pr_pause", "pause.png", 10, 700 },
+    { "hud_pr_pausecl", "pausecl.png", 10, 700 },
+    { "hud_pr_pausemo", "pausemo.png", 10, 700 },
+    { "hud_pr_map", "map.png", 64, 700 },
+    { "hud_pr_mapclicked", "mapcl.png", 64, 700 },
+    { "hud_pr_mapmo", "mapmo.png", 64, 700 },
+    { "hud_pr_diary", "diary.png", 118, 700 },
+    { "hud_pr_diarycl", "diarycl.png", 118, 700 },
+    { "hud_pr_diarymo", "diarymo.png", 118, 700 },
+    { "hud_pr_diaryopenedcl", "diaryopenedcl.png", 118, 700 },
+    { "hud_pr_diaryopenedmo", "diaryopenedmo.png", 118, 700 },
+    { "hud_pr_hint", "hint.png", 958, 694 },
+    { "hud_pr_hintclicked", "hintcl.png", 958, 694 },
+    { "hud_pr_hintmo", "hintmo.png", 958, 694 },
+    { "hud_pr_hintdisabled", "hintdisabled.png", 958, 694 },
+    { "hud_pr_reset", "reset.png", 640, 702 },
+    { "hud_pr_resetcl", "resetcl.png", 640, 702 },
+    { "hud_pr_resetmo", "resetmo.png", 640, 702 },
+    { "hud_pr_skip", "skip.png", 690, 702 },
+    { "hud_pr_skipcl", "skipcl.png", 690, 702 },
+    { "hud_pr_skipmo", "skipmo.png", 690, 702 },
+    { "hud_pr_statusbar", "statusbar.png", 262, 640 },
+    { "hud_pr_tooltipdot", "tooltipdot.png", -20, -20 },
+}
+
+-- Texts: name, text (a key of the string table), left, top, width, height.
+local texts = {
+    { "txt_hud_info_title", "", 380, 690, 260, 20 },
+    { "txt_hud_info", "", 380, 712, 260, 40 },
+    { "txt_hud_score_heading", "hud@hdr@score", 180, 698, 140, 14 },
+    { "txt_hud_score", "", 180, 712, 140, 20 },
+    { "txt_hud_jewels", "", 208, 740, 40, 20 },
+    { "txt_hud_jewels_heading", "hud@hdr@jewels", 250, 740, 50, 20 },
+    { "txt_hud_jbshards_heading", "hud@hdr@shards", 300, 700, 70, 20 },
+    { "txt_hud_jbshards", "", 300, 720, 70, 20 },
+    { "txt_hud_spcounter_heading", "hud@hdr@found", 300, 700, 70, 20 },
+    { "txt_hud_spcounter", "", 300, 720, 70, 20 },
+    { "txt_hud_timer_heading", "hud@hdr@time", 740, 740, 80, 20 },
+    { "txt_hud_timer", "", 740, 698, 80, 26 },
+    { "txt_hud_hints_heading", "hud@hdr@hints", 950, 740, 64, 16 },
+    { "txt_hud_hints", "", 950, 722, 64, 18 },
+    { "txt_hud_specials_title", "hud@hdr@specials", 300, 700, 70, 20 },
+    { "txt_hud_specials", "", 300, 720, 70, 20 },
+    { "txt_hud_inventory", "", 380, 752, 260, 14 },
+    { "txt_hud_statusbar", "", 272, 644, 480, 28 },
+    { "txt_BadClickText", "", 412, 300, 200, 60 },
+}
+
+local textures = {}
+local seen = {}
+local items = {}
+local names = {}
+for _, p in ipairs(pictures) do
+    if not seen[p[2]] then
+        seen[p[2]] = true
+        textures[#textures + 1] = { image = p[2], width = sizes[p[2]][1], height = sizes[p[2]][2] }
+    end
+    items[#items + 1] = { name = p[1], image = { image = p[2], x = p[3], y = p[4] } }
+    names[#names + 1] = p[1]
+end
+local textItems = {}
+for _, t in ipairs(texts) do
+    textItems[#textItems + 1] = { name = t[1], text = { text = t[2], x = t[3], y = t[4], width = t[5], height = t[6] } }
+    if t[1] ~= "txt_hud_statusbar" and t[1] ~= "txt_BadClickText" then names[#names + 1] = t[1] end
+end
+
+-- A timeline or a change of one property, paused at its start.
+local function animation(name, target, type, duration, keys)
+    local entry = { animation_name = name, name = target, type = type, animation_duration = duration,
+                    one_shot = true, paused = true }
+    for i, key in ipairs(keys) do entry[i] = key end
+    return entry
+end
+
 return {
     surface_items = {
-        Textures = {
-            { image = "hud_strip.png", width = 1024, height = 85 },
-        },
-        Items = {
-            { name = "hud_pr_strip", image = { image = "hud_strip.png", x = 0, y = 0 } },
-        },
+        Textures = textures,
+        Items = items,
+    },
+    surface_texts = {
+        Items = textItems,
+    },
+    surface_items_animations = {
+        -- Progress 0 and 1 show the HUD, 0.5 hides it below the screen; the
+        -- middle key stops it there after a hide.
+        animation("HudVisibility", names, "position", 1000, {
+            { time = 0, x = 0, y = 0 },
+            { time = 500, x = 0, y = 120, action_pause = { "HudVisibility" } },
+            { time = 1000, x = 0, y = 0 },
+        }),
+        animation("ShowStatusbar", "hud_pr_statusbar", "transparency", 3500, {
+            { time = 0, x = 0 }, { time = 300, x = 1 }, { time = 3000, x = 1 }, { time = 3500, x = 0 },
+        }),
+        animation("OpenDiary", "hud_pr_diary", "scale", 600, {
+            { time = 0, x = 1, y = 1 }, { time = 300, x = 1.3, y = 1.3 }, { time = 600, x = 1, y = 1 },
+        }),
+        animation("JewelAdded", "hud_pr_gem", "scale", 300, {
+            { time = 0, x = 1, y = 1 }, { time = 150, x = 1.4, y = 1.4 }, { time = 300, x = 1, y = 1 },
+        }),
+        animation("HintGained", "hud_pr_hintbgshade", "scale", 400, {
+            { time = 0, x = 1, y = 1 }, { time = 200, x = 1.15, y = 1.15 }, { time = 400, x = 1, y = 1 },
+        }),
+    },
+    surface_texts_animations = {
+        -- The message changes half-way, while the texts are faded out.
+        animation("HudChangeMessage", "txt_hud_info", "animation", 400, {
+            { time = 0 }, { time = 200, action_run = { "OnSetMessage()" } }, { time = 400 },
+        }),
+        animation("ShowStatusbartxt", "txt_hud_statusbar", "transparency", 3500, {
+            { time = 0, x = 0 }, { time = 300, x = 1 }, { time = 3000, x = 1 }, { time = 3500, x = 0 },
+        }),
+        animation("BadClickEffect", "txt_BadClickText", "transparency", 1500, {
+            { time = 0, x = 0 }, { time = 200, x = 1 }, { time = 1200, x = 1 }, { time = 1500, x = 0 },
+        }),
+        animation("SpecialAdded", "txt_hud_specials", "animation", 300, { { time = 0 }, { time = 300 } }),
     },
 }

@@ -103,6 +103,9 @@ public:
     // While set no info window opens.
     virtual void SetNoMoreWindows(bool /*set*/) {}
     virtual bool GetNoMoreWindows() { return false; }
+    // The countdown follows the game state's active timer: 0 none, 1
+    // chapter, 2 jewel board, 3 puzzle.
+    virtual void SetTimerKind(uint32_t /*kind*/) {}
 };
 
 // Answers the HUD of the game window, or null when it has none that is a

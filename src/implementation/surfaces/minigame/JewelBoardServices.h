@@ -3,7 +3,11 @@
 // jewel-board kind test: each member does nothing until the board's own
 // surface implements it.
 
+#include <boost/shared_ptr.hpp>
+
 namespace lantern_works {
+
+class SimpleSubscriber;
 
 class JewelBoardServices {
 public:
@@ -12,6 +16,8 @@ public:
     // The player leaves an unfinished board: it counts as abandoned and its
     // gold tiles go.
     virtual void GiveUpBoard() {}
+    // Asks whether to leave the board; yes runs the handler.
+    virtual void AskExit(const boost::shared_ptr<SimpleSubscriber>& /*handler*/) {}
 };
 
 }  // namespace lantern_works

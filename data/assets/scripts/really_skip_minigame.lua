@@ -1,0 +1,15 @@
+-- Asked by the HUD's skip button: Yes skips the mini-game on top, No goes back.
+MakeDialog{
+  name = gDialogTable.name,
+  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
+  Text{ name = "question", x = 332, y = 290, w = 360, h = 40, label = "dialog@ttl@really_skip",
+        font = { "default", 20, { 1, 1, 1, 1 } } },
+  Button{ name = "yes", x = 352, y = 444, w = 120, h = 40, close = true,
+          graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+          command = function() ModalReturn(1) SkipCurrentTopMinigame() end,
+          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@yes", flags = kHAlignCenter + kVAlignCenter } },
+  Button{ name = "no", x = 552, y = 444, w = 120, h = 40, close = true,
+          graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+          command = function() ModalReturn(0) end,
+          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@no", flags = kHAlignCenter + kVAlignCenter } },
+}

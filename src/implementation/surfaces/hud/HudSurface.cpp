@@ -1,0 +1,1193 @@
+#include "implementation/surfaces/hud/HudSurface.h"
+
+#include <lua.hpp>
+
+#include "core/foundation/TClock.h"
+#include "core/foundation/TPlatform.h"
+#include "core/window/TModalWindow.h"
+#include "core/window/TWindowManager.h"
+#include "engine/core/Common.h"
+#include "engine/core/ExtendedSound.h"
+#include "engine/core/GameFunctions.h"
+#include "engine/core/GameHooks.h"
+#include "engine/core/GameState.h"
+#include "engine/core/Settings.h"
+#include "engine/lo/LogicalAreaItem.h"
+#include "engine/lo/LogicalItem.h"
+#include "engine/lo/LogicalSequence.h"
+#include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/lo/ScriptHelper.h"
+#include "engine/visualitem/AnimationRegistry.h"
+#include "engine/visualitem/BasicSequencer.h"
+#include "engine/visualitem/Image.h"
+#include "engine/visualitem/ParticlesEffect.h"
+#include "engine/visualitem/PickEffects.h"
+#include "engine/visualitem/VisualItemManager.h"
+#include "implementation/Cursor.h"
+#include "implementation/GameEntry.h"
+#include "implementation/GameWindow.h"
+#include "implementation/GameplaySurface.h"
+#include "implementation/SurfaceContainer.h"
+#include "implementation/dialogs/CommonExitContent.h"
+#include "implementation/dialogs/DialogueShowing.h"
+#include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/ScrollingPuzzleExitContent.h"
+#include "implementation/dialogs/UserInterfaceContent.h"
+#include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/minigame/JewelBoardServices.h"
+#include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
+
+namespace lantern_works {
+
+using KS50::str;
+using namespace HudRules;
+
+namespace {
+
+typedef ParametricHandler<HudSurface, LogicalItem*> ItemHandler;
+typedef ParametricHandler<HudSurface, boost::shared_ptr<Sequencer>> SequencerHandler;
+typedef ParametricHandler<HudSurface, const ItemButton::Ptr&> ButtonHandler;
+typedef ParametricHandler<HudSurface, const IControl::Ptr&> ControlHandler;
+
+const char* const kGlobals[] = {"UpdateHudCoinsCounter", "OnSetMessage", "PublishStatusText"};
+
+// Every set the HUD reads; a definition without one is fatal.
+const char* const kRequiredSets[] = {"hud_rg_advcontainer",    "hud_pr_inventorybcg",
+                                     "txt_hud_info",           "txt_hud_info_title",
+                                     "hud_pr_scorebcg",        "txt_hud_score",
+                                     "txt_hud_score_heading",  "txt_hud_jewels",
+                                     "txt_hud_jewels_heading", "hud_pr_gem",
+                                     "txt_hud_spcounter",      "txt_hud_spcounter_heading",
+                                     "txt_hud_jbshards",       "txt_hud_jbshards_heading",
+                                     "hud_pr_righttimebcg",    "txt_hud_timer",
+                                     "txt_hud_timer_heading",  "hud_pr_hintbgshade",
+                                     "txt_hud_hints",          "txt_hud_hints_heading",
+                                     "hud_ef_hintmask",        "txt_hud_specials",
+                                     "txt_hud_specials_title", "hud_pr_coins1",
+                                     "hud_pr_coins2",          "hud_pr_coins3",
+                                     "hud_pr_gcoin1",          "hud_pr_gcoin2",
+                                     "hud_pr_gcoin3",          "hud_pr_hintbg",
+                                     "txt_hud_inventory",      "hud_pr_middletxt",
+                                     "txt_hud_statusbar",      "hud_pr_hintdisabled"};
+
+const char* const kGoldCoins[] = {"hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3"};
+
+// Fades of the counters, in updates.
+const int kFadeInSteps = 50;
+const int kFadeOutSteps = 20;
+const int kCoinFadeSteps = 60;
+const float kStatusBarShowing = 0.57f;
+const char* const kNobody = "#####";
+
+// A localised text; the placeholder counts as empty.
+str LocalizedOrEmpty(const str& key) {
+    const str text = Localize(key);
+    return text == kNobody ? str() : text;
+}
+
+void PlaySound(const char* name, float volume = 1.0f, uint32_t fadeInMs = 0) {
+    PlaySoundFromDatabase(name, false, volume, 0, fadeInMs);
+}
+
+bool StartsWith(const str& text, const char* prefix) {
+    return std::string(text.c_str()).rfind(prefix, 0) == 0;
+}
+
+PuzzleLogicalSequence* Flow() { return PuzzleLogicalSequence::GetInstance(); }
+
+SurfaceContainer* GameContainer() {
+    GameWindow* window = GetGameWindow();
+    return window ? &window->GetContainer() : nullptr;
+}
+
+bool GameWindowInputLocked() {
+    SurfaceContainer* container = GameContainer();
+    return container && container->IsTransitionRunning();
+}
+
+KeyedAnimation::Ptr Animation(const char* name) {
+    return AnimationRegistry::GetInstance().FindAnimation(name, false);
+}
+
+void StartAnimation(const char* name) { AnimationRegistry::GetInstance().StartAnimation(name); }
+
+}  // namespace
+
+HintFacts HudSurface::GetHintFacts(LogicalItem* item) {
+    HintFacts facts;
+    if (!item) return facts;
+    facts.present = true;
+    facts.door = item->IsKindOf(3000);
+    if (facts.door) {
+        if (LogicalItem* target = item->GetTargetArea()) facts.doorTarget = target->GetName();
+        // An inventory item the player still has to use here.
+        for (LogicalItem* sub : item->GetSubItems())
+            facts.doorHasRequiredItem =
+                facts.doorHasRequiredItem || (sub && sub->IsKindOf(1001) && sub->GetState() == 1002);
+    }
+    facts.placement = item->IsKindOf(5);
+    PuzzleLogicalSequence* flow = Flow();
+    PuzzleLogicalBlock* block = flow ? flow->GetCurrentBlock() : nullptr;
+    LogicalAreaItem* area = nullptr;
+    if (block) area = block->GetZoominArea() ? block->GetZoominArea() : block->GetMainArea();
+    facts.hasArea = area != nullptr;
+    if (facts.placement) {
+        for (LogicalItem* holder : item->GetSubItems()) {
+            if (!holder || holder->GetState() != 1002) continue;
+            for (LogicalItem* piece : holder->GetSubItems()) {
+                if (!piece || piece->IsDone()) continue;
+                facts.pendingInArea.push_back(area && area->ContainsItem(piece));
+            }
+        }
+    }
+    if (ScriptHelper* helper = flow ? flow->GetScriptHelper() : nullptr)
+        facts.chapterDone = helper->GetLOState("Whole_chapter_toggle") == 5000;
+    return facts;
+}
+
+HudSurface::HudSurface(const str& surfaceRoot)
+    : VisualItemSurface(surfaceRoot),
+      infoContent(new InfoContent()),
+      commonExit(new CommonExitContent()),
+      scrollingExit(new ScrollingPuzzleExitContent()) {
+    SubscribeFlow(true);
+    if (SurfaceContainer* container = GameContainer()) {
+        lockSource = container;
+        Subscribe(container->GetTransitionStateChangedEvent(),
+                  new SimpleHandler<HudSurface>(this, &HudSurface::OnInputLockChanged));
+    }
+}
+
+HudSurface::~HudSurface() {
+    globals.Release();
+    if (Settings* settings = Settings::Instance())
+        Unsubscribe(settings->GetResumedEvent(), new SimpleHandler<HudSurface>(this, nullptr));
+    // Only while the container is still the game window's: otherwise it is
+    // going (or gone) with its lists.
+    if (lockSource && lockSource == GameContainer())
+        Unsubscribe(lockSource->GetTransitionStateChangedEvent(),
+                    new SimpleHandler<HudSurface>(this, nullptr));
+    SubscribeFlow(false);
+    if (currentControl) Unsubscribe(currentControl->GetHiddenEvent(), new ControlHandler(this, nullptr));
+    for (const boost::weak_ptr<Sequencer>& watched : {diaryEnd, badClickEnd}) {
+        if (const Sequencer::Ptr sequencer = watched.lock())
+            Unsubscribe(sequencer->GetEndEvent(), new SequencerHandler(this, nullptr));
+    }
+}
+
+void HudSurface::SubscribeFlow(bool subscribe) {
+    PuzzleLogicalSequence* flow = Flow();
+    if (!flow) return;
+    if (subscribe) {
+        Subscribe(flow->areaEnteredEvent, new ItemHandler(this, &HudSurface::OnLogicalItemActivated));
+        Subscribe(flow->placementClickedEvent, new ItemHandler(this, &HudSurface::OnPlacementClicked));
+    } else {
+        Unsubscribe(flow->areaEnteredEvent, new ItemHandler(this, nullptr));
+        Unsubscribe(flow->placementClickedEvent, new ItemHandler(this, nullptr));
+    }
+}
+
+bool HudSurface::IsKindOf(int32_t kind) const {
+    return kind == SurfaceKind::kHudSurface || VisualItemSurface::IsKindOf(kind);
+}
+
+VisualItemSet& HudSurface::Set(const char* name) const { return *visualItemManager->GetSet(name, false); }
+
+void HudSurface::WriteText(const char* setName, const str& text) {
+    if (VisualItem* item = Set(setName).GetItem(0)) item->SetText(text);
+}
+
+void HudSurface::FadeIn(const char* name) { Set(name).FadeIn(kFadeInSteps, true); }
+
+void HudSurface::FadeOut(const char* name) { Set(name).FadeOut(kFadeOutSteps); }
+
+void HudSurface::FadeSets(std::initializer_list<const char*> names, bool show) {
+    for (const char* name : names) show ? FadeIn(name) : FadeOut(name);
+}
+
+ItemButton::Ptr HudSurface::Button(const char* name) const { return FindButton(buttons, name, false); }
+
+uint32_t HudSurface::Now() const { return clock->GetTime(); }
+
+// ---------------------------------------------------------------------------
+// Building
+
+void HudSurface::Initialize() {
+    VisualItemSurface::Initialize();
+    infoContent->Initialize();
+    VisualItemSetList regions;
+    visualItemManager->CollectSetsByPrefix(regions, "hud_rg", nullptr);
+    SetSetsEnabled(regions, false);
+    // Every set the HUD reads must be there, the info texts and the hint's
+    // disabled picture included: each is used at once below.
+    for (const char* name : kRequiredSets) Set(name);
+    ActivityParams barParams;
+    barParams.activityType = 6;
+    barParams.hitTest = 1;
+    barParams.refCount = 1;
+    activityRegistry.AddItemSet(&Set("hud_rg_advcontainer"), barParams);
+    activityRegistry.AddItemSet(&Set("hud_pr_inventorybcg"), barParams);
+
+    SetSetsEnabled({&Set("txt_hud_info"), &Set("txt_hud_info_title")}, false);
+    SetSetsEnabled({&Set("txt_hud_score"), &Set("hud_pr_scorebcg")}, false);
+    for (const char* name : {"hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3", "hud_pr_coins1",
+                             "hud_pr_coins2", "hud_pr_coins3", "hud_pr_hintbg"})
+        Set(name).SetEnabled(false);
+    WriteText("txt_hud_jewels", "0");
+    for (const char* name : {"txt_hud_jewels", "txt_hud_jewels_heading", "hud_pr_gem", "txt_hud_spcounter",
+                             "txt_hud_spcounter_heading"})
+        Set(name).SetEnabled(false);
+    WriteText("txt_hud_jbshards", "0");
+    for (const char* name :
+         {"txt_hud_jbshards", "txt_hud_jbshards_heading", "txt_hud_hints", "txt_hud_hints_heading",
+          "hud_ef_hintmask", "hud_pr_hintbgshade", "txt_hud_timer", "hud_pr_righttimebcg",
+          "txt_hud_timer_heading", "txt_hud_specials", "txt_hud_specials_title"})
+        Set(name).SetEnabled(false);
+
+    // The inventory bar comes with its own issue; until then the slot
+    // starts empty and every step using the bar is skipped.
+    SetActiveControl(IControl::Ptr());
+    BuildButtons();
+
+    globals.Install("UpdateHudCoinsCounter", [this](lua_State* L) {
+        UpdateHudCoinsCounter(lua_toboolean(L, 1) != 0, lua_toboolean(L, 2) != 0);
+        return 0;
+    });
+    globals.Install("OnSetMessage", [this](lua_State*) {
+        OnSetMessage();
+        return 0;
+    });
+    globals.Install("PublishStatusText", [this](lua_State* L) {
+        const char* text = lua_tostring(L, 1);
+        PublishStatusText(text ? str(text) : str());
+        return 0;
+    });
+    if (Settings* settings = Settings::Instance())
+        Subscribe(settings->GetResumedEvent(),
+                  new SimpleHandler<HudSurface>(this, &HudSurface::OnGameResumed));
+    diaryEnd = Animation("OpenDiary")->GetSequencer();
+    Subscribe(diaryEnd.lock()->GetEndEvent(), new SequencerHandler(this, &HudSurface::OnDiaryAnimationEnded));
+    ApplyDiaryState();
+    ShowJewelBoardBonuses(false);
+    badClickEnd = Animation("BadClickEffect")->GetSequencer();
+    Subscribe(badClickEnd.lock()->GetEndEvent(),
+              new SequencerHandler(this, &HudSurface::OnBadClickEffectEnded));
+    commonExit->Initialize();
+    scrollingExit->Initialize();
+    // A flow made after the HUD still reports its items here.
+    SubscribeFlow(true);
+    HideHudImmediately(false);
+}
+
+void HudSurface::BuildButtons() {
+    struct Row {
+        const char* name;
+        const char* normal;
+        const char* pressed;
+        const char* over;
+        void (HudSurface::*click)(const ItemButton::Ptr&);
+    };
+    static const Row kRows[] = {
+        {"pause", "hud_pr_pause", "hud_pr_pausecl", "hud_pr_pausemo", &HudSurface::OnPauseButton},
+        {"hint", "hud_pr_hint", "hud_pr_hintclicked", "hud_pr_hintmo", &HudSurface::OnHintClicked},
+        {"reset", "hud_pr_reset", "hud_pr_resetcl", "hud_pr_resetmo", &HudSurface::OnResetButton},
+        {"skip", "hud_pr_skip", "hud_pr_skipcl", "hud_pr_skipmo", &HudSurface::OnSkipButton},
+        {"map", "hud_pr_map", "hud_pr_mapclicked", "hud_pr_mapmo", &HudSurface::OnMapButton},
+        {"notebook", "hud_pr_diary", "hud_pr_diarycl", "hud_pr_diarymo", &HudSurface::OnNotebookButton},
+    };
+    for (const Row& row : kRows) {
+        ItemButton::ClickSubscriber* click = new ButtonHandler(this, row.click);
+        AddItemButton(buttons, row.name, true, *visualItemManager, row.normal, row.pressed, row.over, str(),
+                      "menu_mouse_over", click, str());
+        if (str(row.name) == "skip") Button("skip")->SetVisible(false);
+    }
+    Set("hud_pr_hintdisabled").SetEnabled(false);
+}
+
+void HudSurface::SetResetButtonVisible(bool visible) {
+    if (const ItemButton::Ptr button = FindButton(buttons, "reset", false)) button->SetVisible(visible);
+}
+
+void HudSurface::SetSkipButtonVisible(bool visible) {
+    if (const ItemButton::Ptr button = FindButton(buttons, "skip", false)) button->SetVisible(visible);
+}
+
+// ---------------------------------------------------------------------------
+// Modes
+
+void HudSurface::OnLogicalItemActivated(LogicalItem* item) {
+    if (!item) return;
+    const ModeChoice choice = ChooseMode(hudMode, item->IsKindOf(3600), item->GetName());
+    if (!choice.apply) return;
+    hudMode = choice.mode;
+    ApplyHudMode();
+}
+
+void HudSurface::ShowInfoTexts(bool show) { FadeSets({"txt_hud_info", "txt_hud_info_title"}, show); }
+
+void HudSurface::HidePlayCounters() {
+    ShowSpecialsCounter(false);
+    ShowHintMeter(false);
+    ShowJewelsCounter(false);
+    ShowShardsCounter(false);
+    ShowCoins(false);
+    ShowInfoTexts(true);
+    ShowJewelBoardBonuses(false);
+}
+
+void HudSurface::ApplyHudMode() {
+    UpdateShardsCounter();
+    UpdateHintsCounter();
+    PuzzleLogicalSequence* flow = Flow();
+    if (flow && !(messageKey == flow->GetCurrentScreen())) StartAnimation("HudChangeMessage");
+    for (const char* name : {"hint", "skip", "reset"}) Button(name)->SetVisible(false);
+    const bool complete = GameState::Instance().IsGameComplete();
+    Button("map")->SetVisible(!complete && hudMode != kMapMode);
+    switch (hudMode) {
+        case kNotebookMode:
+            return;
+        case kSceneMode:
+            ShowScrollingPuzzleCounter(false);
+            ShowJewelsCounter(true);
+            ShowScoreCounter(true);
+            ShowTimer(true);
+            ShowSpecialsCounter(false);
+            ShowShardsCounter(true);
+            ShowHintMeter(true);
+            ShowCoins(true);
+            ShowInfoTexts(false);
+            ShowJewelBoardBonuses(false);
+            return;
+        case kJewelBoardMode:
+            ShowScoreCounter(true);
+            ShowSpecialsCounter(true);
+            ShowHintMeter(false);
+            ShowJewelsCounter(false);
+            ShowScrollingPuzzleCounter(false);
+            ShowShardsCounter(false);
+            ShowCoins(false);
+            ShowInfoTexts(true);
+            ShowJewelBoardBonuses(true);
+            return;
+        case kScrollingPuzzleMode:
+            ShowScrollingPuzzleCounter(true);
+            HidePlayCounters();
+            return;
+        case kBonusPuzzleMode:
+            ShowScrollingPuzzleCounter(false);
+            ShowScoreCounter(true);
+            HidePlayCounters();
+            Button("skip")->SetVisible(!complete);
+            ShowTimer(false);
+            Button("reset")->SetVisible(true);
+            return;
+        default:
+            if (hudMode == kMapMode) ShowScrollingPuzzleCounter(false);
+            ShowJewelsCounter(false);
+            ShowScoreCounter(false);
+            ShowSpecialsCounter(false);
+            ShowShardsCounter(false);
+            ShowHintMeter(false);
+            ShowCoins(false);
+            ShowInfoTexts(true);
+            ShowJewelBoardBonuses(false);
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Per frame
+
+void HudSurface::Update() {
+    VisualItemSurface::Update();
+    if (hintRecharge && hudMode == kSceneMode) {
+        hintRecharge->Update();
+        UpdateHintRecharge();
+    }
+    if (const IControl::Ptr control = currentControl) control->Update();
+    TickCountdown();
+}
+
+void HudSurface::RenderContent() {
+    VisualItemSurface::SetDrawEffects(false);
+    VisualItemSurface::RenderContent();
+    VisualItemSurface::SetDrawEffects(true);
+    if (hudMode == kSceneMode && currentControl) currentControl->Draw();
+    Set("txt_hud_inventory").Draw(1);
+    // Last, so that items flying in lie over the HUD.
+    effects->PreDraw();
+    effects->Draw();
+}
+
+void HudSurface::Refresh() {
+    BasicSurface::Refresh();
+    GameState& state = GameState::Instance();
+    if (state.IsFirstVisit(1)) ResetDiaryState();
+}
+
+void HudSurface::Deactivate() {
+    VisualItemSurface::Deactivate();
+    if (countdown.kind == 1) SaveRemainingTime(1);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+void HudSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
+    setClicked = false;
+    if (handled) {
+        setClicked = true;
+        return;
+    }
+    if (inputBlocked) return;
+    if (currentControl && currentControl->OnMouseDown(point)) {
+        handled = true;
+        return;
+    }
+    bool taken = false;
+    VisualItemSurface::OnMouseDown(point, taken);
+    handled = setClicked;
+    if (handled || mapSwitchPending) return;
+    if (PressButtonAt(buttons, point)) handled = true;
+}
+
+void HudSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
+    pointerOverSet = false;
+    if (handled) {
+        pointerOverSet = true;
+        return;
+    }
+    if (inputBlocked || GameWindowInputLocked()) return;
+    VisualItemSurface::OnMouseMove(point, handled);
+    handled = pointerOverSet;
+    if (mapSwitchPending) return;
+    const ItemButton::Ptr button = UpdateButtonsHover(buttons, point);
+    if (button) handled = true;
+    OnButtonHovered(button ? button->GetName() : str());
+}
+
+void HudSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
+    releaseHandled = false;
+    if (inputBlocked) return;
+    if (handled) {
+        releaseHandled = true;
+        return;
+    }
+    VisualItemSurface::OnMouseUp(point, handled);
+    handled = false;
+    ReleaseButtons(buttons, point);
+}
+
+void HudSurface::OnMouseLeave() {
+    if (!inputBlocked) VisualItemSurface::OnMouseLeave();
+}
+
+void HudSurface::OnSetClicked(VisualItemSet* set) {
+    setClicked = true;
+    VisualItemSurface::OnSetClicked(set);
+}
+
+void HudSurface::OnSetHovered(VisualItemSet* set) {
+    pointerOverSet = true;
+    if (set && set->GetName() == "hud_pr_inventorybcg" && hudMode == kSceneMode) pointerOverBar = 1;
+    VisualItemSurface::OnSetHovered(set);
+}
+
+void HudSurface::OnInputLockChanged() { SetButtonsEnabled(!GameWindowInputLocked()); }
+
+void HudSurface::SetButtonsEnabled(bool enabled) {
+    for (const ItemButton::Ptr& button : buttons) {
+        if (button->IsVisible()) button->SetEnabled(enabled);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Counters
+
+void HudSurface::UpdateScoreCounter() {
+    const str separator = Localize("hud_divisor");
+    WriteText("txt_hud_score",
+              str::getFormatted("<b>%s</b>", FormatScore(GameState::Instance().GetScore(), separator)));
+}
+
+void HudSurface::UpdateJewelsCounter() {
+    WriteText("txt_hud_jewels", str::getFormatted("<b>%i</b>", int(GameState::Instance().GetJewels())));
+    StartAnimation("JewelAdded");
+}
+
+void HudSurface::UpdateShardsCounter() {
+    const GameState& state = GameState::Instance();
+    WriteText("txt_hud_jbshards",
+              str::getFormatted("<b>%i/%i</b>", int(state.GetShards()), int(state.GetShardsNeeded())));
+}
+
+void HudSurface::UpdateHintsCounter() {
+    WriteText("txt_hud_hints", str::getFormatted("<b>%i</b>", int(GameState::Instance().GetHints())));
+}
+
+void HudSurface::UpdateSpecialsCounter() {
+    std::vector<int32_t>& counts = GameState::Instance().GetBonusCounts();
+    WriteText("txt_hud_specials", str::getFormatted("%i", counts.size() >= 6 ? int(counts[5]) : 0));
+    StartAnimation("SpecialAdded");
+}
+
+void HudSurface::SetScrollingPuzzleCounter(int32_t value) {
+    scrollingPuzzleCounter = value;
+    WriteText("txt_hud_spcounter", str::getFormatted("<b>%i</b>", int(value)));
+}
+
+void HudSurface::ShowScoreCounter(bool show) {
+    if (show) UpdateScoreCounter();
+    FadeSets({"txt_hud_score", "hud_pr_scorebcg", "txt_hud_score_heading"}, show);
+}
+
+void HudSurface::ShowJewelsCounter(bool show) {
+    if (show) UpdateJewelsCounter();
+    FadeSets({"txt_hud_jewels", "txt_hud_jewels_heading", "hud_pr_gem"}, show);
+}
+
+void HudSurface::ShowShardsCounter(bool show) {
+    FadeSets({"txt_hud_jbshards", "txt_hud_jbshards_heading"}, show);
+}
+
+void HudSurface::ShowSpecialsCounter(bool show) {
+    FadeSets({"txt_hud_specials", "txt_hud_specials_title"}, show);
+}
+
+void HudSurface::ShowScrollingPuzzleCounter(bool show) {
+    if (show) SetScrollingPuzzleCounter(0);
+    FadeSets({"txt_hud_spcounter", "txt_hud_spcounter_heading"}, show);
+}
+
+void HudSurface::ShowCoins(bool show) {
+    FadeSets({"hud_pr_coins1", "hud_pr_coins2", "hud_pr_coins3", "hud_pr_hintbg"}, show);
+    UpdateHudCoinsCounter(show, false);
+}
+
+void HudSurface::ShowTimer(bool show) {
+    for (const char* name : {"txt_hud_timer", "hud_pr_righttimebcg", "txt_hud_timer_heading"}) {
+        VisualItemSet& set = Set(name);
+        if (!show) {
+            FadeOut(name);
+        } else if (!set.IsEnabled() || set.IsFading()) {
+            FadeIn(name);
+        }
+    }
+}
+
+void HudSurface::RefreshCounters() {
+    UpdateShardsCounter();
+    UpdateJewelsCounter();
+    UpdateScoreCounter();
+    UpdateHintsCounter();
+    UpdateHudCoinsCounter(false, false);
+    UpdateSpecialsCounter();
+}
+
+void HudSurface::AddHint() {
+    GameState& state = GameState::Instance();
+    state.SetHints(state.GetHints() + 1);
+    UpdateHintsCounter();
+}
+
+void HudSurface::UpdateHudCoinsCounter(bool show, bool convert) {
+    GameState& state = GameState::Instance();
+    if (!convert) {
+        if (!show) {
+            for (const char* name : kGoldCoins) FadeOut(name);
+            FadeOut("hud_pr_hintbg");
+            return;
+        }
+        if (hudMode != kSceneMode) return;
+        VisualItemSet& background = Set("hud_pr_hintbg");
+        // Shows only once ShowCoins has enabled it.
+        if (!background.IsEnabled()) background.FadeIn(kCoinFadeSteps, false);
+        switch (state.GetCoins()) {
+            case 1:
+                Set("hud_pr_gcoin1").FadeIn(kCoinFadeSteps, true);
+                break;
+            case 2:
+                Set("hud_pr_gcoin2").FadeIn(kCoinFadeSteps, true);
+                if (!Set("hud_pr_gcoin1").IsEnabled()) Set("hud_pr_gcoin1").FadeIn(kCoinFadeSteps, true);
+                break;
+            case 3:
+                Set("hud_pr_gcoin3").FadeIn(kCoinFadeSteps, true);
+                StartAnimation("HintGained");
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    hintRecharge.reset();
+    Set("hud_ef_hintmask").SetEnabled(false);
+    ShowGuide("HintIncremented");
+    GetGameHooks().SetLOState("island_museum_coin", 5000);
+    state.SetHints(state.GetHints() + 1);
+    if (hudMode == kSceneMode) {
+        ShowHintMeter(true);
+        AnimationRegistry::GetInstance().SeekAnimation("HintGained", 0.0f);
+    }
+    const CoinConversion left = ConvertCoins(state.GetCoins());
+    state.SetCoins(0);
+    for (const char* name : kGoldCoins) Set(name).SetEnabled(false);
+    if (left.gold1) Set("hud_pr_gcoin1").SetEnabled(true);
+    if (left.gold2) Set("hud_pr_gcoin2").SetEnabled(true);
+    state.SetCoins(left.coins);
+    PlaySound("coins_converted");
+}
+
+void HudSurface::ShowHintMeter(bool show) {
+    UpdateHintsCounter();
+    const ItemButton::Ptr hint = Button("hint");
+    if (show) {
+        FadeSets({"hud_pr_hintbgshade", "txt_hud_hints", "txt_hud_hints_heading"}, true);
+        const uint32_t hints = GameState::Instance().GetHints();
+        hint->SetVisible(hints != 0);
+        Set("hud_pr_hintdisabled").SetEnabled(hints == 0);
+        switch (ChooseRechargeOnShow(hints, hintRecharge != nullptr)) {
+            case RechargeChoice::kResume:
+                hintRecharge->Resume();
+                break;
+            case RechargeChoice::kStart:
+                hintRecharge = MakeBasicSequencer(kRechargeOnShowMs, 0, true, false);
+                break;
+            case RechargeChoice::kNone:
+                break;
+        }
+        return;
+    }
+    FadeOut("hud_pr_hintbgshade");
+    hint->SetVisible(false);
+    Set("hud_pr_hintdisabled").SetEnabled(false);
+    FadeSets({"txt_hud_hints", "txt_hud_hints_heading"}, false);
+    if (hintRecharge) hintRecharge->Pause();
+    Set("hud_ef_hintmask").SetEnabled(false);
+}
+
+void HudSurface::UpdateHintRecharge() {
+    VisualItemSet& mask = Set("hud_ef_hintmask");
+    if (!hintRecharge || (hintRecharge->IsPaused() && !hintRecharge->IsFinished())) {
+        mask.SetEnabled(false);
+        return;
+    }
+    mask.SetEnabled(true);
+    if (VisualItem* item = mask.GetItem(0)) {
+        const KS50::TRect rect = item->GetImageRect();
+        const int32_t right = MaskClipRight(rect.left, rect.right, hintRecharge->GetProgress());
+        item->SetClippingRect(KS50::TRect(rect.left, rect.top, right, rect.bottom));
+    }
+    if (!hintRecharge->IsFinished()) return;
+    AddHint();
+    ShowHintMeter(true);
+    hintRecharge.reset();
+    PlaySound("hint_charged", 1.0f, 100);
+}
+
+VisualItemSet* HudSurface::FindHintTarget(int32_t layerType, LogicalItem*& item) {
+    item = nullptr;
+    PuzzleLogicalSequence* flow = Flow();
+    PuzzleLogicalBlock* block = flow ? flow->GetCurrentBlock() : nullptr;
+    if (!block) return nullptr;
+    // A zoom-in on top hints in its own area.
+    LogicalAreaItem* area = layerType == ContainerSurfaceType::kZoomin && block->GetZoominArea()
+                                ? block->GetZoominArea()
+                                : block->GetMainArea();
+    if (!area) return nullptr;
+    VisualItemSet* set = area->FindHintSet(false);
+    item = flow->GetHintItem();
+    return set;
+}
+
+void HudSurface::OnHintClicked(const ItemButton::Ptr&) { OnHintButton(); }
+
+void HudSurface::OnHintButton() {
+    GameState& state = GameState::Instance();
+    GameWindow* window = GetGameWindow();
+    if (state.GetHints() == 0 || !window) return;
+    LogicalItem* target = nullptr;
+    VisualItemSet* set = FindHintTarget(window->GetContainer().GetActiveSurfaceType(), target);
+    if (!set) return;
+    if (!CheckHintLeadsElsewhere(target)) {
+        HighlightSet(set);
+        state.SetHints(state.GetHints() - 1);
+        GetGameHooks().SetLOState("island_museum_hint", 5000);
+        ShowGuide("IslandMuseumHintClose");
+        UpdateHintsCounter();
+    }
+    PlaySound("hint_used");
+    if (state.GetHints() == 0) {
+        hintRecharge = MakeBasicSequencer(kRechargeAfterLastHintMs, 0, true, false);
+        ShowHintMeter(true);
+    }
+}
+
+bool HudSurface::CheckHintLeadsElsewhere(LogicalItem* item) {
+    if (!HintLeadsElsewhere(GetHintFacts(item))) return false;
+    ShowGuide("OtherScenes");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Countdown
+
+void HudSurface::SetTimerKind(uint32_t kind) {
+    GameState& state = GameState::Instance();
+    if (kind != countdown.kind) {
+        // A timer that ran out is not written back.
+        if (countdown.kind != 0 && countdown.remaining != 0)
+            state.SetTimer(countdown.kind, countdown.remaining);
+        if (kind != 0) {
+            countdown.remaining = state.GetTimer(kind);
+            if (countdown.kind == 0) ShowTimer(true);
+            countdown.reference = Now();
+        } else {
+            countdown.remaining = 0;
+            ShowTimer(false);
+        }
+        countdown.kind = kind;
+    } else if (kind != 0) {
+        countdown.remaining = state.GetTimer(kind);
+    }
+}
+
+void HudSurface::SaveRemainingTime(uint32_t kind) {
+    GameState::Instance().SetTimer(kind, countdown.remaining);
+}
+
+void HudSurface::TickCountdown() {
+    GameState& state = GameState::Instance();
+    bool gameplayScene = false;
+    if (SurfaceContainer* container = GameContainer()) {
+        const BasicSurface::Ptr scene = container->GetSurfaceByType(ContainerSurfaceType::kScene, true);
+        gameplayScene = scene && scene->IsKindOf(SurfaceKind::kGameplaySurface);
+    }
+    const CountdownStep step =
+        StepCountdown(countdown, Now(), state.IsChapterTimerFrozen(), state.GetTimer(1), gameplayScene);
+    if (step.timeUp) {
+        const BasicSurface::Ptr scene = GameContainer()->GetSurfaceByType(ContainerSurfaceType::kScene, true);
+        if (GameplaySurface* gameplay = dynamic_cast<GameplaySurface*>(scene.get())) gameplay->TimeUp();
+    }
+    if (step.showText) UpdateTimerText(countdown.remaining);
+}
+
+void HudSurface::UpdateTimerText(uint32_t ms) {
+    const TimerTicker::Result result = ticker.Update(ms);
+    if (result.tick) PlaySound("time_tock");
+    WriteText("txt_hud_timer", result.text);
+}
+
+void HudSurface::ResumeCounter() {
+    if (countdown.paused) countdown.reference = Now();
+    countdown.paused = false;
+}
+
+void HudSurface::OnGameResumed() { countdown.reference = Now(); }
+
+// ---------------------------------------------------------------------------
+// Visibility and messages
+
+void HudSurface::ShowHud() {
+    const bool wasVisible = hudVisible;
+    hudVisible = true;
+    const KeyedAnimation::Ptr animation = Animation("HudVisibility");
+    const Sequencer::Ptr sequencer = animation->GetSequencer();
+    if (!ShowHudActs(sequencer->IsRunning(), sequencer->GetProgress())) return;
+    if (!wasVisible) PlaySound("hud_appear");
+    sequencer->SetProgress(0.5f);
+    sequencer->Resume();
+    inputBlocked = false;
+}
+
+void HudSurface::HideHud() {
+    hudVisible = false;
+    const Sequencer::Ptr sequencer = Animation("HudVisibility")->GetSequencer();
+    if (!HideHudActs(sequencer->IsRunning(), sequencer->GetProgress())) return;
+    PlaySound("hud_disppear");
+    sequencer->SetProgress(0.0f);
+    sequencer->Resume();
+}
+
+void HudSurface::HideHudImmediately(bool withSound) {
+    hudVisible = false;
+    if (withSound) PlaySound("hud_disppear");
+    const KeyedAnimation::Ptr animation = Animation("HudVisibility");
+    animation->GetSequencer()->Pause();
+    animation->GetSequencer()->SetProgress(0.5f);
+    inputBlocked = true;
+    // The hidden pose in this very frame.
+    VisualItemSurface::Update();
+}
+
+void HudSurface::SetMessage(const str& key) {
+    messageKey = key;
+    const str body = LocalizedOrEmpty(str::getFormatted("hud@msg@%s", key));
+    const str title = LocalizedOrEmpty(str::getFormatted("hud@mst@%s", key));
+    WriteText("txt_hud_info", str::getFormatted("<b>%s</b>", body));
+    WriteText("txt_hud_info_title", title);
+}
+
+void HudSurface::OnSetMessage() {
+    if (hoveredBonus.length() != 0) {
+        SetMessage(hoveredBonus);
+    } else if (PuzzleLogicalSequence* flow = Flow()) {
+        SetMessage(flow->GetCurrentScreen());
+    }
+}
+
+void HudSurface::OnButtonHovered(const str& name) {
+    if (!BonusHoverChanges(name, GameState::Instance().GetArmedBonus() != 0, hoveredBonus)) return;
+    hoveredBonus = name;
+    StartAnimation("HudChangeMessage");
+}
+
+void HudSurface::PublishStatusText(const str& text) {
+    WriteText("txt_hud_statusbar", text);
+    const KeyedAnimation::Ptr bar = Animation("ShowStatusbar");
+    const Sequencer::Ptr sequencer = bar->GetSequencer();
+    if (sequencer->IsRunning() && sequencer->GetProgress() > kStatusBarShowing) return;
+    for (const char* name : {"ShowStatusbar", "ShowStatusbartxt"}) {
+        const Sequencer::Ptr each = Animation(name)->GetSequencer();
+        each->SetProgress(0.0f);
+        each->Resume();
+    }
+    PlaySound("info");
+}
+
+void HudSurface::OnPlacementClicked(LogicalItem* item) {
+    if (!item) return;
+    PublishStatusText(Localize(item->GetName() + str("_placement")));
+    PlaySound("empty_click");
+}
+
+void HudSurface::ShowTooltipAt(const KS50::TVec2& at, const str& guideName) {
+    if (VisualItemSet* dot = visualItemManager->GetSet("hud_pr_tooltipdot", true)) {
+        for (uint32_t i = 0; i < dot->GetSize(); ++i) {
+            if (VisualItem* item = dot->GetItem(i)) item->SetPosition(at);
+        }
+    }
+    ShowGuide(guideName);
+}
+
+void HudSurface::ShowInfoWindow(const str& locationKey) {
+    const str title = Localize(str::getFormatted("dialogue@ttl@%s", locationKey));
+    if (title == kNobody) return;
+    const str body = Localize(str::getFormatted("dialogue@cnt@%s", locationKey));
+    SurfaceContainer* container = GameContainer();
+    if (!container) return;
+    const uint32_t index = GameState::Instance().GetLocationIndex(locationKey);
+    infoContent->Clear();
+    infoContent->SetCaption(title);
+    infoPortrait = PortraitForLocation(index);
+    infoContent->SetPortrait(infoPortrait);
+    infoContent->SetText(body);
+    infoContent->voice = str::getFormatted("dialogue_cnt_%s", locationKey);
+    infoContent->LayoutText();
+    lantern_works::ShowDialogueContent(infoContent.get(), *container);
+}
+
+BasicSurface::Ptr HudSurface::SceneSurfaceOfKind(int32_t kind) const {
+    SurfaceContainer* container = GameContainer();
+    if (!container) return BasicSurface::Ptr();
+    const BasicSurface::Ptr scene = container->GetSurfaceByType(ContainerSurfaceType::kScene, true);
+    return scene && scene->IsKindOf(kind) ? scene : BasicSurface::Ptr();
+}
+
+void HudSurface::ShowExitQuestion(QuestionContent* content,
+                                  const boost::shared_ptr<SimpleSubscriber>& handler) {
+    content->yesHandler = handler;
+    SurfaceContainer* container = GameContainer();
+    if (!container) return;
+    lantern_works::ShowDialogueContent(content, *container);
+    if (const boost::shared_ptr<DialogueSurface> dialogue =
+            container->GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true))
+        dialogue->SetCloseButtonVisible(false);
+}
+
+bool HudSurface::AskMiniGameExit(const boost::shared_ptr<SimpleSubscriber>& handler) {
+    if (const BasicSurface::Ptr board = SceneSurfaceOfKind(SurfaceKind::kJBSurface)) {
+        if (JewelBoardServices* services = dynamic_cast<JewelBoardServices*>(board.get()))
+            services->AskExit(handler);
+        return true;
+    }
+    if (SceneSurfaceOfKind(SurfaceKind::kScrollingPuzzleSurface)) {
+        ShowExitQuestion(scrollingExit.get(), handler);
+        return true;
+    }
+    return false;
+}
+
+bool HudSurface::AskExitToMenu(const boost::shared_ptr<SimpleSubscriber>& handler) {
+    if (SceneSurfaceOfKind(SurfaceKind::kMainMenuSurface)) return false;
+    if (!AskMiniGameExit(handler)) ShowExitQuestion(commonExit.get(), handler);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+void HudSurface::OnPauseButton(const ItemButton::Ptr&) {
+    CloseJewelBoardZoomin();
+    OpenPauseWindow(true);
+    if (PuzzleLogicalSequence* flow = Flow()) flow->ReleaseHeldItem();
+    if (Settings* settings = Settings::Instance()) FireSimpleEvent(settings->GetPausedEvent());
+    PlaySound("button_click1");
+}
+
+void HudSurface::OnSkipButton(const ItemButton::Ptr&) {
+    if (PuzzleLogicalSequence* flow = Flow()) flow->ReleaseHeldItem();
+    PlaySound("requester_appear", 1.0f, 100);
+    KS50::TWindowManager* manager = KS50::TPlatform::GetInstance()->GetWindowManager();
+    DisplayDialog(manager ? manager->GetTopModalWindow() : nullptr, "really_skip",
+                  "scripts/really_skip_minigame.lua", str(), str());
+}
+
+void HudSurface::OnResetButton(const ItemButton::Ptr&) {
+    // The mini-game's reset request comes with the mini-game frame.
+    SceneSurfaceOfKind(SurfaceKind::kMiniGameSurface);
+}
+
+void HudSurface::OnMapButton(const ItemButton::Ptr&) {
+    if (mapBlocked) return;
+    CloseJewelBoardZoomin();
+    const boost::shared_ptr<SimpleSubscriber> goToMap(
+        new SimpleHandler<HudSurface>(this, &HudSurface::GoToMap));
+    if (!AskMiniGameExit(goToMap)) GoToMap();
+}
+
+void HudSurface::OnNotebookButton(const ItemButton::Ptr&) {
+    CloseJewelBoardZoomin();
+    if (SceneSurfaceOfKind(SurfaceKind::kScrollingPuzzleSurface)) {
+        ShowExitQuestion(scrollingExit.get(),
+                         boost::shared_ptr<SimpleSubscriber>(
+                             new SimpleHandler<HudSurface>(this, &HudSurface::GoToNotebook)));
+        return;
+    }
+    GoToNotebook();
+}
+
+void HudSurface::GoToMap() {
+    if (const BasicSurface::Ptr puzzle = SceneSurfaceOfKind(SurfaceKind::kScrollingPuzzleSurface)) {
+        if (ScrollingPuzzleServices* services = dynamic_cast<ScrollingPuzzleServices*>(puzzle.get())) {
+            services->ResetParalax();
+            services->StartPlacement();
+        }
+        RequestInventory(false, true);
+        autoCloseInventory = true;
+    }
+    PuzzleLogicalSequence* flow = Flow();
+    if (!flow || !flow->IsActive() || flow->IsRestoringState() || flow->GetCurrentScreen() == "map") return;
+    if (SceneSurfaceOfKind(SurfaceKind::kJBSurface)) {
+        mapSwitchPending = true;
+        if (ScriptHelper* helper = flow->GetScriptHelper())
+            helper->ScheduleLuaCall("PrecacheAndSwitchTo('map');", 2500, "hud", true);
+    } else {
+        flow->ClearPreparedScreens();
+        flow->ReleaseHeldItem();
+        flow->SwitchToScreen("map", nullptr, false, str());
+    }
+    PlaySound("map_click");
+}
+
+void HudSurface::GoToNotebook() {
+    if (const BasicSurface::Ptr puzzle = SceneSurfaceOfKind(SurfaceKind::kScrollingPuzzleSurface)) {
+        if (ScrollingPuzzleServices* services = dynamic_cast<ScrollingPuzzleServices*>(puzzle.get())) {
+            services->ResetParalax();
+            services->StopReadyGo();
+        }
+    }
+    PuzzleLogicalSequence* flow = Flow();
+    if (!flow || !flow->IsActive() || flow->IsRestoringState()) return;
+    flow->ClearPreparedScreens();
+    flow->SwitchToScreen("notebook", nullptr, false, str());
+    flow->ReleaseHeldItem();
+    PlaySound("diary_click");
+}
+
+void HudSurface::CloseJewelBoardZoomin() {
+    PuzzleLogicalSequence* flow = Flow();
+    if (!flow || !StartsWith(flow->GetCurrentZoomin(), "jb_")) return;
+    if (ScriptHelper* helper = flow->GetScriptHelper()) helper->CloseZoomin(ContainerSurfaceType::kZoomin);
+}
+
+// ---------------------------------------------------------------------------
+// Diary
+
+void HudSurface::OpenHudBook() {
+    StartAnimation("OpenDiary");
+    const KS50::TVec2 centre = Set("hud_pr_diary").GetCenter();
+    const KS50::TVec3 at(centre.x, centre.y, 0);
+    effects->AddEffect(
+        MakeParticlesEffect("particles/place.lua", at, at, 400, 400, false, str(), 1, 1, 1, 1, 1, 25));
+    PlaySound("diary_click", 0.7f);
+}
+
+void HudSurface::OnDiaryAnimationEnded(boost::shared_ptr<Sequencer>) { ApplyDiaryState(); }
+
+void HudSurface::ApplyDiaryState() {
+    GameState& state = GameState::Instance();
+    const KeyedAnimation::Ptr diary = Animation("OpenDiary");
+    const bool opened = diary->GetSequencer()->GetProgress() > 0.0f || state.IsNotebookOpened();
+    const ItemButton::Ptr old = Button("notebook");
+    // The button's pictures are fixed when it is made: a new one takes the
+    // old one's place in the list.
+    ItemButton::Ptr made =
+        ItemButton::Create("notebook", true, *visualItemManager, "hud_pr_diary",
+                           opened ? "hud_pr_diaryopenedcl" : "hud_pr_diarycl",
+                           opened ? "hud_pr_diaryopenedmo" : "hud_pr_diarymo", str(), str(),
+                           "menu_mouse_over", new ButtonHandler(this, &HudSurface::OnNotebookButton));
+    made->SetVisible(old->IsVisible());
+    made->SetEnabled(old->IsEnabled());
+    for (ItemButton::Ptr& button : buttons) {
+        if (button == old) button = made;
+    }
+    if (opened) {
+        Set("hud_pr_diarymo").SetEnabled(false);
+        Set("hud_pr_diarycl").SetEnabled(false);
+        diary->GetSequencer()->SetProgress(1.0f);
+    } else {
+        Set("hud_pr_diaryopenedmo").SetEnabled(false);
+        Set("hud_pr_diaryopenedcl").SetEnabled(false);
+        diary->GetSequencer()->SetProgress(0.0f);
+    }
+    state.SetNotebookOpened(opened);
+    made->Refresh(true);
+}
+
+void HudSurface::ResetDiaryState() {
+    const Sequencer::Ptr sequencer = Animation("OpenDiary")->GetSequencer();
+    sequencer->Pause();
+    sequencer->SetProgress(0.0f);
+    ApplyDiaryState();
+}
+
+// ---------------------------------------------------------------------------
+// Effects
+
+void HudSurface::TransferItemToHud(VisualItemSet* set, uint32_t kind) {
+    if (!set) return;
+    const TransferRule rule = GetTransferRule(kind, GameState::Instance().GetCoins());
+    KS50::TPoint target(-1, -1);
+    if (rule.targetSet) target = ToPoint(Set(rule.targetSet).GetCenter());
+    const boost::shared_ptr<SimplePick> pick(new SimplePick(
+        *set, rule.durationMs, rule.durationMs, false, str(), target.x, target.y, str(), rule.startOption));
+    pick->SetTag(set->GetName());
+    if (kind == 1) {
+        // The clone is the effect's own: it flies with the gold coin's picture.
+        VisualItemSet& clone = const_cast<VisualItemSet&>(pick->GetClone());
+        if (VisualItem* item = clone.GetItem(0)) item->SetImage(CloneImage(Set("hud_pr_gcoin3").GetImage()));
+    }
+    if (rule.sound) PlaySound(rule.sound);
+    effects->AddEffectFront(pick);
+    if (rule.statement) {
+        if (ScriptHelper* helper = Flow() ? Flow()->GetScriptHelper() : nullptr)
+            helper->ScheduleLuaCall(rule.statement, rule.delayMs, "hud", true);
+    }
+    if (kind == 5)
+        Subscribe(pick->GetSequencer()->GetEndEvent(),
+                  new SequencerHandler(this, &HudSurface::OnNotebookPageArrived));
+}
+
+void HudSurface::OnNotebookPageArrived(boost::shared_ptr<Sequencer> sequencer) {
+    Unsubscribe(sequencer->GetEndEvent(), new SequencerHandler(this, nullptr));
+    ScriptHelper* helper = Flow() ? Flow()->GetScriptHelper() : nullptr;
+    if (!helper) return;
+    const KS50::TVec2 centre = Set("hud_pr_diarymo").GetCenter();
+    helper->SpawnParticles(centre.x - 20, centre.y, ContainerSurfaceType::kHud, "particles/scroll.lua", 600,
+                           600);
+}
+
+void HudSurface::PlayPickEffect(VisualItemSet* set) {
+    if (!set) return;
+    const LwEffect::Ptr pick(new LogicalItemPick(*set, 750, 250, false, str()));
+    pick->SetTag(set->GetName());
+    effects->AddEffectFront(pick);
+}
+
+void HudSurface::HighlightSet(VisualItemSet* set) {
+    highlightedSet = set;
+    if (!set) return;
+    const KS50::TVec2 centre = set->GetCenter();
+    const KS50::TVec3 at(centre.x, centre.y, 0);
+    highlightEffect = MakeParticlesEffect("particles/rotatingstars.lua", at, at, 3000, 3000, false, str(), 1,
+                                          1, 1, 1, 1, 25);
+    effects->AddEffectFront(highlightEffect);
+}
+
+void HudSurface::StopHighlight() {
+    if (highlightEffect) highlightEffect->Finish();
+}
+
+void HudSurface::OnSetClicked(boost::shared_ptr<BasicSurface>, VisualItemSet* set) {
+    if (set && set == highlightedSet) highlightedSet = nullptr;
+}
+
+void HudSurface::ShowBadClickPenalty() {
+    if (visualItemManager->GetSet("txt_BadClickText", true)) {
+        WriteText("txt_BadClickText",
+                  str::getFormatted("<font size=\"26\"><b>!</b></font>-%u<font size=\"26\"><b>!</b></font>",
+                                    penaltySeconds));
+    }
+    StartAnimation("BadClickEffect");
+    PlaySound("bad_click");
+}
+
+bool HudSurface::IsBadClickEffectActive() { return Animation("BadClickEffect")->GetSequencer()->IsRunning(); }
+
+void HudSurface::OnBadClickEffectEnded(boost::shared_ptr<Sequencer>) {
+    GameState& state = GameState::Instance();
+    SurfaceContainer* container = GameContainer();
+    const BasicSurface::Ptr active = container ? container->GetActiveSurface() : BasicSurface::Ptr();
+    const bool search = active && active->IsKindOf(SurfaceKind::kHiddenObjectGameplaySurface);
+    if (search) state.SetTimer(1, countdown.remaining);
+    state.SetTimer(1, ApplyPenalty(state.GetTimer(1), penaltySeconds));
+    if (search) SetTimerKind(1);
+}
+
+// ---------------------------------------------------------------------------
+// The control slot and the map button
+
+void HudSurface::SetActiveControl(const IControl::Ptr& control) {
+    if (!control) {
+        currentControl.reset();
+        return;
+    }
+    if (control == currentControl) return;
+    pendingControl = control;
+    if (!currentControl) {
+        OnControlHidden(IControl::Ptr());
+        return;
+    }
+    Subscribe(currentControl->GetHiddenEvent(), new ControlHandler(this, &HudSurface::OnControlHidden));
+    currentControl->Hide();
+}
+
+void HudSurface::SetActiveControl(const boost::shared_ptr<HoContainer>& control) {
+    if (!control) SetActiveControl(IControl::Ptr());
+}
+
+void HudSurface::OnControlHidden(const IControl::Ptr&) {
+    if (currentControl) Unsubscribe(currentControl->GetHiddenEvent(), new ControlHandler(this, nullptr));
+    currentControl = pendingControl;
+    pendingControl.reset();
+    if (currentControl && currentControl->GetControlType() != IControl::kInventoryBar) currentControl->Show();
+}
+
+bool HudSurface::IsInventoryOpen() {
+    const KeyedAnimation::Ptr bar = AnimationRegistry::GetInstance().FindAnimation("AdvHud", true);
+    if (!bar) return false;
+    const float progress = bar->GetSequencer()->GetProgress();
+    return progress > 0.4f && progress < 0.6f;
+}
+
+void HudSurface::DisableMapButton() {
+    Button("map")->SetEnabled(false);
+    mapBlocked = true;
+}
+
+void HudSurface::EnableMapButton() {
+    Button("map")->SetEnabled(true);
+    mapBlocked = false;
+}
+
+}  // namespace lantern_works

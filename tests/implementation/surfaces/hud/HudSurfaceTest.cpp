@@ -1,0 +1,690 @@
+// The HUD on the sample data in a game window's container.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "core/lua/TScript.h"
+#include "engine/core/GameHooks.h"
+#include "engine/lo/LogicalSequence.h"
+#include "engine/visualitem/AnimationRegistry.h"
+#include "engine/visualitem/Effects.h"
+#include "engine/visualitem/PickEffects.h"
+#include "implementation/BorderSurface.h"
+#include "implementation/SurfaceFactory.h"
+#include "implementation/dialogs/CommonExitContent.h"
+#include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/ScrollingPuzzleExitContent.h"
+#include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/hud/HudTestKit.h"
+
+using namespace lantern_works;
+using hud_test::HudTest;
+
+namespace {
+
+struct Counter {
+    void Count() { ++count; }
+    int count = 0;
+};
+
+struct ControlEvents {
+    void Shown(const IControl::Ptr&) { ++shown; }
+    void Hidden(const IControl::Ptr&) { ++hidden; }
+    int shown = 0;
+    int hidden = 0;
+};
+
+Sequencer::Ptr SequencerOf(const char* animation) {
+    return AnimationRegistry::GetInstance().FindAnimation(animation, false)->GetSequencer();
+}
+
+}  // namespace
+
+TEST_F(HudTest, TheFactoryRowMakesTheHudAndFindHudReachesEachMember) {
+    HudSurface& hud = OpenHud();
+    EXPECT_TRUE(hud.IsKindOf(SurfaceKind::kHudSurface));
+    EXPECT_TRUE(hud.IsKindOf(SurfaceKind::kVisualItemSurface));
+    EXPECT_TRUE(hud.IsKindOf(SurfaceKind::kBasicSurface));
+    HudLink& link = FindHud();
+    ASSERT_EQ(&link, static_cast<HudLink*>(&hud));
+    GameState& state = GameState::Instance();
+
+    struct Row {
+        const char* member;
+        std::function<void()> call;
+        std::function<bool()> reached;
+    } rows[] = {
+        {"SetHudMode", [&] { link.SetHudMode(2); }, [&] { return link.GetHudMode() == 2; }},
+        {"SetInventoryHiding", [&] { link.SetInventoryHiding(false); },
+         [&] { return !link.GetInventoryHiding(); }},
+        {"SetStayDuration", [&] { link.SetStayDuration(500); },
+         [&] { return link.GetStayDuration() == 500; }},
+        {"SetCounterPaused", [&] { link.SetCounterPaused(false); }, [&] { return !link.IsCounterPaused(); }},
+        {"SetInventoryLock", [&] { link.SetInventoryLock(true); }, [&] { return link.IsInventoryLocked(); }},
+        {"SetMessage", [&] { link.SetMessage("sample_hall"); },
+         [&] {
+             return Text("txt_hud_info") == "<b>Look around</b>" && Text("txt_hud_info_title") == "The hall";
+         }},
+        {"PublishStatusText", [&] { link.PublishStatusText("Hello"); },
+         [&] { return Text("txt_hud_statusbar") == "Hello"; }},
+        {"UpdateScoreCounter",
+         [&] {
+             state.AddScore(1500, 0);
+             link.UpdateScoreCounter();
+         },
+         [&] { return Text("txt_hud_score") == "<b>1,500</b>"; }},
+        {"UpdateJewelsCounter",
+         [&] {
+             state.SetJewels(7);
+             link.UpdateJewelsCounter();
+         },
+         [&] { return Text("txt_hud_jewels") == "<b>7</b>"; }},
+        {"UpdateSpecialsCounter",
+         [&] {
+             state.GetBonusCounts()[5] = 4;
+             link.UpdateSpecialsCounter();
+         },
+         [&] { return Text("txt_hud_specials") == "4"; }},
+        {"UpdateHudCoinsCounter",
+         [&] {
+             state.SetCoins(4);
+             link.UpdateHudCoinsCounter(false, true);
+         },
+         [&] { return state.GetCoins() == 1u && Set("hud_pr_gcoin1").IsEnabled(); }},
+        {"SetTimerKind",
+         [&] {
+             state.SetTimer(2, 9000);
+             link.SetTimerKind(2);
+         },
+         [&] { return hud.GetCountdownState().kind == 2u && hud.GetCountdownState().remaining == 9000u; }},
+        {"ResumeCounter",
+         [&] {
+             link.SetCounterPaused(true);
+             link.ResumeCounter();
+         },
+         [&] { return !hud.GetCountdownState().paused; }},
+        {"ShowTooltipAt", [&] { link.ShowTooltipAt(KS50::TVec2(300, 200), "MouseClick"); },
+         [&] {
+             VisualItemSet& dot = Set("hud_pr_tooltipdot");
+             return dot.GetCenter() - dot.GetPositionAnimationOffset() == KS50::TVec2(300, 200);
+         }},
+        {"HighlightSet", [&] { link.HighlightSet(&Set("hud_pr_gem")); },
+         [&] { return hud.GetHighlightedSet() == &Set("hud_pr_gem"); }},
+        {"OnSetClicked", [&] { link.OnSetClicked(hud.shared_from_this(), &Set("hud_pr_gem")); },
+         [&] { return hud.GetHighlightedSet() == nullptr; }},
+        {"StopHighlight", [&] { link.StopHighlight(); }, [&] { return true; }},
+        {"ShowHud", [&] { link.ShowHud(); }, [&] { return hud.IsHudVisible() && !hud.IsInputBlocked(); }},
+        {"ApplyHudMode",
+         [&] {
+             link.SetHudMode(HudRules::kSceneMode);
+             link.ApplyHudMode();
+         },
+         [&] { return Set("txt_hud_score").IsEnabled() && Button("hint")->IsVisible(); }},
+        {"OpenHudBook", [&] { link.OpenHudBook(); }, [&] { return SequencerOf("OpenDiary")->IsRunning(); }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.member);
+        row.call();
+        EXPECT_TRUE(row.reached());
+    }
+}
+
+TEST_F(HudTest, BuiltHiddenAndBlockedNoPressReachesAButton) {
+    HudSurface& hud = OpenHud();
+    EXPECT_FALSE(hud.IsHudVisible());
+    EXPECT_TRUE(hud.IsInputBlocked());
+    EXPECT_FALSE(Button("skip")->IsVisible());
+    EXPECT_FALSE(Set("hud_pr_hintdisabled").IsEnabled());
+    for (const char* name :
+         {"txt_hud_score", "txt_hud_timer", "txt_hud_info", "hud_pr_coins1", "hud_ef_hintmask"})
+        EXPECT_FALSE(Set(name).IsEnabled()) << name;
+    Container().DispatchMouseDown(CentreOf("hud_pr_pause"));
+    EXPECT_FALSE(Button("pause")->IsPressed());
+
+    hud.ShowHud();
+    Run(600);
+    Container().DispatchMouseDown(CentreOf("hud_pr_pause"));
+    EXPECT_TRUE(Button("pause")->IsPressed());
+}
+
+TEST_F(HudTest, EachRequiredSetIsFatalWhenMissing) {
+    const char* required[] = {"txt_hud_info",        "txt_hud_info_title", "hud_pr_hintdisabled",
+                              "hud_rg_advcontainer", "txt_hud_score",      "hud_pr_gcoin3",
+                              "txt_hud_statusbar",   "hud_ef_hintmask",    "hud_pr_diaryopenedcl",
+                              "hud_pr_pausemo"};
+    // The cut definition's pictures are the sample's.
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(surface_test::DataFolder() + "surfaces/hud/images")) {
+        game_test::ServeFile("surfaces/hudcut/images/" + entry.path().filename().string(),
+                             game_test::ReadFixture(entry.path().string()));
+    }
+    for (const char* name : required) {
+        SCOPED_TRACE(name);
+        game_test::ServeFile("surfaces/hudcut/surface.lua",
+                             std::string("local t = dofile('surfaces/hud/surface.lua')\n"
+                                         "local function drop(list)\n"
+                                         "  for i = #list, 1, -1 do if list[i].name == '") +
+                                 name +
+                                 "' then table.remove(list, i) end end\n"
+                                 "end\n"
+                                 "drop(t.surface_items.Items) drop(t.surface_texts.Items)\n"
+                                 "return t\n");
+        const boost::shared_ptr<HudSurface> cut = boost::make_shared<HudSurface>("surfaces/hudcut/");
+        const std::string message = game_test::FatalMessageOf([&] { cut->LoadRecursive(); });
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+        AnimationRegistry::Destroy();
+    }
+}
+
+TEST_F(HudTest, ModesShowAndHideTheirParts) {
+    struct Case {
+        uint32_t mode;
+        std::vector<const char*> on;
+        std::vector<const char*> off;
+        std::vector<const char*> buttons;
+    } cases[] = {
+        {0,
+         {},
+         {"txt_hud_score", "txt_hud_jewels", "txt_hud_timer", "txt_hud_info", "hud_pr_coins1"},
+         {"map"}},
+        {1,
+         {"txt_hud_jewels", "hud_pr_gem", "txt_hud_score", "hud_pr_scorebcg", "txt_hud_timer",
+          "hud_pr_righttimebcg", "txt_hud_jbshards", "txt_hud_hints", "hud_pr_hintbgshade", "hud_pr_coins1",
+          "hud_pr_coins3"},
+         {"txt_hud_spcounter", "txt_hud_specials", "txt_hud_info", "txt_hud_info_title"},
+         {"map", "hint"}},
+        {2,
+         {"txt_hud_score", "txt_hud_specials", "txt_hud_specials_title", "txt_hud_info",
+          "txt_hud_info_title"},
+         {"txt_hud_hints", "txt_hud_jewels", "txt_hud_spcounter", "txt_hud_jbshards", "hud_pr_coins1"},
+         {"map"}},
+        {3,
+         {"txt_hud_spcounter", "txt_hud_spcounter_heading", "txt_hud_info"},
+         {"txt_hud_specials", "txt_hud_hints", "txt_hud_jewels", "txt_hud_jbshards", "hud_pr_coins2"},
+         {"map"}},
+        {4,
+         {"txt_hud_score", "txt_hud_info"},
+         {"txt_hud_spcounter", "txt_hud_specials", "txt_hud_hints", "txt_hud_jewels", "txt_hud_timer"},
+         {"map", "reset", "skip"}},
+        {5,
+         {"txt_hud_info"},
+         {"txt_hud_jewels", "txt_hud_score", "txt_hud_specials", "txt_hud_jbshards", "txt_hud_hints",
+          "hud_pr_coins1", "txt_hud_spcounter"},
+         {}},
+    };
+    for (const bool complete : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.mode) + (complete ? " complete" : ""));
+            HudSurface& hud = OpenHud();
+            GameState::Instance().SetGameCompleted(complete);
+            // Every counter shown first, so that hiding shows too.
+            hud.SetHudMode(1);
+            hud.ApplyHudMode();
+            hud.SetHudMode(2);
+            hud.ApplyHudMode();
+            Run(1200);
+            if (c.mode == 0) {
+                CloseGame();
+                OpenHud();
+            }
+            hud_test::HudTest::hud->SetHudMode(c.mode);
+            hud_test::HudTest::hud->ApplyHudMode();
+            Run(1200);
+            for (const char* name : c.on) EXPECT_TRUE(Set(name).IsEnabled()) << name;
+            for (const char* name : c.off) EXPECT_FALSE(Set(name).IsEnabled()) << name;
+            for (const char* name : {"hint", "reset", "skip", "map"}) {
+                bool expected = false;
+                for (const char* shown : c.buttons) expected = expected || std::string(shown) == name;
+                if (complete && (std::string(name) == "map" || std::string(name) == "skip")) expected = false;
+                EXPECT_EQ(Button(name)->IsVisible(), expected) << name;
+            }
+            CloseGame();
+        }
+    }
+}
+
+TEST_F(HudTest, ActivatedItemsChooseTheMode) {
+    HudSurface& hud = OpenHud();
+    hud_test::NamedItem board("jb_sample", 0);
+    hud_test::NamedItem bonus("bp_pipes", 0);
+    hud_test::NamedItem room("sample_room", 0);
+    hud.OnLogicalItemActivated(&board);
+    EXPECT_EQ(hud.GetHudMode(), 2u);
+    Run(1200);
+    EXPECT_TRUE(Set("txt_hud_specials").IsEnabled());
+    // A bonus puzzle leaves the board's mode as it is, unapplied.
+    Set("txt_hud_specials").SetEnabled(false);
+    hud.OnLogicalItemActivated(&bonus);
+    EXPECT_EQ(hud.GetHudMode(), 2u);
+    EXPECT_FALSE(Set("txt_hud_specials").IsEnabled());
+    hud.OnLogicalItemActivated(&room);
+    EXPECT_EQ(hud.GetHudMode(), 1u);
+    Run(1200);
+    Set("txt_hud_score").SetEnabled(false);
+    hud.OnLogicalItemActivated(&room);
+    EXPECT_TRUE(Set("txt_hud_score").IsEnabled());
+}
+
+TEST_F(HudTest, RefreshCountersWritesEveryText) {
+    HudSurface& hud = OpenHud();
+    GameState& state = GameState::Instance();
+    state.AddScore(1234567, 0);
+    state.SetJewels(12);
+    state.SetShards(2);
+    state.SetHints(4);
+    state.GetBonusCounts()[5] = 5;
+    hud.RefreshCounters();
+    EXPECT_EQ(Text("txt_hud_score"), "<b>1,234,567</b>");
+    EXPECT_EQ(Text("txt_hud_jewels"), "<b>12</b>");
+    EXPECT_EQ(Text("txt_hud_jbshards"), "<b>2/" + std::to_string(state.GetShardsNeeded()) + "</b>");
+    EXPECT_EQ(Text("txt_hud_hints"), "<b>4</b>");
+    EXPECT_EQ(Text("txt_hud_specials"), "5");
+    hud.SetScrollingPuzzleCounter(17);
+    EXPECT_EQ(Text("txt_hud_spcounter"), "<b>17</b>");
+}
+
+class HintTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        previousHud = SurfaceFactory::RegisterSurfaceType("hud_surface", [](const KS50::str& root) {
+            return BasicSurface::Ptr(boost::make_shared<hud_test::HintHud>(root));
+        });
+    }
+    void TearDown() override {
+        SurfaceFactory::RegisterSurfaceType("hud_surface", previousHud);
+        HudTest::TearDown();
+    }
+    hud_test::HintHud& OpenHintHud() {
+        hud_test::HintHud& hintHud = static_cast<hud_test::HintHud&>(OpenHud());
+        hintHud.target = &Set("hud_pr_gem");
+        hintHud.SetHudMode(1);
+        hintHud.ApplyHudMode();
+        hintHud.ShowHud();
+        Run(1200);
+        sounds.clear();
+        return hintHud;
+    }
+    SurfaceCreator previousHud;
+};
+
+TEST_F(HintTest, TheLastHintStartsAFortyFiveSecondRecharge) {
+    GameState::Instance().SetHints(1);
+    hud_test::HintHud& hud = OpenHintHud();
+    ASSERT_TRUE(Button("hint")->IsVisible());
+    EXPECT_FALSE(hud.GetHintRecharge());
+    Click(CentreOf("hud_pr_hint"));
+    EXPECT_EQ(GameState::Instance().GetHints(), 0u);
+    EXPECT_EQ(hud.GetHighlightedSet(), &Set("hud_pr_gem"));
+    EXPECT_TRUE(Heard("hint_used"));
+    ASSERT_TRUE(hud.GetHintRecharge());
+    EXPECT_EQ(hud.GetHintRecharge()->GetDuration(), 45000u);
+    EXPECT_FALSE(Button("hint")->IsVisible());
+    EXPECT_TRUE(Set("hud_pr_hintdisabled").IsEnabled());
+    EXPECT_EQ(guides.shown.back(), "IslandMuseumHintClose");
+}
+
+TEST_F(HintTest, TheMeterShownWithNoHintsRechargesInSceneModeOnly) {
+    GameState::Instance().SetHints(0);
+    hud_test::HintHud& hud = OpenHintHud();
+    ASSERT_TRUE(hud.GetHintRecharge());
+    EXPECT_EQ(hud.GetHintRecharge()->GetDuration(), 15000u);
+    VisualItem& mask = *Set("hud_ef_hintmask").GetItem(0);
+    const KS50::TRect full = mask.GetImageRect();
+    Run(3000);
+    EXPECT_TRUE(Set("hud_ef_hintmask").IsEnabled());
+    const int32_t first = mask.clipRect.right;
+    EXPECT_GT(first, full.left);
+    EXPECT_LT(first, full.right);
+    Run(3000);
+    EXPECT_GT(mask.clipRect.right, first);
+
+    // Elsewhere the recharge stands still.
+    const float progress = hud.GetHintRecharge()->GetProgress();
+    hud.SetHudMode(2);
+    hud.ApplyHudMode();
+    Run(3000);
+    EXPECT_FLOAT_EQ(hud.GetHintRecharge()->GetProgress(), progress);
+    EXPECT_FALSE(Set("hud_ef_hintmask").IsEnabled());
+
+    hud.SetHudMode(1);
+    hud.ApplyHudMode();
+    Run(16000);
+    EXPECT_FALSE(hud.GetHintRecharge());
+    EXPECT_EQ(GameState::Instance().GetHints(), 1u);
+    EXPECT_TRUE(Heard("hint_charged"));
+    EXPECT_TRUE(Button("hint")->IsVisible());
+}
+
+TEST_F(HintTest, AHintLeadingElsewhereKeepsTheHint) {
+    GameState::Instance().SetHints(2);
+    hud_test::HintHud& hud = OpenHintHud();
+    hud.facts.present = true;
+    hud.facts.door = true;
+    hud.facts.doorTarget = "sample_zoomin_desk";
+    Click(CentreOf("hud_pr_hint"));
+    EXPECT_EQ(GameState::Instance().GetHints(), 2u);
+    EXPECT_EQ(hud.GetHighlightedSet(), nullptr);
+    EXPECT_TRUE(Heard("hint_used"));
+    ASSERT_FALSE(guides.shown.empty());
+    EXPECT_EQ(guides.shown.back(), "OtherScenes");
+}
+
+TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
+    GameWiring wiring;
+    GameHooks* previousHooks = InstallGameHooks(&wiring);
+    HudSurface& hud = OpenHud("gameplay");
+    GameState& state = GameState::Instance();
+    state.SetTimer(1, 60000);
+    state.SetTimer(2, 30000);
+    state.SetActiveTimer(1);
+    EXPECT_EQ(hud.GetCountdownState().kind, 1u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 60000u);
+    Run(1200);
+    EXPECT_TRUE(Set("txt_hud_timer").IsEnabled());
+    EXPECT_EQ(hud.GetCountdownState().remaining, 60000u);  // paused until play resumes it
+    hud.ResumeCounter();
+    Run(2000);
+    const uint32_t left = hud.GetCountdownState().remaining;
+    EXPECT_LE(left, 58020u);
+    EXPECT_GE(left, 57980u);
+    EXPECT_EQ(Text("txt_hud_timer"), "0:58");
+
+    // A change of kind saves the old time and loads the new one.
+    state.SetActiveTimer(2);
+    EXPECT_EQ(state.GetTimer(1), left);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 30000u);
+    // The same kind again reloads it.
+    state.SetTimer(2, 5000);
+    state.SetActiveTimer(2);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 5000u);
+
+    // Running out on a gameplay screen raises one time-up.
+    Run(6000);
+    auto& gameplay =
+        static_cast<hud_test::CountingGameplay&>(*Container().GetSurfaceByType(ContainerSurfaceType::kScene));
+    EXPECT_EQ(gameplay.timeUps, 1);
+    EXPECT_TRUE(hud.IsCounterPaused());
+    EXPECT_EQ(Text("txt_hud_timer"), "0:00");
+    // A timer that ran out is not written back.
+    state.SetActiveTimer(1);
+    EXPECT_EQ(state.GetTimer(2), 5000u);
+
+    // Deactivating saves the chapter's time.
+    hud.ResumeCounter();
+    Run(1000);
+    hud.Deactivate();
+    EXPECT_EQ(state.GetTimer(1), hud.GetCountdownState().remaining);
+    EXPECT_LT(state.GetTimer(1), left);
+    state.SetActiveTimer(0);
+    EXPECT_EQ(hud.GetCountdownState().kind, 0u);
+    InstallGameHooks(previousHooks);
+}
+
+TEST_F(HudTest, MessagesAndTheStatusBar) {
+    HudSurface& hud = OpenHud();
+    hud.SetMessage("sample_hall");
+    EXPECT_EQ(Text("txt_hud_info"), "<b>Look around</b>");
+    hud.SetMessage("nothing");
+    EXPECT_EQ(Text("txt_hud_info"), "<b></b>");
+    EXPECT_EQ(Text("txt_hud_info_title"), "");
+    EXPECT_EQ(std::string(hud.GetMessageKey().c_str()), "nothing");
+
+    hud.PublishStatusText("first");
+    EXPECT_EQ(sounds, std::vector<std::string>{"info"});
+    Run(1000);
+    // Not yet past 0.57: the bar starts again.
+    hud.PublishStatusText("second");
+    EXPECT_LT(SequencerOf("ShowStatusbar")->GetProgress(), 0.1f);
+    EXPECT_EQ(sounds.size(), 2u);
+    Run(2200);
+    const float progress = SequencerOf("ShowStatusbar")->GetProgress();
+    ASSERT_GT(progress, 0.57f);
+    hud.PublishStatusText("third");
+    EXPECT_EQ(Text("txt_hud_statusbar"), "third");
+    EXPECT_FLOAT_EQ(SequencerOf("ShowStatusbar")->GetProgress(), progress);
+    EXPECT_EQ(sounds.size(), 2u);
+
+    // A placement that takes nothing now says so.
+    hud_test::NamedItem chest("room_chest", 5);
+    hud.OnPlacementClicked(&chest);
+    EXPECT_EQ(Text("txt_hud_statusbar"), "The chest is locked.");
+    EXPECT_TRUE(Heard("empty_click"));
+}
+
+TEST_F(HudTest, TheInfoWindowShowsItsPortraitByLocationIndex) {
+    HudSurface& hud = OpenHud();
+    DialogueSurface& dialogue = *Container().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
+    hud.ShowInfoWindow("hidden");
+    EXPECT_EQ(dialogue.GetContent(), nullptr);
+
+    struct Case {
+        const char* key;
+        const char* portrait;
+    } cases[] = {
+        {"welcome", "notebook.png"}, {"island_museum_0", "emma_happy.png"}, {"somewhere", "emma_orig.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        hud.ShowInfoWindow(c.key);
+        EXPECT_EQ(dialogue.GetContent(), hud.GetInfoContent());
+        EXPECT_EQ(std::string(hud.GetInfoPortrait().c_str()), c.portrait);
+        EXPECT_TRUE(hud.GetInfoContent()->HasPortrait());
+        EXPECT_EQ(std::string(hud.GetInfoContent()->voice.c_str()), std::string("dialogue_cnt_") + c.key);
+        EXPECT_EQ(Container().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
+        dialogue.RemoveContent(hud.GetInfoContent());
+    }
+}
+
+TEST_F(HudTest, ExitQuestions) {
+    {
+        HudSurface& hud = OpenHud("menu");
+        EXPECT_FALSE(hud.AskExitToMenu(boost::shared_ptr<SimpleSubscriber>()));
+        CloseGame();
+    }
+    HudSurface& hud = OpenHud();
+    Counter yes;
+    const boost::shared_ptr<SimpleSubscriber> handler(new SimpleHandler<Counter>(&yes, &Counter::Count));
+    EXPECT_TRUE(hud.AskExitToMenu(handler));
+    DialogueSurface& dialogue = *Container().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
+    EXPECT_EQ(dialogue.GetContent(), hud.GetCommonExitContent());
+    EXPECT_EQ(hud.GetCommonExitContent()->yesHandler, handler);
+    EXPECT_EQ(Container().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
+    BorderSurface* border = dynamic_cast<BorderSurface*>(dialogue.GetOverSurface().get());
+    ASSERT_TRUE(border);
+    EXPECT_FALSE(border->IsCloseVisible());
+    CloseGame();
+
+    // A scrolling puzzle asks its own question; a jewel board its own.
+    HudSurface& puzzleHud = OpenHud("scrolling");
+    EXPECT_TRUE(puzzleHud.AskExitToMenu(handler));
+    EXPECT_EQ(Container().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue)->GetContent(),
+              puzzleHud.GetScrollingExitContent());
+    CloseGame();
+    HudSurface& boardHud = OpenHud("board");
+    hooks.clear();
+    EXPECT_TRUE(boardHud.AskExitToMenu(handler));
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "board:ask exit"), 1);
+    EXPECT_EQ(Container().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue)->GetContent(),
+              nullptr);
+}
+
+TEST_F(HudTest, ButtonsAndTheInputLock) {
+    HudSurface& hud = OpenHud("board");
+    hud.ShowHud();
+    Run(600);
+    // The map asks the board first, unless the open bar blocks it.
+    hooks.clear();
+    hud.DisableMapButton();
+    EXPECT_TRUE(hud.IsMapBlocked());
+    EXPECT_FALSE(Button("map")->IsEnabled());
+    hud.OnMapButton(ItemButton::Ptr());
+    EXPECT_TRUE(hooks.empty());
+    hud.EnableMapButton();
+    Click(CentreOf("hud_pr_map"));
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "board:ask exit"), 1);
+
+    // The input-lock event enables the visible buttons again, and only those.
+    hud.SetButtonsEnabled(false);
+    EXPECT_FALSE(Button("pause")->IsEnabled());
+    Button("skip")->SetEnabled(false);
+    FireSimpleEvent(Container().GetTransitionStateChangedEvent());
+    EXPECT_TRUE(Button("pause")->IsEnabled());
+    EXPECT_TRUE(Button("map")->IsEnabled());
+    EXPECT_FALSE(Button("skip")->IsEnabled());
+
+    hud.SetSkipButtonVisible(true);
+    hud.SetResetButtonVisible(true);
+    EXPECT_TRUE(Button("skip")->IsVisible());
+    EXPECT_TRUE(Button("reset")->IsVisible());
+}
+
+TEST_F(HudTest, PauseFiresThePausedEvent) {
+    game_test::ServeFile("scripts/window/pause_window.lua",
+                         surface_test::DataFile("scripts/window/pause_window.lua"));
+    HudSurface& hud = OpenHud();
+    hud.ShowHud();
+    Run(600);
+    Counter paused;
+    Subscribe(Settings::Instance()->GetPausedEvent(), new SimpleHandler<Counter>(&paused, &Counter::Count));
+    Click(CentreOf("hud_pr_pause"));
+    EXPECT_EQ(paused.count, 1);
+    EXPECT_TRUE(Heard("button_click1"));
+    Unsubscribe(Settings::Instance()->GetPausedEvent(), new SimpleHandler<Counter>(&paused, nullptr));
+}
+
+TEST_F(HudTest, TransfersQueueTheirStatementsInTheHudContext) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("sample_hall");
+    HudSurface& hud = OpenHud();
+    struct Case {
+        uint32_t kind;
+        const char* statement;
+        uint32_t delay;
+    } cases[] = {{1, "CoinAdded()", 2450}, {2, "JewelAdded()", 1750}, {5, "OpenHudBook()", 1900},
+                 {4, nullptr, 0},          {6, nullptr, 0},           {9, nullptr, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        hud.GetEffectList()->Clear();
+        hud.TransferItemToHud(&Set("hud_pr_gem"), c.kind);
+        ASSERT_FALSE(hud.GetEffectList()->empty());
+        EXPECT_EQ(hud.GetEffectList()->front()->GetKind(), LwEffect::kSimplePick);
+        EXPECT_EQ(std::string(hud.GetEffectList()->front()->GetTag().c_str()), "hud_pr_gem");
+        const DelayEffect* call = nullptr;
+        for (const LwEffect::Ptr& effect : *hud.GetEffectList()) {
+            if (effect->GetKind() == LwEffect::kDelayEffect)
+                call = static_cast<const DelayEffect*>(effect.get());
+        }
+        if (!c.statement) {
+            EXPECT_EQ(call, nullptr);
+            continue;
+        }
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(std::string(call->GetStatement().c_str()), c.statement);
+        EXPECT_EQ(call->GetSequencer()->GetDuration(), c.delay);
+    }
+    EXPECT_TRUE(Heard("jb_gold_transfer"));
+    hud.GetEffectList()->Clear();
+    hud.PlayPickEffect(&Set("hud_pr_gem"));
+    EXPECT_EQ(hud.GetEffectList()->front()->GetKind(), LwEffect::kLogicalItemPick);
+    CloseGame();
+    PuzzleLogicalSequence::Destroy();
+}
+
+TEST_F(HudTest, TheContainersSetClickForgetsTheHighlight) {
+    HudSurface& hud = OpenHud();
+    VisualItemSet& set = Set("hud_pr_gem");
+    hud.HighlightSet(&set);
+    EXPECT_EQ(hud.GetEffectList()->front()->GetKind(), LwEffect::kParticlesEffect);
+    FireEvent<BasicSurface::Ptr, VisualItemSet*>(Container().GetItemSetClickedEvent(),
+                                                 Container().GetSurfaceByType(ContainerSurfaceType::kScene),
+                                                 &set);
+    EXPECT_EQ(hud.GetHighlightedSet(), nullptr);
+}
+
+TEST_F(HudTest, TheBadClickPenaltyReloadsTheCountdownOnASearch) {
+    HudSurface& hud = OpenHud("search");
+    GameState& state = GameState::Instance();
+    state.SetTimer(1, 20000);
+    hud.SetTimerKind(1);
+    hud.ShowBadClickPenalty();
+    EXPECT_EQ(Text("txt_BadClickText"),
+              "<font size=\"26\"><b>!</b></font>-30<font size=\"26\"><b>!</b></font>");
+    EXPECT_TRUE(Heard("bad_click"));
+    Run(100);
+    EXPECT_TRUE(hud.IsBadClickEffectActive());
+    Run(1600);
+    EXPECT_FALSE(hud.IsBadClickEffectActive());
+    // Less left than the penalty: the smallest time, not weeks.
+    EXPECT_EQ(state.GetTimer(1), 100u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 100u);
+
+    state.SetTimer(1, 90000);
+    hud.SetTimerKind(1);
+    hud.ShowBadClickPenalty();
+    Run(1700);
+    EXPECT_EQ(state.GetTimer(1), 60000u);
+    EXPECT_EQ(hud.GetCountdownState().remaining, 60000u);
+}
+
+TEST_F(HudTest, ControlsShowHideAndSwitch) {
+    HudSurface& hud = OpenHud();
+    ControlEvents events;
+    typedef ParametricHandler<ControlEvents, const IControl::Ptr&> Handler;
+    // At rest in the middle: shown at once.
+    const IControl::Ptr list(new hud_test::TestControl(IControl::kCollectList, "HudVisibility"));
+    Subscribe(list->GetShownEvent(), new Handler(&events, &ControlEvents::Shown));
+    Subscribe(list->GetHiddenEvent(), new Handler(&events, &ControlEvents::Hidden));
+    hud.SetActiveControl(list);
+    EXPECT_EQ(events.shown, 1);
+    EXPECT_EQ(hud.GetCurrentControl(), list);
+
+    // Switching to the bar hides the list first; the bar stays hidden.
+    const IControl::Ptr bar(new hud_test::TestControl(IControl::kInventoryBar, "HudVisibility"));
+    ControlEvents barEvents;
+    Subscribe(bar->GetShownEvent(), new Handler(&barEvents, &ControlEvents::Shown));
+    hud.SetActiveControl(bar);
+    EXPECT_EQ(hud.GetCurrentControl(), list);
+    const KeyedAnimation::Ptr animation =
+        AnimationRegistry::GetInstance().FindAnimation("HudVisibility", false);
+    FireEvent<const KeyedAnimationEventArg&>(animation->GetKeyEvent(),
+                                             KeyedAnimationEventArg{"Other", "hidden"});
+    EXPECT_EQ(events.hidden, 0);
+    FireEvent<const KeyedAnimationEventArg&>(animation->GetKeyEvent(),
+                                             KeyedAnimationEventArg{"hudvisibility", "Hidden"});
+    EXPECT_EQ(events.hidden, 1);
+    EXPECT_EQ(hud.GetCurrentControl(), bar);
+    EXPECT_EQ(barEvents.shown, 0);
+    // Once fired, the list no longer listens.
+    FireEvent<const KeyedAnimationEventArg&>(animation->GetKeyEvent(),
+                                             KeyedAnimationEventArg{"HudVisibility", "hidden"});
+    EXPECT_EQ(events.hidden, 1);
+    hud.SetActiveControl(IControl::Ptr());
+    EXPECT_FALSE(hud.GetCurrentControl());
+}
+
+TEST_F(HudTest, TheGlobalsWorkFromLuaAndGoWithTheHud) {
+    HudSurface& hud = OpenHud();
+    KS50::TScript* script = windowManager->GetScript();
+    GameState::Instance().SetCoins(5);
+    hud.SetHudMode(1);
+    script->DoLuaString("UpdateHudCoinsCounter(false, true)");
+    EXPECT_EQ(GameState::Instance().GetCoins(), 2u);
+    EXPECT_TRUE(Heard("coins_converted"));
+    script->DoLuaString("PublishStatusText('From a script')");
+    EXPECT_EQ(Text("txt_hud_statusbar"), "From a script");
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetCurrentScreen("sample_hall");
+    script->DoLuaString("OnSetMessage()");
+    EXPECT_EQ(Text("txt_hud_info"), "<b>Look around</b>");
+    PuzzleLogicalSequence::Destroy();
+
+    CloseGame();
+    script->DoLuaString(
+        "gone = ((UpdateHudCoinsCounter == nil) and (OnSetMessage == nil) and "
+        "(PublishStatusText == nil)) and 1 or 0");
+    EXPECT_EQ(script->GetGlobalNumber("gone"), 1.0);
+}
