@@ -9,6 +9,7 @@
 #include "implementation/GameWindow.h"
 #include "implementation/PersistentAssets.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/InventoryContainer.h"
 
 namespace lantern_works {
 
@@ -71,6 +72,10 @@ bool GameWiring::HasGameWindow() { return GetGameWindow() != nullptr; }
 void GameWiring::RefreshAllSurfaces() {
     if (GameWindow* window = GetGameWindow()) window->GetContainer().RefreshAll();
 }
+
+InventoryContainer* GameWiring::MakeInventory() { return new InventoryContainer(); }
+
+void GameWiring::DeleteInventory(InventoryContainer* inventory) { delete inventory; }
 
 KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "BasicWindow") return BasicWindow::ClassId();

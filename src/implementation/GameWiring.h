@@ -28,6 +28,8 @@ public:
     void SetLOState(const KS50::str& name, int state) override;
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
+    InventoryContainer* MakeInventory() override;
+    void DeleteInventory(InventoryContainer* inventory) override;
 
     // EntryHooks
     KS50::TClassIdFn GetWindowClass(const KS50::str& name) override;

@@ -15,6 +15,7 @@
 #include "engine/lo/LogicalSceneItem.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/lo/LogicalTravellingItem.h"
 #include "engine/lo/LogicalVirtualItem.h"
 #include "engine/lo/SceneNames.h"
 #include "engine/lo/ScriptHelper.h"
@@ -58,7 +59,8 @@ SurfaceContainer* GameContainer() {
 // The active surface when it is a hidden-object search screen.
 HiddenObjectGameplaySurface* ActiveSearch() {
     SurfaceContainer* container = GameContainer();
-    return container ? dynamic_cast<HiddenObjectGameplaySurface*>(container->GetActiveSurface().get()) : nullptr;
+    return container ? dynamic_cast<HiddenObjectGameplaySurface*>(container->GetActiveSurface().get())
+                     : nullptr;
 }
 
 ScriptHelper* SceneApi() {
@@ -122,7 +124,8 @@ bool LogicalAreaItem::CheckCompletion() {
     const bool wasComplete = IsComplete();
     if (IsAreaComplete(true)) {
         if (IsAreaComplete(false)) {
-            if (CurrentChapter() == 0 && name == scene_names::kIslandMuseum) GameState::Instance().RaiseChapter();
+            if (CurrentChapter() == 0 && name == scene_names::kIslandMuseum)
+                GameState::Instance().RaiseChapter();
             if (!wasComplete && search->GetName() == name) {
                 KS50::LogLine(str::sprintf("LEAVING BACK FROM HO: %s", name.c_str()));
                 if (!HasOpenAccessTo(3)) SendBack();
@@ -138,8 +141,8 @@ bool LogicalAreaItem::CheckCompletion() {
 void LogicalAreaItem::SendBack() {
     if (ScriptHelper* helper = SceneApi()) {
         helper->DelaySpawnParticles(kMessageX, kMessageY, ContainerSurfaceType::kScene,
-                                    scene_names::kCompleteParticles, kMessageTime, kMessageTime, kMessageDelay,
-                                    name);
+                                    scene_names::kCompleteParticles, kMessageTime, kMessageTime,
+                                    kMessageDelay, name);
         helper->ScheduleLuaCall(scene_names::kPlayWinSound, kWinSoundDelay, name, false);
     }
     HudLink& hud = FindHud();
@@ -147,8 +150,8 @@ void LogicalAreaItem::SendBack() {
     hud.RequestInventory(false, false);
     hud.SetSearchEnded(true);
     if (ScriptHelper* helper = SceneApi())
-        helper->ScheduleLuaCall(str(scene_names::kLeaveBackFromHo) + "(" + QuoteLuaString(name) + ");", kLeaveDelay,
-                                name, false);
+        helper->ScheduleLuaCall(str(scene_names::kLeaveBackFromHo) + "(" + QuoteLuaString(name) + ");",
+                                kLeaveDelay, name, false);
     hud.DisableMapButton();
     hud.SetCounterPaused(true);
 }
@@ -163,6 +166,10 @@ void LogicalAreaItem::SetDoneState() {
 void LogicalAreaItem::ApplyState() {
     LogicalItem::ApplyState();
     entries = 0;
+    for (LogicalItem* item : subItems)
+        if (item->IsKindOf(LogicalItemStates::kTravelling))
+            if (LogicalTravellingItem* travelling = dynamic_cast<LogicalTravellingItem*>(item))
+                travelling->SetArea(this);
     FindTimekeeper();
     if (timekeeper) BuildRoundPools();
     PlaceCollectibles();
@@ -232,7 +239,8 @@ void LogicalAreaItem::DrawRound(std::vector<str>& names) {
 void LogicalAreaItem::SetCollectListActive(bool on) {
     HudLink& hud = FindHud();
     if (!on) {
-        if (collectList && hud.GetActiveControl() == collectList) hud.SetActiveControl(boost::shared_ptr<HoContainer>());
+        if (collectList && hud.GetActiveControl() == collectList)
+            hud.SetActiveControl(boost::shared_ptr<HoContainer>());
         collectList.reset();
         return;
     }
@@ -287,7 +295,8 @@ bool LogicalAreaItem::IsAreaComplete(bool checkExits) {
     complete = false;
     for (LogicalItem* item : subItems) {
         if (item->GetState() == LogicalItemStates::kPlacement) return false;
-        if (item->GetState() == LogicalItemStates::kMisplaced && Contains(item->GetName(), scene_names::kJewelShard))
+        if (item->GetState() == LogicalItemStates::kMisplaced &&
+            Contains(item->GetName(), scene_names::kJewelShard))
             return false;
     }
     for (LogicalItem* exit : exits) {
@@ -295,7 +304,8 @@ bool LogicalAreaItem::IsAreaComplete(bool checkExits) {
         if (!checkExits) return false;
         const LogicalItem* target = exit->GetTargetArea();
         if (!target) return false;
-        if (target->GetName() != scene_names::kMap && !Contains(target->GetName(), scene_names::kScrollingPuzzlePrefix))
+        if (target->GetName() != scene_names::kMap &&
+            !Contains(target->GetName(), scene_names::kScrollingPuzzlePrefix))
             return false;
     }
     if (CountRemainingItems() != 0) return false;
@@ -312,7 +322,8 @@ bool LogicalAreaItem::HasOpenAccessTo(unsigned kind) const {
         const str& targetName = target->GetName();
         if (kind == 1 && Contains(targetName, scene_names::kJewelBoardPrefix)) return true;
         if (kind == 2 && Contains(targetName, scene_names::kBonusPuzzlePrefix)) return true;
-        if (kind == 3 && (Contains(targetName, scene_names::kScrollingPuzzlePrefix) || targetName == scene_names::kMap))
+        if (kind == 3 &&
+            (Contains(targetName, scene_names::kScrollingPuzzlePrefix) || targetName == scene_names::kMap))
             return true;
     }
     return false;
@@ -329,7 +340,8 @@ void LogicalAreaItem::PlaceCollectibles() {
             coins.push_back(item);
     }
     const bool tutorial = CurrentChapter() == 0 && name == scene_names::kIslandMuseum;
-    ThinOut(jewels, removedJewels, kStayingJewels, tutorial ? scene_names::kIslandMuseumJewel : nullptr, random);
+    ThinOut(jewels, removedJewels, kStayingJewels, tutorial ? scene_names::kIslandMuseumJewel : nullptr,
+            random);
     ThinOut(coins, removedCoins, kStayingCoins, tutorial ? scene_names::kIslandMuseumCoin : nullptr, random);
     for (LogicalItem* item : jewels) item->SetState(LogicalItemStates::kMisplaced, true);
     for (LogicalItem* item : removedJewels) item->SetState(LogicalItemStates::kWaiting, true);
@@ -340,7 +352,8 @@ void LogicalAreaItem::PlaceCollectibles() {
 VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
     PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
     for (LogicalItem* item : subItems) {
-        if (!item->IsKindOf(LogicalItemStates::kMisplaced) || item->GetState() != LogicalItemStates::kMisplaced)
+        if (!item->IsKindOf(LogicalItemStates::kMisplaced) ||
+            item->GetState() != LogicalItemStates::kMisplaced)
             continue;
         LogicalMisplacedItem* misplaced = static_cast<LogicalMisplacedItem*>(item);
         if (!misplaced->HasHudReferrer() || !misplaced->IsPickable()) continue;
@@ -359,7 +372,8 @@ VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
             winner = item;
             break;
         }
-        if (item->GetState() == LogicalItemStates::kMisplaced && Contains(item->GetName(), scene_names::kJewelShard))
+        if (item->GetState() == LogicalItemStates::kMisplaced &&
+            Contains(item->GetName(), scene_names::kJewelShard))
             shard = item;
         if (item->GetState() == LogicalItemStates::kAccessController) door = item;
     }
@@ -371,14 +385,16 @@ VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
 
 bool LogicalAreaItem::HasJewelShard() const {
     for (const LogicalItem* item : subItems)
-        if (item->GetState() == LogicalItemStates::kMisplaced && Contains(item->GetName(), scene_names::kJewelShard))
+        if (item->GetState() == LogicalItemStates::kMisplaced &&
+            Contains(item->GetName(), scene_names::kJewelShard))
             return true;
     return false;
 }
 
 bool LogicalAreaItem::HasMisplacedJewelShard() const {
     for (LogicalItem* item : subItems)
-        if (item->IsKindOf(LogicalItemStates::kMisplaced) && item->GetState() == LogicalItemStates::kMisplaced &&
+        if (item->IsKindOf(LogicalItemStates::kMisplaced) &&
+            item->GetState() == LogicalItemStates::kMisplaced &&
             Contains(item->GetName(), scene_names::kJewelShard))
             return true;
     return false;
@@ -386,7 +402,8 @@ bool LogicalAreaItem::HasMisplacedJewelShard() const {
 
 void LogicalAreaItem::MarkEntryFound(const str& itemName) {
     if (!collectList) return;
-    if (CollectEntry* entry = collectList->FindEntry(itemName, true)) entry->SetVisualizationType(CollectEntry::kFound);
+    if (CollectEntry* entry = collectList->FindEntry(itemName, true))
+        entry->SetVisualizationType(CollectEntry::kFound);
 }
 
 bool LogicalAreaItem::UpdateEntryCount(const str& itemName, unsigned count, bool available) {
@@ -457,7 +474,8 @@ void LogicalAreaItem::OnEnter() {
     RunEnterCallback();
     if (SurfaceContainer* container = GameContainer()) {
         BasicSurface::Ptr surface = container->FindSurface(name, true);
-        if (GameplaySurface* gameplay = dynamic_cast<GameplaySurface*>(surface.get())) gameplay->RequestStart();
+        if (GameplaySurface* gameplay = dynamic_cast<GameplaySurface*>(surface.get()))
+            gameplay->RequestStart();
         if (HiddenObjectGameplaySurface* search = dynamic_cast<HiddenObjectGameplaySurface*>(surface.get()))
             search->SetSearchActive(true);
     }
@@ -503,13 +521,21 @@ void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, un
         const LogicalItemComponent* component = item->GetCurrentComponent();
         VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
         const unsigned itemState = item->GetState();
-        // The doors (state 3000) add theirs with the access controllers.
-        if (mode == LogicalItemStates::kArea + 1) continue;
-        if (mode == LogicalItemStates::kChapter) {
+        const bool openDoor = itemState == LogicalItemStates::kAccessController &&
+                              item->IsKindOf(LogicalItemStates::kAccessController);
+        const LogicalItem* target = openDoor ? item->GetTargetArea() : nullptr;
+        if (mode == LogicalItemStates::kArea + 1) {
+            if (!tutorial && target && set) sets.push_back(set);
+        } else if (mode == LogicalItemStates::kChapter) {
             if (tutorial && set) sets.push_back(set);
         } else if (!tutorial) {
             if (itemState == LogicalItemStates::kPlacement || itemState == LogicalItemStates::kHotspot) {
                 sets.push_back(set);
+            } else if (openDoor) {
+                const unsigned targetState = target ? target->GetState() : 0;
+                if (set && targetState > LogicalItemStates::kArea &&
+                    targetState <= LogicalItemStates::kLastZoomin)
+                    sets.push_back(set);
             } else if (itemState != LogicalItemStates::kAccessController && set) {
                 sets.push_back(set);
             }
