@@ -176,7 +176,9 @@ bool LogicalAccessControllerItem::OnClick(VisualItemSet* set, bool byHint) {
     PuzzleLogicalSequence* sequence = Sequence();
     const unsigned targetState = target->GetState();
     if (targetState == LogicalItemStates::kArea) {
-        if (sequence) sequence->SwitchToScreen(targetName, set, forward, sequence->GetCurrentScreen());
+        // A copy: the switch changes the current screen before it reads the origin.
+        const str origin = sequence ? sequence->GetCurrentScreen() : str();
+        if (sequence) sequence->SwitchToScreen(targetName, set, forward, origin);
     } else if (targetState > LogicalItemStates::kArea && targetState <= LogicalItemStates::kLastZoomin) {
         if (sequence) sequence->EnterZoomin(targetState - LogicalItemStates::kArea, targetName, set);
     } else {

@@ -19,7 +19,7 @@ namespace {
 const char kDoors[] = R"({ {
   LogicalItems = {
     { item = 'scene', states = { { state = 3500 } }, items = { 'door_hall', 'door_zoom', 'door_map',
-      'door_sp', 'door_jb', 'door_odd', 'door_key', 'door_blocked', 'door_missing', 'door_quiet', 'door_nowhere' } },
+      'door_sp', 'door_jb', 'door_odd', 'door_key', 'door_blocked', 'door_missing', 'door_quiet', 'door_nowhere', 'door_lever' } },
     { item = 'hall', states = { { state = 3500 } }, items = { 'hall_back' } },
     { item = 'zoom', states = { { state = 3502 } } },
     { item = 'map', states = { { state = 3500 } } },
@@ -29,6 +29,9 @@ const char kDoors[] = R"({ {
     { item = 'Whole_chapter_toggle', states = { { state = 4002 }, { state = 5000 } } },
     { item = 'blocker', states = { { state = 2000 }, { state = 2001 } } },
     { item = 'key', states = { { state = 1002 } } },
+    { item = 'lever', states = { { state = 2000 }, { state = 2001 } } },
+    { item = 'door_lever', items = { 'lever' },
+      states = { { state = 3000, sets = { { asset = 'scene_pr_lever', screen = 'scene' } } } } },
     { item = 'door_hall', states = { { state = 3000, sets = { { asset = 'scene_pr_hall', screen = 'scene' } } } } },
     { item = 'door_zoom', states = { { state = 3000, sets = { { asset = 'scene_pr_zoom', screen = 'scene' } } } } },
     { item = 'door_map', states = { { state = 3000, sets = { { asset = 'scene_pr_map', screen = 'scene' } } } } },
@@ -51,13 +54,15 @@ const char kDoors[] = R"({ {
     { from = 'door_sp', to = 'sp_x' }, { from = 'door_jb', to = 'jb_x' }, { from = 'door_odd', to = 'odd' },
     { from = 'door_key', to = 'hall' }, { from = 'door_blocked', to = 'hall' }, { from = 'door_missing', to = 'hall' },
     { from = 'door_quiet', to = 'hall' },
+    { from = 'door_lever', to = 'hall' },
     { from = 'hall_back', to = 'scene', backward = true },
   },
 } })";
 
 const Lines kDoorSets = {"scene_pr_hall",  "scene_pr_zoom",    "scene_pr_map",  "scene_pr_sp",
                          "scene_pr_jb",    "scene_pr_odd",     "scene_pr_key",  "scene_pr_blocked",
-                         "scene_pr_quiet", "scene_pr_nowhere", "scene_pr_back", "scene_pr_missing"};
+                         "scene_pr_quiet", "scene_pr_nowhere", "scene_pr_back", "scene_pr_missing",
+                         "scene_pr_lever"};
 
 class AccessControllerTest : public scene_objects_test::SceneObjectsTest {
 protected:
@@ -161,6 +166,58 @@ TEST_F(AccessControllerTest, EachGateAndTarget) {
                                         [](const std::string& l) { return l.rfind("made textual", 0) == 0; });
         EXPECT_EQ(dialog, std::string(c.what) == "a blocker not done") << c.what;
     }
+}
+
+TEST_F(AccessControllerTest, ABackwardSwitchStartsAtTheDoorThatLeadsBack) {
+    PuzzleLogicalSequence& flow = Doors();
+    // The door to the hall stands at (100..140, 40..80).
+    VisualItem* door = new VisualItem();
+    door->hitTestRegion = KS50::TRect(100, 40, 140, 80);
+    Set("scene_pr_hall")->PutItem(door);
+    const KS50::TPoint centre = ToPoint(Set("scene_pr_hall")->GetCenter());
+    LogicalAccessControllerItem* back = Item<LogicalAccessControllerItem>("hall_back");
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->IsForward());
+    EXPECT_TRUE(Item<LogicalAccessControllerItem>("door_hall")->IsForward());
+    const auto origin = [&] {
+        const ExchangeStructure& exchange =
+            Container().GetPendingExchanges().at(ContainerSurfaceType::kScene);
+        return KS50::TPoint(exchange.x, exchange.y);
+    };
+    flow.SetCurrentScreen("hall");
+    EXPECT_TRUE(back->OnClick(Set("scene_pr_back"), false));
+    EXPECT_EQ(flow.GetCurrentScreen(), "scene");
+    EXPECT_EQ(origin(), centre);
+    // Without an open door back, the cursor.
+    Helper().SetLOState("door_hall", LogicalAccessControllerItem::kVisited);
+    flow.SetCurrentScreen("hall");
+    EXPECT_TRUE(back->OnClick(Set("scene_pr_back"), false));
+    EXPECT_EQ(origin(), window->GetMousePosition());
+    Set("scene_pr_hall")->DeleteItems();
+}
+
+TEST_F(AccessControllerTest, OpeningPrecachesTheTargetUnlessRestoringAndAVisitUsesTheInventoryUp) {
+    PuzzleLogicalSequence& flow = Doors();
+    LogicalItem* door = Item("door_lever");
+    // The lever in its kind state holds the door back.
+    EXPECT_EQ(door->GetState(), unsigned(LogicalItemStates::kWaiting));
+    flow.ClearPreparedScreens();
+    flow.SetRestoringState(true);
+    Helper().SetLOState("lever", 2001);
+    flow.SetRestoringState(false);
+    EXPECT_EQ(door->GetState(), unsigned(LogicalItemStates::kAccessController));
+    EXPECT_TRUE(flow.GetPreparedScreens().empty());
+    Helper().SetLOState("lever", 2000);
+    Helper().SetLOState("door_lever", LogicalItemStates::kWaiting);
+    Helper().SetLOState("lever", 2001);
+    EXPECT_EQ(door->GetState(), unsigned(LogicalItemStates::kAccessController));
+    EXPECT_EQ(flow.GetPreparedScreens(), std::vector<str>{"hall"});
+
+    // The key used at its door (1004) is done when the door is visited.
+    Helper().SetLOState("key", 1004);
+    Helper().SetLOState("door_key", LogicalAccessControllerItem::kVisited);
+    EXPECT_EQ(Item("key")->GetState(), 1000u);
+    EXPECT_TRUE(Item("door_key")->IsDone());
 }
 
 }  // namespace
