@@ -58,7 +58,6 @@ protected:
                window->GetOverlayImage() == Inv(name)->GetInventoryEntry();
     }
     void Find(const char* piece) { Helper().SetLOState(piece, 3); }
-    bool Heard(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 };
 
 TEST_F(InventoryItemTest, PiecesFillTheBadgeThenTheItemIsPickedPutBackAndSwapped) {

@@ -5,6 +5,7 @@
 // items' sounds, screens the flow can switch to, and a location started on
 // the screen "scene" with its sets attached.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ protected:
             if (each.find(line) != std::string::npos) return true;
         return false;
     }
+    bool Heard(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
     lantern_works::InventoryContainer& Inventory() {
         return *lantern_works::GameState::Instance().GetInventory();
     }
