@@ -11,7 +11,7 @@ class LogicalAreaItem;
 
 class LogicalAccessControllerItem : public LogicalSceneItem {
 public:
-    static const unsigned kVisited = 3001;
+    static constexpr unsigned kVisited = 3001;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

@@ -9,7 +9,7 @@ namespace lantern_works {
 
 class LogicalClickableItem : public LogicalSceneItem {
 public:
-    static const unsigned kLastClickState = 2500;
+    static constexpr unsigned kLastClickState = 2500;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

@@ -12,7 +12,7 @@ namespace lantern_works {
 class LogicalGuiItem : public LogicalSceneItem {
 public:
     typedef std::map<unsigned, KS50::str> NameMap;
-    static const unsigned kClosed = 6000;
+    static constexpr unsigned kClosed = 6000;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

@@ -10,8 +10,8 @@ namespace lantern_works {
 
 class LogicalHotspotItem : public LogicalSceneItem {
 public:
-    static const unsigned kLastClickState = 7000;
-    static const unsigned kDone = 3;
+    static constexpr unsigned kLastClickState = 7000;
+    static constexpr unsigned kDone = 3;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

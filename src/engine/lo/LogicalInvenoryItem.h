@@ -10,8 +10,8 @@ namespace lantern_works {
 
 class LogicalInvenoryItem : public LogicalHudItem {
 public:
-    static const unsigned kHeld = 1003;
-    static const unsigned kInBar = 1004;
+    static constexpr unsigned kHeld = 1003;
+    static constexpr unsigned kInBar = 1004;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

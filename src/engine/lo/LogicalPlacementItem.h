@@ -10,7 +10,7 @@ namespace lantern_works {
 
 class LogicalPlacementItem : public LogicalSceneItem {
 public:
-    static const unsigned kPlaced = 2;
+    static constexpr unsigned kPlaced = 2;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

@@ -13,7 +13,7 @@ namespace lantern_works {
 
 class LogicalRepickableItem : public LogicalPlacementItem {
 public:
-    static const unsigned kLastRepickableState = 999;
+    static constexpr unsigned kLastRepickableState = 999;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

@@ -15,7 +15,7 @@ class LogicalAreaItem;
 
 class LogicalTravellingItem : public LogicalClickableItem {
 public:
-    static const unsigned kLastPathState = 2600;
+    static constexpr unsigned kLastPathState = 2600;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

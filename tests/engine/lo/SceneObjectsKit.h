@@ -41,8 +41,9 @@ protected:
         lantern_works::GameState::Create(0);
         lantern_works::ExtendedSoundManager::Create();
         std::unique_ptr<KS50::TLuaTable> none = Table("{}");
-        for (const char* sound : {"door_hall_AccessController", "default_AccessController", "vase_Clickable",
-                                  "default_Placedon", "default_PlacedOnWrongly", "default_Placedon_wrongly"})
+        for (const char* sound :
+             {"door_hall_AccessController", "default_AccessController", "bell_Clickable", "default_Clickable",
+              "default_Placedon", "default_PlacedOnWrongly", "default_Placedon_wrongly"})
             lantern_works::ExtendedSoundManager::Instance()->GetDatabase().AddEntry(
                 sound, *none, lantern_works::svtActionSounds);
         std::string surfaces = "Surfaces = { { name = 'jb_ancientcity', script = 'test/jb_ancientcity.lua' }";
