@@ -25,6 +25,10 @@
 # timeup:  the chapter's time runs out on the room: with test dialogs the time-out's info window
 #          shows on the dialogue layer and its Close restarts the chapter on the map; with the
 #          game's own makers (none yet) the same follows at once.
+# flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
+#          500 ms of game time have passed there;
+# state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
+#          after a restart.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -112,6 +116,30 @@ case "$CHECK" in
     [ "$(pixel 513 283)" = "20 20 20" ] || fail "pointer: no cursor outline at (513, 283): $(pixel 513 283)"
     [ "$(pixel 515 288)" = "250 240 210" ] || fail "pointer: no cursor fill at (515, 288): $(pixel 515 288)"
     ;;
+  flow)
+    rm -f "$SHOT"
+    run_game flow --seconds=60 --lua=20:"PrecacheAndSwitchTo('sample_room')" \
+      --lua=25:"print('visits ' .. tostring(sample_room_visits))" \
+      --lua=150:"print('visits ' .. tostring(sample_room_visits) .. ' in room ' .. tostring(InScene('sample_room')))" \
+      --screenshot="$SHOT" --screenshot-draw=150 --inject-close=160 --click=180:412:464 cheat_sample_hall
+    expect_exit 0 flow
+    in_order flow '^mainloop started$' '^visits nil$' '^visits 1 in room true$' '^screenshot ' '^shutdown$'
+    # The room's top band, not the hall's.
+    [ "$(pixel 100 100)" = "60 80 70" ] || fail "flow: the room is not shown: $(pixel 100 100)"
+    ;;
+  state)
+    # The close request while paused begins the exit, which saves the progress; the run ends by
+    # time.
+    run_game state1 --seconds=15 --lua=20:"SetLOState('sample_zoom', 3502)" \
+      --lua=21:"print('state ' .. GetLOState('sample_zoom'))" --focus-gain=22 --focus-loss=25 --inject-close=28 \
+      cheat_sample_hall
+    expect_exit 0 state1
+    in_order state1 '^state 3502$' '^shutdown$'
+    run_game state2 --seconds=60 --lua=20:"print('state ' .. GetLOState('sample_zoom'))" --inject-close=30 \
+      --click=50:412:464 cheat_sample_hall
+    expect_exit 0 state2
+    in_order state2 '^mainloop started$' '^state 3502$' '^shutdown$'
+    ;;
   fadein)
     # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.
     for draw in 6 60; do
@@ -167,7 +195,7 @@ case "$CHECK" in
       --screenshot="$SHOT" --screenshot-draw=300 --inject-close=310 --click=330:412:464 cheat_sample_room
     expect_exit 0 zoom
     # The zoom's origin stands for the cursor at (400, 300).
-    in_order zoom '^lua EnterZoomin' '^exchanged sample_zoom zoom 112 41$' '^screenshot ' '^shutdown$'
+    in_order zoom '^exchanged sample_zoom zoom 112 41$' '^screenshot ' '^shutdown$'
     gold="200 170 90"
     # Corner centres; the edges off their middle line.
     for at in "206 136" "818 136" "818 548" "206 548" "500 130" "200 300"; do
@@ -191,7 +219,7 @@ case "$CHECK" in
       "--lua=30:SetVSEnabled('room_pr_vase', 1, 0) ChangeXYPosition('room_pr_chest', 600, 200, 1)" \
       --screenshot="$SHOT" --screenshot-draw=80 --inject-close=90 --click=110:412:464 cheat_sample_room
     expect_exit 0 sets
-    in_order sets '^lua SetVSEnabled' '^screenshot ' '^shutdown$'
+    in_order sets '^screenshot ' '^shutdown$'
     chest="120 70 30"
     [ "$(pixel 600 230)" = "$chest" ] || fail "sets: the chest is not at (600, 200): $(pixel 600 230)"
     [ "$(pixel 280 560)" != "$chest" ] || fail "sets: the chest is still at its old place"

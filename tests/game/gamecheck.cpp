@@ -12,7 +12,6 @@
 //   set <clicked|entered|left> <set>          the game window's container reports a set
 //   exchanged <surface> [zoom <x> <y>]        a surface took its layer (a zoom from that origin)
 //   dialog <left> <top> <right> <bottom>      the test dialog is shown, at that rectangle
-//   lua <statement>                           before the statement runs in the window script
 //   hud <call> [...]                          the recording HUD (--hud) was asked for that
 //   hud list <item>:<look> ...                the HUD's collect list changed (0 to find, 1 found,
 //                                             2 blocked)
@@ -33,10 +32,10 @@
 //   --windowed           switch the display to a window after init (the game starts full screen)
 //   --dialog=N:W:H       show a W x H test dialog (it draws nothing itself) on the game window's
 //                        dialogue layer after the Nth update
-//   --lua=N:STATEMENT    run the statement in the window manager's script after the Nth update
-//                        (repeatable)
 //   --seed=N             the game's generators take their seeds from a generator seeded with N,
 //                        so a run repeats itself
+//   --lua=N:CHUNK        run the Lua chunk in the game's window script after the Nth update
+//                        (repeatable; its print lines land in the same log)
 //   --hud                the HUD layer is a recording HUD that reports the search's calls, and the
 //                        sounds the game asks for are reported
 //   --dialogs            the dialog makers answer a 501 x 301 info window that draws nothing
@@ -57,8 +56,8 @@
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
-#include "core/window/TWindowManager.h"
-#include "core/winscript/TWindowScript.h"
+#include "core/lua/TScript.h"
+#include "engine/core/GameScript.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemSet.h"
@@ -95,7 +94,8 @@ struct Options {
     std::vector<std::array<long, 3>> moves;
     // Update, width, height.
     std::array<long, 3> dialog{{-1, 0, 0}};
-    std::vector<std::pair<long, std::string>> statements;
+    // Update, chunk.
+    std::vector<std::pair<long, std::string>> chunks;
     bool windowed = false;
     const char* seed = nullptr;
     bool hud = false;
@@ -120,12 +120,11 @@ std::array<long, 3> PointerStep(const char* value) {
     return step;
 }
 
-// "N:STATEMENT".
-std::pair<long, std::string> Statement(const char* value) {
+// "N:CHUNK".
+std::pair<long, std::string> LuaStep(const char* value) {
     char* rest = nullptr;
     const long update = std::strtol(value, &rest, 10);
-    if (!rest || *rest != ':') return {-1, std::string()};
-    return {update, std::string(rest + 1)};
+    return std::make_pair(update, std::string(rest && *rest == ':' ? rest + 1 : ""));
 }
 
 void ParseOptions(int argc, char** argv) {
@@ -151,10 +150,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.windowed = true;
         else if (Option(argv[i], "--dialog", &value))
             gOptions.dialog = PointerStep(value);
-        else if (Option(argv[i], "--lua", &value))
-            gOptions.statements.push_back(Statement(value));
         else if (Option(argv[i], "--seed", &value))
             gOptions.seed = value;
+        else if (Option(argv[i], "--lua", &value))
+            gOptions.chunks.push_back(LuaStep(value));
         else if (Option(argv[i], "--hud", &value))
             gOptions.hud = true;
         else if (Option(argv[i], "--dialogs", &value))
@@ -400,14 +399,10 @@ void CheckUpdate(float elapsed) {
     if (gUpdates == gOptions.dialog[0]) ShowCheckDialog();
     if (gUpdates == gOptions.timeUp) RunTimeUp();
     ReportHud();
-    for (const auto& statement : gOptions.statements) {
-        if (gUpdates != statement.first) continue;
-        Line("lua %s", statement.second.c_str());
-        if (KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance()) {
-            if (KS50::TWindowScript* script = manager->GetScript())
-                script->DoLuaString(statement.second.c_str());
-        }
-    }
+    for (const std::pair<long, std::string>& chunk : gOptions.chunks)
+        if (gUpdates == chunk.first)
+            if (KS50::TScript* script = lantern_works::GetGameScript())
+                script->DoLuaString(chunk.second.c_str());
     gSetReports.Follow(lantern_works::GetGameWindow());
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {

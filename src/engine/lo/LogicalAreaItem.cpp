@@ -51,21 +51,10 @@ bool Lists(const std::vector<str>& names, const str& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-SurfaceContainer* GameContainer() {
-    GameWindow* window = GetGameWindow();
-    return window ? &window->GetContainer() : nullptr;
-}
-
 // The active surface when it is a hidden-object search screen.
 HiddenObjectGameplaySurface* ActiveSearch() {
-    SurfaceContainer* container = GameContainer();
-    return container ? dynamic_cast<HiddenObjectGameplaySurface*>(container->GetActiveSurface().get())
-                     : nullptr;
-}
-
-ScriptHelper* SceneApi() {
-    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
-    return sequence ? sequence->GetScriptHelper() : nullptr;
+    SurfaceContainer* container = ScriptHelper::GetContainer();
+    return container ? dynamic_cast<HiddenObjectGameplaySurface*>(container->GetActiveSurface().get()) : nullptr;
 }
 
 uint32_t CurrentChapter() { return GameState::Exists() ? GameState::Instance().GetChapter() : 0; }
@@ -117,15 +106,14 @@ bool LogicalAreaItem::CheckCompletion() {
     if (block && block->IsRestoring()) return false;
     HiddenObjectGameplaySurface* search = ActiveSearch();
     if (!search) return false;
-    SurfaceContainer* container = GameContainer();
+    SurfaceContainer* container = ScriptHelper::GetContainer();
     const BasicSurface::Ptr own = container->FindSurface(name, true);
     if (own && own->IsKindOf(SurfaceKind::kZoominSurface)) return false;
     if (Contains(name, scene_names::kZoominPart)) return false;
     const bool wasComplete = IsComplete();
     if (IsAreaComplete(true)) {
         if (IsAreaComplete(false)) {
-            if (CurrentChapter() == 0 && name == scene_names::kIslandMuseum)
-                GameState::Instance().RaiseChapter();
+            if (CurrentChapter() == 0 && name == scene_names::kIslandMuseum) GameState::Instance().RaiseChapter();
             if (!wasComplete && search->GetName() == name) {
                 KS50::LogLine(str::sprintf("LEAVING BACK FROM HO: %s", name.c_str()));
                 if (!HasOpenAccessTo(3)) SendBack();
@@ -139,19 +127,19 @@ bool LogicalAreaItem::CheckCompletion() {
 }
 
 void LogicalAreaItem::SendBack() {
-    if (ScriptHelper* helper = SceneApi()) {
+    if (ScriptHelper* helper = ScriptHelper::Current()) {
         helper->DelaySpawnParticles(kMessageX, kMessageY, ContainerSurfaceType::kScene,
-                                    scene_names::kCompleteParticles, kMessageTime, kMessageTime,
-                                    kMessageDelay, name);
+                                    scene_names::kCompleteParticles, kMessageTime, kMessageTime, kMessageDelay,
+                                    name);
         helper->ScheduleLuaCall(scene_names::kPlayWinSound, kWinSoundDelay, name, false);
     }
     HudLink& hud = FindHud();
     hud.SetCloseInventoryOnEvent(true);
     hud.RequestInventory(false, false);
     hud.SetSearchEnded(true);
-    if (ScriptHelper* helper = SceneApi())
-        helper->ScheduleLuaCall(str(scene_names::kLeaveBackFromHo) + "(" + QuoteLuaString(name) + ");",
-                                kLeaveDelay, name, false);
+    if (ScriptHelper* helper = ScriptHelper::Current())
+        helper->ScheduleLuaCall(str(scene_names::kLeaveBackFromHo) + "(" + QuoteLuaString(name) + ");", kLeaveDelay,
+                                name, false);
     hud.DisableMapButton();
     hud.SetCounterPaused(true);
 }
@@ -239,8 +227,7 @@ void LogicalAreaItem::DrawRound(std::vector<str>& names) {
 void LogicalAreaItem::SetCollectListActive(bool on) {
     HudLink& hud = FindHud();
     if (!on) {
-        if (collectList && hud.GetActiveControl() == collectList)
-            hud.SetActiveControl(boost::shared_ptr<HoContainer>());
+        if (collectList && hud.GetActiveControl() == collectList) hud.SetActiveControl(boost::shared_ptr<HoContainer>());
         collectList.reset();
         return;
     }
@@ -256,7 +243,7 @@ void LogicalAreaItem::FillCollectList() {
     for (LogicalItem* item : subItems)
         if (item->IsKindOf(LogicalItemStates::kHudCollecting))
             static_cast<LogicalHudCollectingItem*>(item)->SetInstancesPickable(false);
-    ScriptHelper* helper = SceneApi();
+    ScriptHelper* helper = ScriptHelper::Current();
     for (const str& itemName : round) {
         LogicalHudCollectingItem* item =
             helper ? dynamic_cast<LogicalHudCollectingItem*>(helper->FindLogicalItem(itemName)) : nullptr;
@@ -282,7 +269,7 @@ void LogicalAreaItem::FillCollectList() {
 unsigned LogicalAreaItem::CountRemainingItems() {
     std::vector<str> round;
     GetRound(round);
-    ScriptHelper* helper = SceneApi();
+    ScriptHelper* helper = ScriptHelper::Current();
     unsigned remaining = 0;
     for (const str& itemName : round) {
         LogicalItem* item = helper ? helper->FindLogicalItem(itemName) : nullptr;
@@ -295,8 +282,7 @@ bool LogicalAreaItem::IsAreaComplete(bool checkExits) {
     complete = false;
     for (LogicalItem* item : subItems) {
         if (item->GetState() == LogicalItemStates::kPlacement) return false;
-        if (item->GetState() == LogicalItemStates::kMisplaced &&
-            Contains(item->GetName(), scene_names::kJewelShard))
+        if (item->GetState() == LogicalItemStates::kMisplaced && Contains(item->GetName(), scene_names::kJewelShard))
             return false;
     }
     for (LogicalItem* exit : exits) {
@@ -304,8 +290,7 @@ bool LogicalAreaItem::IsAreaComplete(bool checkExits) {
         if (!checkExits) return false;
         const LogicalItem* target = exit->GetTargetArea();
         if (!target) return false;
-        if (target->GetName() != scene_names::kMap &&
-            !Contains(target->GetName(), scene_names::kScrollingPuzzlePrefix))
+        if (target->GetName() != scene_names::kMap && !Contains(target->GetName(), scene_names::kScrollingPuzzlePrefix))
             return false;
     }
     if (CountRemainingItems() != 0) return false;
@@ -322,8 +307,7 @@ bool LogicalAreaItem::HasOpenAccessTo(unsigned kind) const {
         const str& targetName = target->GetName();
         if (kind == 1 && Contains(targetName, scene_names::kJewelBoardPrefix)) return true;
         if (kind == 2 && Contains(targetName, scene_names::kBonusPuzzlePrefix)) return true;
-        if (kind == 3 &&
-            (Contains(targetName, scene_names::kScrollingPuzzlePrefix) || targetName == scene_names::kMap))
+        if (kind == 3 && (Contains(targetName, scene_names::kScrollingPuzzlePrefix) || targetName == scene_names::kMap))
             return true;
     }
     return false;
@@ -340,8 +324,7 @@ void LogicalAreaItem::PlaceCollectibles() {
             coins.push_back(item);
     }
     const bool tutorial = CurrentChapter() == 0 && name == scene_names::kIslandMuseum;
-    ThinOut(jewels, removedJewels, kStayingJewels, tutorial ? scene_names::kIslandMuseumJewel : nullptr,
-            random);
+    ThinOut(jewels, removedJewels, kStayingJewels, tutorial ? scene_names::kIslandMuseumJewel : nullptr, random);
     ThinOut(coins, removedCoins, kStayingCoins, tutorial ? scene_names::kIslandMuseumCoin : nullptr, random);
     for (LogicalItem* item : jewels) item->SetState(LogicalItemStates::kMisplaced, true);
     for (LogicalItem* item : removedJewels) item->SetState(LogicalItemStates::kWaiting, true);
@@ -352,8 +335,7 @@ void LogicalAreaItem::PlaceCollectibles() {
 VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
     PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
     for (LogicalItem* item : subItems) {
-        if (!item->IsKindOf(LogicalItemStates::kMisplaced) ||
-            item->GetState() != LogicalItemStates::kMisplaced)
+        if (!item->IsKindOf(LogicalItemStates::kMisplaced) || item->GetState() != LogicalItemStates::kMisplaced)
             continue;
         LogicalMisplacedItem* misplaced = static_cast<LogicalMisplacedItem*>(item);
         if (!misplaced->HasHudReferrer() || !misplaced->IsPickable()) continue;
@@ -372,8 +354,7 @@ VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
             winner = item;
             break;
         }
-        if (item->GetState() == LogicalItemStates::kMisplaced &&
-            Contains(item->GetName(), scene_names::kJewelShard))
+        if (item->GetState() == LogicalItemStates::kMisplaced && Contains(item->GetName(), scene_names::kJewelShard))
             shard = item;
         if (item->GetState() == LogicalItemStates::kAccessController) door = item;
     }
@@ -385,16 +366,14 @@ VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
 
 bool LogicalAreaItem::HasJewelShard() const {
     for (const LogicalItem* item : subItems)
-        if (item->GetState() == LogicalItemStates::kMisplaced &&
-            Contains(item->GetName(), scene_names::kJewelShard))
+        if (item->GetState() == LogicalItemStates::kMisplaced && Contains(item->GetName(), scene_names::kJewelShard))
             return true;
     return false;
 }
 
 bool LogicalAreaItem::HasMisplacedJewelShard() const {
     for (LogicalItem* item : subItems)
-        if (item->IsKindOf(LogicalItemStates::kMisplaced) &&
-            item->GetState() == LogicalItemStates::kMisplaced &&
+        if (item->IsKindOf(LogicalItemStates::kMisplaced) && item->GetState() == LogicalItemStates::kMisplaced &&
             Contains(item->GetName(), scene_names::kJewelShard))
             return true;
     return false;
@@ -402,8 +381,7 @@ bool LogicalAreaItem::HasMisplacedJewelShard() const {
 
 void LogicalAreaItem::MarkEntryFound(const str& itemName) {
     if (!collectList) return;
-    if (CollectEntry* entry = collectList->FindEntry(itemName, true))
-        entry->SetVisualizationType(CollectEntry::kFound);
+    if (CollectEntry* entry = collectList->FindEntry(itemName, true)) entry->SetVisualizationType(CollectEntry::kFound);
 }
 
 bool LogicalAreaItem::UpdateEntryCount(const str& itemName, unsigned count, bool available) {
@@ -419,7 +397,7 @@ bool LogicalAreaItem::UpdateEntryCount(const str& itemName, unsigned count, bool
 
 void LogicalAreaItem::CheckOnlyBlockedLeft() {
     if (!collectList) return;
-    ScriptHelper* helper = SceneApi();
+    ScriptHelper* helper = ScriptHelper::Current();
     if (helper && helper->GetLOState(scene_names::kHudUseInventory) == LogicalItemStates::kVirtual)
         collectList->CheckOnlyBlockedLeft();
 }
@@ -472,10 +450,9 @@ void LogicalAreaItem::OnEnter() {
         hud.SetActiveControl(boost::shared_ptr<HoContainer>());
     }
     RunEnterCallback();
-    if (SurfaceContainer* container = GameContainer()) {
+    if (SurfaceContainer* container = ScriptHelper::GetContainer()) {
         BasicSurface::Ptr surface = container->FindSurface(name, true);
-        if (GameplaySurface* gameplay = dynamic_cast<GameplaySurface*>(surface.get()))
-            gameplay->RequestStart();
+        if (GameplaySurface* gameplay = dynamic_cast<GameplaySurface*>(surface.get())) gameplay->RequestStart();
         if (HiddenObjectGameplaySurface* search = dynamic_cast<HiddenObjectGameplaySurface*>(surface.get()))
             search->SetSearchActive(true);
     }
@@ -521,8 +498,8 @@ void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, un
         const LogicalItemComponent* component = item->GetCurrentComponent();
         VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
         const unsigned itemState = item->GetState();
-        const bool openDoor = itemState == LogicalItemStates::kAccessController &&
-                              item->IsKindOf(LogicalItemStates::kAccessController);
+        const bool openDoor =
+            itemState == LogicalItemStates::kAccessController && item->IsKindOf(LogicalItemStates::kAccessController);
         const LogicalItem* target = openDoor ? item->GetTargetArea() : nullptr;
         if (mode == LogicalItemStates::kArea + 1) {
             if (!tutorial && target && set) sets.push_back(set);
@@ -533,8 +510,7 @@ void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, un
                 sets.push_back(set);
             } else if (openDoor) {
                 const unsigned targetState = target ? target->GetState() : 0;
-                if (set && targetState > LogicalItemStates::kArea &&
-                    targetState <= LogicalItemStates::kLastZoomin)
+                if (set && targetState > LogicalItemStates::kArea && targetState <= LogicalItemStates::kLastZoomin)
                     sets.push_back(set);
             } else if (itemState != LogicalItemStates::kAccessController && set) {
                 sets.push_back(set);

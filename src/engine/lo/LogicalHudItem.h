@@ -63,7 +63,7 @@ public:
     // Some instance lies in the scene (state 1).
     bool HasInstanceToFind() const;
 
-    static const unsigned kCollected = 1000;
+    static constexpr unsigned kCollected = 1000;
 
 private:
     LogicalItem* FirstReferrerOfKind(unsigned kind) const;

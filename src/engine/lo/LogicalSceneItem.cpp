@@ -219,8 +219,7 @@ void LogicalSceneItem::UpdateInterestingPlace() {
         return;
     }
     interestingCountdown = kInterestingPeriod;
-    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
-    if (ScriptHelper* helper = sequence ? sequence->GetScriptHelper() : nullptr)
+    if (ScriptHelper* helper = ScriptHelper::Current())
         helper->SpawnParticlesOnItem(this, 0, scene_names::kLighterParticles, kLighterTime, kLighterTime);
 }
 

@@ -12,8 +12,8 @@ namespace lantern_works {
 class LogicalSceneItem : public LogicalItem {
 public:
     // Fades of a state change, in updates.
-    static const int kFadeInUpdates = 18;
-    static const int kFadeOutUpdates = 15;
+    static constexpr int kFadeInUpdates = 18;
+    static constexpr int kFadeOutUpdates = 15;
 
     explicit LogicalSceneItem(PuzzleLogicalBlock* block);
 
