@@ -220,4 +220,26 @@ TEST_F(AccessControllerTest, OpeningPrecachesTheTargetUnlessRestoringAndAVisitUs
     EXPECT_TRUE(Item("door_key")->IsDone());
 }
 
+TEST_F(AccessControllerTest, ConnectionsNameADoorAndAnArea) {
+    const char* cases[][2] = {
+        {"{ from = 'ghost', to = 'hall' }", "Can not find item ghost, to create basic connection"},
+        {"{ from = 'hall', to = 'hall' }", "Can not find item hall, which implements AccessController"},
+        {"{ from = 'door', to = 'ghost' }", "Can not find item ghost, to create basic connection"},
+        {"{ from = 'door', to = 'door' }",
+         "Can not find item door, which implements LogicalItemStates::Scene"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c[1], game_test::FatalMessageOf([&] {
+                      Play(
+                          std::string("{ { LogicalItems = { { item = 'hall', states = { { state = 3500 } } },"
+                                      " { item = 'door', states = { { state = 3000 } } } },"
+                                      " SceneConnections = { ") +
+                              c[0] + " } } }",
+                          {});
+                  }))
+            << c[0];
+        PuzzleLogicalSequence::Destroy();
+    }
+}
+
 }  // namespace
