@@ -359,18 +359,18 @@ uint32_t CurrentChapter() { return GameState::Exists() ? GameState::Instance().G
 
 PuzzleLogicalBlock::AreaList PuzzleLogicalBlock::GetAreaItems(bool currentChapterOnly) const {
     const uint32_t chapter = CurrentChapter();
-    const LogicalItem* wholeMap = FindItem(scene_names::kWholeMapToggle);
-    const LogicalItem* gates = FindItem(scene_names::kGatesOpenedToggle);
+    LogicalItem* wholeMap = FindItem(scene_names::kWholeMapToggle);
+    LogicalItem* gates = FindItem(scene_names::kGatesOpenedToggle);
     AreaList kept;
     for (LogicalAreaItem* area : areas) {
         if (currentChapterOnly &&
             !(GameState::Exists() && GameState::Instance().IsLocationInChapter(area->GetName(), chapter)))
             continue;
         // A missing toggle counts as not done.
-        if (chapter == 1 && !(wholeMap && const_cast<LogicalItem*>(wholeMap)->IsDone()) &&
+        if (chapter == 1 && !(wholeMap && wholeMap->IsDone()) &&
             area->GetName() != scene_names::kMuseumStorageRoom)
             continue;
-        if (chapter == 6 && !(gates && const_cast<LogicalItem*>(gates)->IsDone()) &&
+        if (chapter == 6 && !(gates && gates->IsDone()) &&
             area->GetName() == scene_names::kGardenTerraceTwo)
             continue;
         kept.push_back(area);

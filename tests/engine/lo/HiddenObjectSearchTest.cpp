@@ -275,3 +275,41 @@ TEST_F(HiddenObjectSearchTest, AnOpenPuzzleExitCompletesWithoutSendingThePlayerB
 }
 
 }  // namespace
+
+namespace {
+
+class ChapterRulesTest : public search_test::SearchTest {};
+
+TEST_F(ChapterRulesTest, TheMapAndTheGatesKeepAreasOutOfTheirChapters) {
+    StartRoom(
+        "{ { LogicalItems = {"
+        "  { item = 'Whole_map_toggle', states = { { state = 4001 }, { state = 5000 } } },"
+        "  { item = 'Gates_opened_toggle', states = { { state = 4001 }, { state = 5000 } } },"
+        "  { item = 'museum_storage_room', states = { { state = 3500 } } },"
+        "  { item = 'gardenterrace_two', states = { { state = 3500 } } },"
+        "  { item = 'room', states = { { state = 3500 } } },"
+        "} } }");
+    PuzzleLogicalBlock& block = *PuzzleLogicalSequence::GetInstance()->GetCurrentBlock();
+    const struct {
+        uint32_t chapter;
+        bool mapDone;
+        bool gatesOpen;
+        std::vector<std::string> areas;
+    } cases[] = {
+        {0, false, false, {"museum_storage_room", "gardenterrace_two", "room"}},
+        {1, false, false, {"museum_storage_room"}},
+        {1, true, false, {"museum_storage_room", "gardenterrace_two", "room"}},
+        {6, true, false, {"museum_storage_room", "room"}},
+        {6, true, true, {"museum_storage_room", "gardenterrace_two", "room"}},
+    };
+    for (const auto& c : cases) {
+        GameState::Instance().SetChapter(c.chapter);
+        Item("Whole_map_toggle")->SetState(c.mapDone ? 5000 : 4001, false);
+        Item("Gates_opened_toggle")->SetState(c.gatesOpen ? 5000 : 4001, false);
+        std::vector<std::string> areas;
+        for (LogicalAreaItem* area : block.GetAreaItems(false)) areas.push_back(area->GetName().c_str());
+        EXPECT_EQ(c.areas, areas) << c.chapter << c.mapDone << c.gatesOpen;
+    }
+}
+
+}  // namespace
