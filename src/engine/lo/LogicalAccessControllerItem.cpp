@@ -71,14 +71,9 @@ void LogicalAccessControllerItem::PostLoad() {
 
 LogicalItem* LogicalAccessControllerItem::GetTargetArea() const { return target; }
 
-void LogicalAccessControllerItem::MarkDone(bool quiet) {
-    committedState = state;
-    SetState(kVisited, !quiet);
-}
+void LogicalAccessControllerItem::MarkDone(bool quiet) { MoveToDoneState(kVisited, quiet); }
 
-bool LogicalAccessControllerItem::CheckCompletion() {
-    return state == LogicalItemStates::kWaiting && OnAllSubItemsDone();
-}
+bool LogicalAccessControllerItem::CheckCompletion() { return CheckWhileWaiting(); }
 
 void LogicalAccessControllerItem::ApplyState() {
     LogicalSceneItem::ApplyState();

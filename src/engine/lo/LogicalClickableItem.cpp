@@ -13,14 +13,9 @@ LogicalItem* LogicalClickableItem::Create(PuzzleLogicalBlock* block) {
 
 LogicalClickableItem::LogicalClickableItem(PuzzleLogicalBlock* block) : LogicalSceneItem(block) {}
 
-void LogicalClickableItem::MarkDone(bool quiet) {
-    committedState = state;
-    SetState(LogicalItemStates::kClickable, !quiet);
-}
+void LogicalClickableItem::MarkDone(bool quiet) { MoveToDoneState(LogicalItemStates::kClickable, quiet); }
 
-bool LogicalClickableItem::CheckCompletion() {
-    return state == LogicalItemStates::kWaiting && OnAllSubItemsDone();
-}
+bool LogicalClickableItem::CheckCompletion() { return CheckWhileWaiting(); }
 
 void LogicalClickableItem::ApplyWithKindState(unsigned kindState) {
     LogicalSceneItem::ApplyState();

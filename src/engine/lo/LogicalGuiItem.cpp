@@ -47,7 +47,7 @@ void LogicalGuiItem::PostLoad() {
         if (!GetComponent(stateNumber)) components[stateNumber] = new LogicalItemComponent(this);
 }
 
-bool LogicalGuiItem::CheckCompletion() { return state == LogicalItemStates::kWaiting && OnAllSubItemsDone(); }
+bool LogicalGuiItem::CheckCompletion() { return CheckWhileWaiting(); }
 
 void LogicalGuiItem::SetDoneState() {
     state = committedState = LogicalItemStates::kGui;

@@ -23,14 +23,9 @@ void LogicalHotspotItem::PostLoad() {
     if (!GetComponent(kDone)) components[kDone] = new LogicalItemComponent(this);
 }
 
-void LogicalHotspotItem::MarkDone(bool quiet) {
-    committedState = state;
-    SetState(kDone, !quiet);
-}
+void LogicalHotspotItem::MarkDone(bool quiet) { MoveToDoneState(kDone, quiet); }
 
-bool LogicalHotspotItem::CheckCompletion() {
-    return state == LogicalItemStates::kWaiting && OnAllSubItemsDone();
-}
+bool LogicalHotspotItem::CheckCompletion() { return CheckWhileWaiting(); }
 
 void LogicalHotspotItem::ApplyState() {
     LogicalSceneItem::ApplyState();

@@ -27,14 +27,9 @@ void LogicalPlacementItem::PostLoad() {
     if (!GetComponent(kPlaced)) components[kPlaced] = new LogicalItemComponent(this);
 }
 
-void LogicalPlacementItem::MarkDone(bool quiet) {
-    committedState = state;
-    SetState(kPlaced, !quiet);
-}
+void LogicalPlacementItem::MarkDone(bool quiet) { MoveToDoneState(kPlaced, quiet); }
 
-bool LogicalPlacementItem::CheckCompletion() {
-    return state == LogicalItemStates::kWaiting && OnAllSubItemsDone();
-}
+bool LogicalPlacementItem::CheckCompletion() { return CheckWhileWaiting(); }
 
 void LogicalPlacementItem::ApplyState() {
     LogicalSceneItem::ApplyState();

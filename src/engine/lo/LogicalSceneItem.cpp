@@ -56,6 +56,11 @@ bool LogicalSceneItem::AnySubItemSolved() const {
     return false;
 }
 
+void LogicalSceneItem::MoveToDoneState(unsigned doneState, bool quiet) {
+    committedState = state;
+    SetState(doneState, !quiet);
+}
+
 bool LogicalSceneItem::ReturnWhenFree(unsigned restState) {
     if (AnySubItemSolved()) return false;
     SetState(restState, true);

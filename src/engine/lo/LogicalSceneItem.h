@@ -66,6 +66,10 @@ protected:
     bool AnySubItemSolved() const;
     // When nothing holds the item back, it returns to the state (notified).
     bool ReturnWhenFree(unsigned restState);
+    // Commits the state left, then moves to the done state, told unless quiet.
+    void MoveToDoneState(unsigned doneState, bool quiet);
+    // Only the waiting item checks: it returns once nothing holds it back.
+    bool CheckWhileWaiting() { return state == LogicalItemStates::kWaiting && OnAllSubItemsDone(); }
     // The state's sets take clicks and pointer-over, or stop taking them.
     void SetRegistrations(unsigned stateNumber, bool on);
 

@@ -54,10 +54,7 @@ void LogicalTravellingItem::ReadPoint(KS50::TLuaTable& entry) {
     path.push_back(point);
 }
 
-void LogicalTravellingItem::MarkDone(bool quiet) {
-    committedState = state;
-    SetState(LogicalItemStates::kTravelling, !quiet);
-}
+void LogicalTravellingItem::MarkDone(bool quiet) { MoveToDoneState(LogicalItemStates::kTravelling, quiet); }
 
 void LogicalTravellingItem::ApplyState() { ApplyWithKindState(LogicalItemStates::kTravelling); }
 
