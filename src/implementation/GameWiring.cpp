@@ -12,6 +12,7 @@
 #include "implementation/dialogs/InfoContent.h"
 #include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/InventoryContainer.h"
 
 namespace lantern_works {
 
@@ -76,6 +77,10 @@ void GameWiring::RefreshAllSurfaces() {
 }
 
 void GameWiring::SetTimerKind(uint32_t kind) { FindHud().SetTimerKind(kind); }
+
+InventoryContainer* GameWiring::MakeInventory() { return new InventoryContainer(); }
+
+void GameWiring::DeleteInventory(InventoryContainer* inventory) { delete inventory; }
 
 KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "BasicWindow") return BasicWindow::ClassId();

@@ -29,6 +29,8 @@ public:
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
     void SetTimerKind(uint32_t kind) override;
+    InventoryContainer* MakeInventory() override;
+    void DeleteInventory(InventoryContainer* inventory) override;
 
     // EntryHooks
     KS50::TClassIdFn GetWindowClass(const KS50::str& name) override;

@@ -15,6 +15,7 @@
 #include "engine/lo/LogicalSceneItem.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/lo/LogicalTravellingItem.h"
 #include "engine/lo/LogicalVirtualItem.h"
 #include "engine/lo/SceneNames.h"
 #include "engine/lo/ScriptHelper.h"
@@ -153,6 +154,10 @@ void LogicalAreaItem::SetDoneState() {
 void LogicalAreaItem::ApplyState() {
     LogicalItem::ApplyState();
     entries = 0;
+    for (LogicalItem* item : subItems)
+        if (item->IsKindOf(LogicalItemStates::kTravelling))
+            if (LogicalTravellingItem* travelling = dynamic_cast<LogicalTravellingItem*>(item))
+                travelling->SetArea(this);
     FindTimekeeper();
     if (timekeeper) BuildRoundPools();
     PlaceCollectibles();
@@ -493,13 +498,20 @@ void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, un
         const LogicalItemComponent* component = item->GetCurrentComponent();
         VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
         const unsigned itemState = item->GetState();
-        // The doors (state 3000) add theirs with the access controllers.
-        if (mode == LogicalItemStates::kArea + 1) continue;
-        if (mode == LogicalItemStates::kChapter) {
+        const bool openDoor =
+            itemState == LogicalItemStates::kAccessController && item->IsKindOf(LogicalItemStates::kAccessController);
+        const LogicalItem* target = openDoor ? item->GetTargetArea() : nullptr;
+        if (mode == LogicalItemStates::kArea + 1) {
+            if (!tutorial && target && set) sets.push_back(set);
+        } else if (mode == LogicalItemStates::kChapter) {
             if (tutorial && set) sets.push_back(set);
         } else if (!tutorial) {
             if (itemState == LogicalItemStates::kPlacement || itemState == LogicalItemStates::kHotspot) {
                 sets.push_back(set);
+            } else if (openDoor) {
+                const unsigned targetState = target ? target->GetState() : 0;
+                if (set && targetState > LogicalItemStates::kArea && targetState <= LogicalItemStates::kLastZoomin)
+                    sets.push_back(set);
             } else if (itemState != LogicalItemStates::kAccessController && set) {
                 sets.push_back(set);
             }

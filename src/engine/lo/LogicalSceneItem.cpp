@@ -50,6 +50,30 @@ void LogicalSceneItem::Refresh() {
 
 bool LogicalSceneItem::IsBlockRestoring() const { return block && block->IsRestoring(); }
 
+bool LogicalSceneItem::AnySubItemSolved() const {
+    for (LogicalItem* item : subItems)
+        if (item->IsSolved()) return true;
+    return false;
+}
+
+void LogicalSceneItem::MoveToDoneState(unsigned doneState, bool quiet) {
+    committedState = state;
+    SetState(doneState, !quiet);
+}
+
+bool LogicalSceneItem::ReturnWhenFree(unsigned restState) {
+    if (AnySubItemSolved()) return false;
+    SetState(restState, true);
+    return true;
+}
+
+void LogicalSceneItem::SetRegistrations(unsigned stateNumber, bool on) {
+    if (LogicalItemComponent* component = GetComponent(stateNumber)) {
+        component->SetClickRegistration(on);
+        component->SetMouseOverRegistration(on);
+    }
+}
+
 void LogicalSceneItem::ShowState(bool instant) {
     if (IsBlockRestoring()) instant = true;
     for (ComponentMap::value_type& entry : components) {

@@ -62,6 +62,16 @@ public:
 
 protected:
     bool IsBlockRestoring() const;
+    // Some sub-item still holds the item back.
+    bool AnySubItemSolved() const;
+    // When nothing holds the item back, it returns to the state (notified).
+    bool ReturnWhenFree(unsigned restState);
+    // Commits the state left, then moves to the done state, told unless quiet.
+    void MoveToDoneState(unsigned doneState, bool quiet);
+    // Only the waiting item checks: it returns once nothing holds it back.
+    bool CheckWhileWaiting() { return state == LogicalItemStates::kWaiting && OnAllSubItemsDone(); }
+    // The state's sets take clicks and pointer-over, or stop taking them.
+    void SetRegistrations(unsigned stateNumber, bool on);
 
     bool glimps = false;
     int32_t interestingCountdown = 20;

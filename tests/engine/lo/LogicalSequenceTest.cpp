@@ -151,6 +151,8 @@ TEST_F(LogicalSequenceTest, TheGameSavesAndLoadsTheLogThroughTheHooks) {
     PuzzleLogicalSequence::Destroy();
     EXPECT_FALSE(hooks.HasLogicalSequence());
     EXPECT_FALSE(hooks.IsRestoringState());
+    // The wiring that made the game state's inventory deletes it.
+    GameState::Destroy();
 }
 
 TEST_F(LogicalSequenceTest, OneSequenceAtATime) {
