@@ -4,10 +4,15 @@
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
+#include "implementation/AnimatedWindow.h"
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
+#include "implementation/PauseWindow.h"
 #include "implementation/PersistentAssets.h"
+#include "implementation/ProfilesWindow.h"
+#include "implementation/ReallyExitWindow.h"
+#include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 
 namespace lantern_works {
@@ -72,9 +77,21 @@ void GameWiring::RefreshAllSurfaces() {
     if (GameWindow* window = GetGameWindow()) window->GetContainer().RefreshAll();
 }
 
+void GameWiring::UpdateProfilesButton() {
+    GameWindow* window = GetGameWindow();
+    if (!window) return;
+    const boost::shared_ptr<MainMenuSurface> menu =
+        window->GetContainer().GetSurface<MainMenuSurface>(ContainerSurfaceType::kScene, true);
+    if (menu) menu->UpdateProfilesButton();
+}
+
 KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "BasicWindow") return BasicWindow::ClassId();
     if (name == "GameWindow") return GameWindow::ClassId();
+    if (name == "AnimatedWindow") return AnimatedWindow::ClassId();
+    if (name == "ReallyExitWindow") return ReallyExitWindow::ClassId();
+    if (name == "ProfilesWindow") return ProfilesWindow::ClassId();
+    if (name == "PauseWindow") return PauseWindow::ClassId();
     return nullptr;
 }
 

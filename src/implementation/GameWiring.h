@@ -28,6 +28,8 @@ public:
     void SetLOState(const KS50::str& name, int state) override;
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
+    // Only the main menu in the scene layer has a profiles button.
+    void UpdateProfilesButton() override;
 
     // EntryHooks
     KS50::TClassIdFn GetWindowClass(const KS50::str& name) override;
