@@ -21,9 +21,9 @@ const int kTimerRepeat = 1;
 }  // namespace
 
 int32_t SlideOffset(uint32_t elapsedMs, bool slidingOut) {
-    const float part = float(elapsedMs) / float(kSlideMs);
-    const float offset = (slidingOut ? part : 1.0f - part) * float(kSlideHeight);
-    return offset > 0.0f ? int32_t(offset) : 0;
+    const double part = double(elapsedMs) / double(kSlideMs);
+    const double offset = (slidingOut ? part : 1.0 - part) * double(kSlideHeight);
+    return offset > 0.0 ? int32_t(offset) : 0;
 }
 
 uint32_t ClockNow() { return GetClockStack()->GetCurrentClock()->GetTime(); }

@@ -5,8 +5,8 @@
 #          the really-exit window's Yes end it;
 # close:   a close request opens the really-exit window, whose Yes quits at once (with a fixed
 #          seed);
-# focus:   focus changes reach the game, which resumes and pauses its clocks and saves the
-#          profile's progress when it quits.
+# focus:   focus changes reach the game, which resumes and pauses its clocks; a close request
+#          while paused closes the pause, saves the profile's progress and quits.
 # pointer: the pointer over the hall's lamp, off it and a click on it reach the container's set
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
 # fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
@@ -81,14 +81,14 @@ case "$CHECK" in
     expect_last_line shutdown close
     ;;
   focus)
-    # The close request while paused begins the exit: the game window saves and fades out. The
-    # pause window stays over it until the animated windows close themselves on the exit, so
-    # the run ends by time.
+    # The close request while paused begins the exit: the pause screen closes on it, and the game
+    # window saves, fades out and quits.
     # Long enough for a slow (sanitized) build to reach its ninth update.
     run_game focus --seconds=20 --focus-gain=3 --focus-loss=6 --inject-close=9
     expect_exit 0 focus
     in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' \
-      '^time up$' '^shutdown$'
+      '^shutdown$'
+    ! grep -q '^time up$' "$LOG" || fail "focus: the game did not quit after the close request while paused"
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "focus: the profile's progress was not saved"
     ;;

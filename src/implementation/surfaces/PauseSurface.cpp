@@ -83,6 +83,7 @@ void PauseSurface::Initialize() {
 
 void PauseSurface::Activate() {
     VisualItemSurface::Activate();
+    closeAsked = false;
     if (EarlyQuit()) {
         Close();
         return;
@@ -123,6 +124,13 @@ void PauseSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
 
 void PauseSurface::Close() {
     closing = true;
+    // Not fully shown yet (the exit began as the pause opened): there is
+    // nothing to fade, and the appearing would outrun the disappearing.
+    const SurfaceVisibility::Visibility visibility = GetVisibility();
+    if (visibility == SurfaceVisibility::kHidden || visibility == SurfaceVisibility::kAppearing) {
+        OnHidden(SurfaceVisibility::kHidden);
+        return;
+    }
     // Subscribing again replaces the waiting handler: one CloseAsked per closing.
     Subscribe(GetVisibilityChangedEvent(), new ParametricHandler<PauseSurface, SurfaceVisibility::Visibility>(
                                                this, &PauseSurface::OnHidden));
@@ -133,6 +141,8 @@ void PauseSurface::OnHidden(SurfaceVisibility::Visibility visibility) {
     if (visibility != SurfaceVisibility::kHidden) return;
     Unsubscribe(GetVisibilityChangedEvent(),
                 new ParametricHandler<PauseSurface, SurfaceVisibility::Visibility>(this, nullptr));
+    if (closeAsked) return;
+    closeAsked = true;
     FireEvent<Ptr>(GetCloseAskedEvent(), shared_from_this());
 }
 

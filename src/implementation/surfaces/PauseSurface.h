@@ -40,6 +40,8 @@ private:
     ButtonList buttons;
     KS50::TRect pauseRect;
     bool closing = true;
+    // Set once this activation's close request went out.
+    bool closeAsked = false;
 };
 
 }  // namespace lantern_works
