@@ -84,7 +84,8 @@ case "$CHECK" in
     # The close request while paused begins the exit: the pause screen closes on it, and the game
     # window saves, fades out and quits.
     # Long enough for a slow (sanitized) build to reach its ninth update.
-    run_game focus --seconds=20 --focus-gain=3 --focus-loss=6 --inject-close=9
+    # The game starts on the menu without a profile: the default one is made first.
+    run_game focus --seconds=20 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
     expect_exit 0 focus
     in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' \
       '^shutdown$'
@@ -96,7 +97,7 @@ case "$CHECK" in
     rm -f "$SHOT"
     # The lamp (hall_pr_lamp) spans (464, 200)-(560, 360); the hall has faded in by update 100.
     run_game pointer --seconds=60 --move=100:512:280 --move=110:100:600 --click=120:512:280 \
-      --screenshot="$SHOT" --screenshot-draw=130 --inject-close=140 --click=160:412:464
+      --screenshot="$SHOT" --screenshot-draw=130 --inject-close=140 --click=160:412:464 cheat_sample_hall
     expect_exit 0 pointer
     in_order pointer '^set entered hall_pr_lamp$' '^set left hall_pr_lamp$' '^set entered hall_pr_lamp$' \
       '^set clicked hall_pr_lamp$' '^screenshot ' '^shutdown$'
@@ -109,7 +110,7 @@ case "$CHECK" in
     for draw in 6 60; do
       rm -f "$SHOT"
       run_game "fadein$draw" --seconds=60 --screenshot="$SHOT" --screenshot-draw=$draw \
-        --inject-close=$((draw + 5)) --click=$((draw + 25)):412:464
+        --inject-close=$((draw + 5)) --click=$((draw + 25)):412:464 cheat_sample_hall
       expect_exit 0 "fadein$draw"
       [ -s "$SHOT" ] || fail "fadein: no screenshot after $draw frames"
       hall[$draw]="$(pixel 100 100)"
@@ -123,8 +124,9 @@ case "$CHECK" in
   dialog)
     rm -f "$SHOT"
     # The dialog fades in over 800 ms of game time, at most 30 ms a frame.
-    run_game dialog --seconds=60 --dialog=30:501:301 --screenshot="$SHOT" --screenshot-draw=100 \
-      --inject-close=110 --click=130:412:464
+    # The hall comes in from the menu first.
+    run_game dialog --seconds=60 --dialog=60:501:301 --screenshot="$SHOT" --screenshot-draw=130 \
+      --inject-close=140 --click=160:412:464 cheat_sample_hall
     expect_exit 0 dialog
     in_order dialog '^dialog 262 234 763 535$' '^screenshot ' '^shutdown$'
     gold="200 170 90"
