@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Remakes the game's sample pictures under data/assets/surfaces, the game
-cursor's under data/assets/cursors and the widgets' under data/assets/buttons.
+cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
+the dialog contents' under data/assets/dialog/specializations and the
+portraits under data/assets/images.
 
 Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
 are flat or banded colours so that they stay small; objects are simple
@@ -25,6 +27,19 @@ CURSORS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data",
 def save_cursor(name, image):
     os.makedirs(CURSORS, exist_ok=True)
     image.save(os.path.join(CURSORS, name), optimize=True)
+
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets")
+
+
+def save_asset(folder, name, image):
+    path = os.path.join(ASSETS, folder)
+    os.makedirs(path, exist_ok=True)
+    image.save(os.path.join(path, name), optimize=True)
+
+
+def flat(width, height, colour):
+    return Image.new("RGB", (width, height), colour)
 
 
 BUTTONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "buttons")
@@ -240,6 +255,43 @@ def cursors():
         d.ellipse([5, 4, 10, 11], fill=(40, 90, 160, 255)))))
 
 
+# The question dialogs: a panel, the question's region and the two buttons in
+# their normal, hover ("mo") and pressed ("cl") colours; one panel colour per folder.
+CONFIRMATIONS = {
+    "common_exit": (50, 80, 130),
+    "jewel_exit": (90, 60, 130),
+    "game_reset": (130, 90, 40),
+    "scrolling_exit": (40, 110, 110),
+}
+YES_COLOURS = {"": (40, 160, 60), "mo": (90, 210, 110), "cl": (20, 100, 40)}
+NO_COLOURS = {"": (170, 50, 50), "mo": (220, 100, 100), "cl": (110, 30, 30)}
+
+
+def confirmations():
+    for folder, panel in CONFIRMATIONS.items():
+        where = "dialog/specializations/%s/images" % folder
+        save_asset(where, "panel.png", flat(400, 220, panel))
+        save_asset(where, "region.png", flat(360, 100, (128, 128, 128)))
+        for suffix, colour in YES_COLOURS.items():
+            save_asset(where, "yesbutton%s.png" % suffix, flat(140, 50, colour))
+        for suffix, colour in NO_COLOURS.items():
+            save_asset(where, "nobutton%s.png" % suffix, flat(140, 50, colour))
+
+
+def text_windows():
+    """The info and text windows: only the panel shows; the regions are measured."""
+    for folder, width, text_width, panel in (("info", 436, 300, (70, 70, 100)), ("textual", 500, 460, (60, 100, 70))):
+        where = "dialog/specializations/%s/images" % folder
+        save_asset(where, "panel.png", flat(width, 50, panel))
+        save_asset(where, "bg.png", flat(width, 60, (128, 128, 128)))
+        save_asset(where, "caption.png", flat(text_width, 30, (128, 128, 128)))
+        save_asset(where, "textarea.png", flat(text_width, 24, (128, 128, 128)))
+
+
+def portraits():
+    save_asset("images", "notebook.png", flat(96, 96, (200, 60, 160)))
+
+
 if __name__ == "__main__":
     hall()
     room()
@@ -251,6 +303,9 @@ if __name__ == "__main__":
     cutscene()
     hud()
     cursors()
+    confirmations()
+    text_windows()
+    portraits()
     border()
     dialogue()
     buttons()

@@ -12,12 +12,28 @@
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
 #include "implementation/ReallyExitWindow.h"
+#include "implementation/dialogs/DialogueShowing.h"
+#include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/ResetGameContent.h"
+#include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 
 namespace lantern_works {
 
 namespace {
+
+// A Yes handler that runs a call.
+class CallSubscriber : public SimpleSubscriber {
+public:
+    explicit CallSubscriber(std::function<void()> call) : call(std::move(call)) {}
+    void Invoke() override {
+        if (call) call();
+    }
+
+private:
+    std::function<void()> call;
+};
 
 // The game window's layer-2 surface when it is a HUD link; none without a
 // game window. A game window without that layer is fatal.
@@ -102,6 +118,41 @@ bool GameWiring::IsCutSceneShown() { return IsFlashSurfaceActive(); }
 int GameWiring::GetActiveLayerType() {
     GameWindow* window = GetGameWindow();
     return window ? window->GetContainer().GetActiveSurfaceType() : 0;
+}
+
+DialogMakers::ContentPtr GameWiring::MakeInfoContent(const KS50::str& caption, const KS50::str& text,
+                                                     const KS50::str& portrait) {
+    const boost::shared_ptr<InfoContent> content(new InfoContent());
+    content->Initialize();
+    content->SetCaption(caption);
+    content->SetPortrait(portrait);
+    content->SetText(text);
+    content->LayoutText();
+    return content;
+}
+
+DialogMakers::ContentPtr GameWiring::MakeTextualContent(const KS50::str& caption, const KS50::str& text) {
+    const boost::shared_ptr<TextualContent> content(new TextualContent());
+    content->Initialize();
+    content->SetCaption(caption);
+    content->SetText(text);
+    content->LayoutText();
+    return content;
+}
+
+DialogMakers::ContentPtr GameWiring::MakeResetGameContent(std::function<void()> onConfirm) {
+    const boost::shared_ptr<ResetGameContent> content(new ResetGameContent());
+    content->Initialize();
+    content->yesHandler.reset(new CallSubscriber(onConfirm));
+    return content;
+}
+
+void GameWiring::InitializeContent(const ContentPtr& content) {
+    if (content) content->Initialize();
+}
+
+void GameWiring::ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) {
+    if (content && container) lantern_works::ShowDialogueContent(content.get(), *container);
 }
 
 void RemoveGameWiring() {

@@ -36,6 +36,14 @@ public:
     KS50::TWindow* GetGameCursor() override;
     bool IsCutSceneShown() override;
     int GetActiveLayerType() override;
+
+    // DialogMakers
+    ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,
+                               const KS50::str& portrait) override;
+    ContentPtr MakeTextualContent(const KS50::str& caption, const KS50::str& text) override;
+    ContentPtr MakeResetGameContent(std::function<void()> onConfirm) override;
+    void InitializeContent(const ContentPtr& content) override;
+    void ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) override;
 };
 
 // Puts the default hooks, makers, persistent-manager source and HUD finder

@@ -59,6 +59,8 @@
 //                      (effectsdemo.h): a fade from black on the left half, a white flash on the
 //                      right half and a trail of sparkles from the data folder's
 //                      "particles/trail.lua"
+//   --dialogs=NAME     set the 1024 x 768 display mode and show a dialog content of the sample data
+//                      in the sample dialogue surface over a fill (dialogsdemo.h): "yesno" or "info"
 //   --mainloop         set the 1024 x 768 display mode and run the data folder's
 //                      "scripts/mainloop.lua" in the window script, as a game does; events,
 //                      updates and draws then go to the window manager
@@ -109,6 +111,7 @@
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
 #include "HostProbes.h"
+#include "dialogsdemo.h"
 #include "effectsdemo.h"
 #include "itemsdemo.h"
 #include "modeldemo.h"
@@ -146,6 +149,7 @@ struct TOptions {
     const char* particles = nullptr;
     const char* items = nullptr;
     bool effects = false;
+    const char* dialogs = nullptr;
     bool mainloop = false;
     const char* model = nullptr;
     double modelTime = 0.0;
@@ -235,6 +239,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.model = value;
         else if (Option(argv[i], "--effects", &value))
             gOptions.effects = true;
+        else if (Option(argv[i], "--dialogs", &value))
+            gOptions.dialogs = value;
         else if (Option(argv[i], "--mainloop", &value))
             gOptions.mainloop = true;
     }
@@ -512,6 +518,10 @@ bool OnInit(const char* commandLine) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         effects_demo::Build();
     }
+    if (gOptions.dialogs) {
+        TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
+        dialogs_demo::Build(gOptions.dialogs);
+    }
     if (gOptions.model) {
         TPlatform::GetInstance()->SetDisplayMode(1024, 768, false, false, 0);
         model_demo::Build(gOptions.model, static_cast<float>(gOptions.modelTime));
@@ -561,6 +571,7 @@ void OnUpdate(float elapsed) {
     if (gParticles) gParticles->Update(std::min(static_cast<int32_t>(elapsed * 1000.0f + 0.5f), 30));
     if (gOptions.items) items_demo::Update();
     if (gOptions.effects) effects_demo::Update();
+    if (gOptions.dialogs) dialogs_demo::Update();
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
@@ -583,6 +594,7 @@ void OnDraw() {
     if (gParticles) DrawParticles();
     if (gOptions.items) items_demo::Draw();
     if (gOptions.effects) effects_demo::Draw();
+    if (gOptions.dialogs) dialogs_demo::Draw();
     if (gOptions.model) model_demo::Draw();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
     if (gOptions.probe && !gProbed) {
@@ -607,6 +619,7 @@ void OnShutdown() {
     gParticles.reset();
     items_demo::Release();
     effects_demo::Release();
+    dialogs_demo::Release();
     model_demo::Release();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));

@@ -188,6 +188,44 @@ check_effects() {
   expect_last_line "shutdown" "effects"
 }
 
+check_dialogs() {
+  # The sample dialog contents in the sample dialogue surface over a grey fill:
+  # the window centred on (512, 384) with the fill around it, the question's
+  # panel and its Yes and No pictures at their places, then the info window's
+  # panel and the notebook portrait at the centre its layout computed.
+  mkdir -p "$KS50_RESOURCES/assets"
+  local assets
+  assets="$(dirname "$0")/../../data/assets"
+  cp -r "$assets/dialog" "$assets/images" "$assets/fonts" "$assets/scripts" "$assets/surfaces" \
+    "$assets/strings.xml" "$KS50_RESOURCES/assets/"
+  local fill="102 102 102" name shot rect l t r b
+  for name in yesno info; do
+    shot="$HOST_TMP/dialogs-$name.ppm"
+    run_host "dialogs-$name" --dialogs="$name" --ticks=12 --screenshot="$shot"
+    expect_exit 0 "dialogs $name"
+    [ -s "$shot" ] || fail "dialogs $name: no screenshot was written"
+    rect="$(grep "^dialogs $name " "$LOG" | head -n 1)"
+    [ -n "$rect" ] || fail "dialogs $name: the dialog was not shown"
+    read -r _ _ l t r b <<<"$rect"
+    [ $((l + r)) -eq 1024 ] && [ $((t + b)) -eq 768 ] || fail "dialogs $name: $l $t $r $b is not centred on (512, 384)"
+    near "$(ppm_pixel "$shot" $((l - 4)) $((t - 4)))" "$fill" || fail "dialogs $name: no fill above the window"
+    near "$(ppm_pixel "$shot" $((r + 4)) $((b + 4)))" "$fill" || fail "dialogs $name: no fill below the window"
+    expect_last_line "shutdown" "dialogs $name"
+    if [ "$name" = yesno ]; then
+      near "$(ppm_pixel "$shot" $((l + 4)) $((t + 4)))" "50 80 130" || fail "dialogs: the question's panel is missing"
+      near "$(ppm_pixel "$shot" $((r - 4)) $((b - 4)))" "50 80 130" || fail "dialogs: the panel does not fill the window"
+      near "$(ppm_pixel "$shot" $((l + 48)) $((t + 156)))" "40 160 60" || fail "dialogs: the Yes picture is not in place"
+      near "$(ppm_pixel "$shot" $((l + 228)) $((t + 156)))" "170 50 50" || fail "dialogs: the No picture is not in place"
+    else
+      near "$(ppm_pixel "$shot" $((l + 4)) $((t + 4)))" "70 70 100" || fail "dialogs: the info window's panel is missing"
+      local x y
+      read -r _ _ x y <<<"$(grep '^dialogs portrait ' "$LOG" | head -n 1)"
+      [ -n "$y" ] || fail "dialogs: the portrait's place was not logged"
+      near "$(ppm_pixel "$shot" "$x" "$y")" "200 60 160" || fail "dialogs: the portrait is not at ($x, $y)"
+    fi
+  done
+}
+
 check_model() {
   # The sample column at rest and fully bent, from the ".p3d" file and from
   # its COLLADA twin: the fill at the corners, the column's warm colour at its
@@ -329,7 +367,7 @@ check_sound() {
 }
 
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | model | metrics | sound) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | dialogs | model | metrics | sound) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"

@@ -33,12 +33,15 @@ namespace surface_test {
 
 typedef std::vector<std::string> Lines;
 
-// The bytes of a file of the project's data folder, from any test folder.
-inline std::string DataFile(const std::string& below) {
+// The project's data folder, from any test folder.
+inline std::string DataFolder() {
     std::filesystem::path folder(KS50_TEST_DIR);
     while (folder.has_relative_path() && folder.filename() != "tests") folder = folder.parent_path();
-    return game_test::ReadFixture((folder.parent_path() / "data/assets" / below).string());
+    return (folder.parent_path() / "data/assets").string() + "/";
 }
+
+// The bytes of a file of the project's data folder, from any test folder.
+inline std::string DataFile(const std::string& below) { return game_test::ReadFixture(DataFolder() + below); }
 
 // Serves every file below a fixture folder under its path inside it.
 inline void ServeFixtureFolder(const std::string& folder) {

@@ -9,6 +9,7 @@ return {
   },
   action_sounds = {
     click = { "sounds/tone.ogg" },
+    button_click2 = { "sounds/button_click2.ogg" },
     dialog_in = { "sounds/dialog_in.ogg" },
     dialog_out = { "sounds/dialog_out.ogg" },
     button_click3 = { "sounds/button_click3.ogg" },

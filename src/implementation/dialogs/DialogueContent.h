@@ -7,9 +7,11 @@
 
 #include <boost/enable_shared_from_this.hpp>
 #include <cstdint>
+#include <memory>
 
 #include "core/foundation/TRect.h"
 #include "core/foundation/str.h"
+#include "core/lua/TLuaTable.h"
 #include "engine/core/Events.h"
 #include "engine/visualitem/ClockStack.h"
 
@@ -48,6 +50,13 @@ public:
     // No arguments.
     SubscriberList& GetCloseEvent() { return closeEvent; }
     const KS50::str& GetRootFolder() const { return rootFolder; }
+    // The folder, answered to Lua as "GetContentRoot" while the
+    // configuration script runs.
+    KS50::str GetContentRoot() const { return rootFolder; }
+    // Runs "scripts/dialogue_contents/<name>.lua" for this content and answers
+    // its global table "content"; none, and nothing run, without a folder. A
+    // script that fails is fatal.
+    std::unique_ptr<KS50::TLuaTable> ReadConfiguration(const KS50::str& name);
 
 protected:
     SubscriberList replaceEvent;

@@ -1,0 +1,36 @@
+#include "implementation/dialogs/DialogueShowing.h"
+
+#include "engine/core/Common.h"
+#include "engine/core/ExtendedSound.h"
+#include "implementation/GameWindow.h"
+#include "implementation/SurfaceContainer.h"
+#include "implementation/surfaces/DialogueSurface.h"
+
+namespace lantern_works {
+
+namespace {
+
+const unsigned kDialogInFadeMs = 100;
+
+}  // namespace
+
+void CloseActiveDialogue() {
+    const BasicSurface::Ptr dialogue =
+        GetActiveWindow()->GetContainer().GetSurfaceByType(ContainerSurfaceType::kDialogue);
+    dialogue->RequestClose();
+}
+
+void ShowDialogueContent(DialogueContent* content, SurfaceContainer& container) {
+    const boost::shared_ptr<DialogueSurface> dialogue =
+        container.GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
+    if (!dialogue) RaiseFatalError("The dialogue layer is not a dialogue surface");
+    dialogue->SetContent(content);
+    PlayDialogSound("dialog_in", kDialogInFadeMs);
+    container.PushActiveSurface(dialogue);
+}
+
+void PlayDialogSound(const char* name, unsigned fadeInMs) {
+    PlaySoundFromDatabase(name, false, 1.0f, 0, fadeInMs);
+}
+
+}  // namespace lantern_works

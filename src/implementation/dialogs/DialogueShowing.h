@@ -1,0 +1,20 @@
+#pragma once
+// Opening and closing dialog contents on a window's dialogue surface.
+
+namespace lantern_works {
+
+class DialogueContent;
+class SurfaceContainer;
+
+// Closes the dialogue surface of the active window: the pause window's while
+// it is open, else the game window's.
+void CloseActiveDialogue();
+
+// Installs the content in front of those the container's dialogue surface
+// already shows, plays "dialog_in" and brings the surface to the front.
+void ShowDialogueContent(DialogueContent* content, SurfaceContainer& container);
+
+// The sound of a dialog's click or opening: no loop, full volume.
+void PlayDialogSound(const char* name, unsigned fadeInMs);
+
+}  // namespace lantern_works
