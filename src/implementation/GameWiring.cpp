@@ -18,6 +18,7 @@
 #include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/InventoryContainer.h"
 
 namespace lantern_works {
 
@@ -100,6 +101,10 @@ void GameWiring::UpdateProfilesButton() {
         window->GetContainer().GetSurface<MainMenuSurface>(ContainerSurfaceType::kScene, true);
     if (menu) menu->UpdateProfilesButton();
 }
+
+InventoryContainer* GameWiring::MakeInventory() { return new InventoryContainer(); }
+
+void GameWiring::DeleteInventory(InventoryContainer* inventory) { delete inventory; }
 
 KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "BasicWindow") return BasicWindow::ClassId();

@@ -30,6 +30,8 @@ public:
     void RefreshAllSurfaces() override;
     // Only the main menu in the scene layer has a profiles button.
     void UpdateProfilesButton() override;
+    InventoryContainer* MakeInventory() override;
+    void DeleteInventory(InventoryContainer* inventory) override;
 
     // EntryHooks
     KS50::TClassIdFn GetWindowClass(const KS50::str& name) override;

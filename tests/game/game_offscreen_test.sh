@@ -17,6 +17,18 @@
 #          cursor and shows inside the border's frame with its Close button; a click on Close
 #          closes it and gives the room back its clicks.
 # sets:    on the sample room, Lua hides the vase and moves the chest.
+# search:  the room's hidden-object round from the map, with a recording HUD: the four objects
+#          listed to find; the key picked (its pick effect, 500 points, its entry found, gone from
+#          the screen); a click on the floor heard; far-apart clicks cost time once; the last
+#          object ends the search (map button off, countdown paused, the win sound) and the map
+#          follows.
+# timeup:  the chapter's time runs out on the room: with test dialogs the time-out's info window
+#          shows on the dialogue layer and its Close restarts the chapter on the map; with the
+#          game's own makers (none yet) the same follows at once.
+# flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
+#          500 ms of game time have passed there;
+# state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
+#          after a restart.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -105,6 +117,30 @@ case "$CHECK" in
     [ "$(pixel 513 283)" = "20 20 20" ] || fail "pointer: no cursor outline at (513, 283): $(pixel 513 283)"
     [ "$(pixel 515 288)" = "250 240 210" ] || fail "pointer: no cursor fill at (515, 288): $(pixel 515 288)"
     ;;
+  flow)
+    rm -f "$SHOT"
+    run_game flow --seconds=60 --lua=20:"PrecacheAndSwitchTo('sample_room')" \
+      --lua=25:"print('visits ' .. tostring(sample_room_visits))" \
+      --lua=150:"print('visits ' .. tostring(sample_room_visits) .. ' in room ' .. tostring(InScene('sample_room')))" \
+      --screenshot="$SHOT" --screenshot-draw=150 --inject-close=160 --click=180:412:464 cheat_sample_hall
+    expect_exit 0 flow
+    in_order flow '^mainloop started$' '^visits nil$' '^visits 1 in room true$' '^screenshot ' '^shutdown$'
+    # The room's top band, not the hall's.
+    [ "$(pixel 100 100)" = "60 80 70" ] || fail "flow: the room is not shown: $(pixel 100 100)"
+    ;;
+  state)
+    # The close request while paused begins the exit, which saves the progress; the run ends by
+    # time.
+    run_game state1 --seconds=15 --lua=20:"SetLOState('sample_zoom', 3502)" \
+      --lua=21:"print('state ' .. GetLOState('sample_zoom'))" --focus-gain=22 --focus-loss=25 --inject-close=28 \
+      cheat_sample_hall
+    expect_exit 0 state1
+    in_order state1 '^state 3502$' '^shutdown$'
+    run_game state2 --seconds=60 --lua=20:"print('state ' .. GetLOState('sample_zoom'))" --inject-close=30 \
+      --click=50:412:464 cheat_sample_hall
+    expect_exit 0 state2
+    in_order state2 '^mainloop started$' '^state 3502$' '^shutdown$'
+    ;;
   fadein)
     # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.
     for draw in 6 60; do
@@ -161,7 +197,7 @@ case "$CHECK" in
       --screenshot="$SHOT" --screenshot-draw=300 --inject-close=310 --click=330:412:464 cheat_sample_room
     expect_exit 0 zoom
     # The zoom's origin stands for the cursor at (400, 300).
-    in_order zoom '^lua EnterZoomin' '^exchanged sample_zoom zoom 112 41$' '^screenshot ' '^shutdown$'
+    in_order zoom '^exchanged sample_zoom zoom 112 41$' '^screenshot ' '^shutdown$'
     gold="200 170 90"
     # Corner centres; the edges off their middle line.
     for at in "206 136" "818 136" "818 548" "206 548" "500 130" "200 300"; do
@@ -185,11 +221,43 @@ case "$CHECK" in
       "--lua=30:SetVSEnabled('room_pr_vase', 1, 0) ChangeXYPosition('room_pr_chest', 600, 200, 1)" \
       --screenshot="$SHOT" --screenshot-draw=80 --inject-close=90 --click=110:412:464 cheat_sample_room
     expect_exit 0 sets
-    in_order sets '^lua SetVSEnabled' '^screenshot ' '^shutdown$'
+    in_order sets '^screenshot ' '^shutdown$'
     chest="120 70 30"
     [ "$(pixel 600 230)" = "$chest" ] || fail "sets: the chest is not at (600, 200): $(pixel 600 230)"
     [ "$(pixel 280 560)" != "$chest" ] || fail "sets: the chest is still at its old place"
     [ "$(pixel 760 500)" != "60 90 160" ] || fail "sets: the vase is still drawn"
+    ;;
+  search)
+    # The objects' centres: key (528, 620), chest (280, 540), vase (760, 490), clock (510, 170).
+    rm -f "$SHOT"
+    # Ended by frames, late enough for the 6 s the way back waits even at 10 ms a frame.
+    run_game search --seconds=85 --hud --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+      --click=300:528:620 --click=330:100:300 --click=500:100:300 --click=501:200:300 \
+      --click=502:300:300 --click=503:400:300 --screenshot="$SHOT" --screenshot-draw=420 \
+      --click=550:280:540 --click=580:760:490 --click=610:510:170 --inject-close=1600 --click=1620:412:464 \
+      cheat_map
+    expect_exit 0 search
+    in_order search '^exchanged sample_room$' \
+      '^hud list sample_room_chest:0 sample_room_vase:0 sample_room_key:0 sample_room_clock:0$' \
+      '^hud pick room_pr_key$' '^hud score 500$' '^set clicked room_pr_key$' \
+      '^hud list sample_room_chest:0 sample_room_vase:0 sample_room_key:1 sample_room_clock:0$' \
+      '^sound empty_click$' '^event 3 0 100 300 ' '^hud penalty$' '^hud pick room_pr_clock$' \
+      '^hud map-button off$' '^hud countdown paused$' '^sound ho_win$' '^exchanged map$'
+    [ "$(grep -c '^hud penalty$' "$LOG")" = 1 ] || fail "search: the penalty came more than once"
+    [ "$(pixel 540 620)" != "210 180 60" ] || fail "search: the key is still drawn after its pick"
+    ;;
+  timeup)
+    run_game timeup --seconds=85 --hud --dialogs --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+      --time-up=300 --click=400:512:548 --inject-close=700 --click=720:412:464 cheat_map
+    expect_exit 0 timeup
+    in_order timeup '^made info Time is up$' '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' \
+      '^info shown$' '^event 3 0 512 548 ' '^hud refresh-counters$' '^hud countdown 0$' '^exchanged map$'
+    run_game timeup_plain --seconds=85 --hud --no-dialogs --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+      --time-up=300 --inject-close=600 --click=620:412:464 cheat_map
+    expect_exit 0 timeup_plain
+    ! grep -q '^info shown$' "$LOG" || fail "timeup: a dialog without makers"
+    in_order timeup_plain '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' '^hud refresh-counters$' \
+      '^hud countdown 0$' '^exchanged map$'
     ;;
   *)
     fail "unknown check $CHECK"

@@ -12,7 +12,13 @@
 //   set <clicked|entered|left> <set>          the game window's container reports a set
 //   exchanged <surface> [zoom <x> <y>]        a surface took its layer (a zoom from that origin)
 //   dialog <left> <top> <right> <bottom>      the test dialog is shown, at that rectangle
-//   lua <statement>                           before the statement runs in the window script
+//   hud <call> [...]                          the recording HUD (--hud) was asked for that
+//   hud list <item>:<look> ...                the HUD's collect list changed (0 to find, 1 found,
+//                                             2 blocked)
+//   sound <name>                              the game asked for a sound of its database (--hud)
+//   made info <caption>                       the test dialogs (--dialogs) made the info window
+//   info shown                                that window became the dialogue layer's content
+//   time-up                                   before the scene's TimeUp runs (--time-up)
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -26,10 +32,15 @@
 //   --windowed           switch the display to a window after init (the game starts full screen)
 //   --dialog=N:W:H       show a W x H test dialog (it draws nothing itself) on the game window's
 //                        dialogue layer after the Nth update
-//   --lua=N:STATEMENT    run the statement in the window manager's script after the Nth update
-//                        (repeatable)
 //   --seed=N             the game's generators take their seeds from a generator seeded with N,
 //                        so a run repeats itself
+//   --lua=N:CHUNK        run the Lua chunk in the game's window script after the Nth update
+//                        (repeatable; its print lines land in the same log)
+//   --hud                the HUD layer is a recording HUD that reports the search's calls, and the
+//                        sounds the game asks for are reported
+//   --dialogs            the dialog makers answer a 501 x 301 info window that draws nothing
+//   --no-dialogs         the dialog makers answer none, as before the dialogs existed
+//   --time-up=N          the scene layer's TimeUp runs after the Nth update, as the countdown's end
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -46,8 +57,10 @@
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
-#include "core/window/TWindowManager.h"
-#include "core/winscript/TWindowScript.h"
+#include "core/lua/TScript.h"
+#include "engine/core/ExtendedSound.h"
+#include "engine/core/GameScript.h"
+#include "engine/core/GameState.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemSet.h"
@@ -55,9 +68,15 @@
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
+#include "implementation/GameplaySurface.h"
+#include "implementation/SurfaceFactory.h"
+#include "implementation/VisualItemSurface.h"
 #include "implementation/ZoomTransition.h"
+#include "implementation/dialogs/DialogMakers.h"
 #include "implementation/dialogs/DialogueContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/hud/HoContainer.h"
+#include "implementation/surfaces/hud/HudLink.h"
 #include "platform/MacMain.h"
 
 namespace {
@@ -76,9 +95,14 @@ struct Options {
     std::vector<std::array<long, 3>> moves;
     // Update, width, height.
     std::array<long, 3> dialog{{-1, 0, 0}};
-    std::vector<std::pair<long, std::string>> statements;
+    // Update, chunk.
+    std::vector<std::pair<long, std::string>> chunks;
     bool windowed = false;
     const char* seed = nullptr;
+    bool hud = false;
+    bool dialogs = false;
+    bool noDialogs = false;
+    long timeUp = -1;
 };
 
 Options gOptions;
@@ -98,12 +122,11 @@ std::array<long, 3> PointerStep(const char* value) {
     return step;
 }
 
-// "N:STATEMENT".
-std::pair<long, std::string> Statement(const char* value) {
+// "N:CHUNK".
+std::pair<long, std::string> LuaStep(const char* value) {
     char* rest = nullptr;
     const long update = std::strtol(value, &rest, 10);
-    if (!rest || *rest != ':') return {-1, std::string()};
-    return {update, std::string(rest + 1)};
+    return std::make_pair(update, std::string(rest && *rest == ':' ? rest + 1 : ""));
 }
 
 void ParseOptions(int argc, char** argv) {
@@ -129,10 +152,18 @@ void ParseOptions(int argc, char** argv) {
             gOptions.windowed = true;
         else if (Option(argv[i], "--dialog", &value))
             gOptions.dialog = PointerStep(value);
-        else if (Option(argv[i], "--lua", &value))
-            gOptions.statements.push_back(Statement(value));
         else if (Option(argv[i], "--seed", &value))
             gOptions.seed = value;
+        else if (Option(argv[i], "--lua", &value))
+            gOptions.chunks.push_back(LuaStep(value));
+        else if (Option(argv[i], "--hud", &value))
+            gOptions.hud = true;
+        else if (Option(argv[i], "--dialogs", &value))
+            gOptions.dialogs = true;
+        else if (Option(argv[i], "--no-dialogs", &value))
+            gOptions.noDialogs = true;
+        else if (Option(argv[i], "--time-up", &value))
+            gOptions.timeUp = std::atol(value);
     }
 }
 
@@ -262,6 +293,86 @@ private:
 // Outlives the game window, whose dialogue layer lists it.
 boost::shared_ptr<CheckDialog> gDialog;
 
+// The HUD layer of --hud: a plain picture surface that reports what the
+// hidden-object search asks of the HUD.
+class CheckHud : public lantern_works::VisualItemSurface, public lantern_works::HudLink {
+public:
+    typedef boost::shared_ptr<lantern_works::HoContainer> List;
+
+    explicit CheckHud(const KS50::str& root) : VisualItemSurface(root) {}
+
+    List CreateHoContainer() override { return boost::make_shared<lantern_works::HoContainer>(); }
+    void SetActiveControl(const List& control) override { active = control; }
+    List GetActiveControl() override { return active; }
+    void PlayPickEffect(lantern_works::VisualItemSet* set) override {
+        Line("hud pick %s", set ? set->GetName().c_str() : "-");
+    }
+    void UpdateScoreCounter() override {
+        Line("hud score %d",
+             lantern_works::GameState::Exists() ? lantern_works::GameState::Instance().GetScore() : 0);
+    }
+    void ShowBadClickPenalty() override { Line("hud penalty"); }
+    void DisableMapButton() override { Line("hud map-button off"); }
+    void SetCounterPaused(bool paused) override {
+        counterPaused = paused;
+        Line("hud countdown %s", paused ? "paused" : "running");
+    }
+    bool IsCounterPaused() override { return counterPaused; }
+    void RefreshCounters() override { Line("hud refresh-counters"); }
+    void SetCountdown(int32_t ms) override { Line("hud countdown %d", ms); }
+
+    // The list's looks, when they changed since the last report.
+    void ReportList() {
+        std::string looks;
+        if (active) {
+            for (const lantern_works::HoContainer::EntryPtr& entry : active->GetEntries())
+                looks += " " + std::string(entry->GetItemName().c_str()) + ":" +
+                         std::to_string(entry->GetVisualizationType());
+        }
+        if (looks == reported) return;
+        reported = looks;
+        Line("hud list%s", looks.c_str());
+    }
+
+private:
+    List active;
+    bool counterPaused = false;
+    std::string reported;
+};
+
+// The dialogs of --dialogs: the info window is a dialog that draws nothing.
+class CheckInfo : public CheckDialog {
+public:
+    CheckInfo() : CheckDialog(501, 301) {}
+    void Activate() override { Line("info shown"); }
+};
+
+class CheckMakers : public lantern_works::DialogMakers {
+public:
+    ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& /*text*/,
+                               const KS50::str& /*portrait*/) override {
+        Line("made info %s", caption.c_str());
+        return boost::make_shared<CheckInfo>();
+    }
+};
+
+void ReportHud() {
+    if (!gOptions.hud) return;
+    if (CheckHud* hud = dynamic_cast<CheckHud*>(lantern_works::GameWindow::GetHudSurface().get()))
+        hud->ReportList();
+}
+
+void RunTimeUp() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    if (!window) return;
+    const boost::shared_ptr<lantern_works::GameplaySurface> scene =
+        window->GetContainer().GetSurface<lantern_works::GameplaySurface>(
+            lantern_works::ContainerSurfaceType::kScene, true);
+    if (!scene) return;
+    Line("time-up");
+    scene->TimeUp();
+}
+
 void ShowCheckDialog() {
     lantern_works::GameWindow* window = lantern_works::GetGameWindow();
     if (!window) return;
@@ -292,14 +403,12 @@ void CheckUpdate(float elapsed) {
     for (const std::array<long, 3>& move : gOptions.moves)
         if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
     if (gUpdates == gOptions.dialog[0]) ShowCheckDialog();
-    for (const auto& statement : gOptions.statements) {
-        if (gUpdates != statement.first) continue;
-        Line("lua %s", statement.second.c_str());
-        if (KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance()) {
-            if (KS50::TWindowScript* script = manager->GetScript())
-                script->DoLuaString(statement.second.c_str());
-        }
-    }
+    if (gUpdates == gOptions.timeUp) RunTimeUp();
+    ReportHud();
+    for (const std::pair<long, std::string>& chunk : gOptions.chunks)
+        if (gUpdates == chunk.first)
+            if (KS50::TScript* script = lantern_works::GetGameScript())
+                script->DoLuaString(chunk.second.c_str());
     gSetReports.Follow(lantern_works::GetGameWindow());
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
@@ -333,5 +442,16 @@ int main(int argc, char** argv) {
     lantern_works::PreInitSettings();
     static lantern_works::GameWiring wiring;
     wiring.Install();
+    if (gOptions.hud) {
+        lantern_works::SurfaceFactory::RegisterSurfaceType("hud_surface", [](const KS50::str& root) {
+            return lantern_works::BasicSurface::Ptr(boost::make_shared<CheckHud>(root));
+        });
+        lantern_works::SetSoundPlayListener(
+            [](const KS50::str& name, bool, float, uint32_t) { Line("sound %s", name.c_str()); });
+    }
+    static CheckMakers makers;
+    static lantern_works::DialogMakers none;
+    if (gOptions.dialogs) lantern_works::InstallDialogMakers(&makers);
+    if (gOptions.noDialogs) lantern_works::InstallDialogMakers(&none);
     return KS50::MacMain(argc, argv, &CheckInit, &CheckEvent, &CheckDraw, &CheckUpdate, &CheckShutdown);
 }

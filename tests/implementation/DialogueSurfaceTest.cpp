@@ -188,8 +188,7 @@ TEST_F(DialogueSurfaceTest, ReplaceStacksAndCloseMePopsTheLayer) {
     EXPECT_EQ(dialogue->GetContent(), nullptr);
 }
 
-TEST_F(DialogueSurfaceTest, NeitherSideCallsTheOtherOnceItIsGone) {
-    // The surface goes first: the content's events reach nobody.
+TEST_F(DialogueSurfaceTest, AContentOutlivingTheSurfaceHearsNothingOfIt) {
     TestContent content(100, 100, &log);
     dialogue->ShowContent(&content);
     container.reset();
@@ -197,9 +196,9 @@ TEST_F(DialogueSurfaceTest, NeitherSideCallsTheOtherOnceItIsGone) {
     EXPECT_TRUE(content.GetCloseEvent().empty());
     EXPECT_TRUE(content.GetReplaceEvent().empty());
     content.Close();
+}
 
-    // A shared content that goes while listed is never called again.
-    SetUp();
+TEST_F(DialogueSurfaceTest, ASharedContentThatWentIsNeverCalled) {
     boost::shared_ptr<TestContent> shared = Content(100, 100, "shared");
     Open(shared);
     shared.reset();

@@ -8,6 +8,7 @@
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
 #include "engine/core/GameState.h"
+#include "engine/lo/LogicalInvenoryItem.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/SceneBindings.h"
 #include "engine/lo/SceneDialogs.h"
@@ -15,6 +16,7 @@
 #include "implementation/GameWindow.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/InventoryEntry.h"
 
 using KS50::str;
 
@@ -71,6 +73,16 @@ void SetHudVisibility(ScriptHelper&, bool shown) {
 void SetInventoryHiding(ScriptHelper&, bool hiding) { RequiredHud().SetInventoryHiding(hiding); }
 
 void RequestInventory(ScriptHelper&, bool open, bool force) { RequiredHud().RequestInventory(open, force); }
+
+void ShowHudEntry(ScriptHelper& helper, const str& name) {
+    if (helper.IsRestoring()) return;
+    LogicalItem* item = helper.FindLogicalItem(name);
+    if (!item || !item->IsKindOf(LogicalItemStates::kInventory)) return;
+    LogicalInvenoryItem* inventory = dynamic_cast<LogicalInvenoryItem*>(item);
+    if (!inventory || !inventory->GetInventoryEntry()) return;
+    inventory->GetInventoryEntry()->SetPresentationState(InventoryEntry::kShown);
+    inventory->GetInventoryEntry()->OnStateChanged();
+}
 
 void ShowTooltipAt(ScriptHelper& helper, float x, float y, const str& text) {
     if (helper.IsRestoring()) return;
@@ -192,6 +204,7 @@ void AddHudBindings(ScriptHelper::Table& table) {
     table.Add("SetHudVisibility", &SetHudVisibility);
     table.Add("SetInventoryHiding", &SetInventoryHiding);
     table.Add("RequestInventory", &RequestInventory);
+    table.Add("ShowHudEntry", &ShowHudEntry);
     table.Add("ShowTooltipAt", &ShowTooltipAt);
     table.Add("SetMessage", &SetMessage);
     table.Add("SetAdvHudStayDuration", &SetAdvHudStayDuration);

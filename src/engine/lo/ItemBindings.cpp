@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/lo/LogicalItem.h"
 #include "engine/lo/LogicalItemComponent.h"
+#include "engine/lo/LogicalRepickableItem.h"
 #include "engine/lo/SceneBindings.h"
 
 using KS50::str;
@@ -50,7 +51,9 @@ void SetTutorial(ScriptHelper& helper, const str& name, bool flag) {
 
 void SetPlacable(ScriptHelper& helper, const str& name, bool flag) {
     LogicalItem* item = helper.FindLogicalItem(name);
-    if (item && item->IsKindOf(LogicalItemStates::kRepickable)) item->SetPlacable(flag);
+    if (!item || !item->IsKindOf(LogicalItemStates::kRepickable)) return;
+    if (LogicalRepickableItem* repickable = dynamic_cast<LogicalRepickableItem*>(item))
+        repickable->SetPlacableSpot(flag);
 }
 
 LogicalItemComponent* CurrentComponent(ScriptHelper& helper, const str& name) {

@@ -15,6 +15,7 @@
 #include "engine/lo/LogicalSceneItem.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/lo/LogicalTravellingItem.h"
 #include "engine/lo/LogicalVirtualItem.h"
 #include "engine/lo/SceneNames.h"
 #include "engine/lo/ScriptHelper.h"
@@ -50,20 +51,10 @@ bool Lists(const std::vector<str>& names, const str& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-SurfaceContainer* GameContainer() {
-    GameWindow* window = GetGameWindow();
-    return window ? &window->GetContainer() : nullptr;
-}
-
 // The active surface when it is a hidden-object search screen.
 HiddenObjectGameplaySurface* ActiveSearch() {
-    SurfaceContainer* container = GameContainer();
+    SurfaceContainer* container = ScriptHelper::GetContainer();
     return container ? dynamic_cast<HiddenObjectGameplaySurface*>(container->GetActiveSurface().get()) : nullptr;
-}
-
-ScriptHelper* SceneApi() {
-    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
-    return sequence ? sequence->GetScriptHelper() : nullptr;
 }
 
 uint32_t CurrentChapter() { return GameState::Exists() ? GameState::Instance().GetChapter() : 0; }
@@ -115,7 +106,7 @@ bool LogicalAreaItem::CheckCompletion() {
     if (block && block->IsRestoring()) return false;
     HiddenObjectGameplaySurface* search = ActiveSearch();
     if (!search) return false;
-    SurfaceContainer* container = GameContainer();
+    SurfaceContainer* container = ScriptHelper::GetContainer();
     const BasicSurface::Ptr own = container->FindSurface(name, true);
     if (own && own->IsKindOf(SurfaceKind::kZoominSurface)) return false;
     if (Contains(name, scene_names::kZoominPart)) return false;
@@ -136,7 +127,7 @@ bool LogicalAreaItem::CheckCompletion() {
 }
 
 void LogicalAreaItem::SendBack() {
-    if (ScriptHelper* helper = SceneApi()) {
+    if (ScriptHelper* helper = ScriptHelper::Current()) {
         helper->DelaySpawnParticles(kMessageX, kMessageY, ContainerSurfaceType::kScene,
                                     scene_names::kCompleteParticles, kMessageTime, kMessageTime, kMessageDelay,
                                     name);
@@ -146,7 +137,7 @@ void LogicalAreaItem::SendBack() {
     hud.SetCloseInventoryOnEvent(true);
     hud.RequestInventory(false, false);
     hud.SetSearchEnded(true);
-    if (ScriptHelper* helper = SceneApi())
+    if (ScriptHelper* helper = ScriptHelper::Current())
         helper->ScheduleLuaCall(str(scene_names::kLeaveBackFromHo) + "(" + QuoteLuaString(name) + ");", kLeaveDelay,
                                 name, false);
     hud.DisableMapButton();
@@ -163,6 +154,10 @@ void LogicalAreaItem::SetDoneState() {
 void LogicalAreaItem::ApplyState() {
     LogicalItem::ApplyState();
     entries = 0;
+    for (LogicalItem* item : subItems)
+        if (item->IsKindOf(LogicalItemStates::kTravelling))
+            if (LogicalTravellingItem* travelling = dynamic_cast<LogicalTravellingItem*>(item))
+                travelling->SetArea(this);
     FindTimekeeper();
     if (timekeeper) BuildRoundPools();
     PlaceCollectibles();
@@ -248,7 +243,7 @@ void LogicalAreaItem::FillCollectList() {
     for (LogicalItem* item : subItems)
         if (item->IsKindOf(LogicalItemStates::kHudCollecting))
             static_cast<LogicalHudCollectingItem*>(item)->SetInstancesPickable(false);
-    ScriptHelper* helper = SceneApi();
+    ScriptHelper* helper = ScriptHelper::Current();
     for (const str& itemName : round) {
         LogicalHudCollectingItem* item =
             helper ? dynamic_cast<LogicalHudCollectingItem*>(helper->FindLogicalItem(itemName)) : nullptr;
@@ -274,7 +269,7 @@ void LogicalAreaItem::FillCollectList() {
 unsigned LogicalAreaItem::CountRemainingItems() {
     std::vector<str> round;
     GetRound(round);
-    ScriptHelper* helper = SceneApi();
+    ScriptHelper* helper = ScriptHelper::Current();
     unsigned remaining = 0;
     for (const str& itemName : round) {
         LogicalItem* item = helper ? helper->FindLogicalItem(itemName) : nullptr;
@@ -402,7 +397,7 @@ bool LogicalAreaItem::UpdateEntryCount(const str& itemName, unsigned count, bool
 
 void LogicalAreaItem::CheckOnlyBlockedLeft() {
     if (!collectList) return;
-    ScriptHelper* helper = SceneApi();
+    ScriptHelper* helper = ScriptHelper::Current();
     if (helper && helper->GetLOState(scene_names::kHudUseInventory) == LogicalItemStates::kVirtual)
         collectList->CheckOnlyBlockedLeft();
 }
@@ -455,7 +450,7 @@ void LogicalAreaItem::OnEnter() {
         hud.SetActiveControl(boost::shared_ptr<HoContainer>());
     }
     RunEnterCallback();
-    if (SurfaceContainer* container = GameContainer()) {
+    if (SurfaceContainer* container = ScriptHelper::GetContainer()) {
         BasicSurface::Ptr surface = container->FindSurface(name, true);
         if (GameplaySurface* gameplay = dynamic_cast<GameplaySurface*>(surface.get())) gameplay->RequestStart();
         if (HiddenObjectGameplaySurface* search = dynamic_cast<HiddenObjectGameplaySurface*>(surface.get()))
@@ -503,13 +498,20 @@ void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, un
         const LogicalItemComponent* component = item->GetCurrentComponent();
         VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
         const unsigned itemState = item->GetState();
-        // The doors (state 3000) add theirs with the access controllers.
-        if (mode == LogicalItemStates::kArea + 1) continue;
-        if (mode == LogicalItemStates::kChapter) {
+        const bool openDoor =
+            itemState == LogicalItemStates::kAccessController && item->IsKindOf(LogicalItemStates::kAccessController);
+        const LogicalItem* target = openDoor ? item->GetTargetArea() : nullptr;
+        if (mode == LogicalItemStates::kArea + 1) {
+            if (!tutorial && target && set) sets.push_back(set);
+        } else if (mode == LogicalItemStates::kChapter) {
             if (tutorial && set) sets.push_back(set);
         } else if (!tutorial) {
             if (itemState == LogicalItemStates::kPlacement || itemState == LogicalItemStates::kHotspot) {
                 sets.push_back(set);
+            } else if (openDoor) {
+                const unsigned targetState = target ? target->GetState() : 0;
+                if (set && targetState > LogicalItemStates::kArea && targetState <= LogicalItemStates::kLastZoomin)
+                    sets.push_back(set);
             } else if (itemState != LogicalItemStates::kAccessController && set) {
                 sets.push_back(set);
             }

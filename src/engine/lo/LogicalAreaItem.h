@@ -84,10 +84,9 @@ public:
     bool IsActive() const { return active; }
     bool IsEnterPending() const { return enterPending; }
     const ItemList& GetExits() const { return exits; }
-    // The doors that stand on the area add themselves.
-    void AddExit(LogicalItem* exit) {
-        if (!ContainsExit(exit)) exits.push_back(exit);
-    }
+    // The doors that stand on the area add themselves, on every
+    // application of their state (so a door may be listed twice).
+    void AddExit(LogicalItem* exit) { exits.push_back(exit); }
     bool ContainsExit(const LogicalItem* exit) const {
         for (const LogicalItem* each : exits)
             if (each == exit) return true;

@@ -7,10 +7,13 @@
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/InventoryEntry.h"
 
 namespace lantern_works {
 
 LogicalHudItem::LogicalHudItem(PuzzleLogicalBlock* block) : LogicalItem(block) {}
+
+LogicalHudItem::~LogicalHudItem() { inventoryEntry.reset(); }
 
 void LogicalHudItem::PostLoad() {
     if (!GetComponent(LogicalHudCollectingItem::kCollected)) {

@@ -3,13 +3,20 @@
 // on the scene: it counts its sub-items found and to find, and it answers
 // neither clicks nor pointer movement.
 
+#include <boost/shared_ptr.hpp>
+
 #include "engine/lo/LogicalItem.h"
 
 namespace lantern_works {
 
+class InventoryEntry;
+
 class LogicalHudItem : public LogicalItem {
 public:
+    typedef boost::shared_ptr<InventoryEntry> EntryPtr;
+
     explicit LogicalHudItem(PuzzleLogicalBlock* block);
+    ~LogicalHudItem() override;
 
     // A component for the collected state 1000 when absent.
     void PostLoad() override;
@@ -24,6 +31,14 @@ public:
 
     unsigned CountFound() const;
     unsigned CountToFind() const;
+    bool OwnsEntry(const InventoryEntry* entry) const { return entry && entry == inventoryEntry.get(); }
+    // True when the item took the clicked inventory entry.
+    virtual bool OnEntryClicked(const EntryPtr& /*entry*/) { return false; }
+    virtual void CreateEntry() {}
+    const EntryPtr& GetInventoryEntry() const { return inventoryEntry; }
+
+protected:
+    EntryPtr inventoryEntry;
 };
 
 // One line of a hidden-object search (kind 1001): its sub-items are the
@@ -48,7 +63,7 @@ public:
     // Some instance lies in the scene (state 1).
     bool HasInstanceToFind() const;
 
-    static const unsigned kCollected = 1000;
+    static constexpr unsigned kCollected = 1000;
 
 private:
     LogicalItem* FirstReferrerOfKind(unsigned kind) const;

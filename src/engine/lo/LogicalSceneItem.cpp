@@ -50,6 +50,25 @@ void LogicalSceneItem::Refresh() {
 
 bool LogicalSceneItem::IsBlockRestoring() const { return block && block->IsRestoring(); }
 
+bool LogicalSceneItem::AnySubItemSolved() const {
+    for (LogicalItem* item : subItems)
+        if (item->IsSolved()) return true;
+    return false;
+}
+
+bool LogicalSceneItem::ReturnWhenFree(unsigned restState) {
+    if (AnySubItemSolved()) return false;
+    SetState(restState, true);
+    return true;
+}
+
+void LogicalSceneItem::SetRegistrations(unsigned stateNumber, bool on) {
+    if (LogicalItemComponent* component = GetComponent(stateNumber)) {
+        component->SetClickRegistration(on);
+        component->SetMouseOverRegistration(on);
+    }
+}
+
 void LogicalSceneItem::ShowState(bool instant) {
     if (IsBlockRestoring()) instant = true;
     for (ComponentMap::value_type& entry : components) {
@@ -200,8 +219,7 @@ void LogicalSceneItem::UpdateInterestingPlace() {
         return;
     }
     interestingCountdown = kInterestingPeriod;
-    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
-    if (ScriptHelper* helper = sequence ? sequence->GetScriptHelper() : nullptr)
+    if (ScriptHelper* helper = ScriptHelper::Current())
         helper->SpawnParticlesOnItem(this, 0, scene_names::kLighterParticles, kLighterTime, kLighterTime);
 }
 

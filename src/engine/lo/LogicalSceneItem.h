@@ -12,8 +12,8 @@ namespace lantern_works {
 class LogicalSceneItem : public LogicalItem {
 public:
     // Fades of a state change, in updates.
-    static const int kFadeInUpdates = 18;
-    static const int kFadeOutUpdates = 15;
+    static constexpr int kFadeInUpdates = 18;
+    static constexpr int kFadeOutUpdates = 15;
 
     explicit LogicalSceneItem(PuzzleLogicalBlock* block);
 
@@ -62,6 +62,12 @@ public:
 
 protected:
     bool IsBlockRestoring() const;
+    // Some sub-item still holds the item back.
+    bool AnySubItemSolved() const;
+    // When nothing holds the item back, it returns to the state (notified).
+    bool ReturnWhenFree(unsigned restState);
+    // The state's sets take clicks and pointer-over, or stop taking them.
+    void SetRegistrations(unsigned stateNumber, bool on);
 
     bool glimps = false;
     int32_t interestingCountdown = 20;

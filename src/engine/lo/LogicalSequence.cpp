@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/foundation/LogLine.h"
+#include "core/foundation/TEvent.h"
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
 #include "engine/core/GameState.h"
@@ -64,7 +65,11 @@ void ForEachHandler(SurfaceContainer& container, Sequence* sequence, F&& with) {
          new ParametricHandler<Sequence, str>(sequence, &Sequence::OnSurfaceReleased));
     with(container.GetSurfaceExchangedEvent(), new SurfaceHandler(sequence, &Sequence::OnSurfaceExchanged));
     with(container.GetSurfaceDeactivatedEvent(), new SurfaceHandler(sequence, &Sequence::OnLayerPopped));
+    with(container.GetExtendedMouseEvent(), new Parametric2Handler<Sequence, const KS50::TPoint&, uint32_t>(
+                                                sequence, &Sequence::OnExtendedMouseEvent));
 }
+
+typedef ParametricHandler<Sequence, boost::shared_ptr<InventoryEntry>> EntryHandler;
 
 SurfaceContainer* GameContainer() {
     GameWindow* window = GetGameWindow();
@@ -112,6 +117,11 @@ PuzzleLogicalSequence::~PuzzleLogicalSequence() { Shutdown(); }
 
 void PuzzleLogicalSequence::Shutdown() {
     UnsubscribeHandlers();
+    // The handler must not outlive the flow; a HUD that went took its list.
+    if (inventorySubscribed && inventorySubscribed == FindHud().GetInventoryEntryClickedEvent()) {
+        Unsubscribe(*inventorySubscribed, new EntryHandler(this, &Sequence::OnInventoryEntryClicked));
+    }
+    inventorySubscribed = nullptr;
     if (scriptHelper) {
         scriptHelper->UnregisterBindings();
         scriptHelper.reset();
@@ -266,6 +276,12 @@ void PuzzleLogicalSequence::SubscribeHandlers() {
     subscribed = container;
     ForEachHandler(*container, this,
                    [](SubscriberList& list, GeneralSubscriber* handler) { Subscribe(list, handler); });
+    // Without a HUD that has the event, nothing is subscribed.
+    if (!inventorySubscribed) {
+        inventorySubscribed = FindHud().GetInventoryEntryClickedEvent();
+        if (inventorySubscribed)
+            Subscribe(*inventorySubscribed, new EntryHandler(this, &Sequence::OnInventoryEntryClicked));
+    }
 }
 
 void PuzzleLogicalSequence::UnsubscribeHandlers() {
@@ -295,6 +311,25 @@ bool PuzzleLogicalSequence::OnItemSetClicked(SurfacePtr /*surface*/, VisualItemS
             search->CheckBadClick();
     }
     return block->IsComplete();
+}
+
+void PuzzleLogicalSequence::OnExtendedMouseEvent(const KS50::TPoint& /*point*/, uint32_t code) {
+    GameWindow* window = GetGameWindow();
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    if (code != KS50::kMouseRightDown || !window || !block) return;
+    if (const boost::shared_ptr<InventoryEntry> held = window->GetOverlayImage())
+        block->OfferToInventory(held, false);
+}
+
+void PuzzleLogicalSequence::OnInventoryEntryClicked(boost::shared_ptr<InventoryEntry> entry) {
+    if (guiInputLocks > 0) return;
+    GameWindow* window = GetGameWindow();
+    const bool heldBefore = window && window->GetOverlayImage();
+    if (scriptHelper) scriptHelper->SetMouseHeld(true);
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->OfferToInventory(entry, false);
+    const bool heldNow = window && window->GetOverlayImage();
+    if (heldNow != heldBefore)
+        PlaySoundFromDatabase(heldNow ? "hud_item_place" : "hud_item_take", false, 1.0f, 0, 0);
 }
 
 void PuzzleLogicalSequence::OnItemSetReleased(SurfacePtr /*surface*/, VisualItemSet* /*set*/) {
@@ -379,10 +414,17 @@ void PuzzleLogicalSequence::SwitchToScreen(const str& target, VisualItemSet* /*s
     ReleaseHeldItem();
 }
 
-LogicalItem* PuzzleLogicalSequence::FindAccessControllerTo(const str& area, const str& /*origin*/) {
+LogicalItem* PuzzleLogicalSequence::FindAccessControllerTo(const str& area, const str& origin) {
     LogicalItem* item = scriptHelper ? scriptHelper->FindLogicalItem(area) : nullptr;
     if (!item || !item->IsKindOf(LogicalItemStates::kArea)) return nullptr;
-    // The doors that lead back come with the access controllers.
+    for (LogicalItem* sub : item->GetSubItems()) {
+        if (sub->GetState() != LogicalItemStates::kAccessController ||
+            !sub->IsKindOf(LogicalItemStates::kAccessController))
+            continue;
+        const LogicalItem* target = sub->GetTargetArea();
+        if (!target || target->GetState() != LogicalItemStates::kArea) continue;
+        if (origin.byteLength() == 0 || origin == target->GetName()) return sub;
+    }
     return nullptr;
 }
 

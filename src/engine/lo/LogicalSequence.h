@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/foundation/TRect.h"
 #include "core/foundation/TVector.h"
 #include "core/foundation/str.h"
 #include "core/lua/TLuaTable.h"
@@ -17,6 +18,7 @@
 namespace lantern_works {
 
 class BasicSurface;
+class InventoryEntry;
 class LogicalItem;
 class PuzzleLogicalBlock;
 class ScriptHelper;
@@ -125,6 +127,10 @@ public:
     void OnSurfaceReleased(KS50::str name);
     void OnSurfaceExchanged(boost::shared_ptr<BasicSurface> surface);
     void OnLayerPopped(boost::shared_ptr<BasicSurface> surface);
+    // A right click while an item is held puts it back.
+    void OnExtendedMouseEvent(const KS50::TPoint& point, uint32_t code);
+    // The HUD's inventory entry clicked.
+    void OnInventoryEntryClicked(boost::shared_ptr<InventoryEntry> entry);
     // The clicked event's handler; the event has no use for the answer.
     void OnItemSetClickedEvent(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
 
@@ -174,6 +180,8 @@ protected:
     OwnedScriptGlobals globals;
     // The container the handlers are on, while they are.
     SurfaceContainer* subscribed = nullptr;
+    // The HUD's entry-clicked event, while the handler is on it.
+    SubscriberList* inventorySubscribed = nullptr;
 
     bool openGuiItemLocks = false;
     LogicalItem* hintItem = nullptr;

@@ -6,10 +6,19 @@
 #include "engine/core/Common.h"
 #include "engine/core/GameState.h"
 #include "engine/core/LuaReaders.h"
+#include "engine/lo/LogicalAccessControllerItem.h"
 #include "engine/lo/LogicalAreaItem.h"
+#include "engine/lo/LogicalChapterItem.h"
+#include "engine/lo/LogicalClickableItem.h"
+#include "engine/lo/LogicalGuiItem.h"
+#include "engine/lo/LogicalHotspotItem.h"
 #include "engine/lo/LogicalHudItem.h"
+#include "engine/lo/LogicalInvenoryItem.h"
 #include "engine/lo/LogicalMisplacedItem.h"
+#include "engine/lo/LogicalPlacementItem.h"
+#include "engine/lo/LogicalRepickableItem.h"
 #include "engine/lo/LogicalSequence.h"
+#include "engine/lo/LogicalTravellingItem.h"
 #include "engine/lo/LogicalVirtualItem.h"
 #include "engine/lo/SceneNames.h"
 #include "engine/lo/ScriptHelper.h"
@@ -32,15 +41,20 @@ struct ClassRow {
 // The class of each kind; the issues that build the classes fill their rows.
 ClassRow gClassRows[] = {
     {LogicalItemStates::kMisplaced, &LogicalMisplacedItem::Create},
-    {LogicalItemStates::kPlacement, nullptr},
-    {LogicalItemStates::kRepickable, nullptr},
+    {LogicalItemStates::kPlacement, &LogicalPlacementItem::Create},
+    {LogicalItemStates::kRepickable, &LogicalRepickableItem::Create},
     {LogicalItemStates::kHudCollecting, &LogicalHudCollectingItem::Create},
-    {LogicalItemStates::kInventory, nullptr},  {LogicalItemStates::kClickable, nullptr},
-    {LogicalItemStates::kTravelling, nullptr}, {LogicalItemStates::kAccessController, nullptr},
-    {LogicalItemStates::kArea, &MakeAreaItem}, {LogicalItemStates::kParalaxArea, nullptr},
-    {LogicalItemStates::kMinigame, nullptr},   {LogicalItemStates::kVirtual, &LogicalVirtualItem::Create},
-    {LogicalItemStates::kChapter, nullptr},    {LogicalItemStates::kGui, nullptr},
-    {LogicalItemStates::kHotspot, nullptr},
+    {LogicalItemStates::kInventory, &LogicalInvenoryItem::Create},
+    {LogicalItemStates::kClickable, &LogicalClickableItem::Create},
+    {LogicalItemStates::kTravelling, &LogicalTravellingItem::Create},
+    {LogicalItemStates::kAccessController, &LogicalAccessControllerItem::Create},
+    {LogicalItemStates::kArea, &MakeAreaItem},
+    {LogicalItemStates::kParalaxArea, nullptr},
+    {LogicalItemStates::kMinigame, nullptr},
+    {LogicalItemStates::kVirtual, &LogicalVirtualItem::Create},
+    {LogicalItemStates::kChapter, &LogicalChapterItem::Create},
+    {LogicalItemStates::kGui, &LogicalGuiItem::Create},
+    {LogicalItemStates::kHotspot, &LogicalHotspotItem::Create},
 };
 
 ClassRow* FindRow(unsigned kind) {
@@ -197,6 +211,33 @@ void PuzzleLogicalBlock::ResetItems() {
 }
 
 void PuzzleLogicalBlock::PrepareConnections() {
+    for (const std::pair<str, str>& connection : connections) {
+        LogicalItem* from = FindItem(connection.first);
+        if (!from)
+            RaiseFatalError(
+                str::sprintf("Can not find item %s, to create basic connection", connection.first.c_str()));
+        LogicalAccessControllerItem* controller = from->IsKindOf(LogicalItemStates::kAccessController)
+                                                      ? dynamic_cast<LogicalAccessControllerItem*>(from)
+                                                      : nullptr;
+        if (!controller)
+            RaiseFatalError(str::sprintf("Can not find item %s, which implements AccessController",
+                                         connection.first.c_str()));
+        LogicalItem* to = FindItem(connection.second);
+        if (!to)
+            RaiseFatalError(
+                str::sprintf("Can not find item %s, to create basic connection", connection.second.c_str()));
+        LogicalAreaItem* area =
+            to->IsKindOf(LogicalItemStates::kArea) ? dynamic_cast<LogicalAreaItem*>(to) : nullptr;
+        if (!area)
+            RaiseFatalError(str::sprintf("Can not find item %s, which implements LogicalItemStates::Scene",
+                                         connection.second.c_str()));
+        controller->SetTarget(area);
+        area->AddReferrer(controller);
+    }
+    for (const str& backward : backwardControllers)
+        if (LogicalAccessControllerItem* controller =
+                dynamic_cast<LogicalAccessControllerItem*>(FindItem(backward)))
+            controller->SetForward(false);
     ApplyAll();
     if (mainArea) mainArea->SetCollectListActive(false);
 }
@@ -222,7 +263,38 @@ bool PuzzleLogicalBlock::OnClick(VisualItemSet* set, bool byHint) {
     if (mainArea && mainArea->OnClick(set, byHint)) return true;
     DebugTrace("When there is functionality for misplaced uncoment this and remove this comment",
                "src/engine/lo/logical_sequence_block", 7);
+    if (!wrongPlacement[0]) return false;
+    LogicalItem* placement = wrongPlacement[0];
+    if (sequence) sequence->ReleaseHeldItem();
+    FindHud().PublishStatusText(Localize("hud@msg@wont_work"));
+    if (LogicalSceneItem* scene = dynamic_cast<LogicalSceneItem*>(placement))
+        scene->PlayItemSound(scene->GetName(), "_PlacedOnWrongly", true);
     return false;
+}
+
+bool PuzzleLogicalBlock::OfferToInventory(const boost::shared_ptr<InventoryEntry>& entry, bool /*flag*/) {
+    // A copy: an item that takes the entry may change the list.
+    const ItemList offered = inventoryItems;
+    for (LogicalItem* item : offered) {
+        LogicalHudItem* hudItem = dynamic_cast<LogicalHudItem*>(item);
+        if (hudItem && hudItem->OnEntryClicked(entry)) return true;
+    }
+    return false;
+}
+
+void PuzzleLogicalBlock::FinishCurrentAreas() {
+    LogicalAreaItem* open[] = {mainArea, zoominArea};
+    for (LogicalAreaItem* area : open) {
+        if (!area) continue;
+        for (LogicalItem* item : area->GetSubItems()) {
+            if (!item->IsKindOf(LogicalItemStates::kPlacement) &&
+                !item->IsKindOf(LogicalItemStates::kRepickable))
+                continue;
+            for (LogicalItem* sub : item->GetSubItems())
+                if (sub->GetState() == LogicalItemStates::kInventory)
+                    sub->SetState(LogicalInvenoryItem::kInBar, true);
+        }
+    }
 }
 
 void PuzzleLogicalBlock::OnMouseOver(VisualItemSet* set) {

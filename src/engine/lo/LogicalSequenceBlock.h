@@ -4,6 +4,7 @@
 // resets them and routes clicks and pointer movement to the area of the open
 // zoom-in and of the current screen.
 
+#include <boost/shared_ptr.hpp>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace lantern_works {
 
+class InventoryEntry;
 class LogicalAreaItem;
 class PuzzleLogicalSequence;
 
@@ -64,6 +66,15 @@ public:
     void AddArea(LogicalAreaItem* area);
     LogicalAreaItem* FindArea(const KS50::str& name) const;
     void SetWrongPlacement(LogicalItem* first, LogicalItem* second);
+    LogicalItem* GetWrongPlacement() const { return wrongPlacement[0]; }
+    // Appended again on every application.
+    void AddInventoryItem(LogicalItem* item) { inventoryItems.push_back(item); }
+    const ItemList& GetInventoryItems() const { return inventoryItems; }
+    // Offers the entry to each inventory item until one takes it.
+    bool OfferToInventory(const boost::shared_ptr<InventoryEntry>& entry, bool flag);
+    // The placements of the open areas get their inventory items into the
+    // bar (the cheat window's finish).
+    void FinishCurrentAreas();
 
     // The chapter rules. With the flag, only the areas of the current
     // chapter's locations that the chapter's progress has opened.

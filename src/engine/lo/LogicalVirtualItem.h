@@ -13,7 +13,7 @@ namespace lantern_works {
 class LogicalVirtualItem : public LogicalSceneItem {
 public:
     typedef std::vector<KS50::str> NameList;
-    static const unsigned kDone = 5000;
+    static constexpr unsigned kDone = 5000;
 
     static LogicalItem* Create(PuzzleLogicalBlock* block);
 

@@ -106,6 +106,11 @@ SurfaceContainer* ScriptHelper::GetContainer() {
     return window ? &window->GetContainer() : nullptr;
 }
 
+ScriptHelper* ScriptHelper::Current() {
+    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+    return sequence ? sequence->GetScriptHelper() : nullptr;
+}
+
 LogicalItem* ScriptHelper::FindLogicalItem(const str& name) {
     LogicalItem* item = sequence ? sequence->FindItem(name) : nullptr;
     if (!item) Trace(name);

@@ -65,6 +65,8 @@ public:
     PuzzleLogicalSequence* GetSequence() const { return sequence; }
     // The game window's container; null without a game window.
     static SurfaceContainer* GetContainer();
+    // The scene API of the location flow; null without a flow.
+    static ScriptHelper* Current();
 
     // Items and states.
     uint32_t GetLOState(const KS50::str& item);

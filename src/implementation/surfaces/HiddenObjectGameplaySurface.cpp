@@ -39,20 +39,10 @@ const float kMessageX = 512.0f;
 const float kMessageY = 307.0f;
 const uint32_t kMessageTime = 2000;
 
-ScriptHelper* SceneApi() {
-    PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
-    return sequence ? sequence->GetScriptHelper() : nullptr;
-}
-
-SurfaceContainer* GameContainer() {
-    GameWindow* window = GetGameWindow();
-    return window ? &window->GetContainer() : nullptr;
-}
-
 uint32_t CurrentChapter() { return GameState::Exists() ? GameState::Instance().GetChapter() : 0; }
 
 uint32_t StateOf(const char* item) {
-    ScriptHelper* helper = SceneApi();
+    ScriptHelper* helper = ScriptHelper::Current();
     return helper ? helper->GetLOState(item) : 0;
 }
 
@@ -87,7 +77,7 @@ void HiddenObjectGameplaySurface::Activate() {
         const str key = str::sprintf("%s_%u", GetName().c_str(), state->GetChapter());
         const uint32_t index = state->GetLocationIndex(key);
         if (index != 0 && state->IsFirstVisit(index)) {
-            if (ScriptHelper* helper = SceneApi()) {
+            if (ScriptHelper* helper = ScriptHelper::Current()) {
                 const str statement =
                     str::sprintf("ShowInfoWindow(%s,%s, %s, %s)", QuoteLuaString(key).c_str(), "true",
                                  "false", QuoteLuaString(GetName()).c_str());
@@ -172,12 +162,12 @@ void HiddenObjectGameplaySurface::CheckBadClick(const KS50::TPoint& point) {
 void HiddenObjectGameplaySurface::TimeUp() {
     if (timeUpHandled) return;
     GameplaySurface::TimeUp();
-    if (ScriptHelper* helper = SceneApi())
+    if (ScriptHelper* helper = ScriptHelper::Current())
         helper->SpawnParticles(kMessageX, kMessageY, ContainerSurfaceType::kScene,
                                scene_names::kTimeParticles, kMessageTime, kMessageTime);
     PlaySoundFromDatabase(scene_names::kHoTimesUp, false, 1.0f, 0, 0);
     timeUpHandled = true;
-    SurfaceContainer* container = GameContainer();
+    SurfaceContainer* container = ScriptHelper::GetContainer();
     const boost::shared_ptr<DialogueSurface> dialogue =
         container ? container->GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue)
                   : boost::shared_ptr<DialogueSurface>();
@@ -236,7 +226,7 @@ void HiddenObjectGameplaySurface::OnTimeUpDialogClosed() {
         state.ResetChapterTimer();
     }
     hud.SetCountdown(0);
-    if (ScriptHelper* helper = SceneApi()) helper->PrecacheAndSwitchTo(scene_names::kMap);
+    if (ScriptHelper* helper = ScriptHelper::Current()) helper->PrecacheAndSwitchTo(scene_names::kMap);
 }
 
 }  // namespace lantern_works

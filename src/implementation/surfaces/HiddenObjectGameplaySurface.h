@@ -25,8 +25,8 @@ public:
         int32_t time;
     };
     // The bad-click rule: a path longer than this within the window.
-    static const int32_t kClickWindowMs = 1000;
-    static const int32_t kMaxClickPath = 150;
+    static constexpr int32_t kClickWindowMs = 1000;
+    static constexpr int32_t kMaxClickPath = 150;
 
     explicit HiddenObjectGameplaySurface(const KS50::str& surfaceRoot);
     ~HiddenObjectGameplaySurface() override;

@@ -9,6 +9,7 @@
 #include "core/window/TWindowManager.h"
 #include "engine/core/GameScript.h"
 #include "platform/TPlatformData.h"
+#include "support/LuaEval.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -24,16 +25,7 @@ protected:
     }
     void TearDown() override { delete platform; }
 
-    std::string Eval(const std::string& expression) {
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
+    std::string Eval(const std::string& expression) { return game_test::EvalLua(L, expression); }
     void Run(const std::string& chunk) {
         ASSERT_EQ(luaL_dostring(L, chunk.c_str()), 0) << lua_tostring(L, -1);
     }

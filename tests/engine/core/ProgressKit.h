@@ -18,6 +18,7 @@
 #include "engine/core/GameSoundKit.h"
 #include "engine/core/ScoreTable.h"
 #include "engine/core/Settings.h"
+#include "support/LuaEval.h"
 
 namespace game_test {
 
@@ -70,17 +71,7 @@ protected:
     }
 
     // The value of a Lua expression through tostring; the error text when it fails.
-    std::string Eval(const std::string& expression) {
-        lua_State* L = script->GetRootState();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
+    std::string Eval(const std::string& expression) { return EvalLua(script->GetRootState(), expression); }
 
     // The disk file behind an engine name of the user folder.
     std::string DiskPath(const KS50::str& name) const {

@@ -34,6 +34,7 @@
 #include "implementation/ZoominSurface.h"
 #include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "support/LuaEval.h"
 #include "support/PlatformTestEnv.h"
 #include "tests/engine/lo/LoTestKit.h"
 
@@ -188,15 +189,7 @@ protected:
     }
     // The value of a Lua expression through tostring; the error when it fails.
     std::string Eval(const std::string& expression) {
-        lua_State* L = windowManager->GetScript()->GetRootState();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return game_test::EvalLua(windowManager->GetScript()->GetRootState(), expression);
     }
     void Run(const std::string& chunk) { windowManager->GetScript()->DoLuaString(chunk.c_str()); }
     bool Logged(const std::string& line) const {

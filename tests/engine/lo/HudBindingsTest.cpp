@@ -208,7 +208,8 @@ TEST_F(HudBindingsTest, TheChapterTallyShowsThenTheNextChapterBegins) {
 }
 
 TEST_F(HudBindingsTest, WithoutAContentTheStoryGoesOnAtOnce) {
-    makers.answer = false;
+    // The makers the game has until the dialogs are built: none answers a content.
+    InstallDialogMakers(nullptr);
     ChapterDone();
     const uint32_t chapter = GameState::Instance().GetChapter();
     Run("ShowChapterTally() ShowJewelBoardDialog() ControllerBlockedDialog()");

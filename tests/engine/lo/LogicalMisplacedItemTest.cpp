@@ -133,7 +133,9 @@ TEST_F(LogicalMisplacedItemTest, NotebookPagesComeFromTheNameOrItsOverride) {
         EXPECT_EQ(3u, Misplaced(c.name).GetState());
         const std::string fly = std::string("fly room_pr_") + c.name + " 5";
         EXPECT_EQ(c.page >= 0, Has(fly)) << c.name;
-        if (c.page >= 0) EXPECT_EQ(1u, Pages()[c.page]) << c.name;
+        if (c.page >= 0) {
+            EXPECT_EQ(1u, Pages()[c.page]) << c.name;
+        }
         EXPECT_TRUE(Has(std::string("pick effect room_pr_") + c.name));
     }
     // A page already owned flies nowhere, and the item is picked all the same.

@@ -46,7 +46,8 @@ TEST_F(LogicalBlockTest, TheFirstStateThatNamesAClassChoosesIt) {
         {"{ state = 3509 }, { state = 1 }", 1, ""},
         {"{ state = 3600 }", -1, "Item named x has bad definition in lua."},
         {"{ state = 7 }, { state = 8 }", -1, "Item named x has bad definition in lua."},
-        {"{ state = 900 }", -1, "No class for state 900 of item x"},
+        {"{ state = 900 }", 900, ""},
+        {"{ state = 4000 }", -1, "No class for state 4000 of item x"},
         {"", -1, "Item named x has bad definition in lua."},
         {"'x'", -1, "Empty entry within table found"},
     };

@@ -7,7 +7,9 @@
 #include "engine/core/ExtendedSound.h"
 #include "engine/core/ExtendedSoundManager.h"
 #include "engine/core/GameSoundKit.h"
+#include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSoundManager.h"
+#include "tests/engine/lo/LoTestKit.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -56,7 +58,42 @@ protected:
     ExtendedSoundInstance::Ptr click;
 };
 
+// A scene item that plays the looped sound it is handed.
+class LoopingItem : public lo_test::RecordingItem {
+public:
+    explicit LoopingItem(PuzzleLogicalBlock* block) : RecordingItem(block, 2000) {}
+    void Hold(const ExtendedSoundInstance::Ptr& sound) { loopedSound = sound; }
+};
+
+LogicalItem* MakeLooping(PuzzleLogicalBlock* block) { return new LoopingItem(block); }
+
 }  // namespace
+
+TEST_F(LogicalSoundManagerTest, AMutedLoopedSoundKeepsPlayingSilentlyAndIsNoLongerRaised) {
+    const PuzzleLogicalBlock::ItemCreator previous = PuzzleLogicalBlock::SetItemClass(2000, &MakeLooping);
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->LoadBlocks(*Table(R"({ { LogicalItems = {
+        { item = "menu", states = { { state = 3500 } } },
+        { item = "fire", states = { { state = 2000, looped_sound = "hum" } } },
+        { item = "quiet", states = { { state = 2000 } } } } } })"));
+    flow->SetCurrentBlock(0);
+    flow->Start();
+    static_cast<LoopingItem*>(flow->FindItem("fire"))->Hold(hum);
+    LogicalSoundManager& manager = LogicalSoundManager::GetInstance();
+    manager.EnterArea("room");
+    ASSERT_FLOAT_EQ(hum->GetVolume(), 1.0f);
+    script->DoLuaString("MuteLoopedSound('quiet'); MuteLoopedSound('nothing')");
+    EXPECT_FLOAT_EQ(hum->GetVolume(), 1.0f);
+    EXPECT_TRUE(manager.IsRemembered("hum"));
+    script->DoLuaString("MuteLoopedSound('fire')");
+    EXPECT_FLOAT_EQ(hum->GetVolume(), 0.0f);
+    EXPECT_FALSE(manager.IsRemembered("hum"));
+    EXPECT_FALSE(hum->HasEnded());
+    manager.EnterArea("room");
+    EXPECT_FLOAT_EQ(hum->GetVolume(), 0.0f);
+    PuzzleLogicalSequence::Destroy();
+    PuzzleLogicalBlock::SetItemClass(2000, previous);
+}
 
 TEST_F(LogicalSoundManagerTest, EnteringAnAreaSetsTheVolumesItListsAndDecidesTheMusic) {
     const struct {

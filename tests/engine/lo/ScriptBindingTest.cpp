@@ -11,6 +11,7 @@
 #include "engine/core/GameScript.h"
 #include "engine/lo/ScriptBinding.h"
 #include "platform/TPlatformData.h"
+#include "support/LuaEval.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -63,16 +64,7 @@ protected:
         globals.reset();
         delete platform;
     }
-    std::string Eval(const std::string& expression) {
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
+    std::string Eval(const std::string& expression) { return game_test::EvalLua(L, expression); }
 
     KS50::TPlatform* platform = nullptr;
     lua_State* L = nullptr;

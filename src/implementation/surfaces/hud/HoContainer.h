@@ -14,7 +14,7 @@ namespace lantern_works {
 class HoContainer {
 public:
     typedef boost::shared_ptr<CollectEntry> EntryPtr;
-    static const unsigned kMaxEntries = 12;
+    static constexpr unsigned kMaxEntries = 12;
 
     virtual ~HoContainer() = default;
 

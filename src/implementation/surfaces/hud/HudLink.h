@@ -9,6 +9,7 @@
 
 #include "core/foundation/TVector.h"
 #include "core/foundation/str.h"
+#include "engine/core/Events.h"
 
 namespace lantern_works {
 
@@ -95,6 +96,9 @@ public:
     virtual LogicalItem* GetPendingInventoryItem() { return nullptr; }
     // Flies the inventory item into its bar slot and opens the bar.
     virtual void PickToInventory(LogicalItem* /*item*/) {}
+    // The inventory bar's entry clicked (boost::shared_ptr<InventoryEntry>);
+    // none without an inventory bar.
+    virtual SubscriberList* GetInventoryEntryClickedEvent() { return nullptr; }
     // The bad-click penalty: its display runs while the first answers true.
     virtual bool IsBadClickEffectActive() { return false; }
     virtual void ShowBadClickPenalty() {}
