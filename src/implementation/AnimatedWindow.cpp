@@ -12,11 +12,7 @@ namespace lantern_works {
 
 namespace {
 
-const uint32_t kSlideMs = 300;
 const int32_t kSlideHeight = 768;
-const int32_t kOffScreen = 1024;
-const uint32_t kTimerMs = 10;
-const int kTimerRepeat = 1;
 
 }  // namespace
 
@@ -61,8 +57,8 @@ void AnimatedWindow::Init(KS50::TWindowStyle* style) {
     width = rect.Width() + 50;
     homeLeft = rect.left;
     homeTop = rect.top;
-    if (rolling) SetPosition(homeLeft + kOffScreen, homeTop + kOffScreen);
-    SetTimer(kTimerMs, kTimerRepeat);
+    if (rolling) SetPosition(homeLeft + kSlideOffScreen, homeTop + kSlideOffScreen);
+    SetTimer(kSlideTimerMs, kSlideTimerRepeat);
     SubscribeClose();
 }
 

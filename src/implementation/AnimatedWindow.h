@@ -47,6 +47,13 @@ private:
     bool rolling = true;
 };
 
+// The slide's length, where a sliding window waits for its first timer run,
+// and its timer (each run schedules the next one a period later).
+constexpr uint32_t kSlideMs = 300;
+constexpr int32_t kSlideOffScreen = 1024;
+constexpr uint32_t kSlideTimerMs = 10;
+constexpr int kSlideTimerRepeat = 1;
+
 // The window's slide offset above its home after elapsed ms: sliding in it
 // falls from 768 pixels up to 0, sliding out it rises from 0.
 int32_t SlideOffset(uint32_t elapsedMs, bool slidingOut);

@@ -18,14 +18,10 @@ namespace lantern_works {
 
 namespace {
 
-const uint32_t kSlideMs = 300;
-const int32_t kOffScreen = 1024;
 const int32_t kScreenWidth = 1024;
 const int32_t kScreenHeight = 768;
 const int32_t kBottomGap = 40;
 const int32_t kButtonsHeight = 120;
-const uint32_t kTimerMs = 10;
-const int kTimerRepeat = 1;
 
 bool Overlaps(const KS50::TRect& a, const KS50::TRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -174,9 +170,9 @@ void ProfilesWindow::PostChildrenInit(KS50::TWindowStyle* style) {
     height = GetHeight();
     homeLeft = GetRect().left;
     homeTop = GetRect().top;
-    SetPosition(homeLeft + kOffScreen, homeTop + kOffScreen);
+    SetPosition(homeLeft + kSlideOffScreen, homeTop + kSlideOffScreen);
     startTime = ClockNow();
-    SetTimer(kTimerMs, kTimerRepeat);
+    SetTimer(kSlideTimerMs, kSlideTimerRepeat);
 }
 
 bool ProfilesWindow::OnTimer() {
