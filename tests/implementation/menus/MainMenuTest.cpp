@@ -64,7 +64,8 @@ TEST_F(MainMenuTest, StartGameShowsTheOpeningSceneOnceThenTheMap) {
 
     Run("PrecacheAndSwitchTo('menu')");
     ASSERT_TRUE(ShowsScreen("menu"));
-    Click(menu, "play");
+    // The menu is made anew when the flow comes back to it.
+    Click(*Container().GetSurface<MainMenuSurface>(ContainerSurfaceType::kScene), "play");
     EXPECT_EQ(Flow().GetCurrentScreen(), "map");
 }
 
