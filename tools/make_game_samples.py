@@ -174,6 +174,64 @@ def menu():
     draw.rectangle([312, 200, 711, 260], fill=(200, 170, 90))
     draw.rectangle([362, 330, 661, 380], outline=(200, 170, 90), width=4)
     save("menu", "menu_background.png", image)
+    # Each of the menu's buttons in its three states: normal, pressed, pointed at.
+    for name in MENU_BUTTONS:
+        for state, fill, text in (("na", (120, 90, 40), (250, 240, 210)), ("cl", (80, 60, 30), (200, 190, 160)),
+                                  ("mo", (170, 130, 60), (255, 255, 255))):
+            save("menu", "menu_button_%s%s.png" % (name, state), labelled(240, 48, fill, text, name.upper()))
+    for state, fill in (("na", (60, 110, 60)), ("cl", (40, 80, 40)), ("mo", (90, 150, 90))):
+        save("menu", "menu_button_content%s.png" % state, labelled(120, 48, fill, (250, 240, 210), "BONUS"))
+    save("menu", "menu_button_contentbg.png", shape(136, 64, lambda d: d.rounded_rectangle(
+        [0, 0, 135, 63], 8, fill=(30, 40, 30, 255))))
+    # A region only gives its rectangle.
+    save("menu", "menu_region.png", Image.new("RGBA", (300, 40), (0, 0, 0, 0)))
+
+
+MENU_BUTTONS = ("play", "options", "scores", "rules", "quit")
+
+
+def labelled(width, height, fill, text_colour, label):
+    """A rounded button face with its label in the middle."""
+    image = shape(width, height, lambda d: d.rounded_rectangle([0, 0, width - 1, height - 1], 8, fill=fill + (255,),
+                                                                 outline=(230, 200, 120, 255), width=2))
+    draw = ImageDraw.Draw(image)
+    left, top, right, bottom = draw.textbbox((0, 0), label)
+    draw.text(((width - (right - left)) // 2, (height - (bottom - top)) // 2), label, fill=text_colour)
+    return image
+
+
+def cutscene():
+    """The opening scene: a dusk sky over the sea with a lone light."""
+    image = banded(1024, 768, (30, 20, 60), (200, 120, 60), 12)
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([0, 560, 1023, 767], fill=(20, 40, 70))
+    draw.ellipse([700, 420, 740, 460], fill=(255, 230, 150))
+    save("cutscene1", "cutscene_background.png", image)
+
+
+DIALOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "dialog")
+
+
+def profiles():
+    """The profiles dialog's background: its top, one middle piece per four
+    rows, and its bottom."""
+    os.makedirs(DIALOG, exist_ok=True)
+    fill, edge = (60, 45, 30, 255), (200, 170, 90, 255)
+    pieces = (("profiles_top.png", 60, [0, 0, 399, 80]), ("profiles_middle.png", 144, [0, -10, 399, 154]),
+              ("profiles_bottom.png", 160, [0, -20, 399, 159]))
+    for name, height, box in pieces:
+        shape(400, height, lambda d, b=box: (d.rounded_rectangle(b, 12, fill=fill, outline=edge, width=4))).save(
+            os.path.join(DIALOG, name), optimize=True)
+
+
+def pause():
+    """The pause table, its region and the four buttons' faces."""
+    save("pause", "pause_table.png", shape(400, 320, lambda d: d.rounded_rectangle(
+        [0, 0, 399, 319], 16, fill=(70, 50, 30, 255), outline=(200, 170, 90, 255), width=4)))
+    save("pause", "pause_region.png", Image.new("RGBA", (440, 360), (0, 0, 0, 0)))
+    for state, fill in (("", (120, 90, 40)), ("cl", (80, 60, 30)), ("mo", (170, 130, 60))):
+        save("pause", "pause_button%s.png" % state, shape(200, 44, lambda d, f=fill: d.rounded_rectangle(
+            [0, 0, 199, 43], 8, fill=f + (255,), outline=(230, 200, 120, 255), width=2)))
 
 
 def hud():
@@ -282,6 +340,9 @@ if __name__ == "__main__":
     world_map()
     zoom()
     menu()
+    pause()
+    profiles()
+    cutscene()
     hud()
     cursors()
     confirmations()

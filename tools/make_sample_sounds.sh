@@ -94,3 +94,6 @@ sox -n -r 44100 -c 2 -b 16 "$tmp/up_a.wav" synth 0.25 sine 392 gain -8 fade 0.01
 sox -n -r 44100 -c 2 -b 16 "$tmp/up_b.wav" synth 0.4 sine 262 gain -8 fade 0.01 0.4 0.2
 sox "$tmp/up_a.wav" "$tmp/up_b.wav" "$tmp/ho_timesup.wav"
 oggenc -Q -q 3 -o ho_timesup.ogg "$tmp/ho_timesup.wav"
+# The other dialogs' click.
+sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
+oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"

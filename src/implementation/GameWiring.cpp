@@ -4,19 +4,37 @@
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
+#include "implementation/AnimatedWindow.h"
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
+#include "implementation/PauseWindow.h"
 #include "implementation/PersistentAssets.h"
+#include "implementation/ProfilesWindow.h"
+#include "implementation/ReallyExitWindow.h"
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/ResetGameContent.h"
 #include "implementation/dialogs/TextualContent.h"
+#include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "implementation/surfaces/hud/InventoryContainer.h"
 
 namespace lantern_works {
 
 namespace {
+
+// A Yes handler that runs a call.
+class CallSubscriber : public SimpleSubscriber {
+public:
+    explicit CallSubscriber(std::function<void()> call) : call(std::move(call)) {}
+    void Invoke() override {
+        if (call) call();
+    }
+
+private:
+    std::function<void()> call;
+};
 
 // The game window's layer-2 surface when it is a HUD link; none without a
 // game window. A game window without that layer is fatal.
@@ -78,6 +96,14 @@ void GameWiring::RefreshAllSurfaces() {
 
 void GameWiring::SetTimerKind(uint32_t kind) { FindHud().SetTimerKind(kind); }
 
+void GameWiring::UpdateProfilesButton() {
+    GameWindow* window = GetGameWindow();
+    if (!window) return;
+    const boost::shared_ptr<MainMenuSurface> menu =
+        window->GetContainer().GetSurface<MainMenuSurface>(ContainerSurfaceType::kScene, true);
+    if (menu) menu->UpdateProfilesButton();
+}
+
 InventoryContainer* GameWiring::MakeInventory() { return new InventoryContainer(); }
 
 void GameWiring::DeleteInventory(InventoryContainer* inventory) { delete inventory; }
@@ -85,6 +111,10 @@ void GameWiring::DeleteInventory(InventoryContainer* inventory) { delete invento
 KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "BasicWindow") return BasicWindow::ClassId();
     if (name == "GameWindow") return GameWindow::ClassId();
+    if (name == "AnimatedWindow") return AnimatedWindow::ClassId();
+    if (name == "ReallyExitWindow") return ReallyExitWindow::ClassId();
+    if (name == "ProfilesWindow") return ProfilesWindow::ClassId();
+    if (name == "PauseWindow") return PauseWindow::ClassId();
     return nullptr;
 }
 
@@ -114,6 +144,13 @@ DialogMakers::ContentPtr GameWiring::MakeTextualContent(const KS50::str& caption
     content->SetCaption(caption);
     content->SetText(text);
     content->LayoutText();
+    return content;
+}
+
+DialogMakers::ContentPtr GameWiring::MakeResetGameContent(std::function<void()> onConfirm) {
+    const boost::shared_ptr<ResetGameContent> content(new ResetGameContent());
+    content->Initialize();
+    content->yesHandler.reset(new CallSubscriber(onConfirm));
     return content;
 }
 

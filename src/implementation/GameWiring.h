@@ -29,6 +29,8 @@ public:
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
     void SetTimerKind(uint32_t kind) override;
+    // Only the main menu in the scene layer has a profiles button.
+    void UpdateProfilesButton() override;
     InventoryContainer* MakeInventory() override;
     void DeleteInventory(InventoryContainer* inventory) override;
 
@@ -42,6 +44,7 @@ public:
     ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,
                                const KS50::str& portrait) override;
     ContentPtr MakeTextualContent(const KS50::str& caption, const KS50::str& text) override;
+    ContentPtr MakeResetGameContent(std::function<void()> onConfirm) override;
     void InitializeContent(const ContentPtr& content) override;
     void ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) override;
 };

@@ -10,6 +10,9 @@
 #include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
 
+#include "implementation/surfaces/MainMenuSurface.h"
+#include "implementation/surfaces/PauseSurface.h"
+
 namespace lantern_works {
 
 namespace {
@@ -34,7 +37,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"zoomin_surface", &Create<ZoominSurface>},
         {"notebook_surface", nullptr},
         {"map_surface", nullptr},
-        {"main_menu_surface", nullptr},
+        {"main_menu_surface", &Create<MainMenuSurface>},
         {"ho_pick_surface", nullptr},
         {"conversation_zoomin_surface", nullptr},
         {"chapter_surface", nullptr},
@@ -43,7 +46,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"token_surface", nullptr},
         {"puzzle_surface", nullptr},
         {"similarity_surface", nullptr},
-        {"pause_surface", nullptr},
+        {"pause_surface", &Create<PauseSurface>},
         {"difficulty_chooser_surface", nullptr},
         {"paralax_surface", nullptr},
         {"scrolling_puzzle_surface", nullptr},

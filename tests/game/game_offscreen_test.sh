@@ -5,8 +5,8 @@
 #          the really-exit window's Yes end it;
 # close:   a close request opens the really-exit window, whose Yes quits at once (with a fixed
 #          seed);
-# focus:   focus changes reach the game, which resumes and pauses its clocks and saves the
-#          profile's progress when it quits.
+# focus:   focus changes reach the game, which resumes and pauses its clocks; a close request
+#          while paused closes the pause, saves the profile's progress and quits.
 # pointer: the pointer over the hall's lamp, off it and a click on it reach the container's set
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
 # fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
@@ -94,14 +94,15 @@ case "$CHECK" in
     expect_last_line shutdown close
     ;;
   focus)
-    # The close request while paused begins the exit: the game window saves and fades out. The
-    # pause window stays over it until the animated windows close themselves on the exit, so
-    # the run ends by time.
+    # The close request while paused begins the exit: the pause screen closes on it, and the game
+    # window saves, fades out and quits.
     # Long enough for a slow (sanitized) build to reach its ninth update.
-    run_game focus --seconds=20 --focus-gain=3 --focus-loss=6 --inject-close=9
+    # The game starts on the menu without a profile: the default one is made first.
+    run_game focus --seconds=20 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
     expect_exit 0 focus
     in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' \
-      '^time up$' '^shutdown$'
+      '^shutdown$'
+    ! grep -q '^time up$' "$LOG" || fail "focus: the game did not quit after the close request while paused"
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "focus: the profile's progress was not saved"
     ;;
@@ -109,7 +110,7 @@ case "$CHECK" in
     rm -f "$SHOT"
     # The lamp (hall_pr_lamp) spans (464, 200)-(560, 360); the hall has faded in by update 100.
     run_game pointer --seconds=60 --move=100:512:280 --move=110:100:600 --click=120:512:280 \
-      --screenshot="$SHOT" --screenshot-draw=130 --inject-close=140 --click=160:412:464
+      --screenshot="$SHOT" --screenshot-draw=130 --inject-close=140 --click=160:412:464 cheat_sample_hall
     expect_exit 0 pointer
     in_order pointer '^set entered hall_pr_lamp$' '^set left hall_pr_lamp$' '^set entered hall_pr_lamp$' \
       '^set clicked hall_pr_lamp$' '^screenshot ' '^shutdown$'
@@ -146,7 +147,7 @@ case "$CHECK" in
     for draw in 6 60; do
       rm -f "$SHOT"
       run_game "fadein$draw" --seconds=60 --screenshot="$SHOT" --screenshot-draw=$draw \
-        --inject-close=$((draw + 5)) --click=$((draw + 25)):412:464
+        --inject-close=$((draw + 5)) --click=$((draw + 25)):412:464 cheat_sample_hall
       expect_exit 0 "fadein$draw"
       [ -s "$SHOT" ] || fail "fadein: no screenshot after $draw frames"
       hall[$draw]="$(pixel 100 100)"
@@ -160,8 +161,9 @@ case "$CHECK" in
   dialog)
     rm -f "$SHOT"
     # The dialog fades in over 800 ms of game time, at most 30 ms a frame.
-    run_game dialog --seconds=60 --dialog=30:501:301 --screenshot="$SHOT" --screenshot-draw=100 \
-      --inject-close=110 --click=130:412:464
+    # The hall comes in from the menu first.
+    run_game dialog --seconds=60 --dialog=60:501:301 --screenshot="$SHOT" --screenshot-draw=130 \
+      --inject-close=140 --click=160:412:464 cheat_sample_hall
     expect_exit 0 dialog
     in_order dialog '^dialog 262 234 763 535$' '^screenshot ' '^shutdown$'
     gold="200 170 90"

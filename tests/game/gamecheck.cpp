@@ -58,7 +58,9 @@
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
 #include "core/lua/TScript.h"
+#include "engine/core/ExtendedSound.h"
 #include "engine/core/GameScript.h"
+#include "engine/core/GameState.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemSet.h"
@@ -66,12 +68,10 @@
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
-#include "implementation/ZoomTransition.h"
-#include "engine/core/ExtendedSound.h"
-#include "engine/core/GameState.h"
 #include "implementation/GameplaySurface.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/VisualItemSurface.h"
+#include "implementation/ZoomTransition.h"
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/dialogs/DialogueContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
@@ -308,7 +308,8 @@ public:
         Line("hud pick %s", set ? set->GetName().c_str() : "-");
     }
     void UpdateScoreCounter() override {
-        Line("hud score %d", lantern_works::GameState::Exists() ? lantern_works::GameState::Instance().GetScore() : 0);
+        Line("hud score %d",
+             lantern_works::GameState::Exists() ? lantern_works::GameState::Instance().GetScore() : 0);
     }
     void ShowBadClickPenalty() override { Line("hud penalty"); }
     void DisableMapButton() override { Line("hud map-button off"); }
@@ -357,15 +358,16 @@ public:
 
 void ReportHud() {
     if (!gOptions.hud) return;
-    if (CheckHud* hud = dynamic_cast<CheckHud*>(lantern_works::GameWindow::GetHudSurface().get())) hud->ReportList();
+    if (CheckHud* hud = dynamic_cast<CheckHud*>(lantern_works::GameWindow::GetHudSurface().get()))
+        hud->ReportList();
 }
 
 void RunTimeUp() {
     lantern_works::GameWindow* window = lantern_works::GetGameWindow();
     if (!window) return;
     const boost::shared_ptr<lantern_works::GameplaySurface> scene =
-        window->GetContainer().GetSurface<lantern_works::GameplaySurface>(lantern_works::ContainerSurfaceType::kScene,
-                                                                          true);
+        window->GetContainer().GetSurface<lantern_works::GameplaySurface>(
+            lantern_works::ContainerSurfaceType::kScene, true);
     if (!scene) return;
     Line("time-up");
     scene->TimeUp();

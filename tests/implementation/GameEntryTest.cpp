@@ -287,15 +287,15 @@ TEST_F(GameEntryTest, AMissingMainLoopIsLoggedAndInitGoesOn) {
     EXPECT_TRUE(TPlatformTestEnv::Logged("Window class BasicWindow is not built"));
 }
 
-TEST_F(GameEntryTest, TheSampleMainLoopStartsWithADefaultProfile) {
+// The main menu asks for the first profile.
+TEST_F(GameEntryTest, TheSampleMainLoopMakesNoProfile) {
     Put("scripts/mainloop.lua",
         game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/mainloop.lua"));
     ASSERT_TRUE(InitGame("lanternworks"));
     wiring.GiveCursorAway();
     windowManager->Update();
     ASSERT_TRUE(IsMainLoopStarted());
-    EXPECT_EQ(Settings::Instance()->GetNumUsers(), 1);
-    EXPECT_EQ(Text(Settings::Instance()->GetCurrentUserName()), "Emma");
+    EXPECT_EQ(Settings::Instance()->GetNumUsers(), 0);
 }
 
 // One system event in one situation of the game, and what follows.

@@ -16,6 +16,9 @@ local items = {
     { item = "sample_zoom", states = { { state = 3501 } } },
     -- Where a finished search and a run-out chapter lead.
     { item = "map", states = { { state = 3500 } } },
+    -- The opening scene goes on to the map after two seconds.
+    { item = "cutscene1", states = { { state = 3500 } },
+      lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 2000)]] },
     { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 }, { state = 5000 } } },
 }
 

@@ -1,9 +1,7 @@
--- The sample game's main loop: a player profile to start with, then the
--- game window, then the game waits for messages.
+-- The sample game's main loop: the game window opens at once on the main
+-- menu, which asks for a player profile when there is none; then the game
+-- waits for messages.
 return function()
-  if GetNumUsers() == 0 then
-    NewProfileDialogCancel()
-  end
   DoMainWindow("scripts/window/game_window.lua")
   while true do
     WaitForMessage()

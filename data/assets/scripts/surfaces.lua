@@ -8,5 +8,7 @@ Surfaces = {
     { name = "dialogue", script = "surfaces/dialogue/definition.lua" },
     { name = "no_zoom", script = "surfaces/no_zoom/definition.lua" },
     { name = "menu", script = "surfaces/menu/definition.lua" },
+    { name = "pause", script = "surfaces/pause/definition.lua" },
     { name = "map", script = "surfaces/map/definition.lua" },
+    { name = "cutscene1", script = "surfaces/cutscene1/definition.lua" },
 }

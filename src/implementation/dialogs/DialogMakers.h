@@ -5,6 +5,7 @@
 // keeps a pointer to one that is gone.
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
 
 #include "core/foundation/str.h"
 
@@ -36,6 +37,10 @@ public:
     virtual ContentPtr MakeTextualContent(const KS50::str& /*caption*/, const KS50::str& /*text*/) {
         return ContentPtr();
     }
+    // The main menu's bonus content and its restart question (whose Yes
+    // runs onConfirm), each built.
+    virtual ContentPtr MakePremiumContent() { return ContentPtr(); }
+    virtual ContentPtr MakeResetGameContent(std::function<void()> /*onConfirm*/) { return ContentPtr(); }
     // The chapter's score tally and the jewel board's dialog, each built.
     virtual ContentPtr MakeChapterTallyContent() { return ContentPtr(); }
     virtual ContentPtr MakeJewelBoardContent() { return ContentPtr(); }

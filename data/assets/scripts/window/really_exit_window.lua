@@ -1,15 +1,23 @@
--- Asked when the player closes the game's window: Yes quits, No goes back.
+-- Asked when the player leaves: the question slides down from above. Yes
+-- quits through the game's exit; No slides it back up and gives back the
+-- cursor it replaced.
 MakeDialog{
   name = gDialogTable.name,
-  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
-  Text{ name = "question", x = 332, y = 290, w = 360, h = 40, label = "dialog@ttl@really_exit",
-        font = { "default", 20, { 1, 1, 1, 1 } } },
-  Button{ name = "yes", x = 352, y = 444, w = 120, h = 40,
-          graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
-          command = function() PostMessage(CreateNamedMessage(kQuitNow, "Quit")) end,
-          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@yes", flags = kHAlignCenter + kVAlignCenter } },
-  Button{ name = "no", x = 552, y = 444, w = 120, h = 40, close = true,
-          graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
-          command = function() ModalReturn(0) end,
-          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@no", flags = kHAlignCenter + kVAlignCenter } },
+  Window{
+    name = "really_exit_frame", x = 0, y = 0, w = 1024, h = 768,
+    ReallyExitWindow{
+      name = "really_exit_window", x = 312, y = 264, w = 400, h = 240,
+      Bitmap{ name = "panel", image = "dialog/panel", x = 0, y = 0 },
+      Text{ name = "question", x = 20, y = 26, w = 360, h = 40, label = "dialog@ttl@really_exit",
+            font = { "default", 20, { 1, 1, 1, 1 } } },
+      Button{ name = "yes", x = 40, y = 180, w = 120, h = 40,
+              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+              command = function() ExitGame() end,
+              Text{ name = "label", w = 120, h = 40, label = "dialog@btn@yes", flags = kHAlignCenter + kVAlignCenter } },
+      Button{ name = "no", x = 240, y = 180, w = 120, h = 40,
+              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+              command = function() StartFadeout() RestoreCursor() end,
+              Text{ name = "label", w = 120, h = 40, label = "dialog@btn@no", flags = kHAlignCenter + kVAlignCenter } },
+    },
+  },
 }

@@ -110,6 +110,18 @@ public:
     // The countdown follows the game state's active timer: 0 none, 1
     // chapter, 2 jewel board, 3 puzzle.
     virtual void SetTimerKind(uint32_t /*kind*/) {}
+
+    // Animates the HUD out.
+    virtual void HideHud() {}
+    virtual void EnableMapButton() {}
+    // While set the HUD's buttons take no clicks.
+    virtual void SetButtonsBlocked(bool /*blocked*/) {}
+    virtual bool AreButtonsBlocked() { return false; }
+    // Fades the countdown timer in or out.
+    virtual void ShowTimer(bool /*show*/) {}
+    // Asks whether to leave for the main menu; yes runs the handler. False
+    // when nothing was asked (the caller goes on at once).
+    virtual bool AskExitToMenu(std::function<void()> /*onYes*/) { return false; }
 };
 
 // Answers the HUD of the game window, or null when it has none that is a

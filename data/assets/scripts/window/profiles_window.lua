@@ -1,0 +1,53 @@
+-- The players: ten rows, each a toggle with the player's name beside it,
+-- over a background of a top, middle pieces and a bottom, and the buttons
+-- to make, delete and confirm. The window shows the rows of the players
+-- there are and fits the background and buttons below the last one.
+local function Face(label)
+  return Text{ name = "label", w = 100, h = 36, label = label, flags = kHAlignCenter + kVAlignCenter }
+end
+
+local window = {
+  name = "profiles_window", x = 312, y = 0, w = 400, h = 600,
+  Bitmap{ name = "background_top", image = "dialog/profiles_top", x = 0, y = 0 },
+  Text{ name = "title", x = 20, y = 16, w = 360, h = 36, label = "profiles@ttl@title",
+        font = { "default", 20, { 1, 1, 1, 1 } }, flags = kHAlignCenter },
+}
+for piece = 1, 4 do
+  table.insert(window, Bitmap{ name = "background_middle_" .. piece, image = "dialog/profiles_middle",
+                               x = 0, y = 60 + 144 * (piece - 1) })
+end
+table.insert(window, Bitmap{ name = "background_bottom", image = "dialog/profiles_bottom", x = 0, y = 440 })
+for row = 0, 9 do
+  local top = 64 + 36 * row
+  table.insert(window, Button{ name = "check_" .. row, x = 40, y = top, w = 24, h = 24, type = 1,
+                               graphics = { "buttons/checkup", "buttons/checkdown", "buttons/checkover",
+                                            "buttons/checkdownover" } })
+  table.insert(window, Text{ name = "label_" .. row, x = 76, y = top, w = 280, h = 28,
+                             font = { "default", 18, { 1, 1, 1, 1 } } })
+end
+table.insert(window, Button{ name = "button_new", x = 20, y = 480, w = 100, h = 36,
+                             graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+                             command = function()
+                               if not ProfilesDialogNew() then
+                                 DisplayDialog{ "scripts/new_profile_special.lua", name = "new_profile_dialog" }
+                                 ProfilesDialogUpdateView()
+                               end
+                             end,
+                             Face("profiles@btn@new") })
+table.insert(window, Button{ name = "button_delete", x = 150, y = 480, w = 100, h = 36,
+                             graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+                             command = function()
+                               ProfilesDialogDeleteRememberYesNo(1)
+                               ProfilesDialogDelete()
+                               ProfilesDialogDeleteRememberYesNo(0)
+                             end,
+                             Face("profiles@btn@delete") })
+table.insert(window, Button{ name = "button_ok", x = 280, y = 480, w = 100, h = 36,
+                             graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+                             command = function() StartFadeout() end,
+                             Face("profiles@btn@ok") })
+
+MakeDialog{
+  name = "profile_dialog",
+  ProfilesWindow(window),
+}

@@ -1,0 +1,180 @@
+// The main menu: its buttons and lines, what Play means for the current
+// profile, the restart question's ownership, the exit, the bonus content,
+// and the profiles-button hook.
+#include "engine/core/GameState.h"
+#include "implementation/menus/MenusTestKit.h"
+#include "implementation/surfaces/ButtonBuilder.h"
+
+using namespace lantern_works;
+using KS50::str;
+using KS50::TPoint;
+
+namespace {
+
+class MainMenuTest : public menus_test::MenusTest {
+protected:
+    void Click(MainMenuSurface& menu, const char* button) {
+        FireEvent<const ItemButton::Ptr&>(FindButton(menu.GetButtons(), button, true)->GetClickEvent(),
+                                          FindButton(menu.GetButtons(), button, true));
+    }
+    std::string FirstText(MainMenuSurface& menu, const char* set) {
+        return menu.GetVisualItemManager()->GetSet(set, false)->GetItem(0)->GetText().c_str();
+    }
+};
+
+TEST_F(MainMenuTest, TheMenuHasItsButtonsVersionAndNoProfilesButtonWithoutAProfile) {
+    MainMenuSurface& menu = OpenMenu();
+    std::vector<std::string> names;
+    for (const ItemButton::Ptr& button : menu.GetButtons()) names.push_back(button->GetName().c_str());
+    EXPECT_EQ(names,
+              (menus_test::Lines{"play", "options", "exit", "scores", "rules", "profiles", "content"}));
+    EXPECT_EQ(FirstText(menu, "txtVersionInfo"), "VER: 1.27");
+    EXPECT_FALSE(FindButton(menu.GetButtons(), "profiles", true)->IsVisible());
+
+    Settings::Instance()->CreateNewUser("Ada");
+    UpdateMainMenuProfilesButton();
+    EXPECT_TRUE(FindButton(menu.GetButtons(), "profiles", true)->IsVisible());
+    EXPECT_EQ(FirstText(menu, "txtProfiles"), Localize("menu@btn@profiles", "Ada").c_str());
+    EXPECT_EQ(menus_test::Notes().front(), "hud hide");
+}
+
+TEST_F(MainMenuTest, TheProfilesHookLeavesAnyOtherSceneAlone) {
+    UpdateMainMenuProfilesButton();  // no game window: nothing
+    Location();
+    OpenGame();
+    ASSERT_TRUE(Opened("sample_hall"));
+    Settings::Instance()->CreateNewUser("Ada");
+    UpdateMainMenuProfilesButton();  // the hall is no menu: nothing
+    SUCCEED();
+}
+
+TEST_F(MainMenuTest, StartGameShowsTheOpeningSceneOnceThenTheMap) {
+    Settings::Instance()->CreateNewUser("Ada");
+    MainMenuSurface& menu = OpenMenu();
+    const uint32_t cutScene = GameState::Instance().GetLocationIndex("cutscene1");
+    ASSERT_TRUE(GameState::Instance().IsFirstVisit(cutScene));
+    EXPECT_EQ(GameState::Instance().GetTimer(1), GameState::kTimerNotSet);
+    Click(menu, "play");
+    EXPECT_NE(GameState::Instance().GetTimer(1), GameState::kTimerNotSet) << "the chapter timer is reset";
+    EXPECT_FALSE(GameState::Instance().IsFirstVisit(cutScene));
+    EXPECT_EQ(Flow().GetCurrentScreen(), "cutscene1");
+    ASSERT_TRUE(ShowsScreen("cutscene1"));
+    Frames(200, 30);
+    EXPECT_TRUE(ShowsScreen("map")) << "the opening scene goes on to the map";
+
+    Run("PrecacheAndSwitchTo('menu')");
+    ASSERT_TRUE(ShowsScreen("menu"));
+    // The menu is made anew when the flow comes back to it.
+    Click(*Container().GetSurface<MainMenuSurface>(ContainerSurfaceType::kScene), "play");
+    EXPECT_EQ(Flow().GetCurrentScreen(), "map");
+}
+
+TEST_F(MainMenuTest, PlayWithoutAProfileAsksForOneAndStartsOnceItExists) {
+    MainMenuSurface& menu = OpenMenu();
+    sounds.clear();
+    Click(menu, "play");
+    EXPECT_EQ(sounds.front(), "button_click2");
+    ASSERT_TRUE(Top());
+    EXPECT_EQ(Top()->GetName(), "new_profile_dialog");
+    EXPECT_EQ(Flow().GetCurrentScreen(), "menu");
+    // What the dialog's OK runs.
+    Settings* settings = Settings::Instance();
+    EXPECT_EQ(NewProfileDialogOK("Ada"), 0);
+    NewProfileDialogOKStartGame();
+    windowManager->DoPopModal("new_profile_dialog");
+    EXPECT_EQ(Flow().GetCurrentScreen(), "cutscene1");
+    EXPECT_TRUE(FindButton(menu.GetButtons(), "profiles", true)->IsVisible());
+    ASSERT_TRUE(ShowsScreen("cutscene1"));
+    Run("PrecacheAndSwitchTo('menu')");
+    ASSERT_TRUE(ShowsScreen("menu"));
+    FireSimpleEvent(settings->GetProfileChangedEvent());
+    EXPECT_EQ(Flow().GetCurrentScreen(), "menu") << "a second profile change starts nothing";
+}
+
+TEST_F(MainMenuTest, ACompletedGameAsksBeforeItStartsOver) {
+    Settings::Instance()->CreateNewUser("Ada");
+    MainMenuSurface& menu = OpenMenu();
+    GameState::Instance().SetGameCompleted(true);
+    Click(menu, "play");
+    EXPECT_EQ(menus_test::Notes().back(), "show reset");
+    EXPECT_EQ(Flow().GetCurrentScreen(), "menu") << "No leaves the menu as it was";
+    // A second question while the first is still held elsewhere: the first
+    // stays whole for its holder.
+    const DialogMakers::ContentPtr first = menu.GetResetGameContent();
+    Click(menu, "play");
+    EXPECT_NE(menu.GetResetGameContent(), first);
+    EXPECT_EQ(makers.NameOf(first), "reset");
+    ASSERT_TRUE(makers.confirm);
+    makers.confirm();
+    EXPECT_FALSE(GameState::Instance().IsGameComplete());
+    EXPECT_EQ(Flow().GetCurrentScreen(), "cutscene1");
+}
+
+TEST_F(MainMenuTest, WithoutMakersPlayOnACompletedGameOpensNothing) {
+    InstallDialogMakers(nullptr);
+    Settings::Instance()->CreateNewUser("Ada");
+    MainMenuSurface& menu = OpenMenu();
+    GameState::Instance().SetGameCompleted(true);
+    sounds.clear();
+    Click(menu, "play");
+    EXPECT_EQ(sounds, (menus_test::Lines{"button_click2"}));
+    EXPECT_EQ(Flow().GetCurrentScreen(), "menu");
+}
+
+TEST_F(MainMenuTest, ExitOpensOneQuestionAndEndsACutScene) {
+    MainMenuSurface& menu = OpenMenu();
+    PushModal("cutscene_dialog");
+    sounds.clear();
+    Click(menu, "exit");
+    EXPECT_EQ(sounds, (menus_test::Lines{"button_click", "button_click4"}));
+    EXPECT_TRUE(EarlyQuit());
+}
+
+TEST_F(MainMenuTest, BonusContentOpensFromChapterTwo) {
+    Settings::Instance()->CreateNewUser("Ada");
+    MainMenuSurface& menu = OpenMenu();
+    Click(menu, "content");
+    EXPECT_EQ(menus_test::Notes().back(), std::string("show text ") +
+                                              Localize("premium_unavailablet@dtl@title").c_str() + " / " +
+                                              Localize("premium_unavailablet@dtl@text").c_str());
+    GameState::Instance().SetChapter(2);
+    Click(menu, "content");
+    EXPECT_EQ(menus_test::Notes().back(), "show premium");
+}
+
+TEST_F(MainMenuTest, PressesReachNoButtonWhileTheMenuIsNotFullyShown) {
+    MainMenuSurface& menu = OpenMenu();
+    menu.SetVisibility(SurfaceVisibility::kAppearing);
+    bool handled = false;
+    menu.OnMouseDown(TPoint(512, 324), handled);
+    EXPECT_FALSE(handled);
+    menu.SetVisibility(SurfaceVisibility::kShown);
+    menu.OnMouseDown(TPoint(512, 324), handled);
+    EXPECT_TRUE(handled);
+}
+
+TEST_F(MainMenuTest, AddButtonNamesTheMissingSet) {
+    MainMenuSurface& menu = OpenMenu();
+    ButtonList list;
+    VisualItemManager& manager = *menu.GetVisualItemManager();
+    const str na = "menu_pr_buttonplayna";
+    struct Case {
+        str normal, pressed, over, text;
+        std::string message;
+    };
+    for (const Case& c : {Case{"nope", "", "", "", "Normal set 'nope' used by button was not found"},
+                          Case{na, "nope", "", "", "Pressed set 'nope' used by button was not found"},
+                          Case{na, "", "nope", "", "Over set 'nope' used by button was not found"},
+                          Case{na, "", "", "nope", "Text set 'nope' used by button was not found"}}) {
+        EXPECT_EQ(game_test::FatalMessageOf([&] {
+                      AddButton(list, "b", true, manager, c.normal, c.pressed, c.over, str(), "", nullptr,
+                                c.text);
+                  }),
+                  c.message);
+    }
+    EXPECT_TRUE(list.empty());
+    const ItemButton::Ptr made = AddButton(list, "b", true, manager, na, "", "", "no_glow", "", nullptr, "");
+    EXPECT_EQ(made, list.back());
+}
+
+}  // namespace
