@@ -923,6 +923,24 @@ bool HudSurface::AskExitToMenu(const boost::shared_ptr<SimpleSubscriber>& handle
     return true;
 }
 
+namespace {
+// The pause screen's answer to the exit question.
+class CallOnYes : public SimpleSubscriber {
+public:
+    explicit CallOnYes(std::function<void()> call) : call(std::move(call)) {}
+    void Invoke() override {
+        if (call) call();
+    }
+
+private:
+    std::function<void()> call;
+};
+}  // namespace
+
+bool HudSurface::AskExitToMenu(std::function<void()> onYes) {
+    return AskExitToMenu(boost::shared_ptr<SimpleSubscriber>(new CallOnYes(std::move(onYes))));
+}
+
 // ---------------------------------------------------------------------------
 // Buttons
 

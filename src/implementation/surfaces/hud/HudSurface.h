@@ -74,7 +74,7 @@ public:
     void ShowSpecialsCounter(bool show);
     void ShowScrollingPuzzleCounter(bool show);
     void ShowCoins(bool show);
-    void ShowTimer(bool show);
+    void ShowTimer(bool show) override;
     void ShowHintMeter(bool show);
     void RefreshCounters() override;
     void AddHint();
@@ -99,7 +99,7 @@ public:
 
     // Visibility, messages and windows.
     void ShowHud() override;
-    void HideHud();
+    void HideHud() override;
     void HideHudImmediately(bool withSound);
     void SetMessage(const KS50::str& key) override;
     void OnSetMessage();
@@ -110,6 +110,7 @@ public:
     void ShowInfoWindow(const KS50::str& locationKey) override;
     bool AskMiniGameExit(const boost::shared_ptr<SimpleSubscriber>& handler);
     bool AskExitToMenu(const boost::shared_ptr<SimpleSubscriber>& handler);
+    bool AskExitToMenu(std::function<void()> onYes) override;
 
     // Buttons.
     void OnPauseButton(const ItemButton::Ptr& button);
@@ -148,7 +149,9 @@ public:
     void OnControlHidden(const IControl::Ptr& control);
     bool IsInventoryOpen();
     void DisableMapButton() override;
-    void EnableMapButton();
+    void EnableMapButton() override;
+    void SetButtonsBlocked(bool blocked) override { inputBlocked = blocked; }
+    bool AreButtonsBlocked() override { return inputBlocked; }
 
     // Plain state the scene API and the inventory read and write.
     void SetInventoryHiding(bool hiding) override { autoCloseInventory = hiding; }
