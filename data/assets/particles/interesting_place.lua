@@ -12,7 +12,7 @@ SetBlendMode(kBlendAdditiveAlpha)
 pPosition:Init(dPos + Vec2(fRange(-25, 25), fRange(-25, 25)))
 pVelocity:Init(Vec2(fRange(-10, 10), fRange(-40, -10)))
 pScale:Init(dScale * fRange(0.3, 0.7))
-pTint:Init(Vec4(0.9, 0.95, 1, 1))
+pTint:Init(Color(0.9, 0.95, 1, 1))
 pLife:Init(0)
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))

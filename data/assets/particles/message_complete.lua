@@ -12,7 +12,7 @@ SetBlendMode(kBlendAdditiveAlpha)
 pPosition:Init(dPos + Vec2(fRange(-20, 20), fRange(-8, 8)))
 pVelocity:Init(Vec2(fRange(-160, 160), fRange(-120, 60)))
 pScale:Init(dScale * fRange(0.6, 1.2))
-pTint:Init(Vec4(1, 0.85, 0.3, 1))
+pTint:Init(Color(1, 0.85, 0.3, 1))
 pLife:Init(0)
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))

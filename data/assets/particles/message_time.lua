@@ -13,7 +13,7 @@ SetBlendMode(kBlendAdditiveAlpha)
 pPosition:Init(dPos + Vec2(fRange(-20, 20), fRange(-8, 8)))
 pVelocity:Init(Vec2(fRange(-80, 80), fRange(20, 140)))
 pScale:Init(dScale * fRange(0.6, 1.2))
-pTint:Init(Vec4(1, 0.3, 0.2, 1))
+pTint:Init(Color(1, 0.3, 0.2, 1))
 pLife:Init(0)
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
