@@ -14,6 +14,7 @@
 #include "implementation/ReallyExitWindow.h"
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/PremiumContent.h"
 #include "implementation/dialogs/ResetGameContent.h"
 #include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/MainMenuSurface.h"
@@ -151,6 +152,12 @@ DialogMakers::ContentPtr GameWiring::MakeResetGameContent(std::function<void()> 
     const boost::shared_ptr<ResetGameContent> content(new ResetGameContent());
     content->Initialize();
     content->yesHandler.reset(new CallSubscriber(onConfirm));
+    return content;
+}
+
+DialogMakers::ContentPtr GameWiring::MakePremiumContent() {
+    const boost::shared_ptr<PremiumContent> content(new PremiumContent());
+    content->Initialize();
     return content;
 }
 

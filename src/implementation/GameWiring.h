@@ -45,6 +45,7 @@ public:
                                const KS50::str& portrait) override;
     ContentPtr MakeTextualContent(const KS50::str& caption, const KS50::str& text) override;
     ContentPtr MakeResetGameContent(std::function<void()> onConfirm) override;
+    ContentPtr MakePremiumContent() override;
     void InitializeContent(const ContentPtr& content) override;
     void ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) override;
 };

@@ -3,6 +3,9 @@
 -- like "default".
 local styles = {
     default = { family = "fonts/default.mvec", size = 18 },
+    -- The map: a location's name on its label, and the count on its marker.
+    map_location = { family = "fonts/default.mvec", size = 16 },
+    map_tag = { family = "fonts/default.mvec", size = 20 },
 }
 
 local function StyleOf(name)
