@@ -32,9 +32,9 @@
 #          500 ms of game time have passed there;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
-# doors:   on the sample room with a recording HUD: the door to the hall takes a click before the
-#          key is put together but does not open (its text in the status bar, the blocked sound);
-#          the gem's one piece and the key's two make them inventory items; the door then leads
+# doors:   on the sample room with a recording HUD: the door to the hall takes a click once the
+#          key's first piece is found but does not open (its text in the status bar, the blocked
+#          sound); the gem's one piece and the key's two make them inventory items; the door then leads
 #          to the hall and uses the key up. In the hall the door to the map waits for the
 #          chapter's end, the vase rings and breaks, the lever dragged along the floor stays at
 #          its last point, the painting takes no click and the cabinet opens the close-up, where
@@ -282,7 +282,8 @@ case "$CHECK" in
     hall="$HOST_TMP/hall.ppm"
     SHOT="$HOST_TMP/zoom.ppm"
     run_game doors --seconds=120 --hud --seed=7 \
-      --click=60:940:370 --click=90:528:620 --click=120:644:324 --click=150:868:200 --click=180:940:370 \
+      --click=60:528:620 --click=90:940:370 "--lua=100:print('key ' .. GetLOState('sample_key'))" \
+      --click=120:644:324 --click=150:868:200 --click=180:940:370 \
       --shot=400:"$hall" --click=410:920:370 --click=440:630:590 \
       --press=470:250:600 --move=480:350:600 --move=490:440:600 --release=500:440:600 \
       "--lua=520:print('lever ' .. GetLOState('sample_hall_lever') .. ' vase ' .. GetLOState('sample_hall_vase'))" \
@@ -290,9 +291,9 @@ case "$CHECK" in
       "--lua=890:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
       --inject-close=900 --click=920:412:464 cheat_sample_room
     expect_exit 0 doors
-    in_order doors '^mainloop started$' \
+    in_order doors '^mainloop started$' '^set clicked room_pr_key$' \
       '^hud status The door is locked. Its key lies somewhere in the room.$' '^sound blocked_controller$' \
-      '^set clicked room_pr_door$' '^set clicked room_pr_key$' '^inventory sample_gem:1/1:0$' \
+      '^set clicked room_pr_door$' '^key 1002$' '^inventory sample_gem:1/1:0$' \
       '^hud to-inventory sample_key$' '^inventory sample_gem:1/1:0 sample_key:2/2:0$' \
       '^sound default_AccessController$' '^set clicked room_pr_door$' '^inventory sample_gem:1/1:0$' \
       '^exchanged sample_hall$' "^screenshot $hall\$" \
