@@ -281,15 +281,17 @@ case "$CHECK" in
     # (512, 342). Screens fade and zoom for at most 1.5 s of game time, 10 to 30 ms a frame.
     hall="$HOST_TMP/hall.ppm"
     SHOT="$HOST_TMP/zoom.ppm"
+    # The room may still be loading its pictures for a while on a busy machine: the first click
+    # comes late.
     run_game doors --seconds=120 --hud --seed=7 \
-      --click=60:528:620 --click=90:940:370 "--lua=100:print('key ' .. GetLOState('sample_key'))" \
-      --click=120:644:324 --click=150:868:200 --click=180:940:370 \
-      --shot=400:"$hall" --click=410:920:370 --click=440:630:590 \
+      --click=160:528:620 --click=190:940:370 "--lua=200:print('key ' .. GetLOState('sample_key'))" \
+      --click=220:644:324 --click=250:868:200 --click=280:940:370 \
+      --shot=420:"$hall" --click=430:920:370 --click=450:630:590 \
       --press=470:250:600 --move=480:350:600 --move=490:440:600 --release=500:440:600 \
       "--lua=520:print('lever ' .. GetLOState('sample_hall_lever') .. ' vase ' .. GetLOState('sample_hall_vase'))" \
-      --click=530:270:170 --click=560:710:450 --entry=800:sample_gem --click=820:512:342 --shot=880:"$SHOT" \
-      "--lua=890:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
-      --inject-close=900 --click=920:412:464 cheat_sample_room
+      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --shot=830:"$SHOT" \
+      "--lua=840:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
+      --inject-close=850 --click=870:412:464 cheat_sample_room
     expect_exit 0 doors
     in_order doors '^mainloop started$' '^set clicked room_pr_key$' \
       '^hud status The door is locked. Its key lies somewhere in the room.$' '^sound blocked_controller$' \
