@@ -3,6 +3,10 @@
 -- like "default".
 local styles = {
     default = { family = "fonts/default.mvec", size = 18 },
+    -- The HUD's collect list and the inventory bar's tooltip and badge.
+    collect_entry = { family = "fonts/default.mvec", size = 16 },
+    inventory_tooltip = { family = "fonts/default.mvec", size = 15 },
+    inventory_counter = { family = "fonts/default.mvec", size = 13 },
 }
 
 local function StyleOf(name)
