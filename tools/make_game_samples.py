@@ -247,7 +247,7 @@ def hud():
             ("inventorybcg.png", (500, 90), (70, 60, 50)),
             ("inventoryrim.png", (500, 4), (200, 170, 90)),
             ("caseslot.png", (60, 60), (95, 85, 70)),
-            ("hocontainer.png", (420, 75), (205, 195, 165)),
+            ("hocontainer.png", (360, 75), (205, 195, 165)),
             ("middletxt.png", (260, 64), (50, 50, 70)),
             ("scorebcg.png", (140, 36), (40, 120, 200)),
             ("timebcg.png", (90, 36), (200, 80, 40)),
@@ -291,7 +291,7 @@ def icons():
     save_asset("icons/images", "aux_bag.png", flat(64, 64, (150, 100, 50)))
     save_asset("icons/images", "aux_polaroid.png", flat(64, 76, (235, 235, 225)))
     save_asset("icons/images", "aux_holder.png", flat(48, 48, (255, 0, 255)))
-    save_asset("icons/images", "aux_inventorycounter.png", flat(34, 20, (150, 20, 20)))
+    save_asset("icons/images", "aux_inventorycounter.png", flat(34, 29, (150, 20, 20)))
 
 
 def cursors():

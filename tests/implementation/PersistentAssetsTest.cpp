@@ -113,7 +113,7 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     Picture("icons/images/aux_bag.png", 64, 64);
     Picture("icons/images/aux_polaroid.png", 64, 76);
     Picture("icons/images/aux_holder.png", 48, 48);
-    Picture("icons/images/aux_inventorycounter.png", 34, 20);
+    Picture("icons/images/aux_inventorycounter.png", 34, 29);
     PersistentManagerMap& managers = GetPersistentManagers();
     ASSERT_EQ(1u, managers.count("auxilary"));
     for (const char* set :

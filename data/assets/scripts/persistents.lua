@@ -16,7 +16,7 @@ PersistentAssets = {
                     { image = "icons/images/aux_bag.png", width = 64, height = 64 },
                     { image = "icons/images/aux_polaroid.png", width = 64, height = 76 },
                     { image = "icons/images/aux_holder.png", width = 48, height = 48 },
-                    { image = "icons/images/aux_inventorycounter.png", width = 34, height = 20 },
+                    { image = "icons/images/aux_inventorycounter.png", width = 34, height = 29 },
                 },
                 Items = {
                     { name = "aux_pr_eye", image = { image = "cursors/look.png", x = 0, y = 0 } },

@@ -5,7 +5,7 @@
 -- Texture sizes (tools/make_game_samples.py draws them).
 local sizes = {
     ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 500, 90 },
-    ["inventoryrim.png"] = { 500, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 420, 75 },
+    ["inventoryrim.png"] = { 500, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
     ["middletxt.png"] = { 260, 64 }, ["scorebcg.png"] = { 140, 36 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
     ["hintbg.png"] = { 100, 40 }, ["coinslot.png"] = { 26, 26 }, ["goldcoin.png"] = { 26, 26 },
@@ -63,8 +63,8 @@ local pictures = {
     { "hud_pr_tooltipdot", "tooltipdot.png", -20, -20 },
     -- The collect list's grid (four columns, three rows) over its
     -- background; "HoHud" brings both up.
-    { "hud_pr_hocontainerbcg", "hocontainer.png", 300, 688 },
-    { "hud_rg_hocontainer", "hocontainer.png", 300, 688 },
+    { "hud_pr_hocontainerbcg", "hocontainer.png", 375, 688 },
+    { "hud_rg_hocontainer", "hocontainer.png", 375, 688 },
 }
 
 -- The inventory bar, below the screen while closed; "AdvHud" lifts it above
@@ -151,6 +151,8 @@ for i, pose in ipairs(slot_pose) do
         last[k] = v
     end
     poses[i] = animation("CaseslotPose" .. i, pose[1], pose[2], 100, { first, last })
+    -- Turned about its own centre.
+    poses[i].pivotx, poses[i].pivoty = 0, 0
 end
 local function with_poses(list)
     for _, pose in ipairs(poses) do list[#list + 1] = pose end

@@ -63,7 +63,7 @@ protected:
         Picture("icons/images/aux_bag.png", 64, 64);
         Picture("icons/images/aux_polaroid.png", 64, 76);
         Picture("icons/images/aux_holder.png", 48, 48);
-        Picture("icons/images/aux_inventorycounter.png", 34, 20);
+        Picture("icons/images/aux_inventorycounter.png", 34, 29);
         LoadAuxilary();
         previousSource = lantern_works::SetPersistentManagersSource(&TestManagers);
         lantern_works::InstallEntryHooks(&icons);
