@@ -34,6 +34,7 @@
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
 #include "support/DisplayDouble.h"
+#include "support/InventoryWiring.h"
 #include "support/ScreenRenderer.h"
 #include "support/StubTexture.h"
 
@@ -54,14 +55,6 @@ void Serve(const std::string& below) {
     bytes = ReadData(below);
     AddMemoryFile(below.c_str(), bytes.data(), bytes.size());
 }
-
-// The game state's inventory, and icons from the icon store, as in the game.
-class InventoryHooks : public GameHooks, public EntryHooks {
-public:
-    InventoryContainer* MakeInventory() override { return new InventoryContainer(); }
-    void DeleteInventory(InventoryContainer* inventory) override { delete inventory; }
-    void MakeEntryIcons(InventoryEntry& entry) override { entry.LoadIcons(); }
-};
 
 PersistentManagerMap& NoManagers() {
     static PersistentManagerMap managers;
@@ -109,7 +102,7 @@ void RunHudFrames(benchmark::State& state, bool inventory) {
         pictures.push_back(boost::make_shared<StubTexture>(48, 48));
         TextureCache::Insert(str::sprintf("icons/images/icons_pr_item%d.png", i), pictures.back());
     }
-    InventoryHooks hooks;
+    inventory_wiring::InventoryHooks hooks;
     GameHooks* previousGameHooks = InstallGameHooks(&hooks);
     EntryHooks* previousEntryHooks = InstallEntryHooks(&hooks);
     const PersistentManagersSource previousSource = SetPersistentManagersSource(&NoManagers);

@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/lua/TLuaTable.h"
-#include "core/lua/TScript.h"
 #include "core/render/TRenderer.h"
 #include "engine/core/Common.h"
 #include "engine/core/GameHooks.h"
@@ -27,6 +25,7 @@
 #include "implementation/surfaces/hud/InventoryContainerHudDrawer.h"
 #include "implementation/surfaces/hud/InventoryEntry.h"
 #include "implementation/surfaces/hud/InventoryRules.h"
+#include "support/InventoryWiring.h"
 
 using namespace KS50;
 using namespace lantern_works;
@@ -35,14 +34,7 @@ namespace hud_demo {
 
 namespace {
 
-// The game state's inventory and the entries' icons, as the game wires them.
-class InventoryHooks : public GameHooks, public EntryHooks {
-public:
-    InventoryContainer* MakeInventory() override { return new InventoryContainer(); }
-    void DeleteInventory(InventoryContainer* inventory) override { delete inventory; }
-    void MakeEntryIcons(InventoryEntry& entry) override { entry.LoadIcons(); }
-};
-InventoryHooks gHooks;
+inventory_wiring::InventoryHooks gHooks;
 GameHooks* gPreviousGameHooks = nullptr;
 EntryHooks* gPreviousEntryHooks = nullptr;
 PersistentManagersSource gPreviousSource = nullptr;
@@ -78,17 +70,8 @@ boost::shared_ptr<S> AddLayer(const char* root, const char* name, ContainerSurfa
 // The sample "auxilary" manager of the persistent script, without the rest
 // of the persistent assets.
 void LoadAuxilary() {
-    TScript lua;
-    lua.DoLuaString(
-        "local real = dofile\n"
-        "dofile = function(f) if f == 'scripts/locations.lua' then return {} end return real(f) end");
-    if (!lua.RunScript("scripts/persistents.lua")) return;
-    std::unique_ptr<TLuaTable> assets(lua.GetGlobalTable("PersistentAssets"));
-    std::unique_ptr<TLuaTable> map(assets ? assets->GetTable("ManagerMap") : nullptr);
-    std::unique_ptr<TLuaTable> entry(map ? map->GetTable(1.0) : nullptr);
-    if (!entry) return;
-    VisualItemManager* manager = new VisualItemManager();
-    manager->InitializeItems(*entry, "items", "", -1, false);
+    VisualItemManager* manager = inventory_wiring::LoadSampleAuxilary();
+    if (!manager) return;
     LoadPictures(*manager);
     DemoManagers()["auxilary"] = manager;
 }

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/lua/TLuaTable.h"
-#include "core/lua/TScript.h"
-#include "engine/core/GameHooks.h"
 #include "engine/visualitem/TextureCache.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemTestKit.h"
@@ -18,6 +15,7 @@
 #include "implementation/surfaces/hud/IconVisual.h"
 #include "implementation/surfaces/hud/InventoryContainer.h"
 #include "implementation/surfaces/hud/InventoryEntry.h"
+#include "support/InventoryWiring.h"
 
 namespace hud_test {
 
@@ -26,21 +24,6 @@ using item_test::RecordingTexture;
 class IconHooks : public GuideHooks {
 public:
     void MakeEntryIcons(lantern_works::InventoryEntry& entry) override { entry.LoadIcons(); }
-};
-
-// The game state's inventory, and the surfaces refreshed after a new game
-// state, as in the game.
-class InventoryHooks : public lantern_works::GameHooks {
-public:
-    lantern_works::InventoryContainer* MakeInventory() override {
-        return new lantern_works::InventoryContainer();
-    }
-    void DeleteInventory(lantern_works::InventoryContainer* inventory) override { delete inventory; }
-    bool HasGameWindow() override { return lantern_works::GetGameWindow() != nullptr; }
-    void RefreshAllSurfaces() override {
-        if (lantern_works::GameWindow* window = lantern_works::GetGameWindow())
-            window->GetContainer().RefreshAll();
-    }
 };
 
 inline lantern_works::PersistentManagerMap& TestManagers() {
@@ -85,18 +68,8 @@ protected:
     // The sample's "auxilary" manager, its location table left out.
     void LoadAuxilary() {
         game_test::ServeFile("scripts/persistents.lua", surface_test::DataFile("scripts/persistents.lua"));
-        KS50::TScript lua;
-        lua.DoLuaString(
-            "local real = dofile\n"
-            "dofile = function(f) if f == 'scripts/locations.lua' then return {} end return real(f) end");
-        ASSERT_TRUE(lua.RunScript("scripts/persistents.lua"));
-        std::unique_ptr<KS50::TLuaTable> assets(lua.GetGlobalTable("PersistentAssets"));
-        ASSERT_TRUE(assets);
-        std::unique_ptr<KS50::TLuaTable> map(assets->GetTable("ManagerMap"));
-        std::unique_ptr<KS50::TLuaTable> entry(map->GetTable(1.0));
-        ASSERT_EQ(std::string(entry->GetString("name", "").c_str()), "auxilary");
-        lantern_works::VisualItemManager* manager = new lantern_works::VisualItemManager();
-        manager->InitializeItems(*entry, "items", "", -1, false);
+        lantern_works::VisualItemManager* manager = inventory_wiring::LoadSampleAuxilary();
+        ASSERT_TRUE(manager);
         TestManagers()["auxilary"] = manager;
     }
     void Picture(const std::string& name, int width, int height) {
@@ -126,7 +99,7 @@ protected:
     }
 
     IconHooks icons;
-    InventoryHooks gameHooks;
+    inventory_wiring::InventoryHooks gameHooks;
     lantern_works::GameHooks* previousGameHooks = nullptr;
     lantern_works::PersistentManagersSource previousSource = nullptr;
     std::vector<boost::shared_ptr<RecordingTexture>> textures;
