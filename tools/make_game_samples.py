@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Remakes the game's sample pictures under data/assets/surfaces, the game
 cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
-the dialog contents' under data/assets/dialog/specializations and the
-portraits under data/assets/images.
+the dialog contents' under data/assets/dialog/specializations, the
+portraits under data/assets/images and the inventory icons under
+data/assets/icons/images.
 
 Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
 are flat or banded colours so that they stay small; objects are simple
