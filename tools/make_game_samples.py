@@ -279,6 +279,8 @@ ICON_COLOURS = {
     "sample_seeds": (60, 170, 60),
     "sample_photo": (60, 110, 220),
     "sample_amulet": (170, 60, 190),
+    "sample_key": (200, 160, 90),
+    "sample_gem": (220, 40, 200),
 }
 
 

@@ -8,4 +8,7 @@ return {
     { name = "sample_photo", standard = 3, large = 1 },
     -- Gathered in parts: the bar shows how many are found.
     { name = "sample_amulet", standard = 0, large = 1 },
+    -- The sample location's key (from two pieces of the search) and gem.
+    { name = "sample_key", standard = 0, large = 1 },
+    { name = "sample_gem", standard = 2, large = 1 },
 }

@@ -165,7 +165,7 @@ TEST_F(InventoryTest, TheHudShowsTheCollectListInItsSlot) {
 
 TEST_F(InventoryTest, TheIconTableAndItsFatalErrors) {
     const IconVisual& store = IconVisual::Instance();
-    EXPECT_EQ(store.GetDefinitions().size(), 4u);
+    EXPECT_EQ(store.GetDefinitions().size(), 6u);
     EXPECT_EQ(store.GetDefinition("sample_seeds").standard, IconVisual::kBag);
     EXPECT_EQ(store.GetDefinition("sample_seeds").large, IconVisual::kLargeFile);
     EXPECT_EQ("Can not find entry with name nothing",

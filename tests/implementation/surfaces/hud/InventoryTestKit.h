@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         dialog_test::ServeDataFolder("icons");
-        for (const char* name : {"sample_lantern", "sample_seeds", "sample_photo", "sample_amulet"}) {
+        for (const char* name : {"sample_lantern", "sample_seeds", "sample_photo", "sample_amulet",
+                                 "sample_key", "sample_gem"}) {
             Picture(std::string("icons/images/icons_pr_") + name + ".png", 48, 48);
             Picture(std::string("icons/images/icons_pr_") + name + "large.png", 96, 96);
         }
