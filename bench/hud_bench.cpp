@@ -1,7 +1,8 @@
 // One frame of the sample HUD in the scene mode, shown, with its countdown
 // running and a hint recharge under way: the update (fades, animations,
 // recharge mask, countdown text) and the draw, on the renderer's null back
-// end with stand-in textures.
+// end with stand-in textures. The second adds a full collect list and an
+// open inventory bar of seven items whose tooltips all show.
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
@@ -16,15 +17,24 @@
 #include "core/foundation/TPlatform.h"
 #include "core/render/TRenderer.h"
 #include "core/window/TWindowManager.h"
+#include "engine/core/GameHooks.h"
 #include "engine/core/GameState.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
+#include "engine/visualitem/VisualItemManager.h"
+#include "implementation/EntryHooks.h"
 #include "implementation/FontManager.h"
+#include "implementation/surfaces/hud/HoContainer.h"
 #include "implementation/surfaces/hud/HudSurface.h"
+#include "implementation/surfaces/hud/IconVisual.h"
+#include "implementation/surfaces/hud/InventoryContainer.h"
+#include "implementation/surfaces/hud/InventoryContainerHudDrawer.h"
+#include "implementation/surfaces/hud/InventoryEntry.h"
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
 #include "support/DisplayDouble.h"
+#include "support/InventoryWiring.h"
 #include "support/ScreenRenderer.h"
 #include "support/StubTexture.h"
 
@@ -46,7 +56,17 @@ void Serve(const std::string& below) {
     AddMemoryFile(below.c_str(), bytes.data(), bytes.size());
 }
 
-void BM_HudFrameSceneMode(benchmark::State& state) {
+PersistentManagerMap& NoManagers() {
+    static PersistentManagerMap managers;
+    return managers;
+}
+
+const int kBarItems = 7;
+
+// The sample HUD in the scene mode, shown, its countdown and a hint recharge
+// running; with inventory, a full collect list and seven items in the open
+// bar, every tooltip shown.
+void RunHudFrames(benchmark::State& state, bool inventory) {
     DisplayDouble display;
     SetDisplayForTesting(&display);
     TRenderer::SetBackendFactory(nullptr);
@@ -74,6 +94,18 @@ void BM_HudFrameSceneMode(benchmark::State& state) {
             }
         }
     }
+    // Seven file icons; the badge's background is left out (no "auxilary"
+    // manager), its text is drawn.
+    static std::string icons = "local t = {} for i = 1, 7 do t[i] = { name = 'item' .. i } end return t";
+    AddMemoryFile("icons/icons.lua", icons.data(), icons.size());
+    for (int i = 1; i <= kBarItems; ++i) {
+        pictures.push_back(boost::make_shared<StubTexture>(48, 48));
+        TextureCache::Insert(str::sprintf("icons/images/icons_pr_item%d.png", i), pictures.back());
+    }
+    inventory_wiring::InventoryHooks hooks;
+    GameHooks* previousGameHooks = InstallGameHooks(&hooks);
+    EntryHooks* previousEntryHooks = InstallEntryHooks(&hooks);
+    const PersistentManagersSource previousSource = SetPersistentManagersSource(&NoManagers);
     {
         GameState::Create(0);
         GameState::Instance().SetHints(0);
@@ -89,13 +121,52 @@ void BM_HudFrameSceneMode(benchmark::State& state) {
         hud->SetTimerKind(1);
         hud->ResumeCounter();
         if (!hud->GetHintRecharge()) state.SkipWithError("no hint recharge runs");
+        if (inventory) {
+            const boost::shared_ptr<HoContainer> list = hud->CreateHoContainer();
+            for (int i = 0; i < int(HoContainer::kMaxEntries); ++i)
+                list->AddEntry(str::sprintf("object%d", i))->SetCount(uint32_t(i % 3));
+            hud->SetActiveControl(list);
+            for (int i = 1; i <= kBarItems; ++i) {
+                const boost::shared_ptr<InventoryEntry> entry(new InventoryEntry(str::sprintf("item%d", i)));
+                entry->SetTotal(i % 2 ? 1 : 4);
+                entry->SetCount(1);
+                GameState::Instance().GetInventory()->AddEntry(entry);
+            }
+            hud->RequestInventory(true, true);
+            const InventoryContainerHudDrawer& bar = *hud->GetInventoryBar();
+            for (const auto& drawer : bar.GetDrawers()) drawer->SetHover(true);
+            // The tooltips show 800 ms after the pointer came to rest.
+            bool shown = false;
+            for (int frame = 0; frame < 1000000 && !shown; ++frame) {
+                hud->Update();
+                shown = hud->IsInventoryOpen();
+                for (const auto& drawer : bar.GetDrawers()) shown = shown && drawer->GetTooltipAlpha() >= 1;
+            }
+            if (!shown) state.SkipWithError("the tooltips never showed");
+        }
+        TRenderer* renderer = TRenderer::GetInstance();
         for (auto _ : state) {
             hud->Update();
-            hud->RenderContent();
+            if (!inventory) {
+                hud->RenderContent();
+                continue;
+            }
+            // Inside a frame, so that the texts reach the back end.
+            renderer->BeginDraw();
+            {
+                T2dScope scope;
+                T2dScope::Begin(scope);
+                hud->RenderContent();
+            }
+            renderer->EndDraw(false);
         }
     }
+    IconVisual::Destroy();
     AnimationRegistry::Destroy();
     GameState::Destroy();
+    SetPersistentManagersSource(previousSource);
+    InstallEntryHooks(previousEntryHooks);
+    InstallGameHooks(previousGameHooks);
     TextureCache::Destroy();
     FontManager::Destroy();
     pictures.clear();
@@ -104,6 +175,11 @@ void BM_HudFrameSceneMode(benchmark::State& state) {
     TRenderer::Destroy();
     SetDisplayForTesting(nullptr);
 }
+
+void BM_HudFrameSceneMode(benchmark::State& state) { RunHudFrames(state, false); }
 BENCHMARK(BM_HudFrameSceneMode)->Unit(benchmark::kMicrosecond);
+
+void BM_HudFrameWithInventory(benchmark::State& state) { RunHudFrames(state, true); }
+BENCHMARK(BM_HudFrameWithInventory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

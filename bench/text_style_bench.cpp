@@ -1,6 +1,5 @@
-// A line of game text drawn plain, shadowed and engraved. Each extra copy
-// changes the text's colour, and each change lays the text out again, where
-// a plain text lays out only when it changes.
+// A line of game text drawn plain, shadowed and engraved. The extra copies
+// draw the one layout in their own colour.
 
 #include <benchmark/benchmark.h>
 

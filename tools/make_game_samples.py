@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Remakes the game's sample pictures under data/assets/surfaces, the game
 cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
-the dialog contents' under data/assets/dialog/specializations and the
-portraits under data/assets/images.
+the dialog contents' under data/assets/dialog/specializations, the
+portraits under data/assets/images and the inventory icons under
+data/assets/icons/images.
 
 Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
 are flat or banded colours so that they stay small; objects are simple
@@ -353,7 +354,10 @@ def hud():
     save("hud", "hud_strip.png", image)
     for name, size, colour in (
             ("advcontainer.png", (420, 85), (128, 128, 128)),
-            ("inventorybcg.png", (420, 14), (70, 60, 50)),
+            ("inventorybcg.png", (500, 90), (70, 60, 50)),
+            ("inventoryrim.png", (500, 4), (200, 170, 90)),
+            ("caseslot.png", (60, 60), (95, 85, 70)),
+            ("hocontainer.png", (360, 75), (205, 195, 165)),
             ("middletxt.png", (260, 64), (50, 50, 70)),
             ("scorebcg.png", (140, 36), (40, 120, 200)),
             ("timebcg.png", (90, 36), (200, 80, 40)),
@@ -375,6 +379,31 @@ def hud():
             save("hud", "%s%s.png" % (button, suffix),
                  flat(size[0], size[1], tuple(min(255, int(c * factor)) for c in colour)))
     save("hud", "hintdisabled.png", flat(50, 22, (100, 100, 100)))
+
+
+# The sample inventory items' pictures: a flat colour each, standard 48 x 48
+# and large 96 x 96.
+ICON_COLOURS = {
+    "sample_lantern": (240, 200, 40),
+    "sample_seeds": (60, 170, 60),
+    "sample_photo": (60, 110, 220),
+    "sample_amulet": (170, 60, 190),
+    "sample_key": (200, 160, 90),
+    "sample_gem": (220, 40, 200),
+}
+
+
+def icons():
+    """The inventory icons under data/assets/icons/images, and the bag, the
+    polaroid, their holder and the count badge the "auxilary" manager
+    composes them with."""
+    for name, colour in ICON_COLOURS.items():
+        save_asset("icons/images", "icons_pr_%s.png" % name, flat(48, 48, colour))
+        save_asset("icons/images", "icons_pr_%slarge.png" % name, flat(96, 96, colour))
+    save_asset("icons/images", "aux_bag.png", flat(64, 64, (150, 100, 50)))
+    save_asset("icons/images", "aux_polaroid.png", flat(64, 76, (235, 235, 225)))
+    save_asset("icons/images", "aux_holder.png", flat(48, 48, (255, 0, 255)))
+    save_asset("icons/images", "aux_inventorycounter.png", flat(34, 29, (150, 20, 20)))
 
 
 def cursors():
@@ -492,6 +521,7 @@ if __name__ == "__main__":
     profiles()
     cutscene()
     hud()
+    icons()
     cursors()
     confirmations()
     premium_content()

@@ -77,6 +77,7 @@ hud_cue jb_prismatic synth 0.25 sine 1568 gain -12 fade 0.005 0.25 0.1
 hud_cue coins_converted synth 0.3 sine 784-1568 gain -10 fade 0.01 0.3 0.1
 hud_cue hint_charged synth 0.3 sine 659 sine 988 gain -12 fade 0.01 0.3 0.1
 hud_cue hint_used synth 0.2 sine 1046-523 gain -12 fade 0.01 0.2 0.08
+hud_cue inv_out synth 0.15 sine 700-350 gain -12 fade 0.005 0.15 0.05
 
 # The hidden-object search: a dull thud for a click on nothing, a picked
 # object's sparkle (the default for every object), a bright rising run when

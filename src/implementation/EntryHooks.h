@@ -38,6 +38,8 @@ public:
     // A new guide for the game window, which takes it over; null gives the
     // window a link that does nothing.
     virtual GuideLink* MakeGuide(SurfaceContainer* /*container*/) { return nullptr; }
+    // Gives a new inventory entry its icons; none by default.
+    virtual void MakeEntryIcons(InventoryEntry& /*entry*/) {}
     // Draws the inventory entry the player holds at the point.
     virtual void DrawHeldItem(InventoryEntry* /*entry*/, const KS50::TPoint& /*position*/) {}
     // Releases the inventory's icon store at shutdown.

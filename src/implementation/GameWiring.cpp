@@ -19,7 +19,10 @@
 #include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/IconVisual.h"
 #include "implementation/surfaces/hud/InventoryContainer.h"
+#include "implementation/surfaces/hud/InventoryEntry.h"
+#include "implementation/surfaces/hud/InventoryEntryDrawer.h"
 
 namespace lantern_works {
 
@@ -127,6 +130,14 @@ int GameWiring::GetActiveLayerType() {
     GameWindow* window = GetGameWindow();
     return window ? window->GetContainer().GetActiveSurfaceType() : 0;
 }
+
+void GameWiring::MakeEntryIcons(InventoryEntry& entry) { entry.LoadIcons(); }
+
+void GameWiring::DrawHeldItem(InventoryEntry* entry, const KS50::TPoint& position) {
+    InventoryEntryDrawer::DrawHeld(entry, position);
+}
+
+void GameWiring::DestroyIconStore() { IconVisual::Destroy(); }
 
 DialogMakers::ContentPtr GameWiring::MakeInfoContent(const KS50::str& caption, const KS50::str& text,
                                                      const KS50::str& portrait) {

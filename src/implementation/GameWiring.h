@@ -39,6 +39,9 @@ public:
     KS50::TWindow* GetGameCursor() override;
     bool IsCutSceneShown() override;
     int GetActiveLayerType() override;
+    void MakeEntryIcons(InventoryEntry& entry) override;
+    void DrawHeldItem(InventoryEntry* entry, const KS50::TPoint& position) override;
+    void DestroyIconStore() override;
 
     // DialogMakers
     ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,

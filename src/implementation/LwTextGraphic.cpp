@@ -17,22 +17,14 @@ void LwTextGraphic::Draw(const TVec2& position, unsigned maxHeight, float scale,
     switch (mStyle) {
         case kPlain:
             break;
-        case kShadow: {
-            const TVec4 color = GetColor();
-            SetColor(TVec4(0, 0, 0, color.w));
-            TTextGraphic::Draw(position + offset, maxHeight + 1, scale, alpha, target);
-            SetColor(color);
+        case kShadow:
+            // The copies take their colour for the draw only: no new layout.
+            DrawInColor(position + offset, maxHeight + 1, scale, alpha, target, TVec4(0, 0, 0, GetColor().w));
             break;
-        }
-        case kEngraved: {
-            const TVec4 color = GetColor();
-            SetColor(TVec4(1.0f, 1.0f, 1.0f, 0.19f));
-            TTextGraphic::Draw(position + offset, maxHeight, scale, alpha, target);
-            SetColor(TVec4(0.1f, 0.1f, 0.1f, 0.42f));
-            TTextGraphic::Draw(position - offset, maxHeight, scale, alpha, target);
-            SetColor(color);
+        case kEngraved:
+            DrawInColor(position + offset, maxHeight, scale, alpha, target, TVec4(1.0f, 1.0f, 1.0f, 0.19f));
+            DrawInColor(position - offset, maxHeight, scale, alpha, target, TVec4(0.1f, 0.1f, 0.1f, 0.42f));
             break;
-        }
         default:
             RaiseFatalError("Unknown style");
     }

@@ -5,8 +5,8 @@
 namespace lantern_works {
 
 // The engine's laid-out text drawn in one of the game's styles: plain, with a
-// drop shadow, or engraved. A styled draw changes the text's colour for each
-// extra copy, and each change lays the text out again.
+// drop shadow, or engraved. The extra copies draw the one layout in their
+// own colour.
 class LwTextGraphic : public KS50::TTextGraphic {
 public:
     enum Style { kPlain = 0, kShadow = 1, kEngraved = 2 };

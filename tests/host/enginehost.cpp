@@ -63,7 +63,8 @@
 //                      in the sample dialogue surface over a fill (dialogsdemo.h): "yesno" or "info"
 //   --hud=NAME         set the 1024 x 768 display mode and show the sample HUD over a known game
 //                      state in a given mode, with the info window open for "info" (huddemo.h):
-//                      "scene", "board" or "info"
+//                      "scene", "board" or "info"; "inventory" opens the bar over a file icon, a
+//                      bag and an item at 2/5, "list" shows the sample room's collect list
 //   --mainloop         set the 1024 x 768 display mode and run the data folder's
 //                      "scripts/mainloop.lua" in the window script, as a game does; events,
 //                      updates and draws then go to the window manager

@@ -236,9 +236,9 @@ check_hud() {
   local assets
   assets="$(dirname "$0")/../../data/assets"
   cp -r "$assets/dialog" "$assets/images" "$assets/fonts" "$assets/scripts" "$assets/surfaces" \
-    "$assets/particles" "$assets/strings.xml" "$KS50_RESOURCES/assets/"
+    "$assets/particles" "$assets/icons" "$assets/cursors" "$assets/strings.xml" "$KS50_RESOURCES/assets/"
   local name shot
-  for name in scene board info; do
+  for name in scene board info inventory list; do
     shot="$HOST_TMP/hud-$name.ppm"
     run_host "hud-$name" --hud="$name" --ticks=12 --screenshot="$shot"
     expect_exit 0 "hud $name"
@@ -246,6 +246,41 @@ check_hud() {
     grep -q "^hud $name " "$LOG" || fail "hud $name: the HUD was not shown"
     expect_last_line "shutdown" "hud $name"
   done
+  # The open inventory bar: each icon's colour at its slot, the bag's and the
+  # item's colour inside the composed icon, the badge under "2/5".
+  shot="$HOST_TMP/hud-inventory.ppm"
+  local what x w h want samples=0
+  while read -r what x y; do
+    case "$what" in
+      lantern) want="240 200 40" ;;
+      amulet) want="170 60 190" ;;
+      badge) want="150 20 20" ;;
+      bag) want="150 100 50" ;;
+      seeds) want="60 170 60" ;;
+      *) fail "hud inventory: unknown sample $what" ;;
+    esac
+    near "$(ppm_pixel "$shot" "$x" "$y")" "$want" ||
+      fail "hud inventory: $what shows $(ppm_pixel "$shot" "$x" "$y") at $x $y, not $want"
+    samples=$((samples + 1))
+  done < <(sed -n 's/^hud sample //p' "$HOST_TMP/hud-inventory.out")
+  [ "$samples" -eq 5 ] || fail "hud inventory: $samples sample points, not 5"
+  # The collect list in the scene mode: dark text in each entry's cell on the
+  # light grid.
+  shot="$HOST_TMP/hud-list.ppm"
+  local cell cells=0
+  while read -r cell x y w h; do
+    local found=0
+    for ((row = y; row < y + h; row++)); do
+      if od -An -tu1 -v -w3 -j $((((row * 1024) + x) * 3 + 16)) -N $((w * 3)) "$shot" |
+        awk '$1 < 110 && $2 < 110 && $3 < 110 { found = 1 } END { exit !found }'; then
+        found=1
+        break
+      fi
+    done
+    [ "$found" -eq 1 ] || fail "hud list: no text in the cell of entry $cell"
+    cells=$((cells + 1))
+  done < <(sed -n 's/^hud cell //p' "$HOST_TMP/hud-list.out")
+  [ "$cells" -eq 4 ] || fail "hud list: $cells cells, not 4"
   shot="$HOST_TMP/hud-scene.ppm"
   near "$(ppm_pixel "$shot" 184 728)" "40 120 200" || fail "hud: no score background in the scene mode"
   near "$(ppm_pixel "$shot" 744 728)" "200 80 40" || fail "hud: no timer background in the scene mode"

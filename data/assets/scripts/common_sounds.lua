@@ -40,6 +40,8 @@ return {
     diary_click = { "sounds/diary_click.ogg" },
     jb_gold_transfer = { "sounds/jb_gold_transfer.ogg" },
     bad_click = { "sounds/bad_click.ogg" },
+    -- The inventory bar closes.
+    inv_out = { "sounds/inv_out.ogg" },
     jb_upgrades_loop = { "sounds/jb_upgrades_loop.ogg" },
     jb_prismatic = { "sounds/jb_prismatic.ogg" },
     coins_converted = { "sounds/coins_converted.ogg" },

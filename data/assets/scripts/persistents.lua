@@ -9,13 +9,30 @@ PersistentAssets = {
         -- Spelled so: the HUD asks for it by this name.
         {
             name = "auxilary",
-            directory = "cursors/",
+            directory = "",
             items = {
                 Textures = {
-                    { image = "look.png", width = 16, height = 16 },
+                    { image = "cursors/look.png", width = 16, height = 16 },
+                    { image = "icons/images/aux_bag.png", width = 64, height = 64 },
+                    { image = "icons/images/aux_polaroid.png", width = 64, height = 76 },
+                    { image = "icons/images/aux_holder.png", width = 48, height = 48 },
+                    { image = "icons/images/aux_inventorycounter.png", width = 34, height = 29 },
                 },
                 Items = {
-                    { name = "aux_pr_eye", image = { image = "look.png", x = 0, y = 0 } },
+                    { name = "aux_pr_eye", image = { image = "cursors/look.png", x = 0, y = 0 } },
+                    -- An inventory icon of type 2 or 3 is the group's sets drawn
+                    -- over their area, the item's picture in place of the holder.
+                    { name = "auxilary_pr_bag", image = { image = "icons/images/aux_bag.png", x = 0, y = 0 } },
+                    { name = "auxilary_rg_bagarea", image = { image = "icons/images/aux_bag.png", x = 0, y = 0 } },
+                    { name = "auxilary_pr_bagholder", image = { image = "icons/images/aux_holder.png", x = 8, y = 12 } },
+                    { name = "auxilary_pr_polaroid", image = { image = "icons/images/aux_polaroid.png", x = 0, y = 0 } },
+                    { name = "auxilary_rg_polaroidarea",
+                      image = { image = "icons/images/aux_polaroid.png", x = 0, y = 0 } },
+                    { name = "auxilary_pr_polaroidholder",
+                      image = { image = "icons/images/aux_holder.png", x = 8, y = 6 } },
+                    -- The badge under an item's "found/total".
+                    { name = "auxilary_pr_inventorycounter",
+                      image = { image = "icons/images/aux_inventorycounter.png", x = 0, y = 0 } },
                 },
             },
         },

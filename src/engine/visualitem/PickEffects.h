@@ -73,6 +73,7 @@ public:
     bool IsInSecondPhase() const { return mInSecondPhase; }
     float GetSizeFactor() const { return mSizeFactor; }
     const KS50::str& GetText() const { return mText; }
+    KS50::TPoint GetTarget() const { return KS50::TPoint(mTargetX, mTargetY); }
 
 private:
     PickClone mClone;

@@ -114,6 +114,8 @@ struct TTextGraphic::TDrawContext {
     float penY = 0;
     TVec2 origin;
     TBwMiniVecDraw* drawer = nullptr;
+    // Stands for the graphic's own colour in this draw; null for none.
+    const TVec4* baseColor = nullptr;
 };
 
 TTextGraphic::TTextGraphic(const str& text, int width, int height, unsigned flags, const str& fontName,
@@ -204,11 +206,13 @@ void TTextGraphic::InitRun(TTextRun& run, int pos, TMvecFont* defaultFont) {
     run.size = top.size;
     run.baseline = run.font ? static_cast<int>(run.scale * (run.font->GetAscent() + run.font->GetMargin(true))) : 0;
     run.color = top.color;
+    run.baseColor = top.baseColor;
     run.bold = mState->bold;
     run.italic = mState->italic;
     run.underline = mState->underline;
     run.linkId = mState->linkId;
     run.linkColor = mState->linkColor;
+    run.linkColorBase = mState->linkColorBase;
     run.outlineSize = mState->outlineSize;
     run.outlineColor = mState->outlineColor;
     run.track = mState->track;
@@ -247,10 +251,13 @@ bool TTextGraphic::ParseTag(int& pos, TLineLayout& line) {
         line.done = line.tagCountsAsChar = true;
     } else if (IsTag(tag, "a")) {
         if (GetTagAttribute(tag, "id", value)) s.linkId = str(value.c_str());
-        s.linkColor = GetTagAttribute(tag, "color", value) ? ParseColor(value, false) : s.TopFont().color;
+        const bool own = GetTagAttribute(tag, "color", value);
+        s.linkColor = own ? ParseColor(value, false) : s.TopFont().color;
+        s.linkColorBase = !own && s.TopFont().baseColor;
     } else if (IsTag(tag, "/a")) {
         s.linkId = str();
         s.linkColor = s.TopFont().color;
+        s.linkColorBase = s.TopFont().baseColor;
     } else if (IsTag(tag, "b")) {
         s.bold = true;
     } else if (IsTag(tag, "/b")) {
@@ -274,7 +281,10 @@ bool TTextGraphic::ParseTag(int& pos, TLineLayout& line) {
     } else if (IsTag(tag, "font")) {
         TTextFontState entry = s.TopFont();
         if (GetTagAttribute(tag, "size", value)) entry.size = MarkupInt(value);
-        if (GetTagAttribute(tag, "color", value)) entry.color = ParseColor(value, true);
+        if (GetTagAttribute(tag, "color", value)) {
+            entry.color = ParseColor(value, true);
+            entry.baseColor = false;
+        }
         if (GetTagAttribute(tag, "face", value)) entry.face = str(value.c_str());
         s.PushFont(entry);
     } else if (IsTag(tag, "/font")) {
@@ -585,6 +595,16 @@ void TTextGraphic::ForEachChar(int first, int last, F&& f) const {
 
 void TTextGraphic::Draw(const TVec2& position, unsigned maxHeight, float scale, float alpha,
                         const boost::shared_ptr<TTexture>& target) {
+    DrawLayout(position, maxHeight, scale, alpha, target, nullptr);
+}
+
+void TTextGraphic::DrawInColor(const TVec2& position, unsigned maxHeight, float scale, float alpha,
+                               const boost::shared_ptr<TTexture>& target, const TVec4& color) {
+    DrawLayout(position, maxHeight, scale, alpha, target, &color);
+}
+
+void TTextGraphic::DrawLayout(const TVec2& position, unsigned maxHeight, float scale, float alpha,
+                              const boost::shared_ptr<TTexture>& target, const TVec4* baseColor) {
     // Nothing to see at scale 0 either, and the line tops divide by it.
     if (!(scale > 0) || mLines.empty()) return;
     TDrawContext context;
@@ -593,6 +613,7 @@ void TTextGraphic::Draw(const TVec2& position, unsigned maxHeight, float scale, 
     context.scale = scale;
     context.target = target;
     context.origin = position;
+    context.baseColor = baseColor;
     if (!target) {
         if (TRenderer* renderer = TRenderer::PeekInstance()) {
             const TRect viewport = renderer->GetViewport();
@@ -638,7 +659,9 @@ void TTextGraphic::DrawRun(TDrawContext& context, const TTextLine& line, const T
     TBwMiniVecDraw& drawer = *context.drawer;
     drawer.SetItalic(run.italic);
     const int baseline = line.baseline + (run.track == 1 ? static_cast<int>(line.maxOutline * 4) : 0);
-    const TVec4& textColor = mHoverLink.byteLength() > 0 && mHoverLink == run.linkId ? run.linkColor : run.color;
+    const bool linkHovered = mHoverLink.byteLength() > 0 && mHoverLink == run.linkId;
+    const bool base = context.baseColor && (linkHovered ? run.linkColorBase : run.baseColor);
+    const TVec4& textColor = base ? *context.baseColor : linkHovered ? run.linkColor : run.color;
 
     float stroke0 = outline;
     float stroke1 = 0;

@@ -28,6 +28,9 @@ struct TTextRun {
     // The font this run stands in for with the default font, else null.
     TMvecFont* fallbackOwner = nullptr;
     TVec4 color;
+    // Whether color is the graphic's own, and likewise linkColor.
+    bool baseColor = true;
+    bool linkColorBase = false;
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -92,6 +95,10 @@ public:
     // offset by the renderer's viewport. Nothing for a negative scale.
     virtual void Draw(const TVec2& position, unsigned maxHeight, float scale, float alpha,
                       const boost::shared_ptr<TTexture>& target);
+    // As Draw, with color in place of the graphic's own colour wherever the
+    // text uses that, without laying the text out again.
+    void DrawInColor(const TVec2& position, unsigned maxHeight, float scale, float alpha,
+                     const boost::shared_ptr<TTexture>& target, const TVec4& color);
 
     // Each lays the text out again when the value changes.
     void SetText(const str& text);
@@ -149,6 +156,8 @@ private:
     // after its start are read again as they were.
     void RestoreState(const TTextRun& run);
     void InitRun(TTextRun& run, int pos, TMvecFont* defaultFont);
+    void DrawLayout(const TVec2& position, unsigned maxHeight, float scale, float alpha,
+                    const boost::shared_ptr<TTexture>& target, const TVec4* baseColor);
     void DrawLine(TDrawContext& context, const TTextLine& line, float& lineTop);
     void DrawRun(TDrawContext& context, const TTextLine& line, const TTextRun& run, float lineTop, bool outlinePass);
     // The characters of [first, last] with backslash escapes resolved, each

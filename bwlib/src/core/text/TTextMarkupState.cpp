@@ -11,6 +11,7 @@ void TTextMarkupState::Reset() {
     alignments[0] = -1;
     linkId = str();
     linkColor = TVec4();
+    linkColorBase = false;
     outlineSize = 0;
     outlineColor = TVec4();
     track = 0;

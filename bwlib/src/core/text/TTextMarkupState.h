@@ -14,6 +14,8 @@ struct TTextFontState {
     str face;
     int size = 16;
     TVec4 color;
+    // The colour is the graphic's own (no tag set it).
+    bool baseColor = true;
 };
 
 // The mark-up interpreter's state: the font and alignment stacks and the
@@ -32,6 +34,7 @@ struct TTextMarkupState {
     int alignmentIndex = 0;
     str linkId;
     TVec4 linkColor;
+    bool linkColorBase = false;
     float outlineSize = 0;
     TVec4 outlineColor;
     int track = 0;

@@ -6,6 +6,10 @@ local styles = {
     -- The map: a location's name on its label, and the count on its marker.
     map_location = { family = "fonts/default.mvec", size = 16 },
     map_tag = { family = "fonts/default.mvec", size = 20 },
+    -- The HUD's collect list and the inventory bar's tooltip and badge.
+    collect_entry = { family = "fonts/default.mvec", size = 16 },
+    inventory_tooltip = { family = "fonts/default.mvec", size = 15 },
+    inventory_counter = { family = "fonts/default.mvec", size = 13 },
 }
 
 local function StyleOf(name)

@@ -4,7 +4,8 @@
 
 -- Texture sizes (tools/make_game_samples.py draws them).
 local sizes = {
-    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 420, 14 },
+    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 500, 90 },
+    ["inventoryrim.png"] = { 500, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
     ["middletxt.png"] = { 260, 64 }, ["scorebcg.png"] = { 140, 36 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
     ["hintbg.png"] = { 100, 40 }, ["coinslot.png"] = { 26, 26 }, ["goldcoin.png"] = { 26, 26 },
@@ -24,7 +25,6 @@ end
 local pictures = {
     { "hud_pr_strip", "hud_strip.png", 0, 683 },
     { "hud_rg_advcontainer", "advcontainer.png", 300, 683 },
-    { "hud_pr_inventorybcg", "inventorybcg.png", 300, 752 },
     { "hud_pr_middletxt", "middletxt.png", 380, 688 },
     { "hud_pr_scorebcg", "scorebcg.png", 180, 696 },
     { "hud_pr_gem", "gem.png", 180, 738 },
@@ -61,7 +61,37 @@ local pictures = {
     { "hud_pr_skipmo", "skipmo.png", 690, 702 },
     { "hud_pr_statusbar", "statusbar.png", 262, 640 },
     { "hud_pr_tooltipdot", "tooltipdot.png", -20, -20 },
+    -- The collect list's grid (four columns, three rows) over its
+    -- background; "HoHud" brings both up.
+    { "hud_pr_hocontainerbcg", "hocontainer.png", 375, 688 },
+    { "hud_rg_hocontainer", "hocontainer.png", 375, 688 },
 }
+
+-- The inventory bar, below the screen while closed; "AdvHud" lifts it above
+-- the strip. Its background and rim are the bar's decor, under the slots.
+-- Two digits: the bar takes its slots in name order.
+local bar = {
+    { "hud_pr_inventorybcg", "inventorybcg.png", 262, 776 },
+    { "hud_pr_inventoryrim", "inventoryrim.png", 262, 776 },
+}
+for i = 1, 7 do
+    bar[#bar + 1] = { string.format("hud_rg_caseslot%02d", i), "caseslot.png", 272 + 70 * (i - 1), 791 }
+end
+-- Some slots stand turned (degrees) or scaled: animations that hold one
+-- value.
+local slot_pose = {
+    { "hud_rg_caseslot02", "rotation", { x = 9 } },
+    { "hud_rg_caseslot04", "scale", { x = 1.2, y = 1.2 } },
+    { "hud_rg_caseslot06", "rotation", { x = -9 } },
+    { "hud_rg_caseslot06", "scale", { x = 0.9, y = 0.9 } },
+}
+local bar_names = {}
+for _, p in ipairs(bar) do
+    pictures[#pictures + 1] = p
+    bar_names[#bar_names + 1] = p[1]
+end
+local in_bar = {}
+for _, name in ipairs(bar_names) do in_bar[name] = true end
 
 -- Texts: name, text (a key of the string table), left, top, width, height.
 local texts = {
@@ -96,7 +126,8 @@ for _, p in ipairs(pictures) do
         textures[#textures + 1] = { image = p[2], width = sizes[p[2]][1], height = sizes[p[2]][2] }
     end
     items[#items + 1] = { name = p[1], image = { image = p[2], x = p[3], y = p[4] } }
-    names[#names + 1] = p[1]
+    -- The bar moves with its own animation only.
+    if not in_bar[p[1]] then names[#names + 1] = p[1] end
 end
 local textItems = {}
 for _, t in ipairs(texts) do
@@ -112,6 +143,22 @@ local function animation(name, target, type, duration, keys)
     return entry
 end
 
+local poses = {}
+for i, pose in ipairs(slot_pose) do
+    local first, last = { time = 0 }, { time = 100 }
+    for k, v in pairs(pose[3]) do
+        first[k] = v
+        last[k] = v
+    end
+    poses[i] = animation("CaseslotPose" .. i, pose[1], pose[2], 100, { first, last })
+    -- Turned about its own centre.
+    poses[i].pivotx, poses[i].pivoty = 0, 0
+end
+local function with_poses(list)
+    for _, pose in ipairs(poses) do list[#list + 1] = pose end
+    return list
+end
+
 return {
     surface_items = {
         Textures = textures,
@@ -120,7 +167,7 @@ return {
     surface_texts = {
         Items = textItems,
     },
-    surface_items_animations = {
+    surface_items_animations = with_poses({
         -- Progress 0 and 1 show the HUD, 0.5 hides it below the screen; the
         -- middle key stops it there after a hide.
         animation("HudVisibility", names, "position", 1000, {
@@ -140,7 +187,19 @@ return {
         animation("HintGained", "hud_pr_hintbgshade", "scale", 400, {
             { time = 0, x = 1, y = 1 }, { time = 200, x = 1.15, y = 1.15 }, { time = 400, x = 1, y = 1 },
         }),
-    },
+        -- The controls rest hidden at 0, shown at 0.5 (where the "visible" key
+        -- stops them) and hidden again at the end.
+        animation("AdvHud", bar_names, "position", 600, {
+            { time = 0, x = 0, y = 0 },
+            { time = 300, x = 0, y = -180, name = "visible", action_pause = { "AdvHud" } },
+            { time = 600, x = 0, y = 0, name = "hidden" },
+        }),
+        animation("HoHud", { "hud_pr_hocontainerbcg", "hud_rg_hocontainer" }, "position", 600, {
+            { time = 0, x = 0, y = 80 },
+            { time = 300, x = 0, y = 0, name = "visible", action_pause = { "HoHud" } },
+            { time = 600, x = 0, y = 80, name = "hidden" },
+        }),
+    }),
     surface_texts_animations = {
         -- The message changes half-way, while the texts are faded out.
         animation("HudChangeMessage", "txt_hud_info", "animation", 400, {

@@ -70,6 +70,8 @@ public:
     virtual boost::shared_ptr<HoContainer> CreateHoContainer() { return boost::shared_ptr<HoContainer>(); }
     virtual void SetActiveControl(const boost::shared_ptr<HoContainer>& /*control*/) {}
     virtual boost::shared_ptr<HoContainer> GetActiveControl() { return boost::shared_ptr<HoContainer>(); }
+    // The inventory bar rests open.
+    virtual bool IsInventoryOpen() { return false; }
     // Disables the "map" button and marks the map as blocked.
     virtual void DisableMapButton() {}
     // Set at the end of a search: the inventory bar closes on the next

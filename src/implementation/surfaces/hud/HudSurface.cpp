@@ -1,5 +1,6 @@
 #include "implementation/surfaces/hud/HudSurface.h"
 
+#include <algorithm>
 #include <lua.hpp>
 
 #include "core/foundation/TClock.h"
@@ -13,7 +14,9 @@
 #include "engine/core/GameState.h"
 #include "engine/core/Settings.h"
 #include "engine/lo/LogicalAreaItem.h"
+#include "engine/lo/LogicalHudItem.h"
 #include "engine/lo/LogicalItem.h"
+#include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
 #include "engine/lo/ScriptHelper.h"
@@ -34,6 +37,10 @@
 #include "implementation/dialogs/ScrollingPuzzleExitContent.h"
 #include "implementation/dialogs/UserInterfaceContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/hud/HoContainer.h"
+#include "implementation/surfaces/hud/InventoryContainerHudDrawer.h"
+#include "implementation/surfaces/hud/InventoryEntry.h"
+#include "implementation/surfaces/hud/InventoryRules.h"
 #include "implementation/surfaces/minigame/JewelBoardServices.h"
 #include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
 
@@ -169,6 +176,10 @@ HudSurface::~HudSurface() {
                     new SimpleHandler<HudSurface>(this, nullptr));
     SubscribeFlow(false);
     if (currentControl) Unsubscribe(currentControl->GetHiddenEvent(), new ControlHandler(this, nullptr));
+    if (inventoryBar) {
+        Unsubscribe(inventoryBar->GetShownEvent(), new ControlHandler(this, nullptr));
+        Unsubscribe(inventoryBar->GetHiddenEvent(), new ControlHandler(this, nullptr));
+    }
     for (const boost::weak_ptr<Sequencer>& watched : {diaryEnd, badClickEnd}) {
         if (const Sequencer::Ptr sequencer = watched.lock())
             Unsubscribe(sequencer->GetEndEvent(), new SequencerHandler(this, nullptr));
@@ -244,8 +255,12 @@ void HudSurface::Initialize() {
           "txt_hud_timer_heading", "txt_hud_specials", "txt_hud_specials_title"})
         Set(name).SetEnabled(false);
 
-    // The inventory bar comes with its own issue; until then the slot
-    // starts empty and every step using the bar is skipped.
+    VisualItemSetList slots, decor;
+    visualItemManager->CollectSetsByPrefix(slots, "hud_rg_caseslot", nullptr);
+    visualItemManager->CollectSetsByPrefix(decor, "hud_pr_inventory", nullptr);
+    inventoryBar.reset(new InventoryContainerHudDrawer(slots, decor));
+    Subscribe(inventoryBar->GetShownEvent(), new ControlHandler(this, &HudSurface::OnBarShown));
+    Subscribe(inventoryBar->GetHiddenEvent(), new ControlHandler(this, &HudSurface::OnBarHidden));
     SetActiveControl(IControl::Ptr());
     BuildButtons();
 
@@ -404,6 +419,7 @@ void HudSurface::Update() {
         hintRecharge->Update();
         UpdateHintRecharge();
     }
+    if (inventoryBar) inventoryBar->Update();
     if (const IControl::Ptr control = currentControl) control->Update();
     TickCountdown();
 }
@@ -413,6 +429,7 @@ void HudSurface::RenderContent() {
     VisualItemSurface::RenderContent();
     VisualItemSurface::SetDrawEffects(true);
     if (hudMode == kSceneMode && currentControl) currentControl->Draw();
+    if (inventoryBar) inventoryBar->Draw();
     Set("txt_hud_inventory").Draw(1);
     // Last, so that items flying in lie over the HUD.
     effects->PreDraw();
@@ -421,6 +438,7 @@ void HudSurface::RenderContent() {
 
 void HudSurface::Refresh() {
     BasicSurface::Refresh();
+    if (inventoryBar) inventoryBar->Rebind();
     GameState& state = GameState::Instance();
     if (state.IsFirstVisit(1)) ResetDiaryState();
 }
@@ -440,6 +458,10 @@ void HudSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
         return;
     }
     if (inputBlocked) return;
+    if (inventoryBar && IsInventoryOpen() && inventoryBar->OnMouseDown(point)) {
+        handled = true;
+        return;
+    }
     if (currentControl && currentControl->OnMouseDown(point)) {
         handled = true;
         return;
@@ -458,6 +480,10 @@ void HudSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
         return;
     }
     if (inputBlocked || GameWindowInputLocked()) return;
+    if (inventoryBar && inventoryBar->OnMouseMove(point)) {
+        handled = true;
+        return;
+    }
     VisualItemSurface::OnMouseMove(point, handled);
     handled = pointerOverSet;
     if (mapSwitchPending) return;
@@ -491,6 +517,24 @@ void HudSurface::OnSetHovered(VisualItemSet* set) {
     pointerOverSet = true;
     if (set && set->GetName() == "hud_pr_inventorybcg" && hudMode == kSceneMode) pointerOverBar = 1;
     VisualItemSurface::OnSetHovered(set);
+}
+
+void HudSurface::OnSetEntered(VisualItemSet* set) {
+    VisualItemSurface::OnSetEntered(set);
+    if (!set || set->GetName() != "hud_rg_advcontainer" || hudMode != kSceneMode) return;
+    pointerOverBar = 1;
+    RequestInventory(true, false);
+    // A forced close that keeps the bar open while the pointer is still over
+    // its background.
+    if (ScriptHelper* helper = Flow() ? Flow()->GetScriptHelper() : nullptr)
+        helper->ScheduleLuaCall("RequestInventory(false,true)", 1500, "hud", true);
+}
+
+void HudSurface::OnSetLeft(VisualItemSet* set) {
+    VisualItemSurface::OnSetLeft(set);
+    if (!set || set->GetName() != "hud_pr_inventorybcg") return;
+    pointerOverBar = 0;
+    if (autoCloseInventory) RequestInventory(false, false);
 }
 
 void HudSurface::OnInputLockChanged() { SetButtonsEnabled(!GameWindowInputLocked()); }
@@ -1183,7 +1227,15 @@ void HudSurface::SetActiveControl(const IControl::Ptr& control) {
 }
 
 void HudSurface::SetActiveControl(const boost::shared_ptr<HoContainer>& control) {
-    if (!control) SetActiveControl(IControl::Ptr());
+    SetActiveControl(IControl::Ptr(control));
+}
+
+boost::shared_ptr<HoContainer> HudSurface::GetActiveControl() {
+    return boost::dynamic_pointer_cast<HoContainer>(currentControl);
+}
+
+boost::shared_ptr<HoContainer> HudSurface::CreateHoContainer() {
+    return boost::shared_ptr<HoContainer>(new HoContainer(&Set("hud_rg_hocontainer")));
 }
 
 void HudSurface::OnControlHidden(const IControl::Ptr&) {
@@ -1195,10 +1247,97 @@ void HudSurface::OnControlHidden(const IControl::Ptr&) {
 
 bool HudSurface::IsInventoryOpen() {
     const KeyedAnimation::Ptr bar = AnimationRegistry::GetInstance().FindAnimation("AdvHud", true);
-    if (!bar) return false;
-    const float progress = bar->GetSequencer()->GetProgress();
-    return progress > 0.4f && progress < 0.6f;
+    return bar && InventoryRules::IsInventoryOpen(bar->GetSequencer()->GetProgress());
 }
+
+void HudSurface::RequestInventory(bool open, bool force) {
+    if (!open) ShowGuide("InventoryClosed");
+    const KeyedAnimation::Ptr animation = AnimationRegistry::GetInstance().FindAnimation("AdvHud", true);
+    const Sequencer::Ptr sequencer = animation ? animation->GetSequencer() : Sequencer::Ptr();
+    InventoryRules::BarRequest request;
+    request.open = open;
+    request.force = force;
+    request.inputLocked = GameWindowInputLocked();
+    request.inventoryLocked = inventoryLock;
+    if (sequencer) {
+        request.progress = sequencer->GetProgress();
+        request.paused = sequencer->IsPaused();
+        request.running = sequencer->IsRunning();
+    }
+    request.pointerOverBar = pointerOverBar;
+    if (!open && force && pointerOverBar > 0) {
+        GameWindow* window = GetGameWindow();
+        request.cursorOverBackground =
+            window && Set("hud_pr_inventorybcg").HitTest(window->GetMousePosition(), 7);
+    }
+    if (InventoryRules::OpenAllowed(request)) DisableMapButton();
+    switch (InventoryRules::DecideRequest(request)) {
+        case InventoryRules::BarAction::kNothing:
+            break;
+        case InventoryRules::BarAction::kReverse:
+            sequencer->SetProgress(1.0f - request.progress);
+            break;
+        case InventoryRules::BarAction::kShow:
+            if (inventoryBar) inventoryBar->Show();
+            break;
+        case InventoryRules::BarAction::kHide:
+            if (inventoryBar) inventoryBar->Hide();
+            PlaySound("inv_out");
+            EnableMapButton();
+            break;
+    }
+}
+
+void HudSurface::PickToInventory(LogicalItem* item) {
+    if (!pendingInventoryItem) return;
+    if (!item) {
+        pendingInventoryItem = nullptr;
+        return;
+    }
+    LogicalHudItem* hudItem = dynamic_cast<LogicalHudItem*>(item);
+    PickToInventory(item->GetName(),
+                    hudItem ? hudItem->GetInventoryEntry() : boost::shared_ptr<InventoryEntry>());
+}
+
+void HudSurface::PickToInventory(const str& itemName, const boost::shared_ptr<InventoryEntry>& entry) {
+    if (!pendingInventoryItem) return;
+    LogicalItemComponent* component = pendingInventoryItem->GetComponent(1);
+    VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
+    if (!set) return;
+    if (!entry) {
+        pendingInventoryItem = nullptr;
+        return;
+    }
+    entry->SetPresentationState(InventoryEntry::kFlying);
+    entry->OnStateChanged();
+    KS50::TVec2 target = inventoryBar ? inventoryBar->GetEntryPosition(entry) : KS50::TVec2(-1, -1);
+    if (target.x < 0) {
+        pendingInventoryItem = nullptr;
+        return;
+    }
+    target.y -= 170;
+    const boost::shared_ptr<SimplePick> pick(
+        new SimplePick(*set, 1000, 1000, false, str(), int32_t(target.x), int32_t(target.y), str(), false));
+    pick->SetTag(pendingInventoryItem->GetName());
+    effects->AddEffectFront(pick);
+    RequestInventory(true, false);
+    if (ScriptHelper* helper = Flow() ? Flow()->GetScriptHelper() : nullptr) {
+        helper->ScheduleLuaCall(str::sprintf("ShowHudEntry(%s)", QuoteLuaString(itemName).c_str()), 2000,
+                                "hud", true);
+        helper->ScheduleLuaCall("RequestInventory(false,false)", uint32_t(std::max(inventoryCloseDelay, 0)),
+                                "hud", true);
+    }
+    // A delay the guide set lasts for one close.
+    inventoryCloseDelay = 2000;
+}
+
+SubscriberList* HudSurface::GetInventoryEntryClickedEvent() {
+    return inventoryBar ? &inventoryBar->entryClickedEvent : nullptr;
+}
+
+void HudSurface::OnBarShown(const IControl::Ptr&) { DisableMapButton(); }
+
+void HudSurface::OnBarHidden(const IControl::Ptr&) { EnableMapButton(); }
 
 void HudSurface::DisableMapButton() {
     Button("map")->SetEnabled(false);

@@ -23,6 +23,8 @@ namespace lantern_works {
 
 class CommonExitContent;
 class InfoContent;
+class InventoryContainerHudDrawer;
+class InventoryEntry;
 class LogicalItem;
 class QuestionContent;
 class ScrollingPuzzleExitContent;
@@ -52,6 +54,9 @@ public:
     // The activity registry's reports.
     void OnSetClicked(VisualItemSet* set) override;
     void OnSetHovered(VisualItemSet* set) override;
+    // The inventory bar's hover rules.
+    void OnSetEntered(VisualItemSet* set) override;
+    void OnSetLeft(VisualItemSet* set) override;
 
     // HudLink: modes.
     void SetHudMode(uint32_t mode) override { hudMode = mode; }
@@ -146,8 +151,21 @@ public:
     // The collect list is not a control of the slot until it draws itself;
     // none clears the slot.
     void SetActiveControl(const boost::shared_ptr<HoContainer>& control) override;
+    boost::shared_ptr<HoContainer> GetActiveControl() override;
+    // A new collect list over "hud_rg_hocontainer".
+    boost::shared_ptr<HoContainer> CreateHoContainer() override;
     void OnControlHidden(const IControl::Ptr& control);
-    bool IsInventoryOpen();
+    bool IsInventoryOpen() override;
+
+    // The inventory bar.
+    void RequestInventory(bool open, bool force) override;
+    void PickToInventory(LogicalItem* item) override;
+    // Flies the set to the entry's slot, opens the bar and queues the
+    // entry's return to its slot and the close.
+    void PickToInventory(const KS50::str& itemName, const boost::shared_ptr<InventoryEntry>& entry);
+    SubscriberList* GetInventoryEntryClickedEvent() override;
+    const boost::shared_ptr<InventoryContainerHudDrawer>& GetInventoryBar() const { return inventoryBar; }
+    int32_t GetPointerOverBar() const { return pointerOverBar; }
     void DisableMapButton() override;
     void EnableMapButton() override;
     void SetButtonsBlocked(bool blocked) override { inputBlocked = blocked; }
@@ -214,6 +232,8 @@ private:
     void ShowExitQuestion(QuestionContent* content, const boost::shared_ptr<SimpleSubscriber>& handler);
     void OnDiaryAnimationEnded(boost::shared_ptr<Sequencer> sequencer);
     void OnNotebookPageArrived(boost::shared_ptr<Sequencer> sequencer);
+    void OnBarShown(const IControl::Ptr& control);
+    void OnBarHidden(const IControl::Ptr& control);
     uint32_t Now() const;
 
     ButtonList buttons;
@@ -225,6 +245,7 @@ private:
     VisualItemSet* highlightedSet = nullptr;
     IControl::Ptr currentControl;
     IControl::Ptr pendingControl;
+    boost::shared_ptr<InventoryContainerHudDrawer> inventoryBar;
     boost::shared_ptr<Sequencer> hintRecharge;
     uint32_t hudMode = HudRules::kNotebookMode;
     int32_t pointerOverBar = 0;

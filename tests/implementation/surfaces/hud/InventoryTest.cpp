@@ -1,0 +1,559 @@
+// The collect list, the inventory model with its icons and the inventory
+// bar, on the sample HUD, icons and "auxilary" manager, over the recording
+// renderer and a driven clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/lua/TScript.h"
+#include "engine/lo/LogicalItemComponent.h"
+#include "engine/lo/LogicalSequence.h"
+#include "engine/visualitem/AnimationRegistry.h"
+#include "engine/visualitem/Effects.h"
+#include "engine/visualitem/Image.h"
+#include "engine/visualitem/PickEffects.h"
+#include "implementation/GameWiring.h"
+#include "implementation/surfaces/hud/HoContainer.h"
+#include "implementation/surfaces/hud/InventoryContainerHudDrawer.h"
+#include "implementation/surfaces/hud/InventoryRules.h"
+#include "implementation/surfaces/hud/InventoryTestKit.h"
+
+using namespace lantern_works;
+using game_test::FatalMessageOf;
+using hud_test::InventoryTest;
+using hud_test::TestManagers;
+using item_test::RecordingTexture;
+using KS50::TPoint;
+using KS50::TVec2;
+
+namespace {
+
+struct Clicks {
+    void Clicked(const boost::shared_ptr<InventoryEntry>& entry) {
+        names.push_back(entry->GetName().c_str());
+    }
+    std::vector<std::string> names;
+};
+typedef ParametricHandler<Clicks, const boost::shared_ptr<InventoryEntry>&> ClickHandler;
+
+// An item whose state-1 picture is the given set: what a pick flies.
+class PickedItem : public hud_test::NamedItem {
+public:
+    explicit PickedItem(VisualItemSet* set) : NamedItem("sample_room_key_1", 1) {
+        LogicalItemComponent* component = new LogicalItemComponent(this);
+        LogicalItemComponent::SetEntry entry;
+        entry.set = set;
+        component->sets.push_back(entry);
+        components[1] = component;
+    }
+};
+
+Sequencer::Ptr BarSequencer() {
+    return AnimationRegistry::GetInstance().FindAnimation("AdvHud", false)->GetSequencer();
+}
+
+std::vector<const DelayEffect*> Delays(HudSurface& hud) {
+    std::vector<const DelayEffect*> out;
+    for (const LwEffect::Ptr& effect : *hud.GetEffectList())
+        if (effect->GetKind() == LwEffect::kDelayEffect)
+            out.push_back(static_cast<const DelayEffect*>(effect.get()));
+    return out;
+}
+
+int Count(const std::vector<std::string>& list, const std::string& name) {
+    return int(std::count(list.begin(), list.end(), name));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The collect list
+
+TEST_F(InventoryTest, TheCollectListHoldsTwelveFoundByNameIgnoringCase) {
+    HudSurface& hud = OpenHud();
+    const boost::shared_ptr<HoContainer> list = hud.CreateHoContainer();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetControlType(), IControl::kCollectList);
+    EXPECT_EQ(std::string(list->GetAnimationName().c_str()), "HoHud");
+    for (int i = 1; i <= 12; ++i) ASSERT_TRUE(list->AddEntry(("item" + std::to_string(i)).c_str()));
+    EXPECT_EQ("HoContainer overflowed maximum limit of items 12 by item late",
+              FatalMessageOf([&] { list->AddEntry("late"); }));
+    EXPECT_EQ(list->FindEntry("ITEM3", false), list->GetEntries()[2].get());
+    EXPECT_EQ(list->FindEntry("other", true), nullptr);
+    EXPECT_EQ("Can not find CollectEntry by name other",
+              FatalMessageOf([&] { list->FindEntry("other", false); }));
+    CollectEntry& entry = *list->GetEntries()[0];
+    EXPECT_EQ("Unknown visualization type", FatalMessageOf([&] { entry.SetVisualizationType(3); }));
+}
+
+TEST_F(InventoryTest, ACollectEntryShowsItsLocalisedNameAndCountInBold) {
+    CollectEntry entry("sample_room_key");
+    EXPECT_EQ(std::string(entry.GetText().c_str()), "<b>Key</b>");
+    entry.SetCount(1);
+    EXPECT_EQ(std::string(entry.GetText().c_str()), "<b>Key</b>");
+    entry.SetCount(3);
+    EXPECT_EQ(std::string(entry.GetText().c_str()), "<b>Key: 3x</b>");
+    EXPECT_EQ(std::string(entry.GetDisplayText().c_str()), "Key: 3x");
+    const KS50::TVec4 colours[] = {
+        {0.1f, 0.05f, 0.05f, 1}, {0.3f, 0.3f, 0.3f, 0.1f}, {0.43f, 0.05f, 0.05f, 1}};
+    for (uint32_t type : {2u, 1u, 0u}) {
+        entry.SetVisualizationType(type);
+        EXPECT_EQ(entry.GetColor(), colours[type]) << type;
+    }
+}
+
+TEST_F(InventoryTest, PressesOnTheCollectGrid) {
+    HudSurface& hud = OpenHud();
+    const boost::shared_ptr<HoContainer> list = hud.CreateHoContainer();
+    list->AddEntry("sample_room_key")->SetVisualizationType(CollectEntry::kFound);
+    list->AddEntry("sample_room_vase")->SetVisualizationType(CollectEntry::kBlocked);
+    const KS50::TRect region = Set("hud_rg_hocontainer").GetItem(0)->GetImageRect();
+    const auto inside = [&](unsigned index) {
+        const InventoryRules::GridCell cell = InventoryRules::CollectCell(region, index);
+        return TPoint(cell.origin.x + cell.width / 2, cell.origin.y + cell.height / 2);
+    };
+    hud.PublishStatusText("before");
+    EXPECT_FALSE(list->OnMouseDown(inside(5)));
+    EXPECT_TRUE(list->OnMouseDown(inside(0)));
+    EXPECT_EQ(Text("txt_hud_statusbar"), "before");
+    EXPECT_TRUE(list->OnMouseDown(inside(1)));
+    EXPECT_EQ(Text("txt_hud_statusbar"), "Needs something first");
+}
+
+TEST_F(InventoryTest, OnlyBlockedLeftAsksForTheInventoryInAChapterWithTheBarClosed) {
+    HudSurface& hud = OpenHud();
+    const boost::shared_ptr<HoContainer> list = hud.CreateHoContainer();
+    list->AddEntry("a")->SetVisualizationType(CollectEntry::kFound);
+    CollectEntry* second = list->AddEntry("b");
+    second->SetVisualizationType(CollectEntry::kBlocked);
+    GameState::Instance().SetChapter(0);
+    list->CheckOnlyBlockedLeft();
+    EXPECT_EQ(Count(icons.shown, "UseInventory"), 0);
+    GameState::Instance().SetChapter(1);
+    list->CheckOnlyBlockedLeft();
+    EXPECT_EQ(Count(icons.shown, "UseInventory"), 1);
+    second->SetVisualizationType(CollectEntry::kToFind);
+    list->CheckOnlyBlockedLeft();
+    second->SetVisualizationType(CollectEntry::kFound);
+    list->CheckOnlyBlockedLeft();
+    EXPECT_EQ(Count(icons.shown, "UseInventory"), 1);
+    second->SetVisualizationType(CollectEntry::kBlocked);
+    hud.RequestInventory(true, true);
+    Run(400);
+    ASSERT_TRUE(hud.IsInventoryOpen());
+    list->CheckOnlyBlockedLeft();
+    EXPECT_EQ(Count(icons.shown, "UseInventory"), 1);
+}
+
+TEST_F(InventoryTest, TheHudShowsTheCollectListInItsSlot) {
+    HudSurface& hud = OpenHud();
+    const boost::shared_ptr<HoContainer> list = hud.CreateHoContainer();
+    HudLink& link = FindHud();
+    link.SetActiveControl(list);
+    EXPECT_EQ(link.GetActiveControl(), list);
+    Run(400);
+    EXPECT_TRUE(IControl::Ptr(list) == hud.GetCurrentControl());
+    link.SetActiveControl(boost::shared_ptr<HoContainer>());
+    EXPECT_FALSE(link.GetActiveControl());
+}
+
+// ---------------------------------------------------------------------------
+// The model and its icons
+
+TEST_F(InventoryTest, TheIconTableAndItsFatalErrors) {
+    const IconVisual& store = IconVisual::Instance();
+    EXPECT_EQ(store.GetDefinitions().size(), 6u);
+    EXPECT_EQ(store.GetDefinition("sample_seeds").standard, IconVisual::kBag);
+    EXPECT_EQ(store.GetDefinition("sample_seeds").large, IconVisual::kLargeFile);
+    EXPECT_EQ("Can not find entry with name nothing",
+              FatalMessageOf([&] { Inventory().FindEntry("nothing", false); }));
+    EXPECT_EQ("Can not find icon defininition with name nothing",
+              FatalMessageOf([&] { store.GetDefinition("nothing"); }));
+    EXPECT_EQ("Unknown definition type at icon sample_lantern",
+              FatalMessageOf([&] { store.CreateImage("sample_lantern", 4); }));
+    VisualItemManager* auxilary = TestManagers()["auxilary"];
+    VisualItemManager empty;
+    TestManagers()["auxilary"] = &empty;
+    EXPECT_EQ("Can not locate area asset", FatalMessageOf([&] { store.CreateImage("sample_seeds", 2); }));
+    TestManagers()["auxilary"] = auxilary;
+
+    IconVisual::Destroy();
+    game_test::ServeFile("icons/icons.lua", "return { { name = 'a' }, { standard = 1 } }");
+    EXPECT_EQ("Icon name can not be emtpy!", FatalMessageOf([&] { IconVisual::Instance(); }));
+}
+
+TEST_F(InventoryTest, AnEntryGetsItsIconsWhenMade) {
+    InventoryEntry lantern("sample_lantern");
+    ASSERT_TRUE(lantern.GetStandardImage());
+    ASSERT_TRUE(lantern.GetLargeImage());
+    EXPECT_EQ(lantern.GetStandardImage()->GetSize(), TPoint(48, 48));
+    EXPECT_EQ(lantern.GetLargeImage()->GetSize(), TPoint(96, 96));
+    EXPECT_EQ("Can not find icon defininition with name stranger",
+              FatalMessageOf([&] { InventoryEntry stranger("stranger"); }));
+}
+
+TEST_F(InventoryTest, ABagIsComposedInOneTargetOfItsAreasSize) {
+    backend->Clear();
+    std::unique_ptr<Image> bag(IconVisual::Instance().CreateImage("sample_seeds", IconVisual::kBag));
+    EXPECT_EQ(bag->GetSize(), TPoint(64, 64));
+    EXPECT_EQ(backend->Count("BeginRenderTarget"), 1);
+    EXPECT_EQ(backend->Count("EndRenderTarget"), 1);
+    EXPECT_EQ(backend->Count("Begin2dState"), 1);
+    EXPECT_EQ(backend->Count("End2dState"), 1);
+    // In name order: the bag, then the item's picture where the holder is;
+    // the area and the holder are never drawn.
+    const std::vector<RecordingTexture::DrawCall>& draws = RecordingTexture::Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].texture, "icons/images/aux_bag.png");
+    EXPECT_EQ(At(draws[0].params), TVec2(32, 32));
+    EXPECT_EQ(draws[1].texture, "icons/images/icons_pr_sample_seeds.png");
+    EXPECT_EQ(At(draws[1].params), TVec2(32, 36));
+
+    RecordingTexture::Draws().clear();
+    std::unique_ptr<Image> photo(IconVisual::Instance().CreateImage("sample_photo", IconVisual::kPolaroid));
+    EXPECT_EQ(photo->GetSize(), TPoint(64, 76));
+    ASSERT_EQ(RecordingTexture::Draws().size(), 2u);
+    EXPECT_EQ(RecordingTexture::Draws()[0].texture, "icons/images/aux_polaroid.png");
+    EXPECT_EQ(At(RecordingTexture::Draws()[0].params), TVec2(32, 38));
+    EXPECT_EQ(At(RecordingTexture::Draws()[1].params), TVec2(32, 30));
+}
+
+TEST_F(InventoryTest, ARefusedTargetGivesThePlainPicture) {
+    backend->failRenderTarget = true;
+    render_test::LogLines lines;
+    std::unique_ptr<Image> bag(IconVisual::Instance().CreateImage("sample_seeds", IconVisual::kBag));
+    EXPECT_EQ(bag->GetSize(), TPoint(48, 48));
+    EXPECT_EQ(backend->Count("Begin2dState"), 0);
+    EXPECT_EQ(backend->Count("EndRenderTarget"), 0);
+    EXPECT_TRUE(RecordingTexture::Draws().empty());
+    int logged = 0;
+    for (const std::string& line : lines.Get()) logged += line.find("no render target") != std::string::npos;
+    EXPECT_EQ(logged, 1);
+    // Inside a frame the renderer refuses too.
+    backend->failRenderTarget = false;
+    Open2d();
+    std::unique_ptr<Image> inFrame(IconVisual::Instance().CreateImage("sample_seeds", IconVisual::kBag));
+    Close2d();
+    EXPECT_EQ(inFrame->GetSize(), TPoint(48, 48));
+}
+
+// ---------------------------------------------------------------------------
+// The bar
+
+TEST_F(InventoryTest, TheBarFollowsTheInventoryOnItsSlots) {
+    HudSurface& hud = OpenHud();
+    const InventoryContainerHudDrawer& bar = *hud.GetInventoryBar();
+    EXPECT_EQ(bar.GetSlots().size(), 7u);
+    EXPECT_EQ(std::string(bar.GetSlots().front()->GetName().c_str()), "hud_rg_caseslot01");
+    const auto a = Add("sample_lantern");
+    const auto b = Add("sample_amulet", 2, 5);
+    const auto c = Add("sample_seeds");
+    ASSERT_EQ(bar.GetDrawers().size(), 3u);
+    EXPECT_FALSE(bar.GetDrawers()[0]->GetCounter());
+    ASSERT_TRUE(bar.GetDrawers()[1]->GetCounter());
+    EXPECT_EQ(std::string(bar.GetDrawers()[1]->GetCounter()->GetText().c_str()), "2/5");
+    b->SetCount(3);
+    EXPECT_EQ(std::string(bar.GetDrawers()[1]->GetCounter()->GetText().c_str()), "3/5");
+
+    Inventory().RemoveEntry(b);
+    ASSERT_EQ(bar.GetDrawers().size(), 2u);
+    EXPECT_EQ(bar.GetDrawers()[1]->GetEntry(), c);
+    EXPECT_EQ(bar.GetEntryPosition(c), Set("hud_rg_caseslot02").GetItem(0)->GetCenter());
+    EXPECT_EQ(bar.GetEntryPosition(b), TVec2(-1, -1));
+    EXPECT_EQ(bar.GetEntryPosition(a), Set("hud_rg_caseslot01").GetItem(0)->GetCenter());
+}
+
+TEST_F(InventoryTest, ThePoseOfTheSlotCarriesTheIcon) {
+    HudSurface& hud = OpenHud();
+    Add("sample_lantern");
+    Add("sample_amulet");
+    const InventoryContainerHudDrawer& bar = *hud.GetInventoryBar();
+    ASSERT_GE(bar.GetDrawers().size(), 2u);
+    const InventoryEntryDrawer& second = *bar.GetDrawers()[1];
+    VisualItem& slot = *Set("hud_rg_caseslot02").GetItem(0);
+    EXPECT_FLOAT_EQ(second.GetRotation(), slot.rotation);
+    EXPECT_EQ(second.GetScale(), slot.scale);
+    InventoryEntryDrawer loose(Add("sample_photo"));
+    EXPECT_EQ(
+        "Can not perform GetPivot on inventory item sample_photo, because no known position type is set",
+        FatalMessageOf([&] { loose.GetPivot(); }));
+    EXPECT_EQ(
+        "Can not perform GetScale on inventory item sample_photo, because no known position type is set",
+        FatalMessageOf([&] { loose.GetScale(); }));
+}
+
+TEST_F(InventoryTest, HitBoxesAndClicks) {
+    HudSurface& hud = OpenHud();
+    const auto lantern = Add("sample_lantern");
+    const auto amulet = Add("sample_amulet");
+    InventoryContainerHudDrawer& bar = *hud.GetInventoryBar();
+    // The first slot stands straight, on whole pixels.
+    const TVec2 pivot = bar.GetEntryPosition(lantern);
+    const InventoryEntryDrawer& drawer = *bar.GetDrawers()[0];
+    const int x = int(pivot.x), y = int(pivot.y);
+    struct Case {
+        TPoint point;
+        bool in;
+    } cases[] = {{{x - 40, y - 40}, true}, {{x + 39, y + 39}, true}, {{x + 40, y}, false},
+                 {{x, y + 40}, false},     {{x - 41, y}, false},     {{x, y - 41}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+        EXPECT_EQ(drawer.HitTest(c.point), c.in);
+    }
+    Clicks clicks;
+    ASSERT_TRUE(FindHud().GetInventoryEntryClickedEvent());
+    Subscribe(*FindHud().GetInventoryEntryClickedEvent(), new ClickHandler(&clicks, &Clicks::Clicked));
+    // Closed, the bar takes no press through the HUD.
+    bool handled = false;
+    hud.ShowHud();
+    Run(600);
+    const TVec2 closed = bar.GetEntryPosition(amulet);
+    hud.OnMouseDown(TPoint(int(closed.x), int(closed.y)), handled);
+    EXPECT_TRUE(clicks.names.empty());
+    hud.RequestInventory(true, true);
+    Run(400);
+    const TVec2 open = bar.GetEntryPosition(amulet);
+    handled = false;
+    hud.OnMouseDown(TPoint(int(open.x), int(open.y)), handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(clicks.names, std::vector<std::string>{"sample_amulet"});
+    Unsubscribe(*FindHud().GetInventoryEntryClickedEvent(), new ClickHandler(&clicks, nullptr));
+}
+
+TEST_F(InventoryTest, TheTooltipFadesInAfterARestAndOutOnLeaving) {
+    HudSurface& hud = OpenHud();
+    Add("sample_lantern");
+    InventoryContainerHudDrawer& bar = *hud.GetInventoryBar();
+    InventoryEntryDrawer& drawer = *bar.GetDrawers()[0];
+    EXPECT_GT(drawer.GetHalfWidth(), 0.0f);
+    const TVec2 pivot = drawer.GetPivot();
+    const TPoint on(int(pivot.x), int(pivot.y));
+    EXPECT_LT(drawer.GetTooltipAlpha(), 0);
+    EXPECT_TRUE(bar.OnMouseMove(on));
+    Run(580);
+    EXPECT_LT(drawer.GetTooltipAlpha(), 0);
+    Run(120);
+    EXPECT_GT(drawer.GetTooltipAlpha(), 0.2f);
+    EXPECT_LT(drawer.GetTooltipAlpha(), 0.8f);
+    Run(200);
+    EXPECT_FLOAT_EQ(drawer.GetTooltipAlpha(), 1);
+    EXPECT_FALSE(bar.OnMouseMove(TPoint(0, 0)));
+    Run(100);
+    EXPECT_GT(drawer.GetTooltipAlpha(), 0.2f);
+    EXPECT_LT(drawer.GetTooltipAlpha(), 0.8f);
+    Run(120);
+    EXPECT_LT(drawer.GetTooltipAlpha(), 0);
+    // Leaving early runs the same fade-out.
+    bar.OnMouseMove(on);
+    Run(200);
+    bar.OnMouseMove(TPoint(0, 0));
+    EXPECT_FLOAT_EQ(drawer.GetTooltipAlpha(), 1);
+    Run(220);
+    EXPECT_LT(drawer.GetTooltipAlpha(), 0);
+}
+
+TEST_F(InventoryTest, AHeldEntryIsDimmedAndAFlyingOneNotDrawn) {
+    HudSurface& hud = OpenHud();
+    const auto lantern = Add("sample_lantern");
+    Add("sample_amulet", 2, 5);
+    InventoryContainerHudDrawer& bar = *hud.GetInventoryBar();
+    const std::string icon = "icons/images/icons_pr_sample_lantern.png";
+    Open2d();
+    bar.Draw();
+    ASSERT_EQ(DrawsOf(icon).size(), 1u);
+    EXPECT_EQ(DrawsOf(icon)[0].tint, KS50::TVec4(1, 1, 1, 1));
+    EXPECT_EQ(At(DrawsOf(icon)[0]), bar.GetEntryPosition(lantern));
+    // The badge's background under the amulet.
+    EXPECT_EQ(DrawsOf("icons/images/aux_inventorycounter.png").size(), 1u);
+    RecordingTexture::Draws().clear();
+    lantern->SetPresentationState(InventoryEntry::kHeld);
+    bar.Draw();
+    ASSERT_EQ(DrawsOf(icon).size(), 1u);
+    EXPECT_EQ(DrawsOf(icon)[0].tint, KS50::TVec4(0.2f, 0.2f, 0.2f, 1));
+    RecordingTexture::Draws().clear();
+    lantern->SetPresentationState(InventoryEntry::kFlying);
+    bar.Draw();
+    Close2d();
+    EXPECT_TRUE(DrawsOf(icon).empty());
+    EXPECT_EQ(DrawsOf("icons/images/icons_pr_sample_amulet.png").size(), 1u);
+}
+
+TEST_F(InventoryTest, ANewGameStateRebindsTheBar) {
+    HudSurface& hud = OpenHud();
+    Add("sample_lantern");
+    ASSERT_EQ(hud.GetInventoryBar()->GetDrawers().size(), 1u);
+    GameState::Create(0);
+    EXPECT_TRUE(hud.GetInventoryBar()->GetDrawers().empty());
+    Add("sample_seeds");
+    ASSERT_EQ(hud.GetInventoryBar()->GetDrawers().size(), 1u);
+    EXPECT_EQ(std::string(hud.GetInventoryBar()->GetDrawers()[0]->GetEntry()->GetName().c_str()),
+              "sample_seeds");
+}
+
+TEST_F(InventoryTest, TheGameWiringDrawsTheHeldItemAndDropsTheIconStore) {
+    const boost::shared_ptr<InventoryEntry> lantern(new InventoryEntry("sample_lantern"));
+    GameWiring wiring;
+    EntryHooks* before = InstallEntryHooks(&wiring);
+    Open2d();
+    GetEntryHooks().DrawHeldItem(lantern.get(), TPoint(100, 200));
+    Close2d();
+    const auto draws = DrawsOf("icons/images/icons_pr_sample_lantern.png");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(At(draws[0]), TVec2(100, 200));
+    ASSERT_TRUE(IconVisual::Exists());
+    GetEntryHooks().DestroyIconStore();
+    EXPECT_FALSE(IconVisual::Exists());
+    const boost::shared_ptr<InventoryEntry> again(new InventoryEntry("sample_seeds"));
+    EXPECT_TRUE(again->GetStandardImage());
+    InstallEntryHooks(before);
+}
+
+// ---------------------------------------------------------------------------
+// The HUD's side
+
+TEST_F(InventoryTest, TheMapIsBlockedWhileTheBarIsOpenAndEveryCloseIsTold) {
+    HudSurface& hud = OpenHud();
+    EXPECT_FALSE(hud.IsInventoryOpen());
+    hud.RequestInventory(true, false);
+    EXPECT_TRUE(hud.IsMapBlocked());
+    EXPECT_FALSE(Button("map")->IsEnabled());
+    Run(400);
+    EXPECT_TRUE(hud.IsInventoryOpen());
+    EXPECT_FLOAT_EQ(BarSequencer()->GetProgress(), 0.5f);
+    hud.RequestInventory(false, false);
+    EXPECT_EQ(Count(icons.shown, "InventoryClosed"), 1);
+    EXPECT_TRUE(Heard("inv_out"));
+    EXPECT_FALSE(hud.IsMapBlocked());
+    EXPECT_TRUE(Button("map")->IsEnabled());
+    Run(400);
+    EXPECT_FALSE(hud.IsInventoryOpen());
+    hud.RequestInventory(false, false);
+    EXPECT_EQ(Count(icons.shown, "InventoryClosed"), 2);
+
+    // The pause screen's lock keeps the bar closed unless forced.
+    hud.SetInventoryLock(true);
+    hud.RequestInventory(true, false);
+    Run(400);
+    EXPECT_FALSE(hud.IsInventoryOpen());
+    hud.RequestInventory(true, true);
+    Run(400);
+    EXPECT_TRUE(hud.IsInventoryOpen());
+}
+
+TEST_F(InventoryTest, ClosingWhileOpeningTurnsRound) {
+    HudSurface& hud = OpenHud();
+    hud.RequestInventory(true, false);
+    Run(180);
+    const float p = BarSequencer()->GetProgress();
+    ASSERT_GT(p, 0.1f);
+    ASSERT_LT(p, 0.4f);
+    hud.RequestInventory(false, false);
+    EXPECT_FLOAT_EQ(BarSequencer()->GetProgress(), 1 - p);
+}
+
+TEST_F(InventoryTest, HoverRulesOpenAndCloseTheBar) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("sample_room");
+    HudSurface& hud = OpenHud();
+    hud.GetEffectList()->Clear();
+    hud.SetHudMode(0);
+    hud.OnSetEntered(&Set("hud_rg_advcontainer"));
+    EXPECT_EQ(hud.GetPointerOverBar(), 0);
+    EXPECT_TRUE(Delays(hud).empty());
+    hud.SetHudMode(1);
+    hud.OnSetEntered(&Set("hud_rg_advcontainer"));
+    EXPECT_EQ(hud.GetPointerOverBar(), 1);
+    EXPECT_TRUE(BarSequencer()->IsRunning());
+    ASSERT_EQ(Delays(hud).size(), 1u);
+    EXPECT_EQ(std::string(Delays(hud)[0]->GetStatement().c_str()), "RequestInventory(false,true)");
+    EXPECT_EQ(Delays(hud)[0]->GetSequencer()->GetDuration(), 1500u);
+    Run(400);
+    ASSERT_TRUE(hud.IsInventoryOpen());
+    // The pointer over the bar keeps it open against a plain close.
+    hud.RequestInventory(false, false);
+    EXPECT_TRUE(hud.IsInventoryOpen());
+    EXPECT_FALSE(BarSequencer()->IsRunning());
+    hud.OnSetLeft(&Set("hud_pr_inventorybcg"));
+    EXPECT_EQ(hud.GetPointerOverBar(), 0);
+    EXPECT_TRUE(BarSequencer()->IsRunning());
+    Run(400);
+    EXPECT_FALSE(hud.IsInventoryOpen());
+    CloseGame();
+    PuzzleLogicalSequence::Destroy();
+}
+
+TEST_F(InventoryTest, APickFliesToItsSlotAndQueuesItsReturn) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("sample_room");
+    HudSurface& hud = OpenHud();
+    Add("sample_lantern");
+    const auto amulet = Add("sample_amulet", 1, 3);
+    PickedItem picked(&Set("hud_pr_gem"));
+    hud.GetEffectList()->Clear();
+    hud.SetStayDuration(3000);
+    hud.SetPendingInventoryItem(&picked);
+    hud.PickToInventory("sample_amulet", amulet);
+    EXPECT_EQ(amulet->GetPresentationState(), InventoryEntry::kFlying);
+    ASSERT_FALSE(hud.GetEffectList()->empty());
+    ASSERT_EQ(hud.GetEffectList()->front()->GetKind(), LwEffect::kSimplePick);
+    const SimplePick& pick = static_cast<const SimplePick&>(*hud.GetEffectList()->front());
+    EXPECT_EQ(std::string(pick.GetTag().c_str()), "sample_room_key_1");
+    const TVec2 slot = Set("hud_rg_caseslot02").GetItem(0)->GetCenter();
+    EXPECT_EQ(pick.GetTarget(), TPoint(int(slot.x), int(slot.y - 170)));
+    EXPECT_TRUE(BarSequencer()->IsRunning());
+    const std::vector<const DelayEffect*> delays = Delays(hud);
+    ASSERT_EQ(delays.size(), 2u);
+    std::vector<std::pair<std::string, uint32_t>> queued;
+    for (const DelayEffect* delay : delays)
+        queued.emplace_back(delay->GetStatement().c_str(), delay->GetSequencer()->GetDuration());
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(queued[0], std::make_pair(std::string("RequestInventory(false,false)"), 3000u));
+    EXPECT_EQ(queued[1].first.rfind("ShowHudEntry(", 0), 0u);
+    EXPECT_EQ(queued[1].second, 2000u);
+    EXPECT_EQ(hud.GetStayDuration(), 2000);
+
+    // A quote in the name stays inside the one string.
+    hud.GetEffectList()->Clear();
+    hud.PickToInventory("it's \\ odd", amulet);
+    std::string statement;
+    for (const DelayEffect* delay : Delays(hud))
+        if (std::string(delay->GetStatement().c_str()).rfind("ShowHudEntry", 0) == 0)
+            statement = delay->GetStatement().c_str();
+    KS50::TScript* script = windowManager->GetScript();
+    script->DoLuaString("function ShowHudEntry(name) shown_name = name end");
+    script->DoLuaString(statement.c_str());
+    EXPECT_EQ(std::string(script->GetGlobalString("shown_name").c_str()), "it's \\ odd");
+    CloseGame();
+    PuzzleLogicalSequence::Destroy();
+}
+
+TEST_F(InventoryTest, APickWithoutASlotDoesNotFly) {
+    HudSurface& hud = OpenHud();
+    const char* names[] = {"sample_lantern", "sample_seeds", "sample_photo", "sample_amulet"};
+    for (const char* name : names) Add(name);
+    // Seven slots: four more entries of other names leave the eighth without.
+    game_test::ServeFile("icons/icons.lua",
+                         "local t = {} for i = 1, 8 do t[i] = { name = 'extra' .. i } end return t");
+    IconVisual::Destroy();
+    for (int i = 1; i <= 4; ++i) Picture("icons/images/icons_pr_extra" + std::to_string(i) + ".png", 48, 48);
+    for (int i = 1; i <= 3; ++i) Add(("extra" + std::to_string(i)).c_str());
+    const auto last = Add("extra4");
+    ASSERT_EQ(hud.GetInventoryBar()->GetDrawers().size(), 8u);
+    EXPECT_EQ(hud.GetInventoryBar()->GetEntryPosition(last), TVec2(-1, -1));
+    // Drawing and hit tests pass the drawer without a slot by.
+    Open2d();
+    hud.GetInventoryBar()->Draw();
+    Close2d();
+    EXPECT_FALSE(hud.GetInventoryBar()->OnMouseMove(TPoint(-1, -1)));
+    PickedItem picked(&Set("hud_pr_gem"));
+    hud.GetEffectList()->Clear();
+    hud.SetPendingInventoryItem(&picked);
+    hud.PickToInventory("extra4", last);
+    EXPECT_TRUE(hud.GetEffectList()->empty());
+    EXPECT_EQ(hud.GetPendingInventoryItem(), nullptr);
+}
