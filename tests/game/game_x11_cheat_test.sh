@@ -24,38 +24,22 @@ cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# in_err PATTERN WHAT: waits (up to 60 s) for a line of the engine log.
-in_err() {
-  for _ in $(seq 1 1200); do
-    grep -q "$1" "$ERR" && return 0
-    kill -0 "$PID" 2>/dev/null || fail "$2: the game ended early"
-    sleep 0.05
-  done
-  fail "$2: no engine log line matching /$1/ within 60 s"
-}
-
-# wait_long PATTERN WHAT: as wait_for, up to 120 s (a software-drawn frame is slow).
-wait_long() {
+# wait_in FILE PATTERN WHAT: waits (up to 120 s: a software-drawn frame is slow) for a line of
+# the file.
+wait_in() {
   for _ in $(seq 1 2400); do
-    grep -q "$1" "$LOG" && return 0
-    kill -0 "$PID" 2>/dev/null || fail "$2: the game ended early"
+    grep -q "$2" "$1" && return 0
+    kill -0 "$PID" 2>/dev/null || fail "$3: the game ended early"
     sleep 0.05
   done
-  fail "$2: no line matching /$1/ within 120 s"
+  fail "$3: no line matching /$2/ within 120 s"
 }
-
-# end_run WHAT: the game ends within 120 s, with status 0.
+in_err() { wait_in "$ERR" "$@"; }
+wait_long() { wait_in "$LOG" "$@"; }
+# end_run WHAT: the game shuts down and ends with status 0.
 end_run() {
-  for _ in $(seq 1 2400); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$PID" 2>/dev/null && fail "$1: the game is still running"
-  set +e
-  wait "$PID"
-  STATUS=$?
-  set -e
-  [ "$STATUS" -eq 0 ] || fail "$1: the game exited with $STATUS"
+  wait_long '^shutdown$' "$1"
+  x11_wait_end "$1" "its shutdown"
 }
 
 # band FILE: the rows 110 to 289 of a binary PPM (the far strip's band).
