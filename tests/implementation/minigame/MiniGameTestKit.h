@@ -154,6 +154,8 @@ protected:
     void TearDown() override {
         windowManager->DestroyAll();
         lantern_works::PuzzleLogicalSequence::Destroy();
+        // Before the wiring, which takes its inventory back.
+        lantern_works::GameState::Destroy();
         lantern_works::RemoveGameWiring();
         for (auto& entry : previousTypes)
             lantern_works::SurfaceFactory::RegisterSurfaceType(entry.first, entry.second);
