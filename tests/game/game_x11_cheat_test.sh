@@ -24,15 +24,16 @@ cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# wait_in FILE PATTERN WHAT: waits (up to 120 s: a software-drawn frame is slow) for a line of
-# the file.
+# wait_in FILE PATTERN WHAT: waits (up to the run limit, 90 s by default: a software-drawn
+# frame is slow) for a line of the file.
+LIMIT="${KS50_RUN_LIMIT:-90}"
 wait_in() {
-  for _ in $(seq 1 2400); do
+  for _ in $(seq 1 "$((LIMIT * 20))"); do
     grep -q "$2" "$1" && return 0
     kill -0 "$PID" 2>/dev/null || fail "$3: the game ended early"
     sleep 0.05
   done
-  fail "$3: no line matching /$2/ within 120 s"
+  fail "$3: no line matching /$2/ within $LIMIT s"
 }
 in_err() { wait_in "$ERR" "$@"; }
 wait_long() { wait_in "$LOG" "$@"; }
