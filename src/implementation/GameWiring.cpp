@@ -5,9 +5,11 @@
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/AnimatedWindow.h"
+#include "implementation/CheatWindow.h"
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
+#include "implementation/MiniGameSurface.h"
 #include "implementation/PauseWindow.h"
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
@@ -98,6 +100,14 @@ void GameWiring::RefreshAllSurfaces() {
     if (GameWindow* window = GetGameWindow()) window->GetContainer().RefreshAll();
 }
 
+void GameWiring::SkipActiveMinigame() {
+    GameWindow* window = GetGameWindow();
+    if (!window) return;
+    const BasicSurface::Ptr active = window->GetContainer().GetActiveSurface();
+    if (!active || !active->IsKindOf(SurfaceKind::kMiniGameSurface)) return;
+    if (MiniGameSurface* game = dynamic_cast<MiniGameSurface*>(active.get())) game->SolveAndSkip();
+}
+
 void GameWiring::SetTimerKind(uint32_t kind) { FindHud().SetTimerKind(kind); }
 
 void GameWiring::UpdateProfilesButton() {
@@ -119,6 +129,7 @@ KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "ReallyExitWindow") return ReallyExitWindow::ClassId();
     if (name == "ProfilesWindow") return ProfilesWindow::ClassId();
     if (name == "PauseWindow") return PauseWindow::ClassId();
+    if (name == "CheatWindow") return CheatWindow::ClassId();
     return nullptr;
 }
 

@@ -30,6 +30,8 @@
 #          game's own makers (none yet) the same follows at once.
 # flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
 #          500 ms of game time have passed there;
+# shore:   started on the hall, a click on its door to the shore shows the scrolling shore, and a
+#          click on the shore's door back (a layer that stands still) shows the hall again;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
@@ -143,6 +145,15 @@ case "$CHECK" in
     in_order flow '^mainloop started$' '^visits nil$' '^visits 1 in room true$' '^screenshot ' '^shutdown$'
     # The room's top band, not the hall's.
     [ "$(pixel 100 100)" = "60 80 70" ] || fail "flow: the room is not shown: $(pixel 100 100)"
+    ;;
+  shore)
+    # The hall's door at (80, 620), the shore's at (960, 620).
+    run_game shore --seconds=60 --move=40:80:620 --click=60:80:620 --click=250:960:620 --inject-close=450 \
+      --click=480:412:464 cheat_sample_hall
+    expect_exit 0 shore
+    in_order shore '^exchanged sample_hall$' '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
+      '^exchanged sample_hall$' '^shutdown$'
+    grep -q 'Clicked on shore_pr_door_hall' "$ERR" || fail "shore: the shore's door took no click"
     ;;
   state)
     # The close request while paused begins the exit, which saves the progress; the run ends by

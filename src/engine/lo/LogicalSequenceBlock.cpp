@@ -14,12 +14,14 @@
 #include "engine/lo/LogicalHotspotItem.h"
 #include "engine/lo/LogicalHudItem.h"
 #include "engine/lo/LogicalInvenoryItem.h"
+#include "engine/lo/LogicalMinigameItem.h"
 #include "engine/lo/LogicalMisplacedItem.h"
 #include "engine/lo/LogicalPlacementItem.h"
 #include "engine/lo/LogicalRepickableItem.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalTravellingItem.h"
 #include "engine/lo/LogicalVirtualItem.h"
+#include "engine/lo/ParalaxAreaItem.h"
 #include "engine/lo/SceneNames.h"
 #include "engine/lo/ScriptHelper.h"
 #include "implementation/surfaces/hud/HudLink.h"
@@ -49,8 +51,8 @@ ClassRow gClassRows[] = {
     {LogicalItemStates::kTravelling, &LogicalTravellingItem::Create},
     {LogicalItemStates::kAccessController, &LogicalAccessControllerItem::Create},
     {LogicalItemStates::kArea, &MakeAreaItem},
-    {LogicalItemStates::kParalaxArea, nullptr},
-    {LogicalItemStates::kMinigame, nullptr},
+    {LogicalItemStates::kParalaxArea, &ParalaxAreaItem::Create},
+    {LogicalItemStates::kMinigame, &LogicalMinigameItem::Create},
     {LogicalItemStates::kVirtual, &LogicalVirtualItem::Create},
     {LogicalItemStates::kChapter, &LogicalChapterItem::Create},
     {LogicalItemStates::kGui, &LogicalGuiItem::Create},
@@ -320,11 +322,21 @@ void PuzzleLogicalBlock::EnterMainArea(const str& screen) {
     if (sequence) FireEvent<LogicalItem*>(sequence->areaEnteredEvent, area);
 }
 
+ParalaxAreaItem* PuzzleLogicalBlock::GetParalaxArea(const str& name) {
+    LogicalItem* item = FindItem(name);
+    if (!item)
+        RaiseFatalError(str::sprintf("Area %s not found for preparing paralax based gameplay", name.c_str()));
+    ParalaxAreaItem* area =
+        item->IsKindOf(LogicalItemStates::kParalaxArea) ? dynamic_cast<ParalaxAreaItem*>(item) : nullptr;
+    if (area) area->Populate();
+    return area;
+}
+
 void PuzzleLogicalBlock::EnterZoominArea(const str& name) {
     LogicalAreaItem* area = FindArea(name);
     zoominArea = area;
     if (!area) return;
-    for (LogicalItem* item : area->GetSubItems()) item->ActivateComponentsOnScreen(name);
+    area->PrepareItems();
     area->RunEnterCallback();
 }
 

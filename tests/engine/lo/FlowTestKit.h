@@ -28,6 +28,7 @@
 #include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
 #include "implementation/GameplaySurface.h"
+#include "implementation/ParalaxSurface.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/SurfaceTestKit.h"
 #include "implementation/SurfaceTypeTable.h"
@@ -50,7 +51,10 @@ inline std::map<std::string, Lines>& SetsOf() {
           "room_pr_door"}},
         {"sample_hall",
          {"hall_pr_lamp", "hall_pr_door_room", "hall_pr_door_map", "hall_pr_cabinet", "hall_pr_lever",
-          "hall_pr_vase", "hall_pr_vase_broken", "hall_pr_painting"}},
+          "hall_pr_vase", "hall_pr_vase_broken", "hall_pr_painting", "hall_pr_door_shore"}},
+        {"sample_shore",
+         {"shore_pr_door_hall", "shore_pr_shell1", "shore_pr_shell2", "shore_pr_shell3", "shore_pr_shell4",
+          "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat"}},
         {"sample_zoom", {"zoom_pr_lid", "zoom_pr_socket", "zoom_pr_gem"}}};
     return sets;
 }
@@ -92,8 +96,8 @@ protected:
         for (const char* file :
              {"scripts/surfaces.lua", "surfaces/menu/definition.lua", "surfaces/sample_hall/definition.lua",
               "surfaces/sample_room/definition.lua", "surfaces/sample_zoom/definition.lua",
-              "surfaces/hud/definition.lua", "surfaces/map/definition.lua", "surfaces/notebook/definition.lua",
-              "scripts/locations.lua"})
+              "surfaces/sample_shore/definition.lua", "surfaces/hud/definition.lua", "surfaces/map/definition.lua",
+              "surfaces/notebook/definition.lua", "scripts/locations.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         // The menu's buttons need its pictures; here it is a plain screen.
@@ -105,6 +109,7 @@ protected:
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);
         Register("ho_gameplay_surface", &MakeSurface<lantern_works::HiddenObjectGameplaySurface>);
         Register("zoomin_surface", &MakeSurface<lantern_works::ZoominSurface>);
+        Register("paralax_surface", &MakeSurface<lantern_works::ParalaxSurface>);
         // The close-up's frame: a plain surface, so the close-up has no Close to show.
         Register("border_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("hud_surface", [](const KS50::str& root) {

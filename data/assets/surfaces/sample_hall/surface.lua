@@ -14,6 +14,7 @@ return {
             { image = "hall_vase.png", width = 60, height = 100 },
             { image = "hall_vase_broken.png", width = 60, height = 100 },
             { image = "hall_painting.png", width = 140, height = 100 },
+            { image = "hall_door_shore.png", width = 80, height = 120 },
         },
         Items = {
             { name = "hall_pr_background", image = { image = "hall_background.png", x = 0, y = 0 } },
@@ -26,6 +27,8 @@ return {
             { name = "hall_pr_vase", selectable = true, image = { image = "hall_vase.png", x = 600, y = 540 } },
             { name = "hall_pr_vase_broken", selectable = true, image = { image = "hall_vase_broken.png", x = 600, y = 540 } },
             { name = "hall_pr_painting", selectable = true, image = { image = "hall_painting.png", x = 200, y = 120 } },
+            -- The way to the shore.
+            { name = "hall_pr_door_shore", selectable = true, image = { image = "hall_door_shore.png", x = 40, y = 560 } },
             -- A copy of a set the persistent assets keep.
             { name = "hall_pr_eye", reference = { manager = "auxilary", set = "aux_pr_eye", x = 960, y = 40 } },
         },
