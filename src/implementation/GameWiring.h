@@ -39,6 +39,7 @@ public:
     KS50::TWindow* GetGameCursor() override;
     bool IsCutSceneShown() override;
     int GetActiveLayerType() override;
+    void SendCutSceneOn() override;
 
     // DialogMakers
     ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,
