@@ -97,3 +97,7 @@ oggenc -Q -q 3 -o ho_timesup.ogg "$tmp/ho_timesup.wav"
 # The other dialogs' click.
 sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
 oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"
+
+# The strategy guide's page turn: a short falling hiss of noise.
+sox -n -r 44100 -c 2 -b 16 "$tmp/strategy_guide_next_image.wav" synth 0.2 pinknoise gain -18 fade 0.01 0.2 0.12
+oggenc -Q -q 3 -o strategy_guide_next_image.ogg "$tmp/strategy_guide_next_image.wav"

@@ -1,8 +1,9 @@
 #include "implementation/ImageOverlaySurface.h"
 
+#include "core/foundation/LogLine.h"
 #include "core/texture/TTexture.h"
 #include "engine/core/Common.h"
-#include "engine/visualitem/DynamicTexture.h"
+#include "engine/visualitem/TextureCache.h"
 
 namespace lantern_works {
 
@@ -26,7 +27,20 @@ bool ImageOverlaySurface::IsKindOf(int32_t kind) const {
 void ImageOverlaySurface::Initialize() {
     const KS50::str image = KS50::str::getFormatted("%soverlays_pr_zoominoverlay.jpg", surfaceRoot);
     const KS50::str mask = KS50::str::getFormatted("%soverlays_pr_zoominoverlay_alpha.png", surfaceRoot);
-    overlayTexture = GetCachedTexture(image, mask, true, image);
+    const KS50::str key = image + mask;
+    if (TextureCache::Contains(key)) {
+        overlayTexture = TextureCache::Find(key);
+        return;
+    }
+    overlayTexture = KS50::TTexture::GetMasked(image, mask);
+    // A picture that cannot be made leaves the overlay empty: it draws nothing.
+    if (!overlayTexture) {
+        KS50::LogLine(
+            KS50::str::getFormatted("The overlay %s cannot be made; the overlay stays empty", image));
+        return;
+    }
+    if (overlayTexture->GetLoadState() == KS50::TAsset::kNotLoaded) overlayTexture->Load();
+    TextureCache::Insert(key, overlayTexture);
 }
 
 void ImageOverlaySurface::RenderContent() {

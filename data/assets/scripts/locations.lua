@@ -16,9 +16,16 @@ local items = {
     { item = "sample_zoom", states = { { state = 3501 } } },
     -- Where a finished search and a run-out chapter lead.
     { item = "map", states = { { state = 3500 } } },
-    -- The opening scene goes on to the map after two seconds.
-    { item = "cutscene1", states = { { state = 3500 } },
-      lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 2000)]] },
+    -- The opening cut-scene goes on by itself to the chapter's title, which
+    -- gives way to the map after three seconds.
+    { item = "cutscene1", states = { { state = 3500 } } },
+    { item = "sample_chapter", states = { { state = 3500 } },
+      lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 3000)]] },
+    -- The talk in the hall and the pick screen, each a zoom-in.
+    { item = "sample_talk", states = { { state = 3502 } } },
+    { item = "sample_pick", states = { { state = 3503 } },
+      lua_callback_on_enter = [[SetVSEnabled('ho_pick_rg_leftjar', 3, 1)]] },
+    { item = "strategy_guide", states = { { state = 3500 } } },
     { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 }, { state = 5000 } } },
 }
 

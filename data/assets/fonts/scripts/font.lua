@@ -3,6 +3,7 @@
 -- like "default".
 local styles = {
     default = { family = "fonts/default.mvec", size = 18 },
+    balloon_font = { family = "fonts/default.mvec", size = 16 },
 }
 
 local function StyleOf(name)

@@ -1,10 +1,11 @@
 -- The window the game is played in: the main menu, the HUD strip, the
 -- zoom-in layer (empty until a close-up is exchanged in) and the dialogue
--- layer, with the menu as the active layer.
+-- layer, and the guide's balloons above them all, with the menu as the
+-- active layer.
 MakeDialog{
   name = "game",
   GameWindow{
     name = "game_window", x = 0, y = 0, w = 1024, h = 768,
-    surface_list = { Surfaces = { "menu", "hud", "no_zoom", "dialogue" }, ActiveSurface = 1 },
+    surface_list = { Surfaces = { "menu", "hud", "no_zoom", "dialogue", "balloons" }, ActiveSurface = 1 },
   },
 }
