@@ -194,9 +194,7 @@ bool IsFlashSurfaceActive() {
 }
 
 boost::shared_ptr<FlashSurface> GetFlashSurface() {
-    const BasicSurface::Ptr main = GetMainSurface();
-    if (!main || !main->IsKindOf(SurfaceKind::kFlashSurface)) return boost::shared_ptr<FlashSurface>();
-    return boost::static_pointer_cast<FlashSurface>(main);
+    return boost::dynamic_pointer_cast<FlashSurface>(GetMainSurface());
 }
 
 BasicWindow* GetActiveWindow() {

@@ -21,7 +21,8 @@ local items = {
     { item = "cutscene1", states = { { state = 3500 } } },
     { item = "sample_chapter", states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 3000)]] },
-    -- The talk in the hall and the pick screen, each a zoom-in.
+    -- The talk in the hall ("EnterZoomin(1, 'sample_talk')" on the hall) and
+    -- the pick screen, each a zoom-in.
     { item = "sample_talk", states = { { state = 3502 } } },
     { item = "sample_pick", states = { { state = 3503 } },
       lua_callback_on_enter = [[SetVSEnabled('ho_pick_rg_leftjar', 3, 1)]] },
