@@ -280,10 +280,11 @@ case "$CHECK" in
     ;;
   cutscene)
     rm -f "$SHOT"
-    # The menu's Play button is centred at (512, 324); the chapter gives way to the map after 3 s
-    # of game time.
+    # The menu's Play button is centred at (512, 324). The chapter, faded in, gives way to the map
+    # after 5 s of game time: at 16 ms a frame it shows in full from about update 250 to 500, at
+    # 30 ms (a slow build) from about 170 to 300.
     run_game cutscene --seconds=80 "--lua=1:NewProfileDialogCancel()" --click=60:512:324 \
-      --screenshot="$SHOT" --screenshot-draw=300 --inject-close=700 --click=720:412:464
+      --screenshot="$SHOT" --screenshot-draw=280 --inject-close=800 --click=820:412:464
     expect_exit 0 cutscene
     in_order cutscene '^mainloop started$' '^cut-scene substitute: ' '^exchanged cutscene1$' \
       '^exchanged sample_chapter$' '^screenshot ' '^exchanged map$' '^shutdown$'

@@ -17,10 +17,10 @@ local items = {
     -- Where a finished search and a run-out chapter lead.
     { item = "map", states = { { state = 3500 } } },
     -- The opening cut-scene goes on by itself to the chapter's title, which
-    -- gives way to the map after three seconds.
+    -- gives way to the map after five seconds.
     { item = "cutscene1", states = { { state = 3500 } } },
     { item = "sample_chapter", states = { { state = 3500 } },
-      lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 3000)]] },
+      lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 5000)]] },
     -- The talk in the hall ("EnterZoomin(1, 'sample_talk')" on the hall) and
     -- the pick screen, each a zoom-in.
     { item = "sample_talk", states = { { state = 3502 } } },
