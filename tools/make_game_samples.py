@@ -351,6 +351,63 @@ def cutscene():
     save("cutscene1", "cutscene_background.png", image)
 
 
+def chapter():
+    """The first chapter's title screen: a dark sea under a band of dusk."""
+    image = banded(1024, 768, (20, 25, 50), (10, 20, 35), 6)
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([212, 180, 811, 520], fill=(30, 40, 70))
+    save("sample_chapter", "chapter_background.png", image)
+
+
+def talk():
+    """The conversation's backdrop and its two speakers."""
+    save("sample_talk", "talk_background.png", banded(600, 400, (70, 50, 40), (40, 30, 25), 3))
+    save("sample_talk", "talk_keeper.png", shape(120, 240, lambda d: d.rounded_rectangle([10, 0, 109, 239], 30, fill=(60, 90, 130, 255))))
+    save("sample_talk", "talk_avatar.png", shape(120, 240, lambda d: d.rounded_rectangle([10, 0, 109, 239], 30, fill=(150, 90, 60, 255))))
+
+
+def pick():
+    """The shelf with two jars; its regions are invisible."""
+    image = banded(600, 400, (90, 70, 50), (60, 45, 30), 3)
+    draw = ImageDraw.Draw(image)
+    for left in (100, 380):
+        draw.rounded_rectangle([left + 20, 150, left + 100, 280], 12, fill=(120, 140, 90))
+    save("sample_pick", "pick_background.png", image)
+    save("sample_pick", "pick_region.png", Image.new("RGBA", (120, 160), (0, 0, 0, 0)))
+    save("sample_pick", "pick_tooltip_region.png", Image.new("RGBA", (400, 60), (0, 0, 0, 0)))
+
+
+def balloons():
+    """The balloon's pieces: cream edges with a brown rim, and the arrow."""
+    cream = (250, 240, 210, 255)
+    rim = (120, 90, 50, 255)
+    save("balloons", "balloon_top.png", shape(320, 24, lambda d: d.rounded_rectangle([0, 0, 319, 40], 12, fill=cream, outline=rim, width=2)))
+    save("balloons", "balloon_bottom.png", shape(320, 24, lambda d: d.rounded_rectangle([0, -17, 319, 23], 12, fill=cream, outline=rim, width=2)))
+
+    def middle(d):
+        d.rectangle([0, 0, 319, 15], fill=cream)
+        d.line([0, 0, 0, 15], fill=rim, width=2)
+        d.line([318, 0, 318, 15], fill=rim, width=2)
+    save("balloons", "balloon_middle.png", shape(320, 16, middle))
+    save("balloons", "balloon_arrow.png", shape(40, 40, lambda d: d.polygon([(0, 39), (39, 0), (20, 39)], fill=cream, outline=rim)))
+
+
+def strategy_guide():
+    """Three full-screen pages, each its own colour with its number, and the
+    book's buttons."""
+    for number, colour in ((1, (70, 40, 40)), (2, (40, 70, 40)), (3, (40, 40, 70))):
+        image = flat(1024, 768, colour)
+        draw = ImageDraw.Draw(image)
+        draw.rectangle([312, 200, 711, 560], outline=(220, 200, 160), width=6)
+        for stroke in range(number):
+            draw.rectangle([440 + stroke * 50, 300, 470 + stroke * 50, 460], fill=(220, 200, 160))
+        save_asset(os.path.join("surfaces", "strategy_guide", "pages"), "page%d.png" % number, image)
+    for name in ("prev", "home", "next"):
+        for face, fill in (("na", (90, 60, 30)), ("down", (60, 40, 20)), ("mo", (120, 80, 40))):
+            save("strategy_guide", "guide_%s%s.png" % (name, face), labelled(120, 48, fill, (240, 220, 170), name.capitalize() if name != "home" else ""))
+    save("strategy_guide", "guide_region.png", Image.new("RGBA", (200, 40), (0, 0, 0, 0)))
+
+
 DIALOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "dialog")
 
 
@@ -553,6 +610,11 @@ if __name__ == "__main__":
     pause()
     profiles()
     cutscene()
+    chapter()
+    talk()
+    pick()
+    balloons()
+    strategy_guide()
     hud()
     icons()
     cursors()

@@ -135,3 +135,6 @@ object_cue sample_hall_vase_Clickable synth 0.6 sine 1760 sine 2637 gain -14 fad
 object_cue found_adventure_item synth 0.35 sine 784-1568 sine 1175 gain -12 fade 0.005 0.35 0.15
 object_cue hud_item_take synth 0.08 sine 600-900 gain -14 fade 0.005 0.08 0.03
 object_cue hud_item_place synth 0.08 sine 900-600 gain -14 fade 0.005 0.08 0.03
+# The strategy guide's page turn: a short falling hiss of noise.
+sox -n -r 44100 -c 2 -b 16 "$tmp/strategy_guide_next_image.wav" synth 0.2 pinknoise gain -18 fade 0.01 0.2 0.12
+oggenc -Q -q 3 -o strategy_guide_next_image.ogg "$tmp/strategy_guide_next_image.wav"

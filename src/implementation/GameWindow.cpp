@@ -20,6 +20,7 @@
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
 #include "implementation/dialogs/guide/GuideLink.h"
+#include "implementation/surfaces/FlashSurface.h"
 
 using KS50::str;
 using KS50::TPoint;
@@ -190,6 +191,10 @@ BasicSurface::Ptr GetMainSurface() {
 bool IsFlashSurfaceActive() {
     const BasicSurface::Ptr main = GetMainSurface();
     return main && main->IsKindOf(SurfaceKind::kFlashSurface);
+}
+
+boost::shared_ptr<FlashSurface> GetFlashSurface() {
+    return boost::dynamic_pointer_cast<FlashSurface>(GetMainSurface());
 }
 
 BasicWindow* GetActiveWindow() {

@@ -15,6 +15,7 @@
 namespace lantern_works {
 
 class EffectList;
+class FlashSurface;
 class GuideLink;
 class InventoryEntry;
 class Sequencer;
@@ -86,6 +87,8 @@ private:
 BasicSurface::Ptr GetMainSurface();
 // Whether the main surface is the cut-scene screen.
 bool IsFlashSurfaceActive();
+// The main surface as the cut-scene screen; empty when it is another kind.
+boost::shared_ptr<FlashSurface> GetFlashSurface();
 // The pause window when one is open, else the game window; fatal with
 // neither.
 BasicWindow* GetActiveWindow();

@@ -19,6 +19,7 @@
 #include "implementation/dialogs/PremiumContent.h"
 #include "implementation/dialogs/ResetGameContent.h"
 #include "implementation/dialogs/TextualContent.h"
+#include "implementation/surfaces/FlashSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "implementation/surfaces/hud/IconVisual.h"
@@ -136,6 +137,10 @@ KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
 KS50::TWindow* GameWiring::GetGameCursor() { return Cursor::Instance(); }
 
 bool GameWiring::IsCutSceneShown() { return IsFlashSurfaceActive(); }
+
+void GameWiring::SendCutSceneOn() {
+    if (const boost::shared_ptr<FlashSurface> flash = GetFlashSurface()) flash->GoToNextScene();
+}
 
 int GameWiring::GetActiveLayerType() {
     GameWindow* window = GetGameWindow();

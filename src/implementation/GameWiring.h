@@ -44,6 +44,7 @@ public:
     void MakeEntryIcons(InventoryEntry& entry) override;
     void DrawHeldItem(InventoryEntry* entry, const KS50::TPoint& position) override;
     void DestroyIconStore() override;
+    void SendCutSceneOn() override;
 
     // DialogMakers
     ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,

@@ -3,12 +3,20 @@
 #include <boost/make_shared.hpp>
 
 #include "implementation/BorderSurface.h"
+#include "implementation/DifficultyChooserSurface.h"
 #include "implementation/GameplaySurface.h"
+#include "implementation/ImageOverlaySurface.h"
 #include "implementation/ParalaxSurface.h"
 #include "implementation/VisualItemSurface.h"
 #include "implementation/ZoominSurface.h"
+#include "implementation/surfaces/BalloonSurface.h"
+#include "implementation/surfaces/ChapterSurface.h"
+#include "implementation/surfaces/ConversationZoominSurface.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/FlashSurface.h"
 #include "implementation/surfaces/HiddenObjectGameplaySurface.h"
+#include "implementation/surfaces/HoPickSurface.h"
+#include "implementation/surfaces/StrategyGuideSurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
@@ -34,31 +42,31 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         // A plain visual-item surface until the HUD's own class exists.
         {"hud_surface", &Create<HudSurface>},
         {"gameplay_surface", &Create<GameplaySurface>},
-        {"image_overlay_surface", nullptr},
+        {"image_overlay_surface", &Create<ImageOverlaySurface>},
         {"border_surface", &Create<BorderSurface>},
         {"dialogue_surface", &Create<DialogueSurface>},
         {"zoomin_surface", &Create<ZoominSurface>},
         {"notebook_surface", &Create<NotebookSurface>},
         {"map_surface", &Create<MapSurface>},
         {"main_menu_surface", &Create<MainMenuSurface>},
-        {"ho_pick_surface", nullptr},
-        {"conversation_zoomin_surface", nullptr},
-        {"chapter_surface", nullptr},
-        {"flash_surface", nullptr},
+        {"ho_pick_surface", &Create<HoPickSurface>},
+        {"conversation_zoomin_surface", &Create<ConversationZoominSurface>},
+        {"chapter_surface", &Create<ChapterSurface>},
+        {"flash_surface", &Create<FlashSurface>},
         {"atomix_surface", nullptr},
         {"token_surface", nullptr},
         {"puzzle_surface", nullptr},
         {"similarity_surface", nullptr},
         {"pause_surface", &Create<PauseSurface>},
-        {"difficulty_chooser_surface", nullptr},
+        {"difficulty_chooser_surface", &Create<DifficultyChooserSurface>},
         {"paralax_surface", &Create<ParalaxSurface>},
         {"scrolling_puzzle_surface", nullptr},
         {"code_surface", nullptr},
         {"jewelboard_surface", nullptr},
         {"pipe_surface", nullptr},
         {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
-        {"balloon_surface", nullptr},
-        {"strategy_guide_surface", nullptr},
+        {"balloon_surface", &Create<BalloonSurface>},
+        {"strategy_guide_surface", &Create<StrategyGuideSurface>},
     };
 }
 

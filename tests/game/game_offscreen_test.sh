@@ -47,6 +47,13 @@
 #          chapter's end, the vase rings and breaks, the lever dragged along the floor stays at
 #          its last point, the painting takes no click and the cabinet opens the close-up, where
 #          the gem taken from the inventory bar goes into its socket. The engine logs no error.
+# cutscene: from a fresh user folder the menu's Play leads to the opening cut-scene, whose movie
+#          cannot play: its substitute runs, the chapter title follows (in the screenshot), then the
+#          map.
+# guide:   the strategy guide (cheat_strategy_guide) on page 1; Next cross-fades to page 2, whose
+#          counter differs from page 1's.
+# overlay: the hall (cheat_sample_hall) before and after the close-up opens: the overlay darkens the
+#          play area around the close-up and leaves rows 683-767 as they were.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -86,6 +93,17 @@ in_order() {
 
 # pixel X Y: "r g b" of the screenshot (a binary PPM with a 16-byte header).
 pixel() { od -An -tu1 -j $((16 + ($2 * 1024 + $1) * 3)) -N3 "$SHOT" | tr -s ' ' | sed 's/^ //'; }
+
+# ink LEFT TOP RIGHT BOTTOM "R G B": a 0 or 1 for each pixel of the rectangle, 1 where it is not the
+# ground colour.
+ink() {
+  local y out=""
+  for ((y = $2; y < $4; y++)); do
+    out+="$(od -An -tu1 -v -j $((16 + (y * 1024 + $1) * 3)) -N $((($3 - $1) * 3)) "$SHOT" |
+      tr -s ' \n' '\n\n' | sed '/^$/d' | paste -d' ' - - - | awk -v g="$5" '{ printf "%d", ($0 != g) }')"
+  done
+  echo "$out"
+}
 
 case "$CHECK" in
   startup)
@@ -363,6 +381,56 @@ case "$CHECK" in
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "doors: no gem in the socket ($green green pixels)"
     [ "$(pixel 450 620)" = "150 150 160" ] || fail "doors: the lever is not at its last point: $(pixel 450 620)"
+    ;;
+  cutscene)
+    rm -f "$SHOT"
+    # The menu's Play button is centred at (512, 324). The chapter, faded in, gives way to the map
+    # after 5 s of game time: at 16 ms a frame it shows in full from about update 250 to 500, at
+    # 30 ms (a slow build) from about 170 to 300.
+    run_game cutscene --seconds=80 "--lua=1:NewProfileDialogCancel()" --click=60:512:324 \
+      --screenshot="$SHOT" --screenshot-draw=280 --inject-close=800 --click=820:412:464
+    expect_exit 0 cutscene
+    in_order cutscene '^mainloop started$' '^cut-scene substitute: ' '^exchanged cutscene1$' \
+      '^exchanged sample_chapter$' '^screenshot ' '^exchanged map$' '^shutdown$'
+    [ "$(grep -c '^cut-scene substitute: ' "$LOG")" = 1 ] || fail "cutscene: the substitute ran more than once"
+    # The chapter's title panel, not the cut-scene's sky or the map.
+    [ "$(pixel 300 400)" = "30 40 70" ] || fail "cutscene: the chapter is not shown: $(pixel 300 400)"
+    ;;
+  guide)
+    # Page 1, then Next (centred at (924, 724)) and the 200 ms fade.
+    for page in 1 2; do
+      rm -f "$SHOT"
+      clicks=()
+      [ "$page" = 2 ] && clicks=(--click=120:924:724)
+      run_game "guide$page" --seconds=60 "${clicks[@]}" --screenshot="$SHOT" --screenshot-draw=200 \
+        --inject-close=220 --click=240:412:464 cheat_strategy_guide
+      expect_exit 0 "guide$page"
+      [ -s "$SHOT" ] || fail "guide: no screenshot of page $page"
+      colour[$page]="$(pixel 100 100)"
+      counter[$page]="$(ink 420 645 600 675 "${colour[$page]}")"
+    done
+    [ "${colour[1]}" = "70 40 40" ] || fail "guide: page 1 is not shown: ${colour[1]}"
+    [ "${colour[2]}" = "40 70 40" ] || fail "guide: page 2 is not shown: ${colour[2]}"
+    [ -n "${counter[1]//0/}" ] && [ -n "${counter[2]//0/}" ] || fail "guide: no page counter"
+    [ "${counter[1]}" != "${counter[2]}" ] || fail "guide: the counter did not change with the page"
+    ;;
+  overlay)
+    # With the recording HUD, which stays as it is, the HUD's band is the same in both.
+    declare -A hall
+    for step in before after; do
+      rm -f "$SHOT"
+      zoom=()
+      [ "$step" = after ] && zoom=(--move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')")
+      run_game "overlay_$step" --seconds=60 --hud "${zoom[@]}" --screenshot="$SHOT" --screenshot-draw=300 \
+        --inject-close=310 --click=330:412:464 cheat_sample_hall
+      expect_exit 0 "overlay_$step"
+      [ -s "$SHOT" ] || fail "overlay: no screenshot $step"
+      read -r hall[$step] _ <<<"$(pixel 100 100)"
+      tail -c $((85 * 1024 * 3)) "$SHOT" >"$HOST_TMP/band_$step"
+    done
+    [ $((hall[after] * 2)) -lt "${hall[before]}" ] ||
+      fail "overlay: the play area is not darkened: red ${hall[before]} before, ${hall[after]} after"
+    cmp -s "$HOST_TMP/band_before" "$HOST_TMP/band_after" || fail "overlay: rows 683-767 changed"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -110,6 +110,8 @@ protected:
             std::filesystem::create_directories(stringsEnv->Path("res/assets"));
             std::filesystem::copy_file(stringsFile, stringsEnv->Path("res/assets/strings.xml"));
             strings = new KS50::TStringTable();
+        } else if (stringsFromResources) {
+            strings = new KS50::TStringTable();
         }
         platform = new KS50::TPlatform(new KS50::TPlatformData(windowManager, nullptr, strings));
         platform->GetTimer();  // fixes the origin
@@ -151,6 +153,9 @@ protected:
     // leaves the platform without one.
     std::string stringsFile;
     std::unique_ptr<TPlatformTestEnv> stringsEnv;
+    // Set before SetUp: the string table reads the resources folder's own
+    // "strings.xml".
+    bool stringsFromResources = false;
     game_test::FatalErrorTrap trap;
     DisplayDouble display;
     KS50::TWindowManager* windowManager = nullptr;

@@ -6,7 +6,7 @@ return {
     { name = "main_menu", music_periode = 3000, music = { "sounds/tone.ogg" } },
     -- Started with the persistent assets, while the first screens load.
     { name = "menu", music_periode = 0, music = { "sounds/menu_loop.ogg" } },
-    -- No music at all.
+    -- No music at all, as while a cut-scene's movie plays its own.
     { name = "silent", music_periode = 0, music = {} },
   },
   action_sounds = {
@@ -37,6 +37,7 @@ return {
     info = { "sounds/info.ogg" },
     button_click1 = { "sounds/button_click1.ogg" },
     menu_mouse_over = { "sounds/menu_mouse_over.ogg" },
+    strategy_guide_next_image = { "sounds/strategy_guide_next_image.ogg" },
     time_tock = { "sounds/time_tock.ogg" },
     map_click = { "sounds/map_click.ogg" },
     diary_click = { "sounds/diary_click.ogg" },

@@ -47,9 +47,17 @@ local items = {
     -- The doors between the hall and the shore.
     { item = "sample_hall_to_shore", states = { { state = 3000, sets = { { asset = "hall_pr_door_shore", screen = "sample_hall" } } } } },
     { item = "sample_shore_to_hall", states = { { state = 3000, sets = { { asset = "shore_pr_door_hall", screen = "sample_shore" } } } } },
-    -- The opening scene goes on to the map after two seconds.
-    { item = "cutscene1", states = { { state = 3500 } },
-      lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 2000)]] },
+    -- The opening cut-scene goes on by itself to the chapter's title, which
+    -- gives way to the map after five seconds.
+    { item = "cutscene1", states = { { state = 3500 } } },
+    { item = "sample_chapter", states = { { state = 3500 } },
+      lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 5000)]] },
+    -- The talk in the hall ("EnterZoomin(1, 'sample_talk')" on the hall) and
+    -- the pick screen, each a zoom-in.
+    { item = "sample_talk", states = { { state = 3502 } } },
+    { item = "sample_pick", states = { { state = 3503 } },
+      lua_callback_on_enter = [[SetVSEnabled('ho_pick_rg_leftjar', 3, 1)]] },
+    { item = "strategy_guide", states = { { state = 3500 } } },
     { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 }, { state = 5000 } } },
     { item = "Whole_chapter_toggle", states = { { state = 4002 }, { state = 5000 } } },
 

@@ -13,4 +13,10 @@ Surfaces = {
     { name = "map", script = "surfaces/map/definition.lua" },
     { name = "cutscene1", script = "surfaces/cutscene1/definition.lua" },
     { name = "notebook", script = "surfaces/notebook/definition.lua" },
+    { name = "sample_chapter", script = "surfaces/sample_chapter/definition.lua" },
+    { name = "sample_talk", script = "surfaces/sample_talk/definition.lua" },
+    { name = "sample_pick", script = "surfaces/sample_pick/definition.lua" },
+    { name = "balloons", script = "surfaces/balloons/definition.lua" },
+    { name = "strategy_guide", script = "surfaces/strategy_guide/definition.lua" },
+    { name = "sample_zoom_overlay", script = "surfaces/sample_zoom_overlay/definition.lua" },
 }

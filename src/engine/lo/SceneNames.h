@@ -9,6 +9,8 @@ namespace scene_names {
 constexpr char kMenu[] = "menu";
 constexpr char kMap[] = "map";
 constexpr char kNotebook[] = "notebook";
+// Where the difficulty chooser leads.
+constexpr char kFirstIntro[] = "e1intro";
 // Switching here closes an open GUI item first.
 constexpr char kDebugMenu[] = "debug_menu";
 // A screen the player always comes back to after leaving it for the menu,

@@ -58,9 +58,10 @@ TEST_F(MainMenuTest, StartGameShowsTheOpeningSceneOnceThenTheMap) {
     EXPECT_NE(GameState::Instance().GetTimer(1), GameState::kTimerNotSet) << "the chapter timer is reset";
     EXPECT_FALSE(GameState::Instance().IsFirstVisit(cutScene));
     EXPECT_EQ(Flow().GetCurrentScreen(), "cutscene1");
-    ASSERT_TRUE(ShowsScreen("cutscene1"));
+    // The cut-scene's movie cannot play: it goes on to the chapter's title.
+    ASSERT_TRUE(ShowsScreen("sample_chapter"));
     Frames(200, 30);
-    EXPECT_TRUE(ShowsScreen("map")) << "the opening scene goes on to the map";
+    EXPECT_TRUE(ShowsScreen("map")) << "the chapter's title goes on to the map";
 
     Run("PrecacheAndSwitchTo('menu')");
     ASSERT_TRUE(ShowsScreen("menu"));
@@ -84,7 +85,7 @@ TEST_F(MainMenuTest, PlayWithoutAProfileAsksForOneAndStartsOnceItExists) {
     windowManager->DoPopModal("new_profile_dialog");
     EXPECT_EQ(Flow().GetCurrentScreen(), "cutscene1");
     EXPECT_TRUE(FindButton(menu.GetButtons(), "profiles", true)->IsVisible());
-    ASSERT_TRUE(ShowsScreen("cutscene1"));
+    ASSERT_TRUE(ShowsScreen("sample_chapter"));
     Run("PrecacheAndSwitchTo('menu')");
     ASSERT_TRUE(ShowsScreen("menu"));
     FireSimpleEvent(settings->GetProfileChangedEvent());

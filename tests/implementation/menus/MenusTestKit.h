@@ -16,6 +16,8 @@
 #include "engine/core/GameFunctions.h"
 #include "engine/core/Settings.h"
 #include "implementation/dialogs/DialogMakers.h"
+#include "implementation/surfaces/ChapterSurface.h"
+#include "implementation/surfaces/FlashSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
 #include "implementation/surfaces/PauseSurface.h"
@@ -101,11 +103,16 @@ protected:
               "scripts/window/pause_window.lua", "scripts/window/really_exit_window.lua",
               "scripts/window/profiles_window.lua", "scripts/new_profile_special.lua",
               "surfaces/map/definition.lua", "surfaces/map/surface.lua", "surfaces/cutscene1/definition.lua",
-              "scripts/game_locations.lua"})
+              "surfaces/cutscene1/config.lua", "scripts/surfaces/basic_surface.lua",
+              "surfaces/sample_chapter/definition.lua", "scripts/game_locations.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Mine("main_menu_surface", &Real<lantern_works::MainMenuSurface>);
         Mine("pause_surface", &Real<lantern_works::PauseSurface>);
         Mine("map_surface", &Real<lantern_works::MapSurface>);
+        // The opening: the cut-scene, which goes on at once without its
+        // movie, and the chapter title.
+        Mine("flash_surface", &Real<lantern_works::FlashSurface>);
+        Mine("chapter_surface", &Real<lantern_works::ChapterSurface>);
         // The dialogue layer only has to be there.
         Mine("dialogue_surface", &Real<lantern_works::VisualItemSurface>);
         game_test::ServeFile("surfaces/dialogue/definition.lua",

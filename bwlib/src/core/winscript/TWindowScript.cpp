@@ -65,6 +65,28 @@ TWindowScript::TMovieFactory TWindowScript::SetMovieFactory(TMovieFactory factor
     return previous;
 }
 
+namespace {
+
+// What a game gets where no movie can be made: it never plays, and its
+// variables keep their defaults.
+class TStillMovie : public TScriptMovie {
+public:
+    bool Start(bool, bool, bool) override { return false; }
+    void Stop() override {}
+    bool IsPlaying() const override { return false; }
+    bool IsReady() const override { return false; }
+    str GetVariable(const str&, const str& defaultValue) const override { return defaultValue; }
+    void SetVariable(const str&, const str&) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<TScriptMovie> TWindowScript::MakeMovie(const str& fileName) {
+    std::unique_ptr<TScriptMovie> movie(gMovieFactory ? gMovieFactory(fileName) : nullptr);
+    if (!movie) movie.reset(new TStillMovie());
+    return movie;
+}
+
 TWindowScript::TWindowScript(lua_State* state) : TScript(state), mApi(new TWindowScriptApi(this)) {
     BindApi();
     DefineWindowType("Slider", TSlider::ClassId());

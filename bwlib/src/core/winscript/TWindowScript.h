@@ -90,6 +90,9 @@ public:
     // one, no movie starts. Returns the previous one.
     using TMovieFactory = TScriptMovie* (*)(const str& fileName);
     static TMovieFactory SetMovieFactory(TMovieFactory factory);
+    // A movie for the file from the installed factory; without one (or when
+    // it makes none) a movie that never starts. Never null.
+    static std::unique_ptr<TScriptMovie> MakeMovie(const str& fileName);
 
     // Registers the metatable of message userdata ("bwMessageMetatable") in
     // L's VM: "type" and "name" read through the message, and the message

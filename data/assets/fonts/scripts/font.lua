@@ -10,6 +10,7 @@ local styles = {
     collect_entry = { family = "fonts/default.mvec", size = 16 },
     inventory_tooltip = { family = "fonts/default.mvec", size = 15 },
     inventory_counter = { family = "fonts/default.mvec", size = 13 },
+    balloon_font = { family = "fonts/default.mvec", size = 16 },
 }
 
 local function StyleOf(name)

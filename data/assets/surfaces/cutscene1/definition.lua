@@ -1,9 +1,10 @@
--- The opening scene: a picture the flow leaves for the map after a while.
+-- The opening cut-scene: its movie cannot play here, so its substitute runs
+-- and the scene goes on to the chapter title.
 SurfaceInfo = {
     ContainerSurfaceType = 1,
     Visible = false,
     Load = {
-        SurfaceType = "visual_item_surface",
+        SurfaceType = "flash_surface",
         SurfaceRoot = "surfaces/cutscene1/",
         AltAppearTransition = "fade_in",
         AltDisappearTransition = "fade_out",

@@ -1,5 +1,5 @@
 -- The close-up of the room's chest: it zooms out of the point clicked,
--- inside the border's frame with its Close button.
+-- inside the border's frame with its Close button, over the darkened scene.
 SurfaceInfo = {
     ContainerSurfaceType = 3,
     Visible = false,
@@ -9,6 +9,10 @@ SurfaceInfo = {
         TopLeftX = 212, TopLeftY = 142, Width = 600, Height = 400,
         AppearTransition = "zoom_in",
         DisappearTransition = "zoom_out",
+        UnderSurface = {
+            SurfaceType = "image_overlay_surface",
+            SurfaceRoot = "surfaces/sample_zoom_overlay/",
+        },
         OverSurface = {
             SurfaceType = "border_surface",
             SurfaceRoot = "surfaces/border/",

@@ -125,6 +125,12 @@ public:
     virtual bool AreButtonsBlocked() { return false; }
     // Fades the countdown timer in or out.
     virtual void ShowTimer(bool /*show*/) {}
+    // Puts the HUD at its hidden place at once; with the sound
+    // "hud_disppear".
+    virtual void HideHudImmediately(bool /*withSound*/) {}
+    // Shows the current control (inventory bar or collect list); false when
+    // there is none.
+    virtual bool ShowCurrentControl() { return false; }
     // Asks whether to leave for the main menu; yes runs the handler. False
     // when nothing was asked (the caller goes on at once).
     virtual bool AskExitToMenu(std::function<void()> /*onYes*/) { return false; }

@@ -853,6 +853,12 @@ void HudSurface::HideHud() {
     sequencer->Resume();
 }
 
+bool HudSurface::ShowCurrentControl() {
+    if (!currentControl) return false;
+    currentControl->Show();
+    return true;
+}
+
 void HudSurface::HideHudImmediately(bool withSound) {
     hudVisible = false;
     if (withSound) PlaySound("hud_disppear");

@@ -105,7 +105,8 @@ public:
     // Visibility, messages and windows.
     void ShowHud() override;
     void HideHud() override;
-    void HideHudImmediately(bool withSound);
+    void HideHudImmediately(bool withSound) override;
+    bool ShowCurrentControl() override;
     void SetMessage(const KS50::str& key) override;
     void OnSetMessage();
     void OnButtonHovered(const KS50::str& name);
