@@ -97,3 +97,7 @@ oggenc -Q -q 3 -o ho_timesup.ogg "$tmp/ho_timesup.wav"
 # The other dialogs' click.
 sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
 oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"
+
+# The bonus menu: a bright falling-then-rising chime as a bonus lock opens.
+sox -n -r 44100 -c 2 -b 16 "$tmp/jb_lastgold.wav" synth 0.35 sine 1760-1319 gain -10 fade 0.005 0.35 0.12
+oggenc -Q -q 3 -o jb_lastgold.ogg "$tmp/jb_lastgold.wav"

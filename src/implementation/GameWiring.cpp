@@ -12,9 +12,14 @@
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
 #include "implementation/ReallyExitWindow.h"
+#include "implementation/dialogs/CreditsContent.h"
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/OptionsContent.h"
+#include "implementation/dialogs/PremiumContent.h"
 #include "implementation/dialogs/ResetGameContent.h"
+#include "implementation/dialogs/RulesContent.h"
+#include "implementation/dialogs/ScoreContent.h"
 #include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
@@ -125,6 +130,21 @@ bool GameWiring::IsCutSceneShown() { return IsFlashSurfaceActive(); }
 int GameWiring::GetActiveLayerType() {
     GameWindow* window = GetGameWindow();
     return window ? window->GetContainer().GetActiveSurfaceType() : 0;
+}
+
+// The game window initialises its four menu dialogs itself.
+DialogMakers::ContentPtr GameWiring::MakeOptionsContent() { return ContentPtr(new OptionsContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakeRulesContent() { return ContentPtr(new RulesContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakeScoreContent() { return ContentPtr(new ScoreContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakeCreditsContent() { return ContentPtr(new CreditsContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakePremiumContent() {
+    const ContentPtr content(new PremiumContent());
+    content->Initialize();
+    return content;
 }
 
 DialogMakers::ContentPtr GameWiring::MakeInfoContent(const KS50::str& caption, const KS50::str& text,

@@ -41,6 +41,11 @@ public:
     int GetActiveLayerType() override;
 
     // DialogMakers
+    ContentPtr MakeOptionsContent() override;
+    ContentPtr MakeRulesContent() override;
+    ContentPtr MakeScoreContent() override;
+    ContentPtr MakeCreditsContent() override;
+    ContentPtr MakePremiumContent() override;
     ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,
                                const KS50::str& portrait) override;
     ContentPtr MakeTextualContent(const KS50::str& caption, const KS50::str& text) override;

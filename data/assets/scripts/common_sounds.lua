@@ -43,6 +43,8 @@ return {
     coins_converted = { "sounds/coins_converted.ogg" },
     hint_charged = { "sounds/hint_charged.ogg" },
     hint_used = { "sounds/hint_used.ogg" },
+    -- The bonus menu: a bonus lock opens.
+    jb_lastgold = { "sounds/jb_lastgold.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

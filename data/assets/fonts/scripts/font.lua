@@ -3,6 +3,8 @@
 -- like "default".
 local styles = {
     default = { family = "fonts/default.mvec", size = 18 },
+    -- The rows of the score table.
+    score_content = { family = "fonts/default.mvec", size = 16 },
 }
 
 local function StyleOf(name)

@@ -1,0 +1,13 @@
+-- Shown by the bonus menu while the game is not complete: the bonus games
+-- open as the story is finished. OK closes it.
+MakeDialog{
+  name = gDialogTable.name,
+  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
+  Text{ name = "message", x = 332, y = 290, w = 360, h = 120, label = "premium_blocked@dlc@text",
+        font = { "default", 20, { 1, 1, 1, 1 } } },
+  Button{ name = "ok", x = 452, y = 444, w = 120, h = 40, close = true,
+          graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
+          command = function() ModalReturn(1) end,
+          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@ok",
+                flags = kHAlignCenter + kVAlignCenter } },
+}
