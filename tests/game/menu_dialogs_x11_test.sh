@@ -22,6 +22,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 
 . "$HERE/../host/host_common.sh"
 . "$HERE/../host/x11_common.sh"
+. "$HERE/game_common.sh"
 if [ -z "$WMCLOSE" ] || [ ! -x "$WMCLOSE" ]; then
   echo "SKIP: wmclose was not built (no X11 headers)"
   exit 77
@@ -32,17 +33,10 @@ cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 x11_env
 
-# run_game NAME ARGS...: runs the check program to the end; sets LOG, ERR and STATUS.
-run_game() {
-  local name="$1"
-  shift
-  LOG="$HOST_TMP/$name.out"
-  ERR="$HOST_TMP/$name.err"
-  set +e
-  timeout 90 "$HOST" "$@" >"$LOG" 2>"$ERR"
-  STATUS=$?
-  set -e
-  [ "$STATUS" -eq 0 ] || fail "$name: the game ended with status $STATUS"
+# played NAME ARGS...: the check program runs to the end and exits 0.
+played() {
+  run_game "$@"
+  [ "$STATUS" -eq 0 ] || fail "$1: the game ended with status $STATUS"
 }
 
 # Options' widgets on the screen: the mute box (24 x 24) and the music rail's middle row.
@@ -52,7 +46,7 @@ RAIL_Y=425
 
 # 1. The new-profile dialog's Cancel makes the default profile; a close
 # request while paused saves its progress.
-run_game profile --seconds=20 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
+played profile --seconds=20 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
 ls "$HOME/.local/share/Application Support/"*/user/score.dat >/dev/null 2>&1 || fail "profile: no score was logged"
 
 # 2. Real input. The game reports the sounds it asks for (--hud): the
@@ -87,17 +81,11 @@ for x in 665 645 625 605 585 565; do
 done
 xdo mouseup 1
 sleep 0.5
-"$WMCLOSE" "$XID" || fail "close: wmclose failed"
-for _ in $(seq 1 40); do
-  kill -0 "$PID" 2>/dev/null || break
-  timeout 10 xdotool mousemove --window "$XID" 412 464 click 1 >/dev/null 2>&1 || true
-  sleep 0.25
-done
-x11_wait_end close "the window manager's close and the really-exit window's Yes"
+x11_close_with_yes "$WMCLOSE"
 
 # 3. and 4.: screenshots by frames, the menu's buttons clicked by posted events.
 SHOT="$HOST_TMP/options.ppm"
-run_game reopened --seconds=60 --click=40:512:384 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
+played reopened --seconds=60 --click=40:512:384 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
   --click=130:412:464
 [ -s "$SHOT" ] || fail "reopened: no screenshot"
 green="$(count_pixels "$MUTE_X" "$MUTE_Y" $((MUTE_X + 24)) $((MUTE_Y + 24)) 'g > r + 40 && g > b + 40')"
@@ -107,7 +95,7 @@ knob() { count_pixels "$1" "$RAIL_Y" "$2" $((RAIL_Y + 1)) 'r > 170 && g > 140 &&
 [ "$(knob 670 700)" -eq 0 ] || fail "reopened: the music knob is still at its old place"
 
 SHOT="$HOST_TMP/scores.ppm"
-run_game scores --seconds=60 --click=40:512:444 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
+played scores --seconds=60 --click=40:512:444 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
   --click=130:412:464
 [ -s "$SHOT" ] || fail "scores: no screenshot"
 # The table's top-left corner is at (252, 194); its rows start 50 below it,

@@ -48,12 +48,7 @@ return {
         Items = items,
     },
     content_texts = { Items = texts },
-    -- The Credits button grows while the pointer enters and stops at the midpoint.
     content_items_animations = {
-        { name = "options_pr_buttoncreditsmo", animation_name = "options_credits_anim", type = "scale",
-          paused = true, animation_duration = 300,
-          { time = 0, x = 1, y = 1 },
-          { time = 150, x = 1.1, y = 1.1, action_pause = { "options_credits_anim" } },
-          { time = 300, x = 1, y = 1 } },
+        dofile("scripts/dialogue_contents/button_hover.lua")("options_pr_buttoncreditsmo", "options_credits_anim"),
     },
 }

@@ -11,12 +11,7 @@ local function text(name, key, x, y, width, height, color)
     return { name = name, text = { text = key, x = x, y = y, width = width, height = height,
                                    color = color or { 0.2, 0.15, 0.1, 1 } } }
 end
-local function grow(set, animation)
-    return { name = set, animation_name = animation, type = "scale", paused = true, animation_duration = 300,
-             { time = 0, x = 1, y = 1 },
-             { time = 150, x = 1.1, y = 1.1, action_pause = { animation } },
-             { time = 300, x = 1, y = 1 } }
-end
+local grow = dofile("scripts/dialogue_contents/button_hover.lua")
 local items = {
     item("premium_content_pr_panel", "panel.png", 0, 0),
     item("premium_content_pr_frames", "frames.png", 0, 0),

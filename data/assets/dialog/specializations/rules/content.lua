@@ -4,12 +4,9 @@
 local function item(name, file, x, y)
     return { name = name, image = { image = file, x = x, y = y } }
 end
+local grow = dofile("scripts/dialogue_contents/button_hover.lua")
 local function hover(button, animation)
-    return { name = "rules_pr_button" .. button .. "mo", animation_name = animation, type = "scale",
-             paused = true, animation_duration = 300,
-             { time = 0, x = 1, y = 1 },
-             { time = 150, x = 1.1, y = 1.1, action_pause = { animation } },
-             { time = 300, x = 1, y = 1 } }
+    return grow("rules_pr_button" .. button .. "mo", animation)
 end
 local items = {
     item("rules_pr_panel", "panel.png", 0, 0),
