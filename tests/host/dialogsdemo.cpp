@@ -60,7 +60,7 @@ TRect RectOf(VisualItemContent& content, const char* set) {
 }
 
 // The menu dialogs: what each must show where, once shown.
-void LogMenuDialogPoints(const char* name) {
+void LogMenuDialogPoints() {
     if (OptionsContent* options = dynamic_cast<OptionsContent*>(gContent.get())) {
         const TPoint& origin = options->GetOrigin();
         const TPoint box = CentreOf(options->GetFullScreenBox()->GetBox());
@@ -89,7 +89,6 @@ void LogMenuDialogPoints(const char* name) {
             LogPoint(lock, at.x, at.y, 150, 40, 40);
         }
     }
-    (void)name;
 }
 
 // The menu dialogs over the settings, the score table and a game state
@@ -149,7 +148,7 @@ void Build(const char* name) {
         std::printf("dialogs portrait %d %d\n", int(info->GetPortraitPosition().x),
                     int(info->GetPortraitPosition().y));
     }
-    LogMenuDialogPoints(name);
+    LogMenuDialogPoints();
     std::fflush(stdout);
 }
 

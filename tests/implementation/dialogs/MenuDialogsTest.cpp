@@ -420,8 +420,6 @@ TEST_F(ScoreDialogTest, LoggedScoresFillTheFirstRowsAndALaterOneShowsOnTheNextOp
     EXPECT_EQ(text.GetColor(), KS50::TVec4(0, 0, 0, 1));
     EXPECT_EQ(std::string(text.GetFont().c_str()), "fonts/default.mvec");
     EXPECT_EQ(text.GetFontSize(), 16);
-    KS50::TRect bounds;
-    (void)bounds;
     EXPECT_EQ(lines[0]->columns[ScoreLine::kName],
               scores.GetItemManager().GetSet("score_rg_titlename", false));
     EXPECT_EQ(name.Width(), 200);
