@@ -620,6 +620,38 @@ TEST_F(BonusMenuTest, TheEndUnlocksTheFirstEntriesAndAnUnlockAnimatesOnce) {
     EXPECT_FALSE(Top() && Top()->GetName() == "premium_blocked");
 }
 
+TEST_F(BonusMenuTest, FinishingABonusGameOpensTheNextOfItsKindUpToTheTenth) {
+    GameState& state = GameState::Instance();
+    state.SetGameCompleted(true);
+    for (int index : {0, 1}) state.SetBonusState(uint32_t(index), 1);
+    state.SetLastBonus(-1);
+    PremiumContent& bonus = OpenBonus();
+    EXPECT_FALSE(FindButton(bonus.GetButtons(), "2", true)->IsEnabled());
+    bonus.Deactivate();
+
+    // The scene API's end of bonus puzzle 1 opens puzzle 2 (index 2).
+    sounds.clear();
+    Run("PremiumBonusComplete(0)");
+    bonus.Activate();
+    EXPECT_TRUE(FindButton(bonus.GetButtons(), "2", true)->IsEnabled());
+    EXPECT_TRUE(Enabled(bonus, "premium_content_pr_puzzlelock2"));
+    EXPECT_TRUE(Running("bonuslock2"));
+    EXPECT_EQ(sounds, (menus_test::Lines{"jb_lastgold"}));
+    bonus.Deactivate();
+
+    // The tenth puzzle and the tenth board open nothing further.
+    for (int index : {18, 19}) state.SetBonusState(uint32_t(index), 1);
+    state.SetLastBonus(-1);
+    sounds.clear();
+    Run("PremiumBonusComplete(18) PremiumBonusComplete(19)");
+    EXPECT_EQ(state.GetLastBonus(), -1);
+    bonus.Activate();
+    EXPECT_TRUE(sounds.empty());
+    int open = 0;
+    for (int n = 1; n <= 20; ++n) open += FindButton(bonus.GetButtons(), Index("%d", n), true)->IsEnabled();
+    EXPECT_EQ(open, 5) << "1, 2, 10, 11 and 20";
+}
+
 TEST_F(BonusMenuTest, ChoosingAGameClosesTheMenuAndAsksForItsScreen) {
     GameState& state = GameState::Instance();
     state.SetGameCompleted(true);
