@@ -7,8 +7,8 @@ run_game() {
   LOG="$HOST_TMP/$name.out"
   ERR="$HOST_TMP/$name.err"
   set +e
-  timeout 90 "$HOST" "$@" >"$LOG" 2>"$ERR"
+  timeout "${KS50_RUN_LIMIT:-90}" "$HOST" "$@" >"$LOG" 2>"$ERR"
   STATUS=$?
   set -e
-  if [ "$STATUS" -eq 124 ]; then fail "$name: the game did not end within 90 s"; fi
+  if [ "$STATUS" -eq 124 ]; then fail "$name: the game did not end within ${KS50_RUN_LIMIT:-90} s"; fi
 }
