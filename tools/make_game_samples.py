@@ -106,6 +106,75 @@ def world_map():
     for x in range(440, 600, 24):
         draw.ellipse([x, 330 + (x - 440) // 4, x + 10, 340 + (x - 440) // 4], fill=(120, 40, 30))
     save("map", "map_background.png", image)
+    # The location markers' prototypes: the marker, normal and enlarged, the
+    # small icons of a bonus puzzle, a jewel board and a scrolling puzzle in
+    # both sizes, the use and jewel-shard icons, and the region a marker
+    # stands in.
+    save("map", "map_ico.png", shape(48, 48, lambda d: d.ellipse([2, 2, 45, 45], fill=(200, 50, 40, 255),
+                                                                   outline=(250, 230, 180, 255), width=3)))
+    save("map", "map_icozoom.png", shape(64, 64, lambda d: d.ellipse([2, 2, 61, 61], fill=(230, 80, 50, 255),
+                                                                       outline=(255, 240, 200, 255), width=4)))
+    for name, colour in (("bp", (80, 160, 220)), ("jb", (220, 60, 200)), ("sp", (90, 200, 90))):
+        save("map", "map_ico%s.png" % name, shape(16, 16, lambda d, c=colour: d.rectangle([1, 1, 14, 14], fill=c + (255,))))
+        save("map", "map_ico%smo.png" % name, shape(20, 20, lambda d, c=colour: d.rectangle([1, 1, 18, 18], fill=c + (255,))))
+    save("map", "map_iconuse.png", shape(20, 20, lambda d: d.ellipse([1, 1, 18, 18], fill=(250, 210, 60, 255))))
+    save("map", "map_iconjbshard.png", shape(20, 20, lambda d: d.polygon([(10, 0), (19, 10), (10, 19), (0, 10)],
+                                                                          fill=(120, 220, 255, 255))))
+    save("map", "map_point.png", Image.new("RGBA", (48, 48), (0, 0, 0, 0)))
+    # The door to the notebook: a closed book in the map's corner.
+    save("map", "map_notebook.png", shape(80, 60, lambda d: (
+        d.rounded_rectangle([0, 0, 79, 59], 6, fill=(110, 60, 30, 255), outline=(230, 200, 120, 255), width=3),
+        d.line([12, 4, 12, 55], fill=(230, 200, 120, 255), width=3))))
+    # The chapter path in two pieces: dots from the west island to the middle
+    # of the strait, and on to the east island.
+    for piece in (1, 2):
+        save("map", "map_path%i.png" % piece, shape(160, 70, lambda d: [
+            d.ellipse([x, 5 + x // 3, x + 10, 15 + x // 3], fill=(250, 220, 120, 255)) for x in range(0, 150, 20)]))
+    # The label under a pointed-at marker: a drawer's two ends and its middle,
+    # drawn tiled under the location's name.
+    for name, box in (("left", [0, 0, 23, 27]), ("right", [-12, 0, 11, 27])):
+        save_asset("icons", "map_drawer_%s.png" % name, shape(12, 28, lambda d, b=box: d.rounded_rectangle(
+            b, 8, fill=(230, 210, 160, 255), outline=(120, 90, 40, 255), width=2)))
+    save_asset("icons", "map_drawer_center.png", shape(16, 28, lambda d: (
+        d.rectangle([0, 0, 15, 27], fill=(230, 210, 160, 255)), d.line([0, 1, 15, 1], fill=(120, 90, 40, 255), width=2),
+        d.line([0, 26, 15, 26], fill=(120, 90, 40, 255), width=2))))
+
+
+def notebook():
+    """The notebook: an open book, its arrows, index tab and back button in
+    their three states, the index arrow, two hands, the default picture, the
+    regions, the page-turn sheet, and the pages' pictures."""
+    image = banded(1024, 768, (50, 35, 25), (30, 20, 15), 4)
+    draw = ImageDraw.Draw(image)
+    for left in (80, 524):
+        draw.rectangle([left, 60, left + 419, 709], fill=(240, 228, 200), outline=(120, 90, 50), width=3)
+    draw.line([512, 60, 512, 709], fill=(120, 90, 50), width=6)
+    save("notebook", "notebook_background.png", image)
+    for state, fill in (("", (140, 100, 50)), ("cl", (100, 70, 35)), ("mo", (190, 140, 70))):
+        save("notebook", "notebook_right%s.png" % state, shape(48, 48, lambda d, f=fill: d.polygon(
+            [(4, 4), (44, 24), (4, 44)], fill=f + (255,))))
+        save("notebook", "notebook_left%s.png" % state, shape(48, 48, lambda d, f=fill: d.polygon(
+            [(44, 4), (4, 24), (44, 44)], fill=f + (255,))))
+        save("notebook", "notebook_index%s.png" % state, labelled(64, 40, fill, (250, 240, 210), "INDEX"))
+        save("notebook", "notebook_back%s.png" % state, labelled(80, 40, fill, (250, 240, 210), "BACK"))
+    save("notebook", "notebook_indexarrow.png", shape(32, 20, lambda d: d.polygon(
+        [(0, 10), (20, 0), (20, 6), (31, 6), (31, 14), (20, 14), (20, 19)], fill=(150, 40, 30, 255))))
+    for name, size in (("handbig", 160), ("handsmall", 100)):
+        save("notebook", "notebook_%s.png" % name, shape(size, size, lambda d, n=size: d.ellipse(
+            [0, n // 4, n - 1, n - 1], fill=(230, 190, 150, 255), outline=(150, 110, 80, 255), width=3)))
+    save("notebook", "notebook_defaultimage.png", shape(160, 120, lambda d: d.rectangle(
+        [0, 0, 159, 119], fill=(200, 190, 170, 255), outline=(120, 90, 50, 255), width=2)))
+    save("notebook", "notebook_region.png", Image.new("RGBA", (160, 120), (0, 0, 0, 0)))
+    save("notebook", "notebook_sheet.png", shape(420, 650, lambda d: d.rectangle(
+        [0, 0, 419, 649], fill=(250, 240, 215, 255), outline=(120, 90, 50, 255), width=3)))
+    # The index page's picture and the sample pages' pictures.
+    index = banded(200, 150, (90, 140, 170), (60, 110, 90), 5)
+    ImageDraw.Draw(index).ellipse([40, 40, 160, 110], fill=(190, 170, 110))
+    save_asset(os.path.join("gui", "diary_pages", "images"), "diary_pages_pr_index.png", index)
+    for page, colour in ((1, (150, 80, 60)), (2, (60, 120, 150)), (3, (90, 140, 80))):
+        picture = banded(160, 120, colour, tuple(c // 2 for c in colour), 4)
+        ImageDraw.Draw(picture).text((60, 50), "P%i" % page, fill=(255, 255, 255))
+        save_asset(os.path.join("gui", "notebook_pages", "images"), "page%i.png" % page, picture)
 
 
 def zoom():
@@ -373,9 +442,9 @@ def menu_dialogs():
     put("score", "linebottom.png", flat(480, 4, (40, 40, 40)))
 
     put("premium_content", "panel.png", flat(720, 540, (230, 220, 190)))
-    put("premium_content", "frames.png", shape(720, 540, lambda d: (
-        d.rectangle([40, 95, 339, 464], fill=(200, 185, 150, 255), outline=(120, 90, 40, 255), width=3),
-        d.rectangle([380, 95, 679, 464], fill=(200, 185, 150, 255), outline=(120, 90, 40, 255), width=3))))
+    put("premium_content", "frames.png", shape(640, 370, lambda d: (
+        d.rectangle([0, 0, 299, 369], fill=(200, 185, 150, 255), outline=(120, 90, 40, 255), width=3),
+        d.rectangle([340, 0, 639, 369], fill=(200, 185, 150, 255), outline=(120, 90, 40, 255), width=3))))
     for name, size in (("title.png", (680, 40)), ("heading.png", (300, 30)), ("entry.png", (240, 30))):
         put("premium_content", name, flat(size[0], size[1], grey))
     put("premium_content", "lock.png", flat(24, 24, (150, 40, 40)))
@@ -389,6 +458,7 @@ if __name__ == "__main__":
     room()
     world_map()
     zoom()
+    notebook()
     menu()
     pause()
     profiles()

@@ -98,6 +98,16 @@ oggenc -Q -q 3 -o ho_timesup.ogg "$tmp/ho_timesup.wav"
 sox -n -r 44100 -c 2 -b 16 "$tmp/button_click2.wav" synth 0.06 sine 880 gain -8 fade 0.005 0.06 0.03
 oggenc -Q -q 3 -o button_click2.ogg "$tmp/button_click2.wav"
 
-# The bonus menu: a bright falling-then-rising chime as a bonus lock opens.
-sox -n -r 44100 -c 2 -b 16 "$tmp/jb_lastgold.wav" synth 0.35 sine 1760-1319 gain -10 fade 0.005 0.35 0.12
-oggenc -Q -q 3 -o jb_lastgold.ogg "$tmp/jb_lastgold.wav"
+# The menus, the pause window, the map and the notebook: a plain click and a
+# firmer one, the pause table's soft hover, a marker's hover blip and the
+# step into a location, the notebook's hover, a page's click and the rustle
+# of a turning page, and the unlock chime of the bonus content.
+hud_cue button_click synth 0.05 sine 700 gain -10 fade 0.005 0.05 0.02
+hud_cue button_click4 synth 0.07 square 600 gain -16 fade 0.003 0.07 0.03
+hud_cue paused_window_mouse_over synth 0.04 sine 1200 gain -18 fade 0.002 0.04 0.015
+hud_cue map_location_mouse_over synth 0.05 sine 1000-1400 gain -16 fade 0.003 0.05 0.02
+hud_cue map_location_enter synth 0.3 sine 440-880 gain -10 fade 0.01 0.3 0.1
+hud_cue diary_mouse_over synth 0.04 sine 1300 gain -18 fade 0.002 0.04 0.015
+hud_cue diary_click_page synth 0.06 pinknoise gain -16 fade 0.003 0.06 0.03
+hud_cue page_turn synth 0.4 brownnoise gain -14 fade 0.05 0.4 0.2
+hud_cue jb_lastgold synth 0.4 sine 1568 sine 2093 gain -12 fade 0.01 0.4 0.15

@@ -11,6 +11,8 @@
 #include "implementation/surfaces/hud/HudSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
+#include "implementation/surfaces/MapSurface.h"
+#include "implementation/surfaces/NotebookSurface.h"
 #include "implementation/surfaces/PauseSurface.h"
 
 namespace lantern_works {
@@ -35,8 +37,8 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"border_surface", &Create<BorderSurface>},
         {"dialogue_surface", &Create<DialogueSurface>},
         {"zoomin_surface", &Create<ZoominSurface>},
-        {"notebook_surface", nullptr},
-        {"map_surface", nullptr},
+        {"notebook_surface", &Create<NotebookSurface>},
+        {"map_surface", &Create<MapSurface>},
         {"main_menu_surface", &Create<MainMenuSurface>},
         {"ho_pick_surface", nullptr},
         {"conversation_zoomin_surface", nullptr},

@@ -30,6 +30,12 @@
 #          500 ms of game time have passed there;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
+# played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
+#          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
+#          the map with a marker for the room; the marker enters the room; Escape opens the pause
+#          window, whose Menu returns to the menu with the profile's name on its profiles button;
+#          Exit and Yes end the game, which saved the profile's game state (the opening scene
+#          visited, as a second run reads back).
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -247,6 +253,31 @@ case "$CHECK" in
     ! grep -q '^info shown$' "$LOG" || fail "timeup: a dialog without makers"
     in_order timeup_plain '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' '^hud refresh-counters$' \
       '^hud countdown 0$' '^exchanged map$'
+    ;;
+  played)
+    rm -f "$SHOT"
+    # Menu buttons: Play (512, 324), Exit (512, 564); the name field (512, 356) and OK (412, 464) of
+    # the new-profile dialog; the Close (512, 477) of the map's first info window; the room's marker
+    # (730, 465); the pause window's Menu (512, 454) and the Yes (422, 449) of its exit question.
+    # Each step waits out the opening scene's 2 s, the info window's 1 s and the transitions even
+    # at 10 ms a frame.
+    run_game played --seconds=110 --screenshot="$SHOT" --screenshot-draw=50 \
+      --click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464 --click=600:512:477 \
+      --move=680:730:465 --click=700:730:465 --key=900:27 --click=1000:512:454 --click=1100:422:449 \
+      --click=1400:512:564 --click=1500:412:464
+    expect_exit 0 played
+    in_order played '^menu VER: 1\.27 \| profiles 0 ' '^modal new_profile_dialog$' '^modal game$' \
+      '^exchanged cutscene1$' '^exchanged map$' '^markers .*sample_room' '^exchanged sample_room$' \
+      '^modal pause$' '^pause 1 1 0 0$' '^exchanged menu$' '^menu VER: 1\.27 \| profiles 1 .*ada' '^modal really_exit' \
+      '^visited .*cutscene1' '^shutdown$'
+    ! grep -q '^time up$' "$LOG" || fail "played: the game did not end on Exit and Yes"
+    [ -s "$SHOT" ] || fail "played: no screenshot of the menu"
+    ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
+      fail "played: the profile's game state was not saved"
+    # A second run reads the saved game state back.
+    run_game played_again --seconds=60 --inject-close=30 --click=60:412:464
+    expect_exit 0 played_again
+    in_order played_again '^menu VER: 1\.27 \| profiles 1 .*ada' '^visited .*cutscene1' '^shutdown$'
     ;;
   *)
     fail "unknown check $CHECK"

@@ -19,6 +19,11 @@
 //   made info <caption>                       the test dialogs (--dialogs) made the info window
 //   info shown                                that window became the dialogue layer's content
 //   time-up                                   before the scene's TimeUp runs (--time-up)
+//   modal <name | ->                          the window manager's top modal window changed
+//   menu <version line> | profiles <0|1> <text>   the main menu's lines changed
+//   markers <area> ...                        the map's markers changed
+//   visited <location> ...                    the game state's visited locations, at the end
+//   pause <visibility> <active> <paused> <closing>   the pause screen's state changed
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -41,6 +46,9 @@
 //   --dialogs            the dialog makers answer a 501 x 301 info window that draws nothing
 //   --no-makers          the dialog makers answer none, as the defaults do
 //   --time-up=N          the scene layer's TimeUp runs after the Nth update, as the countdown's end
+//   --text=N:TEXT        post typed text after the Nth update (repeatable)
+//   --key=N:CODE         post a press and a release of the key (an SDL key code, 27 Escape) after
+//                        the Nth update (repeatable)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -58,11 +66,14 @@
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
 #include "core/lua/TScript.h"
+#include "core/window/TModalWindow.h"
+#include "core/window/TWindowManager.h"
 #include "engine/core/ExtendedSound.h"
 #include "engine/core/GameScript.h"
 #include "engine/core/GameState.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
+#include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
@@ -75,6 +86,9 @@
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/dialogs/DialogueContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/MainMenuSurface.h"
+#include "implementation/surfaces/MapSurface.h"
+#include "implementation/surfaces/PauseSurface.h"
 #include "implementation/surfaces/hud/HoContainer.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "platform/MacMain.h"
@@ -97,6 +111,10 @@ struct Options {
     std::array<long, 3> dialog{{-1, 0, 0}};
     // Update, chunk.
     std::vector<std::pair<long, std::string>> chunks;
+    // Update, typed text.
+    std::vector<std::pair<long, std::string>> texts;
+    // Update, key code.
+    std::vector<std::pair<long, std::string>> keys;
     bool windowed = false;
     const char* seed = nullptr;
     bool hud = false;
@@ -164,6 +182,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.noMakers = true;
         else if (Option(argv[i], "--time-up", &value))
             gOptions.timeUp = std::atol(value);
+        else if (Option(argv[i], "--text", &value))
+            gOptions.texts.push_back(LuaStep(value));
+        else if (Option(argv[i], "--key", &value))
+            gOptions.keys.push_back(LuaStep(value));
     }
 }
 
@@ -237,6 +259,92 @@ void PostClick(int x, int y) {
         SDL_PushEvent(&event);
     }
 }
+
+void PostText(const std::string& text) {
+    KS50::TGLView* view = KS50::TGLView::GetInstance();
+    if (!view) return;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = view->GetWindowId();
+    std::strncpy(event.text.text, text.c_str(), sizeof(event.text.text) - 1);
+    SDL_PushEvent(&event);
+}
+
+void PostKey(SDL_Keycode code) {
+    KS50::TGLView* view = KS50::TGLView::GetInstance();
+    if (!view) return;
+    SDL_Event event;
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_zero(event);
+        event.type = type;
+        event.key.windowID = view->GetWindowId();
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = code;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Logs what a player would see change: the top modal window, the main menu's
+// version and profiles lines, the map's markers.
+struct ScreenReports {
+    std::string modal = "-";
+    std::string menu;
+    std::string markers;
+    std::string pause;
+
+    void Report() {
+        ReportPause();
+        KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance();
+        KS50::TModalWindow* top = manager ? manager->GetTopModalWindow() : nullptr;
+        const std::string name = top ? top->GetName().c_str() : "-";
+        if (name != modal) Line("modal %s", (modal = name).c_str());
+        lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+        if (!window) return;
+        lantern_works::SurfaceContainer& container = window->GetContainer();
+        const lantern_works::ContainerSurfaceType::Type scene = lantern_works::ContainerSurfaceType::kScene;
+        // A menu made anew reports its lines again.
+        if (auto main = container.GetSurface<lantern_works::MainMenuSurface>(scene, true))
+            ReportMenu(*main);
+        else
+            menu.clear();
+        if (auto map = container.GetSurface<lantern_works::MapSurface>(scene, true)) ReportMap(*map);
+    }
+    static std::string FirstText(lantern_works::VisualItemSurface& surface, const char* set) {
+        lantern_works::VisualItemSet* found = surface.GetVisualItemManager()->GetSet(set, true);
+        lantern_works::VisualItem* item = found ? found->GetItem(0) : nullptr;
+        return item ? item->GetText().c_str() : "";
+    }
+    void ReportMenu(lantern_works::MainMenuSurface& main) {
+        const lantern_works::ItemButton::Ptr profiles =
+            lantern_works::FindButton(main.GetButtons(), "profiles", false);
+        const std::string lines = FirstText(main, "txtVersionInfo") + " | profiles " +
+                                  (profiles && profiles->IsVisible() ? "1 " : "0 ") +
+                                  FirstText(main, "txtProfiles");
+        if (lines != menu) Line("menu %s", (menu = lines).c_str());
+    }
+    void ReportPause() {
+        std::string state = "-";
+        lantern_works::BasicWindow* window = lantern_works::GetPauseWindow();
+        if (window &&
+            !window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true))
+            state = "no screen";
+        const auto screen = window ? window->GetContainer().GetSurface<lantern_works::PauseSurface>(
+                                         lantern_works::ContainerSurfaceType::kScene, true)
+                                   : boost::shared_ptr<lantern_works::PauseSurface>();
+        if (screen)
+            state = std::to_string(int(screen->GetVisibility())) + " " + (screen->IsActive() ? "1" : "0") +
+                    " " + (screen->IsPaused() ? "1" : "0") + " " + (screen->IsClosing() ? "1" : "0");
+        if (state != pause) Line("pause %s", (pause = state).c_str());
+    }
+    void ReportMap(lantern_works::MapSurface& map) {
+        std::string names;
+        for (const auto& entry : map.GetMarkers()) names += std::string(" ") + entry.first.c_str();
+        if (names != markers) Line("markers%s", (markers = names).c_str());
+    }
+};
+
+ScreenReports gScreenReports;
 
 // Logs the set reports of the game window's container.
 struct SetReports {
@@ -409,7 +517,12 @@ void CheckUpdate(float elapsed) {
         if (gUpdates == chunk.first)
             if (KS50::TScript* script = lantern_works::GetGameScript())
                 script->DoLuaString(chunk.second.c_str());
+    for (const std::pair<long, std::string>& text : gOptions.texts)
+        if (gUpdates == text.first) PostText(text.second);
+    for (const std::pair<long, std::string>& key : gOptions.keys)
+        if (gUpdates == key.first) PostKey(SDL_Keycode(std::atol(key.second.c_str())));
     gSetReports.Follow(lantern_works::GetGameWindow());
+    gScreenReports.Report();
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
         // Said, so a check can tell a run that ended by time from one the game ended.
@@ -419,8 +532,20 @@ void CheckUpdate(float elapsed) {
     }
 }
 
+// The locations the game state marks visited.
+void ReportVisited() {
+    if (!lantern_works::GameState::Exists()) return;
+    const lantern_works::GameState& state = lantern_works::GameState::Instance();
+    std::string names;
+    const std::vector<KS50::str>& locations = state.GetLocationNames();
+    for (uint32_t i = 0; i < locations.size() && i < 64; ++i)
+        if (!state.IsFirstVisit(i)) names += std::string(" ") + locations[i].c_str();
+    Line("visited%s", names.c_str());
+}
+
 void CheckShutdown() {
     host_probes::KeepLoadedLibraries();
+    ReportVisited();
     lantern_works::ShutdownGame();
     gDialog.reset();
     Line("shutdown");

@@ -6,6 +6,8 @@ return {
     { name = "main_menu", music_periode = 3000, music = { "sounds/tone.ogg" } },
     -- Started with the persistent assets, while the first screens load.
     { name = "menu", music_periode = 0, music = { "sounds/menu_loop.ogg" } },
+    -- No music at all.
+    { name = "silent", music_periode = 0, music = {} },
   },
   action_sounds = {
     click = { "sounds/tone.ogg" },
@@ -43,7 +45,16 @@ return {
     coins_converted = { "sounds/coins_converted.ogg" },
     hint_charged = { "sounds/hint_charged.ogg" },
     hint_used = { "sounds/hint_used.ogg" },
-    -- The bonus menu: a bonus lock opens.
+    -- The menus and windows: the main menu's clicks, the pause table's hover,
+    -- the map's markers, the notebook's pages and the bonus content's unlock.
+    button_click = { "sounds/button_click.ogg" },
+    button_click4 = { "sounds/button_click4.ogg" },
+    paused_window_mouse_over = { "sounds/paused_window_mouse_over.ogg" },
+    map_location_mouse_over = { "sounds/map_location_mouse_over.ogg" },
+    map_location_enter = { "sounds/map_location_enter.ogg" },
+    diary_mouse_over = { "sounds/diary_mouse_over.ogg" },
+    diary_click_page = { "sounds/diary_click_page.ogg" },
+    page_turn = { "sounds/page_turn.ogg" },
     jb_lastgold = { "sounds/jb_lastgold.ogg" },
   },
   reward_sounds = {},

@@ -14,8 +14,11 @@ local items = {
     { item = "sample_room", items = {}, states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("sample_room_visits = (sample_room_visits or 0) + 1", 500)]] },
     { item = "sample_zoom", states = { { state = 3501 } } },
-    -- Where a finished search and a run-out chapter lead.
-    { item = "map", states = { { state = 3500 } } },
+    -- Where a finished search and a run-out chapter lead; its door leads to
+    -- the notebook, whose back button returns to the map.
+    { item = "map", items = { "map_notebook" }, states = { { state = 3500 } } },
+    { item = "map_notebook", states = { { state = 3000, sets = { { asset = "map_pr_notebook", screen = "map" } } } } },
+    { item = "notebook", states = { { state = 3500 } } },
     -- The opening scene goes on to the map after two seconds.
     { item = "cutscene1", states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 2000)]] },
@@ -39,6 +42,9 @@ end
 return {
     {
         LogicalItems = items,
+        SceneConnections = {
+            { from = "map_notebook", to = "notebook" },
+        },
         -- Looped sounds by screen: the hum is loud in the room, faint in the
         -- hall next door and silent elsewhere.
         SoundDistances = {

@@ -11,7 +11,7 @@ MakeDialog{
           command = function()
             if NewProfileDialogOK(GetLabel("name")) == 0 then
               NewProfileDialogOKStartGame()
-              ModalReturn(0)
+              CloseWindow(0)
             end
           end,
           Text{ name = "label", w = 120, h = 40, label = "dialog@btn@ok", flags = kHAlignCenter + kVAlignCenter } },
@@ -19,7 +19,7 @@ MakeDialog{
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function()
             NewProfileDialogCancel()
-            ModalReturn(0)
+            CloseWindow(0)
           end,
           Text{ name = "label", w = 120, h = 40, label = "dialog@btn@cancel", flags = kHAlignCenter + kVAlignCenter } },
 }

@@ -1,5 +1,5 @@
--- Shown by the bonus menu while the game is not complete: the bonus games
--- open as the story is finished. OK closes it.
+-- Opened by a click on the bonus content's entries while the game is not
+-- complete: they open once the story is finished.
 MakeDialog{
   name = gDialogTable.name,
   Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
@@ -8,6 +8,5 @@ MakeDialog{
   Button{ name = "ok", x = 452, y = 444, w = 120, h = 40, close = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function() ModalReturn(1) end,
-          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@ok",
-                flags = kHAlignCenter + kVAlignCenter } },
+          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@ok", flags = kHAlignCenter + kVAlignCenter } },
 }

@@ -11,4 +11,5 @@ Surfaces = {
     { name = "pause", script = "surfaces/pause/definition.lua" },
     { name = "map", script = "surfaces/map/definition.lua" },
     { name = "cutscene1", script = "surfaces/cutscene1/definition.lua" },
+    { name = "notebook", script = "surfaces/notebook/definition.lua" },
 }

@@ -27,6 +27,17 @@ constexpr char kWholeChapterToggle[] = "Whole_chapter_toggle";
 constexpr char kWholeMapToggle[] = "Whole_map_toggle";
 // The only area of chapter 1 while the map is not done.
 constexpr char kMuseumStorageRoom[] = "museum_storage_room";
+// Chapter 1's map markers that show a guide while their map item waits
+// (4001): the marker's id, the item and the guide name.
+constexpr char kOracleOfTephraId[] = "oracleoftephra";
+constexpr char kMapOracleOfTephra[] = "map_oracle_of_tephra";
+constexpr char kGuideMapOracleOfTephra[] = "MapOracleOfTephra";
+constexpr char kMuseumStorageRoomId[] = "museumstorageroom";
+constexpr char kMapMuseumStorageRoom[] = "map_museum_storage_room";
+constexpr char kGuideMapMuseumStorageRoom[] = "MapMuseumStorageRoom";
+// Entering a location from the map ends the map's tutorial.
+constexpr char kMapTutorialEnter[] = "map_tutorial_enter";
+constexpr char kGuideMapTutorialFinish[] = "MamTutorialFinish";
 // The tutorial location and its protected collectibles.
 constexpr char kIslandMuseum[] = "island_museum";
 constexpr char kIslandMuseumJewel[] = "island_museum_scenejewel1";

@@ -90,8 +90,11 @@ protected:
               "surfaces/hud/definition.lua", "scripts/locations.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
-        // The menu's buttons need its pictures; here it is a plain screen.
+        // The menu's buttons, the map's markers and the notebook's pages need
+        // their pictures; here they are plain screens.
         Register("main_menu_surface", &MakeSurface<lantern_works::VisualItemSurface>);
+        Register("map_surface", &MakeSurface<lantern_works::VisualItemSurface>);
+        Register("notebook_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);
         Register("ho_gameplay_surface", &MakeSurface<lantern_works::HiddenObjectGameplaySurface>);
         Register("zoomin_surface", &MakeSurface<lantern_works::ZoominSurface>);

@@ -20,8 +20,16 @@ using KS50::str;
 
 namespace {
 
-// Adds screens of the names (plain scenes of layer 1) and their areas.
+// Adds screens of the names (plain scenes of layer 1) and their areas, in
+// place of the sample's notebook and the map's door to it.
 const char kExtraScreens[] = R"(
+local kept = {}
+for _, entry in ipairs(location[1].LogicalItems) do
+  if entry.item ~= "map_notebook" and entry.item ~= "notebook" then table.insert(kept, entry) end
+  if entry.item == "map" then entry.items = nil end
+end
+location[1].LogicalItems = kept
+location[1].SceneConnections = nil
 for _, name in ipairs(extra_screens) do
   table.insert(location[1].LogicalItems, { item = name, states = { { state = 3500 } } })
 end)";
@@ -33,13 +41,16 @@ table.insert(location[1].LogicalItems,
   { item = "chest", states = { { state = 2000, sets = { { asset = "room_pr_chest", screen = "sample_room" } } } } })
 table.insert(location[1].LogicalItems[3].items, "chest"))";
 
-// The sample room without its search, whose objects are never done.
+// The sample room without its search, whose objects are never done, and the
+// map without its door to the notebook, which is done only once gone through.
 const char kNoSearch[] = R"(
 local kept = {}
 for _, entry in ipairs(location[1].LogicalItems) do
-  if not entry.item:find("^sample_room_") then table.insert(kept, entry) end
+  if not entry.item:find("^sample_room_") and entry.item ~= "map_notebook" then table.insert(kept, entry) end
+  if entry.item == "map" then entry.items = nil end
 end
 location[1].LogicalItems = kept
+location[1].SceneConnections = nil
 location[1].LogicalItems[3].items = {})";
 
 class SceneFlowTest : public flow_test::FlowTest {
@@ -321,6 +332,6 @@ TEST_F(SceneFlowTest, ScreenBindings) {
         GameState::Instance().SetGameCompleted(way.complete);
         Run("LeaveBackFrom('sample_hall')");
         EXPECT_EQ(Flow().GetCurrentScreen(), way.back) << way.via << (way.complete ? " complete" : "");
-        ASSERT_TRUE(ShowsScreen(way.back));
+        ASSERT_TRUE(ShowsScreen(way.back)) << way.via << (way.complete ? " complete" : "");
     }
 }

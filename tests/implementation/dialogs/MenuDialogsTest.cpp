@@ -561,9 +561,7 @@ TEST_F(BonusMenuTest, BeforeTheEndEveryEntryIsLockedAndTheFramesSayWhy) {
             std::string(First(bonus, Index("premium_content_txt_boardtext%d", i).c_str()).GetText().c_str()),
             Localize(Index("premium_content@btn@jb_bonus%d", i)).c_str());
     }
-    // A click on a frame tells why. The recording renderer has no pixels
-    // to test: the frame's whole box counts here.
-    First(bonus, "premium_content_pr_frames").image->alphaThreshold = 0;
+    // A click on a frame tells why.
     const TRect frame(bonus.GetOrigin().x + 60, bonus.GetOrigin().y + 98, 0, 0);
     bonus.OnMouseDown(TPoint(frame.left, frame.top));
     ASSERT_TRUE(Top());

@@ -17,6 +17,7 @@
 #include "engine/core/Settings.h"
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/surfaces/MainMenuSurface.h"
+#include "implementation/surfaces/MapSurface.h"
 #include "implementation/surfaces/PauseSurface.h"
 #include "tests/engine/lo/FlowTestKit.h"
 
@@ -44,6 +45,7 @@ public:
         Notes().push_back(std::string("hud inventory ") + (open ? "open" : "close") +
                           (force ? " forced" : ""));
     }
+    void ShowInfoWindow(const KS50::str& name) override { Notes().push_back(std::string("hud info ") + name.c_str()); }
     bool AskExitToMenu(std::function<void()> onYes) override {
         Notes().push_back("hud ask exit");
         if (!ask) return false;
@@ -98,11 +100,12 @@ protected:
              {"surfaces/menu/surface.lua", "surfaces/pause/surface.lua", "surfaces/pause/definition.lua",
               "scripts/window/pause_window.lua", "scripts/window/really_exit_window.lua",
               "scripts/window/profiles_window.lua", "scripts/new_profile_special.lua",
-              "surfaces/map/definition.lua", "surfaces/cutscene1/definition.lua",
+              "surfaces/map/definition.lua", "surfaces/map/surface.lua", "surfaces/cutscene1/definition.lua",
               "scripts/game_locations.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Mine("main_menu_surface", &Real<lantern_works::MainMenuSurface>);
         Mine("pause_surface", &Real<lantern_works::PauseSurface>);
+        Mine("map_surface", &Real<lantern_works::MapSurface>);
         // The dialogue layer only has to be there.
         Mine("dialogue_surface", &Real<lantern_works::VisualItemSurface>);
         game_test::ServeFile("surfaces/dialogue/definition.lua",

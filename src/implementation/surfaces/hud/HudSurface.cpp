@@ -896,8 +896,10 @@ BasicSurface::Ptr HudSurface::SceneSurfaceOfKind(int32_t kind) const {
 void HudSurface::ShowExitQuestion(QuestionContent* content,
                                   const boost::shared_ptr<SimpleSubscriber>& handler) {
     content->yesHandler = handler;
-    SurfaceContainer* container = GameContainer();
-    if (!container) return;
+    // Asked from the pause window, the question shows there: under it, in the
+    // game window, it could be neither seen nor answered.
+    if (!GameContainer()) return;
+    SurfaceContainer* container = &GetActiveWindow()->GetContainer();
     lantern_works::ShowDialogueContent(content, *container);
     if (const boost::shared_ptr<DialogueSurface> dialogue =
             container->GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true))

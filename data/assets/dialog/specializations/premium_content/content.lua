@@ -14,7 +14,8 @@ end
 local grow = dofile("scripts/dialogue_contents/button_hover.lua")
 local items = {
     item("premium_content_pr_panel", "panel.png", 0, 0),
-    item("premium_content_pr_frames", "frames.png", 0, 0),
+    -- The whole of the frames takes a click, the gap between them too.
+    { name = "premium_content_pr_frames", image = { image = "frames.png", x = 40, y = 95, alpha_treshold = 0 } },
     item("premium_content_rg_title", "title.png", 20, 10),
     item("premium_content_rg_puzzles", "heading.png", 40, 60),
     item("premium_content_rg_jewelboards", "heading.png", 380, 60),
@@ -54,7 +55,7 @@ return {
     content_items = {
         Textures = {
             { image = "panel.png", width = 720, height = 540 },
-            { image = "frames.png", width = 720, height = 540 },
+            { image = "frames.png", width = 640, height = 370 },
             { image = "title.png", width = 680, height = 40 },
             { image = "heading.png", width = 300, height = 30 },
             { image = "entry.png", width = 240, height = 30 },
