@@ -549,28 +549,6 @@ def confirmations():
             save_asset(where, "nobutton%s.png" % suffix, flat(140, 50, colour))
 
 
-def premium_content():
-    """The bonus content: its panel, the two columns' frames, a lock, the
-    close button in its three states, the strategy guide's frame and the
-    measured regions."""
-    where = "dialog/specializations/premium_content/images"
-    save_asset(where, "panel.png", shape(720, 560, lambda d: d.rounded_rectangle(
-        [0, 0, 719, 559], 16, fill=(50, 40, 60, 255), outline=(200, 170, 90, 255), width=4)))
-    save_asset(where, "frames.png", shape(680, 400, lambda d: (
-        d.rectangle([0, 0, 335, 399], outline=(200, 170, 90, 255), width=3),
-        d.rectangle([344, 0, 679, 399], outline=(200, 170, 90, 255), width=3))))
-    save_asset(where, "lock.png", shape(20, 20, lambda d: (
-        d.arc([4, 0, 15, 12], 180, 360, fill=(200, 200, 200, 255), width=3),
-        d.rectangle([2, 8, 17, 19], fill=(200, 170, 60, 255)))))
-    for state, fill in (("", (120, 90, 40)), ("cl", (80, 60, 30)), ("mo", (170, 130, 60))):
-        save_asset(where, "close%s.png" % state, shape(160, 50, lambda d, f=fill: d.rounded_rectangle(
-            [0, 0, 159, 49], 8, fill=f + (255,), outline=(230, 200, 120, 255), width=2)))
-    save_asset(where, "guideframe.png", shape(300, 50, lambda d: d.rounded_rectangle(
-        [0, 0, 299, 49], 8, fill=(70, 90, 60, 255), outline=(230, 200, 120, 255), width=2)))
-    for name, size in (("title", (400, 40)), ("column", (300, 30)), ("entry", (260, 30)), ("guide", (300, 50))):
-        save_asset(where, "region_%s.png" % name, Image.new("RGBA", size, (0, 0, 0, 0)))
-
-
 def text_windows():
     """The info and text windows: only the panel shows; the regions are measured."""
     for folder, width, text_width, panel in (("info", 436, 300, (70, 70, 100)), ("textual", 500, 460, (60, 100, 70))):
@@ -599,6 +577,56 @@ def portraits():
         save_asset("images", name, flat(96, 96, colour))
 
 
+def menu_dialogs():
+    """The options, credits, rules, score and bonus dialogs: flat panels and
+    buttons; the regions are only measured, so they are plain grey."""
+    def put(folder, name, image):
+        save_asset("dialog/specializations/%s/images" % folder, name, image)
+
+    grey = (128, 128, 128)
+    put("options", "panel.png", flat(500, 360, (60, 70, 90)))
+    for name, size in (("label.png", (200, 30)), ("check.png", (24, 24)), ("slider.png", (220, 16)),
+                       ("version.png", (160, 30))):
+        put("options", name, flat(size[0], size[1], grey))
+    for suffix, colour in (("na", (120, 90, 40)), ("mo", (170, 130, 60)), ("down", (80, 60, 30))):
+        put("options", "credits%s.png" % suffix, flat(140, 44, colour))
+
+    put("credits", "panel.png", flat(560, 460, (70, 50, 80)))
+    put("credits", "head.png", flat(250, 28, grey))
+    put("credits", "body.png", flat(250, 100, grey))
+
+    put("rules", "panel.png", flat(560, 460, (60, 80, 60)))
+    for name, size in (("title.png", (520, 30)), ("imagearea.png", (300, 220)), ("caption.png", (520, 40)),
+                       ("counter.png", (160, 30))):
+        put("rules", name, flat(size[0], size[1], grey))
+    for button in ("prev", "next"):
+        for suffix, colour in (("na", (120, 90, 40)), ("mo", (170, 130, 60)), ("down", (80, 60, 30))):
+            put("rules", "%s%s.png" % (button, suffix), flat(140, 44, colour))
+    # The pages' pictures and their thumbnails (read, never shown).
+    put("rules", "page1.png", flat(300, 220, (200, 120, 40)))
+    put("rules", "page1_small.png", flat(60, 44, (200, 120, 40)))
+    put("rules", "page3.png", flat(200, 150, (40, 120, 200)))
+    put("rules", "page3_small.png", flat(60, 44, (40, 120, 200)))
+
+    put("score", "panel.png", flat(520, 380, (80, 60, 40)))
+    for column, width in (("index", 60), ("name", 200), ("score", 120), ("level", 70)):
+        put("score", "title%s.png" % column, flat(width, 30, grey))
+    put("score", "linebg.png", flat(480, 30, (200, 190, 160)))
+    put("score", "linebgalt.png", flat(480, 30, (170, 160, 130)))
+    put("score", "linebottom.png", flat(480, 4, (40, 40, 40)))
+
+    put("premium_content", "panel.png", flat(720, 540, (230, 220, 190)))
+    put("premium_content", "frames.png", shape(640, 370, lambda d: (
+        d.rectangle([0, 0, 299, 369], fill=(200, 185, 150, 255), outline=(120, 90, 40, 255), width=3),
+        d.rectangle([340, 0, 639, 369], fill=(200, 185, 150, 255), outline=(120, 90, 40, 255), width=3))))
+    for name, size in (("title.png", (680, 40)), ("heading.png", (300, 30)), ("entry.png", (240, 30))):
+        put("premium_content", name, flat(size[0], size[1], grey))
+    put("premium_content", "lock.png", flat(24, 24, (150, 40, 40)))
+    put("premium_content", "guide.png", flat(300, 44, (120, 100, 60)))
+    for suffix, colour in (("", (120, 90, 40)), ("mo", (170, 130, 60)), ("cl", (80, 60, 30))):
+        put("premium_content", "close%s.png" % suffix, flat(140, 44, colour))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -619,9 +647,9 @@ if __name__ == "__main__":
     icons()
     cursors()
     confirmations()
-    premium_content()
     text_windows()
     portraits()
     border()
     dialogue()
     buttons()
+    menu_dialogs()

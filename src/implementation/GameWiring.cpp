@@ -14,10 +14,14 @@
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
 #include "implementation/ReallyExitWindow.h"
+#include "implementation/dialogs/CreditsContent.h"
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/OptionsContent.h"
 #include "implementation/dialogs/PremiumContent.h"
 #include "implementation/dialogs/ResetGameContent.h"
+#include "implementation/dialogs/RulesContent.h"
+#include "implementation/dialogs/ScoreContent.h"
 #include "implementation/dialogs/TextualContent.h"
 #include "implementation/surfaces/FlashSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
@@ -155,6 +159,21 @@ void GameWiring::DrawHeldItem(InventoryEntry* entry, const KS50::TPoint& positio
 
 void GameWiring::DestroyIconStore() { IconVisual::Destroy(); }
 
+// The game window initialises its four menu dialogs itself.
+DialogMakers::ContentPtr GameWiring::MakeOptionsContent() { return ContentPtr(new OptionsContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakeRulesContent() { return ContentPtr(new RulesContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakeScoreContent() { return ContentPtr(new ScoreContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakeCreditsContent() { return ContentPtr(new CreditsContent()); }
+
+DialogMakers::ContentPtr GameWiring::MakePremiumContent() {
+    const ContentPtr content(new PremiumContent());
+    content->Initialize();
+    return content;
+}
+
 DialogMakers::ContentPtr GameWiring::MakeInfoContent(const KS50::str& caption, const KS50::str& text,
                                                      const KS50::str& portrait) {
     const boost::shared_ptr<InfoContent> content(new InfoContent());
@@ -179,12 +198,6 @@ DialogMakers::ContentPtr GameWiring::MakeResetGameContent(std::function<void()> 
     const boost::shared_ptr<ResetGameContent> content(new ResetGameContent());
     content->Initialize();
     content->yesHandler.reset(new CallSubscriber(onConfirm));
-    return content;
-}
-
-DialogMakers::ContentPtr GameWiring::MakePremiumContent() {
-    const boost::shared_ptr<PremiumContent> content(new PremiumContent());
-    content->Initialize();
     return content;
 }
 

@@ -47,11 +47,15 @@ public:
     void SendCutSceneOn() override;
 
     // DialogMakers
+    ContentPtr MakeOptionsContent() override;
+    ContentPtr MakeRulesContent() override;
+    ContentPtr MakeScoreContent() override;
+    ContentPtr MakeCreditsContent() override;
+    ContentPtr MakePremiumContent() override;
     ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,
                                const KS50::str& portrait) override;
     ContentPtr MakeTextualContent(const KS50::str& caption, const KS50::str& text) override;
     ContentPtr MakeResetGameContent(std::function<void()> onConfirm) override;
-    ContentPtr MakePremiumContent() override;
     void InitializeContent(const ContentPtr& content) override;
     void ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) override;
 };

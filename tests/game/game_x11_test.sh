@@ -49,14 +49,7 @@ else
 fi
 
 if [ -n "$WMCLOSE" ] && [ -x "$WMCLOSE" ]; then
-  "$WMCLOSE" "$XID" || fail "close: wmclose failed"
-  # The dialog needs a few frames to open; clicking again where nothing is yet does no harm.
-  for _ in $(seq 1 40); do
-    kill -0 "$PID" 2>/dev/null || break
-    timeout 10 xdotool mousemove --window "$XID" 412 464 click 1 >/dev/null 2>&1 || true
-    sleep 0.25
-  done
-  x11_wait_end close "the window manager's close and the really-exit window's Yes"
+  x11_close_with_yes "$WMCLOSE"
 else
   echo "note: wmclose was not built (no X11 headers); the close step is left out"
 fi

@@ -60,7 +60,8 @@
 //                      right half and a trail of sparkles from the data folder's
 //                      "particles/trail.lua"
 //   --dialogs=NAME     set the 1024 x 768 display mode and show a dialog content of the sample data
-//                      in the sample dialogue surface over a fill (dialogsdemo.h): "yesno" or "info"
+//                      in the sample dialogue surface over a fill (dialogsdemo.h): "yesno", "info", "options",
+//                      "rules", "score", "credits" or "bonus"
 //   --hud=NAME         set the 1024 x 768 display mode and show the sample HUD over a known game
 //                      state in a given mode, with the info window open for "info" (huddemo.h):
 //                      "scene", "board" or "info"; "inventory" opens the bar over a file icon, a

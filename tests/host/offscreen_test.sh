@@ -192,14 +192,18 @@ check_dialogs() {
   # The sample dialog contents in the sample dialogue surface over a grey fill:
   # the window centred on (512, 384) with the fill around it, the question's
   # panel and its Yes and No pictures at their places, then the info window's
-  # panel and the notebook portrait at the centre its layout computed.
+  # panel and the notebook portrait at the centre its layout computed. Then
+  # the menu dialogs, each at the points it logs with the colour the sample
+  # data gives them: the options' check boxes and slider on their regions,
+  # the ten score rows on alternating backgrounds with the rule under them,
+  # the rules book's first picture and the bonus menu's locks.
   mkdir -p "$KS50_RESOURCES/assets"
   local assets
   assets="$(dirname "$0")/../../data/assets"
   cp -r "$assets/dialog" "$assets/images" "$assets/fonts" "$assets/scripts" "$assets/surfaces" \
-    "$assets/strings.xml" "$KS50_RESOURCES/assets/"
+    "$assets/buttons" "$assets/strings.xml" "$KS50_RESOURCES/assets/"
   local fill="102 102 102" name shot rect l t r b
-  for name in yesno info; do
+  for name in yesno info options rules score credits bonus; do
     shot="$HOST_TMP/dialogs-$name.ppm"
     run_host "dialogs-$name" --dialogs="$name" --ticks=12 --screenshot="$shot"
     expect_exit 0 "dialogs $name"
@@ -211,12 +215,26 @@ check_dialogs() {
     near "$(ppm_pixel "$shot" $((l - 4)) $((t - 4)))" "$fill" || fail "dialogs $name: no fill above the window"
     near "$(ppm_pixel "$shot" $((r + 4)) $((b + 4)))" "$fill" || fail "dialogs $name: no fill below the window"
     expect_last_line "shutdown" "dialogs $name"
-    if [ "$name" = yesno ]; then
+    local what x y red green blue points=0
+    while read -r _ _ what x y red green blue; do
+      near "$(ppm_pixel "$shot" "$x" "$y")" "$red $green $blue" ||
+        fail "dialogs $name: $what at ($x, $y) is $(ppm_pixel "$shot" "$x" "$y"), not $red $green $blue"
+      points=$((points + 1))
+    done < <(grep "^dialogs at " "$LOG")
+    case "$name" in
+      options) [ "$points" -eq 4 ] || fail "dialogs options: $points points logged" ;;
+      score) [ "$points" -eq 11 ] || fail "dialogs score: $points points logged" ;;
+      rules) [ "$points" -eq 1 ] || fail "dialogs rules: $points points logged" ;;
+      bonus) [ "$points" -eq 2 ] || fail "dialogs bonus: $points points logged" ;;
+    esac
+    if [ "$name" = credits ]; then
+      near "$(ppm_pixel "$shot" $((l + 4)) $((t + 4)))" "70 50 80" || fail "dialogs: the credits' panel is missing"
+    elif [ "$name" = yesno ]; then
       near "$(ppm_pixel "$shot" $((l + 4)) $((t + 4)))" "50 80 130" || fail "dialogs: the question's panel is missing"
       near "$(ppm_pixel "$shot" $((r - 4)) $((b - 4)))" "50 80 130" || fail "dialogs: the panel does not fill the window"
       near "$(ppm_pixel "$shot" $((l + 48)) $((t + 156)))" "40 160 60" || fail "dialogs: the Yes picture is not in place"
       near "$(ppm_pixel "$shot" $((l + 228)) $((t + 156)))" "170 50 50" || fail "dialogs: the No picture is not in place"
-    else
+    elif [ "$name" = info ]; then
       near "$(ppm_pixel "$shot" $((l + 4)) $((t + 4)))" "70 70 100" || fail "dialogs: the info window's panel is missing"
       local x y
       read -r _ _ x y <<<"$(grep '^dialogs portrait ' "$LOG" | head -n 1)"

@@ -71,6 +71,19 @@ x11_quit() {
   x11_wait_end quit "the quit key"
 }
 
+# x11_close_with_yes WMCLOSE: the window manager's close opens the really-exit
+# window, whose Yes (centred at (412, 464)) ends the game; sets STATUS.
+x11_close_with_yes() {
+  "$1" "$XID" || fail "close: wmclose failed"
+  # The dialog needs a few frames to open; clicking again where nothing is yet does no harm.
+  for _ in $(seq 1 40); do
+    kill -0 "$PID" 2>/dev/null || break
+    timeout 10 xdotool mousemove --window "$XID" 412 464 click 1 >/dev/null 2>&1 || true
+    sleep 0.25
+  done
+  x11_wait_end close "the window manager's close and the really-exit window's Yes"
+}
+
 # x11_wait_end WHAT CAUSE: the host ends within 10 s with status 0; sets STATUS.
 x11_wait_end() {
   for _ in $(seq 1 200); do

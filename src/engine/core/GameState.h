@@ -124,6 +124,7 @@ public:
     const std::vector<KS50::str>& GetLocationNames() const { return mLocationNames; }
     const std::vector<uint32_t>& GetBonusStates() const { return mBonusStates; }
     int32_t GetLastBonus() const { return mLastBonus; }
+    // -1 for none.
     void SetLastBonus(int32_t index) { mLastBonus = index; }
     bool IsChapterTimerFrozen() const { return mChapterTimerFrozen; }
     void SetChapterTimerFrozen(bool frozen) { mChapterTimerFrozen = frozen; }

@@ -121,5 +121,13 @@ constexpr char kHoInfoTitle[] = "ho_gameplay@dlt@title";
 constexpr char kHoInfoText[] = "ho_gameplay@dlt@text";
 constexpr char kHoInfoPortrait[] = "notebook.png";
 
+// The bonus menu's screens: the ten bonus puzzles, the ten bonus jewel
+// boards (in menu order) and the strategy guide.
+constexpr const char* kBonusPuzzles[] = {"bp_pipes2", "bp_tokens4", "bp_jigsaw5", "bp_tokens5", "bp_jigsaw6",
+                                         "bp_tokens6", "bp_pipes4", "bp_jigsaw7", "bp_jigsaw8", "bp_jigsaw9"};
+constexpr const char* kBonusBoards[] = {"jb_bonus1", "jb_bonus2", "jb_bonus3", "jb_bonus4", "jb_bonus5",
+                                        "jb_bonus6", "jb_bonus7", "jb_bonus8", "jb_bonus9", "jb_bonus10"};
+constexpr char kStrategyGuide[] = "strategy_guide";
+
 }  // namespace scene_names
 }  // namespace lantern_works

@@ -1,17 +1,15 @@
 #pragma once
-// The main menu's bonus content: ten bonus puzzles, ten bonus jewel boards,
-// the strategy guide and a close button. An entry plays once its bonus
-// state is set; choosing one closes the menu, goes to its screen and has
-// the main menu open the bonus content again on the way back. While the
-// game is not complete a click on the frames opens "premium_blocked".
+// The main menu's bonus menu: ten bonus puzzles and ten bonus jewel boards,
+// each playable once its bonus state is set, the strategy guide and a close
+// button. Choosing a game closes the menu, switches to its screen and asks
+// the main menu to open the menu again on the way back.
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
+#include "implementation/dialogs/TextualContent.h"
 #include "implementation/dialogs/UserInterfaceContent.h"
 
 namespace lantern_works {
-
-class TextualContent;
 
 class PremiumContent : public UserInterfaceContent {
 public:
@@ -22,10 +20,10 @@ public:
     void Initialize() override;
     void OnMouseDown(const KS50::TPoint& point) override;
     void Activate() override;
-    // Consumes the pending unlock animation.
+    // The unlock animation plays once: the last unlocked index is consumed.
     void Deactivate() override;
 
-    // Enables the unlocked entries and colours their texts.
+    // Every entry's button, lock and text colour from the game state.
     void RefreshLocks();
 
     void OnPuzzle(const ItemButton::Ptr& button);
@@ -33,13 +31,18 @@ public:
     void OnStrategyGuide(const ItemButton::Ptr& button);
     void OnClose(const ItemButton::Ptr& button);
 
-    // The screen of entry n: puzzles 1 to 10, boards 11 to 20; empty otherwise.
-    static KS50::str ScreenOfEntry(int entry);
+    TextualContent& GetTextualContent() { return *textual; }
 
 private:
-    void CloseFor(const char* screen, bool returnToMenu);
+    // The hover animation, its sequencer at the start and paused; a missing
+    // one leaves the button without.
+    void SetHoverAnimation(const ItemButton::Ptr& button, const char* animation);
+    void AddEntry(int bonusIndex);
+    // The two sounds and the close event that come before every choice.
+    void Leave();
+    void PlayBonus(const ItemButton::Ptr& button);
 
-    boost::shared_ptr<TextualContent> textual;
+    std::unique_ptr<TextualContent> textual;
 };
 
 }  // namespace lantern_works

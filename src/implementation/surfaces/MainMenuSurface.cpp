@@ -13,6 +13,7 @@
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/GameEntry.h"
+#include "implementation/GameVersion.h"
 #include "implementation/GameWindow.h"
 #include "implementation/surfaces/ButtonBuilder.h"
 #include "implementation/surfaces/DialogueSurface.h"
@@ -22,7 +23,6 @@ namespace lantern_works {
 
 namespace {
 
-const char kVersion[] = "1.27";
 const char kCutScene[] = "cutscene1";
 const char kMap[] = "map";
 const char kReallyExit[] = "really_exit";
@@ -84,7 +84,7 @@ void MainMenuSurface::Initialize() {
     manager.GetSet("menu_pr_buttoncontentbg", false)->SetEnabled(true);
     manager.AdjustTextPosition("txtProfiles", "menu_rg_profilestextregion");
     UpdateProfilesButton();
-    SetFirstText(manager, "txtVersionInfo", KS50::str::getFormatted("VER: %s", kVersion));
+    SetFirstText(manager, "txtVersionInfo", KS50::str::getFormatted("VER: %s", kGameVersion));
     Subscribe(GetVisibilityChangedEvent(),
               new ParametricHandler<MainMenuSurface, SurfaceVisibility::Visibility>(
                   this, &MainMenuSurface::OnVisibilityChanged));

@@ -11,6 +11,7 @@
 #include "engine/core/GameState.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "implementation/dialogs/DialogTestKit.h"
+#include "implementation/dialogs/MenuDialogCores.h"
 #include "implementation/dialogs/PremiumContent.h"
 
 using namespace lantern_works;
@@ -45,6 +46,12 @@ protected:
         DialogTest::TearDown();
     }
     void Closed() { ++closes; }
+    // A point on the puzzles' frame.
+    TPoint OnFrames() {
+        const KS50::TRect frames =
+            content->GetItemManager().GetSet("premium_content_pr_frames", false)->GetItem(0)->GetImageRect();
+        return TPoint(frames.left + 60, frames.top + 100);
+    }
     bool Enabled(const char* button) { return FindButton(content->GetButtons(), button, true)->IsEnabled(); }
     bool Lock(const char* set) { return content->GetItemManager().GetSet(set, false)->IsEnabled(); }
     void Click(const char* name) {
@@ -85,9 +92,7 @@ TEST_F(PremiumContentTest, EveryEntryIsLockedWhileTheGameIsNotComplete) {
     EXPECT_EQ(sounds, (std::vector<std::string>{"button_click2", "dialog_out"}));
 
     // A press on the frames while the game is not complete.
-    const KS50::TVec2 frames =
-        content->GetItemManager().GetSet("premium_content_pr_frames", false)->GetCenter();
-    content->OnMouseDown(TPoint(int32_t(frames.x), int32_t(frames.y)));
+    content->OnMouseDown(OnFrames());
     ASSERT_TRUE(windowManager->GetTopModalWindow());
     EXPECT_EQ(windowManager->GetTopModalWindow()->GetName(), "premium_blocked");
 }
@@ -105,9 +110,7 @@ TEST_F(PremiumContentTest, CompletingTheGameOpensTheFirstPuzzleAndBoard) {
     EXPECT_FALSE(Lock("premium_content_pr_puzzlelock1"));
     EXPECT_TRUE(Lock("premium_content_pr_puzzlelock2"));
     EXPECT_FALSE(Playing("bonuslock0")) << "nothing newly unlocked";
-    const KS50::TVec2 frames =
-        content->GetItemManager().GetSet("premium_content_pr_frames", false)->GetCenter();
-    content->OnMouseDown(TPoint(int32_t(frames.x), int32_t(frames.y)));
+    content->OnMouseDown(OnFrames());
     EXPECT_FALSE(windowManager->GetTopModalWindow()) << "the frames open nothing once the game is complete";
 }
 
@@ -129,11 +132,11 @@ TEST_F(PremiumContentTest, ANewlyUnlockedEntryAnimatesItsLockOnce) {
 }
 
 TEST_F(PremiumContentTest, APuzzleOrABoardSetsTheReturnFlagTheGuideDoesNot) {
-    EXPECT_EQ(PremiumContent::ScreenOfEntry(1), "bp_pipes2");
-    EXPECT_EQ(PremiumContent::ScreenOfEntry(10), "bp_jigsaw9");
-    EXPECT_EQ(PremiumContent::ScreenOfEntry(11), "jb_bonus1");
-    EXPECT_EQ(PremiumContent::ScreenOfEntry(20), "jb_bonus10");
-    EXPECT_EQ(PremiumContent::ScreenOfEntry(21), "");
+    EXPECT_EQ(std::string(GetBonusScreen(1)), "bp_pipes2");
+    EXPECT_EQ(std::string(GetBonusScreen(10)), "bp_jigsaw9");
+    EXPECT_EQ(std::string(GetBonusScreen(11)), "jb_bonus1");
+    EXPECT_EQ(std::string(GetBonusScreen(20)), "jb_bonus10");
+    EXPECT_EQ(GetBonusScreen(21), nullptr);
     GameState& state = GameState::Instance();
     Click("strategy_guide");
     EXPECT_FALSE(state.IsBonusMenuPending());

@@ -3,6 +3,8 @@
 -- like "default".
 local styles = {
     default = { family = "fonts/default.mvec", size = 18 },
+    -- The rows of the score table.
+    score_content = { family = "fonts/default.mvec", size = 16 },
     -- The map: a location's name on its label, and the count on its marker.
     map_location = { family = "fonts/default.mvec", size = 16 },
     map_tag = { family = "fonts/default.mvec", size = 20 },

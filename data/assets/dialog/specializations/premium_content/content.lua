@@ -1,72 +1,72 @@
--- The bonus content: a panel with the heading, the puzzles' column on the
--- left and the jewel boards' on the right, each with ten entries (a text, its
--- hover twin "_mo", a measured region and a lock), the strategy guide's
--- frame and the close button. Every lock has an unlock animation
--- "bonuslock<bonus index>" (puzzles even, boards odd).
-local prefix = "premium_content_"
-local function picture(name, file, x, y)
-    return { name = prefix .. name, image = { image = file, x = x, y = y } }
+-- The bonus menu: the heading, the bonus puzzles left and the bonus boards
+-- right (each entry's text, its brighter over twin and its lock), the frames
+-- around both lists, the strategy guide and the close button at the bottom.
+-- Every lock has an unlock animation "bonuslock<bonus index>": puzzles are
+-- the even indices, boards the odd ones.
+local function item(name, file, x, y)
+    return { name = name, image = { image = file, x = x, y = y } }
 end
-local function text(name, label, x, y, width, height)
-    return { name = prefix .. name, text = { text = label, x = x, y = y, width = width, height = height } }
+-- Dark on the light panel; the over twins brighter.
+local function text(name, key, x, y, width, height, color)
+    return { name = name, text = { text = key, x = x, y = y, width = width, height = height,
+                                   color = color or { 0.2, 0.15, 0.1, 1 } } }
 end
-
-local textures = {
-    { image = "panel.png", width = 720, height = 560 },
-    { image = "frames.png", width = 680, height = 400 },
-    { image = "lock.png", width = 20, height = 20 },
-    { image = "close.png", width = 160, height = 50 },
-    { image = "closecl.png", width = 160, height = 50 },
-    { image = "closemo.png", width = 160, height = 50 },
-    { image = "guideframe.png", width = 300, height = 50 },
-    { image = "region_title.png", width = 400, height = 40 },
-    { image = "region_column.png", width = 300, height = 30 },
-    { image = "region_entry.png", width = 260, height = 30 },
-    { image = "region_guide.png", width = 300, height = 50 },
-}
+local grow = dofile("scripts/dialogue_contents/button_hover.lua")
 local items = {
-    picture("pr_panel", "panel.png", 0, 0),
-    -- The whole of the frames takes a click, not only their lines.
-    { name = prefix .. "pr_frames", image = { image = "frames.png", x = 20, y = 70, alpha_treshold = 0 } },
-    picture("rg_title", "region_title.png", 160, 16),
-    picture("rg_puzzles", "region_column.png", 40, 76),
-    picture("rg_jewelboards", "region_column.png", 384, 76),
-    picture("pr_strategyguideframe", "guideframe.png", 40, 490),
-    picture("rg_strategyguide", "region_guide.png", 40, 490),
-    picture("pr_close", "close.png", 520, 490),
-    picture("pr_closecl", "closecl.png", 520, 490),
-    picture("pr_closemo", "closemo.png", 520, 490),
+    item("premium_content_pr_panel", "panel.png", 0, 0),
+    -- The whole of the frames takes a click, the gap between them too.
+    { name = "premium_content_pr_frames", image = { image = "frames.png", x = 40, y = 95, alpha_treshold = 0 } },
+    item("premium_content_rg_title", "title.png", 20, 10),
+    item("premium_content_rg_puzzles", "heading.png", 40, 60),
+    item("premium_content_rg_jewelboards", "heading.png", 380, 60),
+    item("premium_content_pr_strategyguideframe", "guide.png", 40, 480),
+    item("premium_content_rg_strategyguide", "guide.png", 40, 480),
+    item("premium_content_pr_close", "close.png", 540, 480),
+    item("premium_content_pr_closemo", "closemo.png", 540, 480),
+    item("premium_content_pr_closecl", "closecl.png", 540, 480),
 }
 local texts = {
-    text("txt_heading", "premium_content@ttl@heading", 160, 16, 400, 40),
-    text("txt_puzzles", "premium_content@ttl@puzzles", 40, 76, 300, 30),
-    text("txt_jewelboards", "premium_content@ttl@jewelboards", 384, 76, 300, 30),
-    text("txt_strategy_guide", "premium_content@btn@strategy_guide", 40, 490, 300, 50),
-    text("txt_close", "premium_content@btn@close", 520, 490, 160, 50),
+    text("premium_content_txt_heading", "premium_content@txt@heading", 20, 10, 680, 40),
+    text("premium_content_txt_puzzles", "premium_content@txt@puzzles", 40, 60, 300, 30),
+    text("premium_content_txt_jewelboards", "premium_content@txt@jewelboards", 380, 60, 300, 30),
+    text("premium_content_txt_strategy_guide", "premium_content@btn@strategy_guide", 40, 480, 300, 44),
+    text("premium_content_txt_close", "premium_content@btn@close", 540, 480, 140, 44),
 }
-local animations = {
-    { name = prefix .. "pr_closemo", animation_name = "pclose_button_anim", type = "transparency",
-      animation_duration = 200, paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-    { name = prefix .. "pr_strategyguideframe", animation_name = "pstrategy_button_anim", type = "transparency",
-      animation_duration = 200, paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-}
+local animations = { grow("premium_content_pr_closemo", "pclose_button_anim"),
+                     grow("premium_content_pr_strategyguideframe", "pstrategy_button_anim") }
 for i = 1, 10 do
-    local y = 110 + (i - 1) * 34
-    for _, column in ipairs({ { "puzzle", 30, 0 }, { "board", 374, 1 } }) do
-        local kind, x, odd = column[1], column[2], column[3]
-        table.insert(items, picture("rg_" .. kind .. "text" .. i, "region_entry.png", x + 30, y))
-        table.insert(items, picture("pr_" .. kind .. "lock" .. i, "lock.png", x, y + 5))
-        table.insert(texts, text("txt_" .. kind .. "text" .. i, "", x + 30, y, 260, 30))
-        table.insert(texts, text("txt_" .. kind .. "text" .. i .. "_mo", "", x + 30, y, 260, 30))
-        -- The lock of a newly unlocked entry fades away.
-        table.insert(animations, { name = prefix .. "pr_" .. kind .. "lock" .. i,
-            animation_name = "bonuslock" .. (2 * (i - 1) + odd), type = "transparency", animation_duration = 600,
-            one_shot = true, paused = true, { time = 0, x = 1 }, { time = 600, x = 0 } })
+    local y = 100 + (i - 1) * 36
+    for _, list in ipairs({ { "puzzle", 80, 50, 2 * (i - 1) }, { "board", 420, 390, 2 * (i - 1) + 1 } }) do
+        local kind, x, lockX, index = list[1], list[2], list[3], list[4]
+        local region = "premium_content_rg_" .. kind .. "text" .. i
+        local lock = "premium_content_pr_" .. kind .. "lock" .. i
+        table.insert(items, item(region, "entry.png", x, y))
+        table.insert(items, item(lock, "lock.png", lockX, y + 3))
+        table.insert(texts, text("premium_content_txt_" .. kind .. "text" .. i, "", x, y, 240, 30))
+        table.insert(texts, text("premium_content_txt_" .. kind .. "text" .. i .. "_mo", "", x, y, 240, 30,
+                                  { 0.7, 0.35, 0, 1 }))
+        table.insert(animations,
+                     { name = lock, animation_name = "bonuslock" .. index, type = "scale", paused = true,
+                       animation_duration = 600,
+                       { time = 0, x = 1, y = 1 }, { time = 300, x = 1.4, y = 1.4 }, { time = 600, x = 1, y = 1 } })
     end
 end
-
 return {
-    content_items = { Textures = textures, Items = items },
-    content_items_animations = animations,
+    content_items = {
+        Textures = {
+            { image = "panel.png", width = 720, height = 540 },
+            { image = "frames.png", width = 640, height = 370 },
+            { image = "title.png", width = 680, height = 40 },
+            { image = "heading.png", width = 300, height = 30 },
+            { image = "entry.png", width = 240, height = 30 },
+            { image = "lock.png", width = 24, height = 24 },
+            { image = "guide.png", width = 300, height = 44 },
+            { image = "close.png", width = 140, height = 44 },
+            { image = "closemo.png", width = 140, height = 44 },
+            { image = "closecl.png", width = 140, height = 44 },
+        },
+        Items = items,
+    },
     content_texts = { Items = texts },
+    content_items_animations = animations,
 }
