@@ -9,6 +9,7 @@
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
+#include "implementation/surfaces/minigame/JBSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/PauseSurface.h"
@@ -51,7 +52,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"paralax_surface", nullptr},
         {"scrolling_puzzle_surface", nullptr},
         {"code_surface", nullptr},
-        {"jewelboard_surface", nullptr},
+        {"jewelboard_surface", &Create<JBSurface>},
         {"pipe_surface", nullptr},
         {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
         {"balloon_surface", nullptr},

@@ -54,6 +54,8 @@ public:
     virtual void UpdateJewelsCounter() {}
     virtual void UpdateSpecialsCounter() {}
     virtual void ShowJewelBoardBonuses(bool /*show*/) {}
+    // Disarms the jewel board's armed bonus, giving it back with refund.
+    virtual void CancelJewelBoardBonus(bool /*refund*/) {}
     // The text in the HUD's status bar.
     virtual void PublishStatusText(const KS50::str& /*text*/) {}
     // Opens or closes the inventory bar; force opens it past the lock.

@@ -18,6 +18,10 @@ public:
     virtual void GiveUpBoard() {}
     // Asks whether to leave the board; yes runs the handler.
     virtual void AskExit(const boost::shared_ptr<SimpleSubscriber>& /*handler*/) {}
+    // The developer switch that lets the next swap go through without a
+    // match; the swap clears it.
+    virtual void SetNextSwapAccepted(bool /*accepted*/) {}
+    virtual bool IsNextSwapAccepted() const { return false; }
 };
 
 }  // namespace lantern_works
