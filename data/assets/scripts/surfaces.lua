@@ -11,4 +11,5 @@ Surfaces = {
     { name = "pause", script = "surfaces/pause/definition.lua" },
     { name = "map", script = "surfaces/map/definition.lua" },
     { name = "cutscene1", script = "surfaces/cutscene1/definition.lua" },
+    { name = "jb_sample", script = "surfaces/jb_sample/definition.lua" },
 }

@@ -42,6 +42,8 @@ const uint32_t kMaxUnsigned = 4294967295u;
 const uint32_t kCellHitMode = 7;
 const KS50::TVec4 kPopupColor(0.88627f, 0.8745f, 0.549f, 1.0f);
 
+typedef ParametricHandler<JBSurface, Sequencer::Ptr> SequencerHandler;
+
 uint32_t ClampedUnsigned(double value) {
     if (!(value > 0)) return 0;
     if (value >= double(kMaxUnsigned)) return kMaxUnsigned;
@@ -94,7 +96,7 @@ void JBSurface::Initialize() {
 
     VisualItemManager& manager = *GetVisualItemManager();
     if (VisualItem* overshade = manager.FindSetContaining("_ef_overshade", false)->GetItem(0))
-        Subscribe(overshade->drawEvent, new SimpleHandler<JBSurface>(this, &JBSurface::DrawIceOverlays));
+        Subscribe(overshade->drawEvent, new SimpleHandler<JBSurface>(this, &JBSurface::OnOvershadeDrawn));
     const char* const cursors[] = {"_ef_bonus1", "_ef_bonus2", "_ef_bonus3"};
     for (int i = 0; i < 3; ++i) {
         bonusCursors[i] = manager.FindSetContaining(cursors[i], false);
@@ -126,7 +128,7 @@ void JBSurface::Initialize() {
     FindHud().UpdateSpecialsCounter();
 
     coinSequencer = MakeBasicSequencer(100, 0, true, true);
-    Subscribe(coinSequencer->GetEndEvent(), new SimpleHandler<JBSurface>(this, &JBSurface::SpawnNextCoin));
+    Subscribe(coinSequencer->GetEndEvent(), new SequencerHandler(this, &JBSurface::SpawnNextCoin));
     ComputeBoardRect();
 }
 
@@ -290,10 +292,20 @@ void JBSurface::UpdateCellShading(int32_t row, int32_t column) {
     if (mask == 0) return;
     entry.set = GetVisualItemManager()->GetSet(str::sprintf("%s_ef_sh%u", name.c_str(), mask), true);
     if (entry.set && board[row][column].picture) entry.position = board[row][column].picture->GetCenter();
-    if (entry.set) {
-        entry.set->SetPosition(entry.position);
-        entry.set->SetEnabled(true);
+}
+
+void JBSurface::DrawShading() {
+    for (const auto& row : shading) {
+        for (const Shading& entry : row) {
+            Image* image = entry.set ? entry.set->GetImage() : nullptr;
+            if (image) image->DrawAtScaled(entry.position, 1.0f, 1.0f, 0);
+        }
     }
+}
+
+void JBSurface::OnOvershadeDrawn() {
+    DrawShading();
+    DrawIceOverlays();
 }
 
 void JBSurface::ComputeBoardRect() {
@@ -590,11 +602,11 @@ void JBSurface::PlayMismatch(const BoardCell& cell, const BoardCell& toward) {
     const KeyedAnimation::Key keys[] = {KeyAt(0, 0, 0), KeyAt(500, delta.x, delta.y), KeyAt(1000, 0, 0)};
     jewel->set->RemoveAnimations(AnimationType::atPosition);
     jewel->set->AddAnimation(AnimationType::atPosition, MakeKeyedAnimation(keys, 3, sequencer, str()));
-    Subscribe(sequencer->GetEndEvent(), new SimpleHandler<JBSurface>(this, &JBSurface::OnMismatchEnded));
+    Subscribe(sequencer->GetEndEvent(), new SequencerHandler(this, &JBSurface::OnMismatchEnded));
     sequencer->Start();
 }
 
-void JBSurface::OnMismatchEnded() { StartPlayerInput(); }
+void JBSurface::OnMismatchEnded(Sequencer::Ptr) { StartPlayerInput(); }
 
 void JBSurface::StartPlayerInput() {
     state = kPlaying;
@@ -868,7 +880,7 @@ void JBSurface::CollectCoins() {
     QueueIn("SpecialAdded()", 1550, "hud");
 }
 
-void JBSurface::SpawnNextCoin() {
+void JBSurface::SpawnNextCoin(Sequencer::Ptr) {
     if (coinQueue.empty()) return;
     const TVec2 at = coinQueue.front();
     coinQueue.pop_front();

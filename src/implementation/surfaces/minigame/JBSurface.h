@@ -83,8 +83,11 @@ public:
     void RemoveObscurers();
     void RestoreBoardShape();
     void ClearGoldTiles();
-    // The draw event of "_ef_overshade": the ice over every iced cell.
+    // The ice over every iced cell.
     void DrawIceOverlays();
+    // Each cell's border shading at the cell; the sets themselves stay
+    // hidden, one set serving every cell of its mask.
+    void DrawShading();
 
     // Play.
     void Select(int32_t row, int32_t column);
@@ -167,8 +170,10 @@ protected:
     // The cell whose picture set is under the point; none off the board.
     BoardCell HitCell(const KS50::TPoint& point) const;
     BoardCell HoverCell(const KS50::TPoint& point) const;
-    void SpawnNextCoin();
-    void OnMismatchEnded();
+    void SpawnNextCoin(Sequencer::Ptr);
+    // The draw event of "_ef_overshade": shading, then ice.
+    void OnOvershadeDrawn();
+    void OnMismatchEnded(Sequencer::Ptr);
     KS50::TVec2 CellCenter(const BoardCell& cell) const;
     void DeleteAllJewels();
 
