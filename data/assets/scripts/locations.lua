@@ -14,6 +14,8 @@ local items = {
     { item = "sample_room", items = {}, states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("sample_room_visits = (sample_room_visits or 0) + 1", 500)]] },
     { item = "sample_zoom", states = { { state = 3501 } } },
+    -- The sample jewel board, a screen of its own.
+    { item = "jb_sample", states = { { state = 3500 } } },
     -- Where a finished search and a run-out chapter lead.
     { item = "map", states = { { state = 3500 } } },
     -- The opening scene goes on to the map after two seconds.
