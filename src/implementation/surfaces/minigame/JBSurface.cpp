@@ -370,8 +370,10 @@ void JBSurface::RemoveObscurers() {
 }
 
 void JBSurface::RestoreBoardShape() {
+    if (!abandoned) return;
     for (int32_t r = rules.Rows() - 1; r >= 0; --r)
         for (int32_t c = rules.Columns() - 1; c >= 0; --c) board[r][c].RestoreShape(r, c);
+    abandoned = false;
     UpdateBoardShape();
     if (rules.hasCovers) RestoreObscurers();
 }
@@ -656,7 +658,9 @@ void JBSurface::ProcessGroup(bool fromBonus) {
     if (!fromBonus) ApplySpecialPower(rules.PowerAt(rules.group.front()));
     VisualItemManager& manager = *GetVisualItemManager();
     const std::vector<CellOutcome> outcomes = rules.ProcessGroup();
+    bool shapeChanged = false;
     for (const CellOutcome& outcome : outcomes) {
+        shapeChanged = shapeChanged || outcome.madeGap || outcome.action == CellOutcome::kFillGapBelow;
         BoardSet& cell = board[outcome.cell.row][outcome.cell.column];
         if (outcome.action == CellOutcome::kBreakCover) {
             if (outcome.buried) PlaySound("jb_unburry");
@@ -687,6 +691,11 @@ void JBSurface::ProcessGroup(bool fromBonus) {
             AnimateMove(TVec2(0, 800), 1000, explosion, false);
             longestExplosion = 500;
         }
+    }
+    // A gap dug or filled changes its neighbours' borders.
+    if (shapeChanged) {
+        for (int32_t r = 0; r < rules.Rows(); ++r)
+            for (int32_t c = 0; c < rules.Columns(); ++c) UpdateCellShading(r, c);
     }
 }
 

@@ -152,6 +152,8 @@ public:
     const KS50::str& GetCutscene() const { return cutscene; }
     uint32_t GetBoardTimeMs() const { return boardTimeMs; }
     bool HasCovers() const { return rules.hasCovers; }
+    VisualItemSet* GetHoveredSet() const { return hovered; }
+    void SetAbandoned(bool value) { abandoned = value; }
     // The jewel set of a new jewel of the type, cloned from its template.
     VisualItemSet* CloneJewel(uint32_t type);
 
@@ -210,6 +212,8 @@ protected:
     bool boardPaused = false;
     bool clearing = false;
     bool freeMove = false;
+    // Set when the board is given up; the next start rebuilds its shape.
+    bool abandoned = false;
     VisualItemSet* hovered = nullptr;
     OwnedScriptGlobals globals;
 };

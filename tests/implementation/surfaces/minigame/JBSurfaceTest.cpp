@@ -9,9 +9,12 @@
 #include "engine/core/GameState.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/visualitem/ClockStack.h"
+#include "engine/visualitem/Effects.h"
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/LwTextGraphic.h"
+#include "implementation/SurfaceContainer.h"
+#include "implementation/VisualItemSurface.h"
 #include "implementation/surfaces/minigame/JewelBoardTestKit.h"
 
 using namespace lantern_works;
@@ -275,6 +278,18 @@ TEST_F(JBSurfaceTest, ASwapThatMakesALineExplodesItAndScores) {
     EXPECT_TRUE(board->GetExplosions().empty());
     windowManager->GetScript()->DoLuaString("ClearScorePopups()");
     EXPECT_EQ(board->GetPopups().size(), 3u);
+    for (int frame = 0; frame < 25; ++frame) {
+        Advance(30);
+        ClockStackGuard clock(ClockStack::ctGameClock);
+        board->Update();
+    }
+    windowManager->GetScript()->DoLuaString("ClearScorePopups()");
+    EXPECT_TRUE(board->GetPopups().empty());
+
+    // Giving up takes the gold tiles back.
+    board->ClearGoldTiles();
+    EXPECT_FALSE(board->GetRules().At(4, 2).gold);
+    EXPECT_TRUE(board->Board(4, 2).picture->IsEnabled());
 }
 
 TEST_F(JBSurfaceTest, ASwapWithoutALinePlaysTheMismatch) {
@@ -386,6 +401,134 @@ TEST_F(JBSurfaceTest, TheQueuedCallsRunOnTheBoard) {
         Container().Update();
     }
     EXPECT_TRUE(board->GetExplosions().empty());
+}
+
+// The board in mid-move with the grid's jewels, its covers on.
+boost::shared_ptr<JBSurface> Resolving(const boost::shared_ptr<JBSurface>& board, const Grid& grid) {
+    JewelBoardTest::Place(*board, grid);
+    board->RestoreObscurers();
+    board->SetState(JBSurface::kResolving);
+    return board;
+}
+
+// The grid without lines with one row replaced.
+Grid With(int row, const std::string& text) {
+    Grid grid = kNoLine;
+    grid[row] = text;
+    return grid;
+}
+
+TEST_F(JBSurfaceTest, RockBreaksInALineAndItsJewelStays) {
+    const boost::shared_ptr<JBSurface> board = Resolving(LoadBoard(), With(2, "CDA#AAA"));
+    ClockStackGuard clock(ClockStack::ctGameClock);
+    board->CheckForResults();
+    EXPECT_EQ(Picture(board->GetRules())[2], "CDA#.A.");
+    EXPECT_EQ(board->Board(2, 5).overlay, nullptr);
+    EXPECT_FALSE(board->GetRules().At(2, 5).buried);
+    EXPECT_TRUE(board->GetRules().At(2, 5).hadRock);
+    ASSERT_EQ(board->GetExplosions().size(), 3u);
+    EXPECT_EQ(std::string(board->GetExplosions().front()->GetName().c_str()).rfind("rock_2_5_", 0), 0u);
+    EXPECT_TRUE(Heard("jb_unburry"));
+    EXPECT_FALSE(Heard("jb_icemelt"));
+    // Two cells scored at base 1, each turning gold.
+    EXPECT_EQ(board->GetBoardPoints(), 102);
+    EXPECT_FALSE(board->GetRules().At(2, 5).gold);
+    // The ice elsewhere stays.
+    EXPECT_TRUE(board->GetRules().At(1, 2).iced);
+    EXPECT_EQ(board->GetRules().icedCount, 2);
+}
+
+TEST_F(JBSurfaceTest, PearlsFillAndDigGaps) {
+    // A white pearl over the gap fills it and scores nothing.
+    const boost::shared_ptr<JBSurface> white = Resolving(LoadBoard(), With(1, "ABCWABC"));
+    ClockStackGuard clock(ClockStack::ctGameClock);
+    ASSERT_EQ(white->GetShadingSet(1, 3)->GetName(), "jb_sample_ef_sh128");
+    white->CheckForResults();
+    EXPECT_EQ(white->GetRules().At(2, 3).kind, 2u);
+    EXPECT_TRUE(white->Board(2, 3).picture->IsEnabled());
+    EXPECT_EQ(white->GetShadingSet(1, 3), nullptr);
+    EXPECT_EQ(white->GetShadingSet(2, 2), nullptr);
+    ASSERT_EQ(white->GetExplosions().size(), 1u);
+    VisualItemSet* special = white->GetExplosions().front();
+    EXPECT_EQ(special->GetCenter(), Center(*white, 1, 3) + KS50::TVec2(-1, 14));
+    EXPECT_TRUE(white->FindSetAnimation(special, "special"));
+    EXPECT_TRUE(Heard("jb_wpearl_used"));
+    EXPECT_EQ(white->GetBoardPoints(), 0);
+
+    // Black pearls on the bottom row dig their own cells into gaps.
+    sounds.clear();
+    const boost::shared_ptr<JBSurface> black = Resolving(LoadBoard(), With(5, "-KKKAB-"));
+    black->CheckForResults();
+    EXPECT_EQ(Picture(black->GetRules())[5], "-###AB-");
+    EXPECT_TRUE(Heard("jb_bpearl_used"));
+    EXPECT_EQ(black->GetBoardPoints(), 0);
+    EXPECT_EQ(black->GetShadingSet(4, 2)->GetName(), "jb_sample_ef_sh128");
+
+    // A restart after giving up brings the tiles and the covers back.
+    black->RemoveObscurers();
+    EXPECT_EQ(black->Board(2, 5).overlay, nullptr);
+    black->RestoreBoardShape();
+    EXPECT_EQ(Picture(black->GetRules())[5], "-###AB-");
+    black->SetAbandoned(true);
+    black->RestoreBoardShape();
+    EXPECT_EQ(black->GetRules().At(5, 2).kind, 2u);
+    EXPECT_EQ(black->Board(5, 2).picture->GetItem(0)->name, "base_board_pr_bpr5s2");
+    EXPECT_NE(black->Board(2, 5).overlay, nullptr);
+    EXPECT_EQ(black->GetRules().icedCount, 2);
+}
+
+TEST_F(JBSurfaceTest, GoldFliesCoinsAndEarnsASpecial) {
+    const boost::shared_ptr<JBSurface> board = OpenBoard();
+    Flow();
+    PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("elsewhere");
+    Resolving(board, With(0, "-GGGDA-"));
+    GameState::Instance().GetDelayedCalls().clear();
+    ClockStackGuard clock(ClockStack::ctGameClock);
+    board->CheckForResults();
+    EXPECT_TRUE(Heard("jb_gold_exploded"));
+    EXPECT_FALSE(Heard("jb_match"));
+    // The HUD layer runs the special's statement.
+    const boost::shared_ptr<VisualItemSurface> hudLayer =
+        Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kHud);
+    ASSERT_TRUE(hudLayer);
+    std::vector<std::string> statements;
+    for (const LwEffect::Ptr& effect : *hudLayer->GetEffectList())
+        if (const DelayEffect* call = dynamic_cast<const DelayEffect*>(effect.get()))
+            statements.push_back(call->GetStatement().c_str());
+    EXPECT_EQ(statements, (std::vector<std::string>{"SpecialAdded()"}));
+    EXPECT_EQ(board->GetBoardPoints(), 153);
+}
+
+TEST_F(JBSurfaceTest, WithoutThePopupTemplateTheScoreStillCounts) {
+    std::string surface = surface_test::DataFile("surfaces/jb_sample/surface.lua");
+    const std::string popup =
+        "items[#items + 1] = { name = \"BlockScoreGained\", image = { image = \"jb_clear.png\", x = 0, y = 0 "
+        "} }";
+    ASSERT_NE(surface.find(popup), std::string::npos);
+    surface.replace(surface.find(popup), popup.size(), "");
+    game_test::ServeFile("surfaces/jb_sample/surface.lua", surface);
+    const boost::shared_ptr<JBSurface> board = Resolving(LoadBoard(), With(4, "DAAACDB"));
+    ClockStackGuard clock(ClockStack::ctGameClock);
+    board->CheckForResults();
+    EXPECT_TRUE(board->GetPopups().empty());
+    EXPECT_EQ(board->GetBoardPoints(), 153);
+    EXPECT_TRUE(board->GetRules().At(4, 2).gold);
+}
+
+TEST_F(JBSurfaceTest, HoverStopsAtTheBoardsEdges) {
+    const boost::shared_ptr<JBSurface> board = LoadBoard();
+    Place(*board, kNoLine);
+    Move(*board, KS50::TPoint(693, 300));
+    EXPECT_EQ(board->GetHoveredSet(), board->Board(1, 6).jewel->set);
+    Move(*board, KS50::TPoint(694, 300));
+    EXPECT_EQ(board->GetHoveredSet(), nullptr);
+    Move(*board, KS50::TPoint(500, 539));
+    EXPECT_EQ(board->GetHoveredSet(), board->Board(5, 3).jewel->set);
+    Move(*board, KS50::TPoint(500, 540));
+    EXPECT_EQ(board->GetHoveredSet(), nullptr);
+    // Outside corners and the gap hold no jewel.
+    Move(*board, KS50::TPoint(340, 240));
+    EXPECT_EQ(board->GetHoveredSet(), nullptr);
 }
 
 TEST_F(JBSurfaceTest, TwoBoardsKeepTheirGlobals) {

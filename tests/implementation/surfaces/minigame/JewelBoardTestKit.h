@@ -80,6 +80,7 @@ protected:
         return boost::dynamic_pointer_cast<lantern_works::JBSurface>(surface);
     }
 
+public:
     // Puts a jewel of the grid's letter on every playable cell that has
     // one; the board's own shape and covers stay.
     static void Place(lantern_works::JBSurface& board, const Grid& grid) {
@@ -104,6 +105,7 @@ protected:
         const KS50::TVec2 at = Center(board, row, column) + by;
         return KS50::TPoint(int32_t(at.x), int32_t(at.y));
     }
+protected:
     // The delayed calls stored for a surface not shown, as
     // "statement @delay [context]".
     static Lines Queued() {
