@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/ExtendedSound.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/VisualItemSet.h"
+#include "implementation/dialogs/DialogTestKit.h"
 #include "implementation/surfaces/minigame/JBSurface.h"
 #include "implementation/surfaces/minigame/JewelGrids.h"
 #include "tests/implementation/minigame/MiniGameTestKit.h"
@@ -23,24 +23,12 @@ namespace jewel_test {
 
 typedef minigame_test::Lines Lines;
 
-// Serves every file below a folder of the project's data under its path
-// there.
-inline void ServeData(const std::string& below) {
-    const std::filesystem::path root(surface_test::DataFolder());
-    for (const std::filesystem::directory_entry& entry :
-         std::filesystem::recursive_directory_iterator(root / below)) {
-        if (!entry.is_regular_file()) continue;
-        game_test::ServeFile(entry.path().lexically_relative(root).generic_string(),
-                             game_test::ReadFixture(entry.path().string()));
-    }
-}
-
 class JewelBoardTest : public minigame_test::MiniGameTest {
 protected:
     void SetUp() override {
         minigame_test::MiniGameTest::SetUp();
-        ServeData("surfaces/jb_sample");
-        ServeData("icons/jewels");
+        dialog_test::ServeDataFolder("surfaces/jb_sample");
+        dialog_test::ServeDataFolder("icons/jewels");
         game_test::ServeFile("scripts/surfaces/jewelboard_surface.lua",
                              surface_test::DataFile("scripts/surfaces/jewelboard_surface.lua"));
         game_test::ServeFile(
