@@ -941,7 +941,7 @@ void JBSurface::SettleJewel(VisualItemSet* set, bool force) {
     const TVec2 offset = set->GetPositionAnimationOffset();
     Image* image = set->GetImage();
     const TVec2 at = (image ? image->GetPosition(true) : set->GetCenter()) + offset;
-    for (const KeyedAnimation::Ptr& move : moves) move->SetUsed(false);
+    for (const KeyedAnimation::Ptr& move : moves) move->SetStop(true);
     set->RemoveAnimations(AnimationType::atPosition);
     set->SetOffset(TVec2(0, 0));
     set->SetPosition(at);

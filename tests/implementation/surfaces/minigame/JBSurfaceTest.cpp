@@ -260,6 +260,8 @@ TEST_F(JBSurfaceTest, ASwapThatMakesALineExplodesItAndScores) {
         EXPECT_TRUE(popup->IsEnabled());
     }
     EXPECT_EQ(GameState::Instance().GetScore() - scoreBefore, 153);
+    // Counted as the jewel board's (category 1) in the chapter's figures.
+    EXPECT_EQ(GameState::Instance().GetChapterStats(GameState::Instance().GetChapter())[1], 153u);
     EXPECT_EQ(board->GetBoardPoints(), 153);
     EXPECT_EQ(board->GetRules().combo, 2);
     // The explosions last as long as their animation; the statements wait
