@@ -44,6 +44,11 @@ protected:
     void TearDown() override {
         lantern_works::SetSoundPlayListener(previousSounds);
         lantern_works::SetSeedSource(previousSeeds);
+        windowManager->DestroyAll();
+        lantern_works::PuzzleLogicalSequence::Destroy();
+        // The state hands its inventory back through the game's wiring, so
+        // it goes before the wiring does.
+        lantern_works::GameState::Destroy();
         minigame_test::MiniGameTest::TearDown();
     }
 
