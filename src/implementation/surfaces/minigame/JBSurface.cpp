@@ -233,7 +233,10 @@ void JBSurface::CheckJewelTypes() {
 void JBSurface::LoadJewelItems(Jewel& jewel, bool selectable) {
     const str folder = "icons/jewels/jewels_" + jewel.name + "/";
     KS50::TScript* script = GetGameScript();
-    std::unique_ptr<VisualItemManager> own(new VisualItemManager());
+    // Kept at once: its sets go to the surface's manager, and the
+    // destructor makes it forget them whatever happens below.
+    std::unique_ptr<VisualItemManager>& own = typeManagers[jewel.name];
+    own.reset(new VisualItemManager());
     if (script) {
         script->DoLuaString(("jewel_script = dofile(" + QuoteLuaString(folder + "items.lua") + ")").c_str());
         std::unique_ptr<KS50::TLuaTable> items(script->GetGlobalTable("jewel_script"));
@@ -243,7 +246,6 @@ void JBSurface::LoadJewelItems(Jewel& jewel, bool selectable) {
     jewel.templateSet = own->FindSetContaining(jewel.name, false);
     if (selectable) jewel.templateSet->SetSelectable(true);
     jewel.templateSet->SetEnabled(false);
-    typeManagers[jewel.name] = std::move(own);
 }
 
 KS50::TLuaTable* JBSurface::FindJewelAnimationTable(const KS50::str& name) {

@@ -187,6 +187,19 @@ TEST_F(JBSurfaceTest, BrokenTablesAreFatal) {
         game_test::ServeFile("surfaces/jb_sample/board.lua", c.board);
         EXPECT_EQ(game_test::FatalMessageOf([&] { LoadBoard(); }), c.message);
     }
+    // A type's script with two sets of its name.
+    game_test::ServeFile("surfaces/jb_sample/board.lua", good);
+    std::string ruby = surface_test::DataFile("icons/jewels/jewels_ruby/items.lua");
+    ruby.replace(
+        ruby.find("return {"), 8,
+        "items[#items + 1] = { name = \"ruby_glow\", image = { image = \"ruby.png\", x = 0, y = 0 } }\n"
+        "return {");
+    game_test::ServeFile("icons/jewels/jewels_ruby/items.lua", ruby);
+    EXPECT_EQ(game_test::FatalMessageOf([&] { LoadBoard(); }),
+              "Multiple occurences of substring ruby found. Please give better identifier");
+    game_test::ServeFile("icons/jewels/jewels_ruby/items.lua",
+                         surface_test::DataFile("icons/jewels/jewels_ruby/items.lua"));
+
     // The tile template is required too.
     game_test::ServeFile("surfaces/jb_sample/board.lua", good);
     std::string surface = surface_test::DataFile("surfaces/jb_sample/surface.lua");
@@ -531,6 +544,65 @@ TEST_F(JBSurfaceTest, HoverStopsAtTheBoardsEdges) {
     // Outside corners and the gap hold no jewel.
     Move(*board, KS50::TPoint(340, 240));
     EXPECT_EQ(board->GetHoveredSet(), nullptr);
+}
+
+TEST_F(JBSurfaceTest, DefaultsAndTheJewelsOwners) {
+    std::string board = surface_test::DataFile("surfaces/jb_sample/board.lua");
+    board.replace(board.find("board_time = 180000,"), 20, "cutscene_on_end = \"map\",");
+    game_test::ServeFile("surfaces/jb_sample/board.lua", board);
+    const boost::shared_ptr<JBSurface> jb = LoadBoard();
+    EXPECT_EQ(jb->GetBoardTimeMs(), 600u);
+    EXPECT_EQ(jb->GetCutscene(), "map");
+    // A jewel's clone belongs to its type; the plain types are the first four.
+    VisualItemSet* clone = jb->CloneJewel(2);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(jb->GetJewelTypes()[2]->OwnsSet(clone));
+    EXPECT_FALSE(jb->GetJewelTypes()[0]->OwnsSet(clone));
+    EXPECT_TRUE(jb->GetJewelTypes()[2]->MakeShineAnimation());
+    EXPECT_EQ(jb->CloneJewel(99), nullptr);
+}
+
+// The HUD's countdown, for the time jewels.
+class CountdownHud : public HudLink {
+public:
+    int32_t GetCountdown() override { return left; }
+    void SetCountdown(int32_t ms) override { left = ms; }
+    int32_t left = 0;
+};
+
+TEST_F(JBSurfaceTest, TimeJewelsAddToARunningCountdownAndFireMeltsIce) {
+    CountdownHud countdown;
+    const HudFinder previous = SetHudFinder([&countdown] { return &countdown; });
+    const boost::shared_ptr<JBSurface> board = Resolving(LoadBoard(), With(4, "DTTTCDB"));
+    {
+        ClockStackGuard clock(ClockStack::ctGameClock);
+        board->CheckForResults();
+    }
+    // No countdown running: nothing added.
+    EXPECT_EQ(countdown.left, 0);
+    EXPECT_TRUE(Heard("jb_time_exploded"));
+    const boost::shared_ptr<JBSurface> again = Resolving(LoadBoard(), With(4, "DTTTCDB"));
+    countdown.left = 60000;
+    {
+        ClockStackGuard clock(ClockStack::ctGameClock);
+        again->CheckForResults();
+    }
+    EXPECT_EQ(countdown.left, 60000 + 3 * 3000);
+    SetHudFinder(previous);
+
+    // A fire jewel next to the iced cell (1, 2) melts it and the jewel under
+    // the ice stays. Ice is left elsewhere, so the fire scores.
+    sounds.clear();
+    const boost::shared_ptr<JBSurface> fire = Resolving(LoadBoard(), With(1, "ABCFABC"));
+    ClockStackGuard clock(ClockStack::ctGameClock);
+    fire->CheckForResults();
+    EXPECT_FALSE(fire->GetRules().At(1, 2).iced);
+    EXPECT_EQ(fire->Board(1, 2).overlay, nullptr);
+    EXPECT_EQ(Picture(fire->GetRules())[1], "ABC.ABC");
+    EXPECT_EQ(fire->GetRules().icedCount, 1);
+    EXPECT_TRUE(Heard("jb_icemelt"));
+    EXPECT_TRUE(Heard("jb_fire_exploded"));
+    EXPECT_EQ(fire->GetBoardPoints(), 51);
 }
 
 TEST_F(JBSurfaceTest, TwoBoardsKeepTheirGlobals) {
