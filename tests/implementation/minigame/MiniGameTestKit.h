@@ -68,6 +68,12 @@ public:
         Note(std::string("coins") + (shown ? " shown" : "") + (reset ? " reset" : ""));
     }
     void UpdateJewelsCounter() override { Note("jewels"); }
+    void UpdateHintsCounter() override { Note("hints"); }
+    void ShowInfoWindow(const KS50::str& name) override { Note(std::string("info ") + name.c_str()); }
+    void ShowHintMeter(bool show) override { Note(std::string("hint meter ") + (show ? "on" : "off")); }
+    void SetInventoryHiding(bool hiding) override {
+        Note(std::string("inventory hiding ") + (hiding ? "on" : "off"));
+    }
     void SetCountdown(int32_t ms) override { Note("countdown " + std::to_string(ms)); }
     void SetTimerKind(uint32_t kind) override { Note("timer kind " + std::to_string(kind)); }
     void SetCloseInventoryOnEvent(bool close) override {
@@ -110,7 +116,11 @@ protected:
                              "Surfaces = { { name = 'scene', script = 't/scene.lua' },"
                              " { name = 'hud', script = 't/hud.lua' },"
                              " { name = 'zoom', script = 't/zoom.lua' },"
-                             " { name = 'dialogue', script = 't/dialogue.lua' } }");
+                             " { name = 'dialogue', script = 't/dialogue.lua' },"
+                             " { name = 'button_menu', script = 't/button_menu.lua' } }");
+        game_test::ServeFile("t/button_menu.lua",
+                             "SurfaceInfo = { ContainerSurfaceType = 1, Visible = false,"
+                             " Load = { SurfaceType = 'test_plain', SurfaceRoot = 't/' } }");
         game_test::ServeFile("t/scene.lua",
                              "SurfaceInfo = { ContainerSurfaceType = 1, Load = { SurfaceType = 'test_main', "
                              "SurfaceRoot = 't/' } }");
@@ -124,6 +134,7 @@ protected:
                              "SurfaceInfo = { ContainerSurfaceType = 10, Visible = false,"
                              " Load = { SurfaceType = 'test_plain', SurfaceRoot = 't/' } }");
         game_test::ServeFile("t/surface.lua", "return {}");
+        game_test::ServeFile("scripts/surfaces/paralax_surface.lua", "surface = {}");
         Register("test_main", [this](const KS50::str& root) { return makeMain(root); });
         Register("test_plain", [](const KS50::str& root) {
             return lantern_works::BasicSurface::Ptr(

@@ -53,6 +53,10 @@ public:
     virtual void UpdateScoreCounter() {}
     virtual void UpdateJewelsCounter() {}
     virtual void UpdateSpecialsCounter() {}
+    virtual void UpdateHintsCounter() {}
+    virtual void ShowHintMeter(bool /*show*/) {}
+    // The items waiting in the scrolling puzzle.
+    virtual void SetScrollingPuzzleCounter(int32_t /*value*/) {}
     virtual void ShowJewelBoardBonuses(bool /*show*/) {}
     // Disarms the jewel board's armed bonus, giving it back with refund.
     virtual void CancelJewelBoardBonus(bool /*refund*/) {}

@@ -62,8 +62,9 @@ public:
     // The board's delayed statements keep running while it is away.
     bool UsesDelayedCalls() const override { return false; }
 
-    void SetNextSwapAccepted(bool accepted) override { freeMove = accepted; }
-    bool IsNextSwapAccepted() const override { return freeMove; }
+    // The cheat window's free move.
+    void SetNextSwapAccepted(int32_t accepted) override { freeMove = accepted != 0; }
+    int32_t GetNextSwapAccepted() override { return freeMove ? 1 : 0; }
 
     // The model.
     void LoadConfig();

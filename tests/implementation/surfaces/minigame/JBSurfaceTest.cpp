@@ -374,13 +374,13 @@ TEST_F(JBSurfaceTest, TheNextSwapAcceptedSwitchLetsAnySwapThrough) {
     Place(*board, kNoLine);
     board->StartPlayerInput();
     JewelBoardServices& services = *board;
-    services.SetNextSwapAccepted(true);
-    EXPECT_TRUE(services.IsNextSwapAccepted());
+    services.SetNextSwapAccepted(1);
+    EXPECT_EQ(services.GetNextSwapAccepted(), 1);
     Down(*board, Point(*board, 0, 1));
     Down(*board, Point(*board, 0, 2));
     EXPECT_FALSE(Heard("jb_mismatch"));
     EXPECT_EQ(Picture(board->GetRules())[0], "-BACDA-");
-    EXPECT_FALSE(services.IsNextSwapAccepted());
+    EXPECT_EQ(services.GetNextSwapAccepted(), 0);
 }
 
 TEST_F(JBSurfaceTest, TheQueuedCallsRunOnTheBoard) {
