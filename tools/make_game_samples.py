@@ -2,8 +2,8 @@
 """Remakes the game's sample pictures under data/assets/surfaces, the game
 cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
 the dialog contents' under data/assets/dialog/specializations, the
-portraits under data/assets/images and the inventory icons under
-data/assets/icons/images.
+portraits under data/assets/images, the inventory icons under
+data/assets/icons/images and the jewel pictures under data/assets/icons/jewels.
 
 Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
 are flat or banded colours so that they stay small; objects are simple
@@ -627,6 +627,136 @@ def menu_dialogs():
         put("premium_content", "close%s.png" % suffix, flat(140, 44, colour))
 
 
+# The sample jewel board: 7 x 6 cells of 52 pixels. 0 outside, 1 gap, 2 tile;
+# 12 iced, 22 under rock, 102 a tile with the special mark.
+JB_BOARD = [
+    [0, 2, 2, 2, 2, 2, 0],
+    [2, 2, 12, 2, 2, 2, 2],
+    [2, 2, 2, 1, 2, 22, 2],
+    [2, 22, 2, 2, 2, 12, 2],
+    [2, 2, 2, 2, 102, 2, 2],
+    [0, 2, 2, 2, 2, 2, 0],
+]
+JB_CELL = 52
+# The jewel types and the two covers: colour and shape.
+JB_JEWELS = {
+    "ruby": ((210, 30, 50), "diamond"),
+    "emerald": ((30, 180, 80), "square"),
+    "sapphire": ((40, 80, 220), "circle"),
+    "topaz": ((240, 180, 30), "triangle"),
+    "gold": ((250, 210, 60), "coin"),
+    "time": ((120, 200, 230), "clock"),
+    "fire": ((250, 110, 20), "flame"),
+    "blackpearl": ((40, 40, 50), "circle"),
+    "whitepearl": ((235, 235, 240), "circle"),
+    "beetle": ((90, 140, 40), "beetle"),
+    "ice": ((190, 230, 255), "ice"),
+    "rock": ((120, 100, 80), "rock"),
+}
+
+
+def jb_playable(r, c):
+    rows, columns = len(JB_BOARD), len(JB_BOARD[0])
+    if r < 0 or c < 0 or r >= rows or c >= columns:
+        return False
+    value = JB_BOARD[r][c] % 100 % 10
+    return value >= 2
+
+
+def jb_masks():
+    """The border masks the sample shape uses: top 4, bottom 128, left 16,
+    right 32 for each side open to the edge or a cell below kind 2."""
+    masks = set()
+    for r in range(len(JB_BOARD)):
+        for c in range(len(JB_BOARD[0])):
+            if not jb_playable(r, c):
+                continue
+            mask = (4 if not jb_playable(r - 1, c) else 0) + (128 if not jb_playable(r + 1, c) else 0) + \
+                (16 if not jb_playable(r, c - 1) else 0) + (32 if not jb_playable(r, c + 1) else 0)
+            if mask:
+                masks.add(mask)
+    return sorted(masks)
+
+
+def jb_shading(mask):
+    image = Image.new("RGBA", (JB_CELL, JB_CELL), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    dark = (20, 10, 0, 170)
+    last = JB_CELL - 1
+    if mask & 4:
+        draw.rectangle([0, 0, last, 4], fill=dark)
+    if mask & 128:
+        draw.rectangle([0, last - 4, last, last], fill=dark)
+    if mask & 16:
+        draw.rectangle([0, 0, 4, last], fill=dark)
+    if mask & 32:
+        draw.rectangle([last - 4, 0, last, last], fill=dark)
+    return image
+
+
+def jb_jewel_frame(colour, form, frame):
+    """Frames 0 and 1 shine (the second brighter), 2 to 5 explode (the
+    jewel breaking into a growing, fading ring)."""
+    image = Image.new("RGBA", (JB_CELL, JB_CELL), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if frame >= 2:
+        step = frame - 2
+        alpha = 230 - step * 55
+        grow = 6 + step * 5
+        draw.ellipse([26 - grow, 26 - grow, 26 + grow, 26 + grow], outline=colour + (alpha,), width=4)
+        return image
+    fill = tuple(min(255, v + 40 * frame) for v in colour) + (255,)
+    edge = (255, 255, 255, 200)
+    if form == "diamond":
+        draw.polygon([(26, 4), (47, 26), (26, 47), (5, 26)], fill=fill, outline=edge)
+    elif form == "square":
+        draw.rectangle([9, 9, 42, 42], fill=fill, outline=edge)
+    elif form == "triangle":
+        draw.polygon([(26, 5), (47, 45), (5, 45)], fill=fill, outline=edge)
+    elif form == "coin":
+        draw.ellipse([7, 7, 44, 44], fill=fill, outline=(150, 110, 20, 255), width=3)
+    elif form == "clock":
+        draw.ellipse([7, 7, 44, 44], fill=fill, outline=edge)
+        draw.line([26, 26, 26, 12], fill=(20, 20, 40, 255), width=3)
+        draw.line([26, 26, 36, 26], fill=(20, 20, 40, 255), width=3)
+    elif form == "flame":
+        draw.polygon([(26, 3), (42, 30), (36, 46), (16, 46), (10, 30)], fill=fill, outline=(255, 230, 80, 255))
+    elif form == "beetle":
+        draw.ellipse([12, 10, 40, 46], fill=fill, outline=(30, 50, 10, 255), width=2)
+        draw.line([26, 10, 26, 46], fill=(30, 50, 10, 255), width=2)
+    elif form == "ice":
+        draw.rectangle([2, 2, 49, 49], fill=colour + (110 + 30 * frame,), outline=(240, 250, 255, 220), width=2)
+    elif form == "rock":
+        draw.polygon([(4, 20), (18, 4), (40, 8), (49, 30), (34, 48), (10, 44)], fill=fill, outline=(60, 50, 40, 255))
+    else:
+        draw.ellipse([8, 8, 43, 43], fill=fill, outline=edge)
+    return image
+
+
+def jewel_board():
+    image = banded(1024, 768, (30, 20, 40), (60, 40, 30), 6)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([310, 208, 714, 560], 12, fill=(50, 35, 25))
+    save("jb_sample", "jb_background.png", image)
+    save("jb_sample", "jb_tile.png", shape(JB_CELL, JB_CELL, lambda d: d.rectangle(
+        [1, 1, JB_CELL - 2, JB_CELL - 2], fill=(90, 70, 110, 255), outline=(140, 120, 160, 255))))
+    save("jb_sample", "jb_goldtile.png", shape(JB_CELL, JB_CELL, lambda d: d.rectangle(
+        [1, 1, JB_CELL - 2, JB_CELL - 2], fill=(200, 160, 40, 255), outline=(250, 220, 110, 255))))
+    save("jb_sample", "jb_preselect.png", shape(56, 56, lambda d: d.rectangle(
+        [0, 0, 55, 55], outline=(255, 255, 255, 255), width=3)))
+    for i in (1, 2, 3):
+        save("jb_sample", "jb_bonus%d.png" % i, shape(JB_CELL, JB_CELL, lambda d, i=i: d.ellipse(
+            [4 * i, 4 * i, JB_CELL - 1 - 4 * i, JB_CELL - 1 - 4 * i], outline=(255, 240, 120, 255), width=3)))
+    save("jb_sample", "jb_clear.png", Image.new("RGBA", (JB_CELL, JB_CELL), (0, 0, 0, 0)))
+    for mask in jb_masks():
+        save("jb_sample", "jb_sh%d.png" % mask, jb_shading(mask))
+    for name, (colour, form) in JB_JEWELS.items():
+        strip = Image.new("RGBA", (JB_CELL * 6, JB_CELL), (0, 0, 0, 0))
+        for frame in range(6):
+            strip.paste(jb_jewel_frame(colour, form, frame), (JB_CELL * frame, 0))
+        save_asset("icons/jewels/jewels_%s/images" % name, name + ".png", strip)
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -653,3 +783,4 @@ if __name__ == "__main__":
     dialogue()
     buttons()
     menu_dialogs()
+    jewel_board()

@@ -138,3 +138,26 @@ object_cue hud_item_place synth 0.08 sine 900-600 gain -14 fade 0.005 0.08 0.03
 # The strategy guide's page turn: a short falling hiss of noise.
 sox -n -r 44100 -c 2 -b 16 "$tmp/strategy_guide_next_image.wav" synth 0.2 pinknoise gain -18 fade 0.01 0.2 0.12
 oggenc -Q -q 3 -o strategy_guide_next_image.ogg "$tmp/strategy_guide_next_image.wav"
+# The jewel board's play: ticks for clicks on jewels, ice and rock, a low
+# buzz for a swap that makes nothing, a crack and a drip for covers breaking,
+# chimes for lines (higher for a cascade) and a cue for each power.
+hud_cue jb_gemclick synth 0.04 sine 1200 gain -14 fade 0.002 0.04 0.02
+hud_cue jb_iceclick synth 0.05 sine 2400 gain -16 fade 0.002 0.05 0.02
+hud_cue jb_rockclick synth 0.05 brownnoise gain -12 fade 0.002 0.05 0.02
+hud_cue jb_mismatch synth 0.2 sawtooth 140 gain -14 fade 0.01 0.2 0.08
+hud_cue jb_unburry synth 0.2 brownnoise gain -10 fade 0.005 0.2 0.1
+hud_cue jb_icemelt synth 0.3 sine 1800-900 gain -14 fade 0.01 0.3 0.1
+hud_cue jb_match synth 0.15 sine 784 gain -10 fade 0.005 0.15 0.05
+hud_cue jb_matchmore synth 0.15 sine 1047 gain -10 fade 0.005 0.15 0.05
+hud_cue jb_jwin synth 0.2 sine 1319 sine 1568 gain -14 fade 0.005 0.2 0.08
+hud_cue jb_gold_exploded synth 0.25 sine 1568-2093 gain -12 fade 0.005 0.25 0.1
+hud_cue jb_gold_fall synth 0.3 sine 1568-784 gain -12 fade 0.005 0.3 0.1
+hud_cue jb_time_exploded synth 0.25 square 660 gain -18 fade 0.005 0.25 0.1
+hud_cue jb_fire_exploded synth 0.3 pinknoise gain -12 fade 0.01 0.3 0.15
+hud_cue jb_fire_fall synth 0.3 pinknoise gain -16 fade 0.01 0.3 0.15
+hud_cue jb_bpearl_exploded synth 0.25 sine 330 gain -10 fade 0.005 0.25 0.1
+hud_cue jb_bpearl_used synth 0.4 sine 330-110 gain -10 fade 0.01 0.4 0.15
+hud_cue jb_wpearl_exploded synth 0.25 sine 1320 gain -12 fade 0.005 0.25 0.1
+hud_cue jb_wpearl_used synth 0.4 sine 440-1320 gain -12 fade 0.01 0.4 0.15
+hud_cue jb_beetle_explode synth 0.2 square 220 gain -16 fade 0.005 0.2 0.08
+hud_cue jb_beetle_fall synth 0.4 square 440-110 gain -16 fade 0.01 0.4 0.15

@@ -18,6 +18,7 @@
 #include "implementation/surfaces/HoPickSurface.h"
 #include "implementation/surfaces/StrategyGuideSurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
+#include "implementation/surfaces/minigame/JBSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -62,7 +63,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"paralax_surface", &Create<ParalaxSurface>},
         {"scrolling_puzzle_surface", nullptr},
         {"code_surface", nullptr},
-        {"jewelboard_surface", nullptr},
+        {"jewelboard_surface", &Create<JBSurface>},
         {"pipe_surface", nullptr},
         {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
         {"balloon_surface", &Create<BalloonSurface>},

@@ -54,6 +54,8 @@
 #          counter differs from page 1's.
 # overlay: the hall (cheat_sample_hall) before and after the close-up opens: the overlay darkens the
 #          play area around the close-up and leaves rows 683-767 as they were.
+# jewelboard: started on the sample jewel board (cheat_jb_sample): its tiles with their border
+#          shading, the gap and the outside corners showing the board's ground.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -247,6 +249,25 @@ case "$CHECK" in
     in_order zoomclose '^exchanged sample_zoom zoom ' '^event 3 0 280 530 ' '^event 3 0 512 548 ' \
       '^set clicked room_pr_chest$' '^shutdown$'
     [ "$(grep -c '^set clicked' "$LOG")" = 1 ] || fail "zoomclose: the room heard a click through the close-up"
+    ;;
+  jewelboard)
+    # Cells are 52 pixels from (330, 228): cell (1, 1) is a plain tile centred at (408, 306).
+    rm -f "$SHOT"
+    run_game jewelboard --seconds=60 --screenshot="$SHOT" --screenshot-draw=120 --inject-close=130 \
+      --click=150:412:464 cheat_jb_sample
+    expect_exit 0 jewelboard
+    in_order jewelboard '^screenshot ' '^shutdown$'
+    tile="90 70 110"
+    ground="50 35 25"
+    [ "$(pixel 408 306)" = "$tile" ] || fail "jewelboard: no tile at (408, 306): $(pixel 408 306)"
+    [ "$(pixel 564 514)" = "$tile" ] || fail "jewelboard: no tile at (564, 514): $(pixel 564 514)"
+    # The top row's border is shaded: darker than the tile, not the ground.
+    top="$(pixel 408 230)"
+    [ "$top" != "$tile" ] && [ "$top" != "$ground" ] || fail "jewelboard: no shading at (408, 230): $top"
+    [ "$(echo "$top" | cut -d' ' -f1)" -lt 90 ] || fail "jewelboard: the shading is not darker: $top"
+    # The gap and the outside corner show the ground.
+    [ "$(pixel 512 358)" = "$ground" ] || fail "jewelboard: the gap is drawn: $(pixel 512 358)"
+    [ "$(pixel 356 254)" = "$ground" ] || fail "jewelboard: the outside corner is drawn: $(pixel 356 254)"
     ;;
   sets)
     rm -f "$SHOT"

@@ -38,6 +38,8 @@ local items = {
     { item = "map", items = { "map_notebook" }, states = { { state = 3500 } } },
     { item = "map_notebook", states = { { state = 3000, sets = { { asset = "map_pr_notebook", screen = "map" } } } } },
     { item = "notebook", states = { { state = 3500 } } },
+    -- The sample jewel board, a screen of its own.
+    { item = "jb_sample", states = { { state = 3500 } } },
     -- The close-up's mini-game: its Skip button shows while it is open; a
     -- skip (5001) plays a tone and says so.
     { item = "sample_zoom_puzzle", skipable = true, states = { { state = 4000 },

@@ -19,4 +19,5 @@ Surfaces = {
     { name = "balloons", script = "surfaces/balloons/definition.lua" },
     { name = "strategy_guide", script = "surfaces/strategy_guide/definition.lua" },
     { name = "sample_zoom_overlay", script = "surfaces/sample_zoom_overlay/definition.lua" },
+    { name = "jb_sample", script = "surfaces/jb_sample/definition.lua" },
 }

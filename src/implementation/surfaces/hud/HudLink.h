@@ -58,6 +58,8 @@ public:
     // The items waiting in the scrolling puzzle.
     virtual void SetScrollingPuzzleCounter(int32_t /*value*/) {}
     virtual void ShowJewelBoardBonuses(bool /*show*/) {}
+    // Disarms the jewel board's armed bonus; with refund its count comes back.
+    virtual void CancelJewelBoardBonus(bool /*refund*/) {}
     // The text in the HUD's status bar.
     virtual void PublishStatusText(const KS50::str& /*text*/) {}
     // Opens or closes the inventory bar; force opens it past the lock.
