@@ -8,6 +8,7 @@
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
+#include "implementation/MiniGameSurface.h"
 #include "implementation/PauseWindow.h"
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
@@ -92,6 +93,14 @@ bool GameWiring::HasGameWindow() { return GetGameWindow() != nullptr; }
 
 void GameWiring::RefreshAllSurfaces() {
     if (GameWindow* window = GetGameWindow()) window->GetContainer().RefreshAll();
+}
+
+void GameWiring::SkipActiveMinigame() {
+    GameWindow* window = GetGameWindow();
+    if (!window) return;
+    const BasicSurface::Ptr active = window->GetContainer().GetActiveSurface();
+    if (!active || !active->IsKindOf(SurfaceKind::kMiniGameSurface)) return;
+    if (MiniGameSurface* game = dynamic_cast<MiniGameSurface*>(active.get())) game->SolveAndSkip();
 }
 
 void GameWiring::SetTimerKind(uint32_t kind) { FindHud().SetTimerKind(kind); }

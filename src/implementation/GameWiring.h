@@ -28,6 +28,8 @@ public:
     void SetLOState(const KS50::str& name, int state) override;
     bool HasGameWindow() override;
     void RefreshAllSurfaces() override;
+    // Only a mini-game on top is solved and skipped.
+    void SkipActiveMinigame() override;
     void SetTimerKind(uint32_t kind) override;
     // Only the main menu in the scene layer has a profiles button.
     void UpdateProfilesButton() override;
