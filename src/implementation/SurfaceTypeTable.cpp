@@ -9,6 +9,8 @@
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/HiddenObjectGameplaySurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
+#include "implementation/surfaces/minigame/PipeSurface.h"
+#include "implementation/surfaces/minigame/PuzzleSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/PauseSurface.h"
@@ -44,7 +46,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"flash_surface", nullptr},
         {"atomix_surface", nullptr},
         {"token_surface", nullptr},
-        {"puzzle_surface", nullptr},
+        {"puzzle_surface", &Create<PuzzleSurface>},
         {"similarity_surface", nullptr},
         {"pause_surface", &Create<PauseSurface>},
         {"difficulty_chooser_surface", nullptr},
@@ -52,7 +54,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"scrolling_puzzle_surface", nullptr},
         {"code_surface", nullptr},
         {"jewelboard_surface", nullptr},
-        {"pipe_surface", nullptr},
+        {"pipe_surface", &Create<PipeSurface>},
         {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
         {"balloon_surface", nullptr},
         {"strategy_guide_surface", nullptr},

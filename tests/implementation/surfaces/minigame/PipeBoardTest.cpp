@@ -18,7 +18,7 @@ using namespace lantern_works;
 namespace {
 
 // The seed source counts up from a start, so every run draws alike.
-class SeededTest : public ::testing::Test {
+class PipeBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = SetSeedSource([this] { return ++seed; });
@@ -118,7 +118,7 @@ std::string TurnedClockwise(const std::string& ends) {
 
 }  // namespace
 
-TEST_F(SeededTest, EveryKindHasItsEndsAtEveryRotation) {
+TEST_F(PipeBoardTest, EveryKindHasItsEndsAtEveryRotation) {
     const PipeGeometry g = Geometry();
     // The ends at rotation 0, which the pictures of the templates show.
     const struct {
@@ -146,7 +146,7 @@ TEST_F(SeededTest, EveryKindHasItsEndsAtEveryRotation) {
     }
 }
 
-TEST_F(SeededTest, ABigPieceCoversTheFourCellsAroundItsCorner) {
+TEST_F(PipeBoardTest, ABigPieceCoversTheFourCellsAroundItsCorner) {
     const PipeGeometry g = Geometry();
     PipePiece piece(PipePiece::kSCurve, g);
     // The common corner of (2, 3), (3, 3), (3, 4) and (2, 4).
@@ -195,7 +195,7 @@ int32_t Order(const PipeCell& cell, const PipeGeometry& g) { return cell.j * int
 
 }  // namespace
 
-TEST_F(SeededTest, BuiltPathsLeadFromTheInputToTheOutput) {
+TEST_F(PipeBoardTest, BuiltPathsLeadFromTheInputToTheOutput) {
     const struct {
         const char* name;
         PipeBoardConfig config;
@@ -233,7 +233,7 @@ TEST_F(SeededTest, BuiltPathsLeadFromTheInputToTheOutput) {
     }
 }
 
-TEST_F(SeededTest, TheSameSeedsBuildTheSameBoard) {
+TEST_F(PipeBoardTest, TheSameSeedsBuildTheSameBoard) {
     auto build = [this](uint32_t generatorSeed) {
         seed = 7;
         KS50::TMersenneTwister generator;
@@ -251,7 +251,7 @@ TEST_F(SeededTest, TheSameSeedsBuildTheSameBoard) {
     EXPECT_NE(build(5), build(6));
 }
 
-TEST_F(SeededTest, TheOutputIsReachedFromAnySide) {
+TEST_F(PipeBoardTest, TheOutputIsReachedFromAnySide) {
     // The output cell just off each edge; its side is never looked at.
     const struct {
         PipeCell output;
@@ -274,7 +274,7 @@ TEST_F(SeededTest, TheOutputIsReachedFromAnySide) {
     }
 }
 
-TEST_F(SeededTest, ABreakTracesOnlyThePiecesBeforeIt) {
+TEST_F(PipeBoardTest, ABreakTracesOnlyThePiecesBeforeIt) {
     for (uint32_t generatorSeed = 1; generatorSeed <= 20; ++generatorSeed) {
         KS50::TMersenneTwister generator;
         generator.Seed(generatorSeed);
@@ -294,7 +294,7 @@ TEST_F(SeededTest, ABreakTracesOnlyThePiecesBeforeIt) {
     }
 }
 
-TEST_F(SeededTest, AFlowLedBackIntoThePathFails) {
+TEST_F(PipeBoardTest, AFlowLedBackIntoThePathFails) {
     PipeBoardConfig config = SampleConfig(0);
     config.inputCell = PipeCell{1, 1};
     config.inputSide = 0;
@@ -318,7 +318,7 @@ TEST_F(SeededTest, AFlowLedBackIntoThePathFails) {
     EXPECT_EQ(board.GetTracedPath().size(), 6u);
 }
 
-TEST_F(SeededTest, BrokenPiecesAndBoardsAreFatal) {
+TEST_F(PipeBoardTest, BrokenPiecesAndBoardsAreFatal) {
     const PipeGeometry g = Geometry();
     auto config = [](std::function<void(PipeBoardConfig&)> change) {
         PipeBoardConfig c = SampleConfig();
@@ -378,7 +378,7 @@ TEST_F(SeededTest, BrokenPiecesAndBoardsAreFatal) {
     }
 }
 
-TEST_F(SeededTest, TheTableReadsTruncatedNumbersAndDefaults) {
+TEST_F(PipeBoardTest, TheTableReadsTruncatedNumbersAndDefaults) {
     lua_State* L = luaL_newstate();
     ASSERT_EQ(luaL_dostring(L,
                             "return { input_x = 0.9, input_y = 3, input_orientation = 3, output_x = 10.7,"
