@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/lo/LogicalHudItem.h"
 #include "engine/lo/LogicalItemComponent.h"
+#include "engine/lo/LogicalMinigameItem.h"
 #include "engine/lo/LogicalMisplacedItem.h"
 #include "engine/lo/LogicalSceneItem.h"
 #include "engine/lo/LogicalSequence.h"
@@ -466,6 +467,10 @@ void LogicalAreaItem::RunEnterCallback() {
 
 void LogicalAreaItem::PrepareItems() {
     for (LogicalItem* item : subItems) item->ActivateComponentsOnScreen(name);
+    for (LogicalItem* item : subItems) {
+        if (!item->IsKindOf(LogicalItemStates::kMinigame) || item->IsDone()) continue;
+        if (LogicalMinigameItem* game = dynamic_cast<LogicalMinigameItem*>(item)) game->UpdateSkipButton();
+    }
 }
 
 bool LogicalAreaItem::ContainsItem(const LogicalItem* item) const {

@@ -23,11 +23,6 @@ const char kDefaultCursor[] = "default";
 const int32_t kInterestingPeriod = 700;
 const uint32_t kLighterTime = 7000;
 
-void EnsureComponent(LogicalItem::ComponentMap& components, LogicalItem* owner, unsigned stateNumber) {
-    if (components.find(stateNumber) == components.end())
-        components[stateNumber] = new LogicalItemComponent(owner);
-}
-
 }  // namespace
 
 LogicalSceneItem::LogicalSceneItem(PuzzleLogicalBlock* block) : LogicalItem(block) {}
@@ -39,8 +34,13 @@ void LogicalSceneItem::LoadKeys(KS50::TLuaTable& entry) {
 }
 
 void LogicalSceneItem::PostLoad() {
-    EnsureComponent(components, this, LogicalItemStates::kWaiting);
-    EnsureComponent(components, this, 3);
+    EnsureComponent(LogicalItemStates::kWaiting);
+    EnsureComponent(3);
+}
+
+void LogicalSceneItem::EnsureComponent(unsigned stateNumber) {
+    if (components.find(stateNumber) == components.end())
+        components[stateNumber] = new LogicalItemComponent(this);
 }
 
 void LogicalSceneItem::Refresh() {

@@ -61,6 +61,8 @@ public:
     void UpdateInterestingPlace();
 
 protected:
+    // An empty component for the state when the definition has none.
+    void EnsureComponent(unsigned stateNumber);
     bool IsBlockRestoring() const;
     // Some sub-item still holds the item back.
     bool AnySubItemSolved() const;

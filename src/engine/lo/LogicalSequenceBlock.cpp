@@ -14,6 +14,7 @@
 #include "engine/lo/LogicalHotspotItem.h"
 #include "engine/lo/LogicalHudItem.h"
 #include "engine/lo/LogicalInvenoryItem.h"
+#include "engine/lo/LogicalMinigameItem.h"
 #include "engine/lo/LogicalMisplacedItem.h"
 #include "engine/lo/LogicalPlacementItem.h"
 #include "engine/lo/LogicalRepickableItem.h"
@@ -50,7 +51,7 @@ ClassRow gClassRows[] = {
     {LogicalItemStates::kAccessController, &LogicalAccessControllerItem::Create},
     {LogicalItemStates::kArea, &MakeAreaItem},
     {LogicalItemStates::kParalaxArea, nullptr},
-    {LogicalItemStates::kMinigame, nullptr},
+    {LogicalItemStates::kMinigame, &LogicalMinigameItem::Create},
     {LogicalItemStates::kVirtual, &LogicalVirtualItem::Create},
     {LogicalItemStates::kChapter, &LogicalChapterItem::Create},
     {LogicalItemStates::kGui, &LogicalGuiItem::Create},
@@ -324,7 +325,7 @@ void PuzzleLogicalBlock::EnterZoominArea(const str& name) {
     LogicalAreaItem* area = FindArea(name);
     zoominArea = area;
     if (!area) return;
-    for (LogicalItem* item : area->GetSubItems()) item->ActivateComponentsOnScreen(name);
+    area->PrepareItems();
     area->RunEnterCallback();
 }
 

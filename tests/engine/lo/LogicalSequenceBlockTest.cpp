@@ -47,7 +47,7 @@ TEST_F(LogicalBlockTest, TheFirstStateThatNamesAClassChoosesIt) {
         {"{ state = 3600 }", -1, "Item named x has bad definition in lua."},
         {"{ state = 7 }, { state = 8 }", -1, "Item named x has bad definition in lua."},
         {"{ state = 900 }", 900, ""},
-        {"{ state = 4000 }", -1, "No class for state 4000 of item x"},
+        {"{ state = 4000 }", 4000, ""},
         {"", -1, "Item named x has bad definition in lua."},
         {"'x'", -1, "Empty entry within table found"},
     };
