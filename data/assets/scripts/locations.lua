@@ -20,6 +20,11 @@ local items = {
     { item = "cutscene1", states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 2000)]] },
     { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 }, { state = 5000 } } },
+    -- The puzzles: their screens, and the toggles a solved pipes board sets.
+    { item = "pipes_sample", states = { { state = 3500 } } },
+    { item = "jigsaw_sample", states = { { state = 3500 } } },
+    { item = "pipes_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "pipes_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
 }
 
 for _, object in ipairs(room_objects) do

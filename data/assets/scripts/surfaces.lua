@@ -11,4 +11,6 @@ Surfaces = {
     { name = "pause", script = "surfaces/pause/definition.lua" },
     { name = "map", script = "surfaces/map/definition.lua" },
     { name = "cutscene1", script = "surfaces/cutscene1/definition.lua" },
+    { name = "pipes_sample", script = "surfaces/pipes_sample/definition.lua" },
+    { name = "jigsaw_sample", script = "surfaces/jigsaw_sample/definition.lua" },
 }
