@@ -102,25 +102,10 @@ void PipeSurface::OnPieceCreated(PipePiece& piece) {
     set->SetEnabled(true);
     set->SetSelectable(true);
 
-    // One key per quarter turn, each pausing the animation when reached, and
-    // the full turn to close the loop. The keys turn against the angle's
-    // sign so that the picture turns clockwise on the screen, as the
-    // piece's rotation does.
-    const str animationName = set->GetName() + "_rotate_anim";
-    KeyedAnimation::Key keys[5];
-    for (uint32_t k = 0; k < 5; ++k) {
-        keys[k].time = k * kQuarterTurnMs;
-        keys[k].x = -90.0f * float(k);
-        if (k < 4) {
-            keys[k].name = RotationKey(k);
-            keys[k].pauseList.push_back(animationName);
-        }
-    }
     PieceVisual& visual = visuals[&piece];
     visual.set = set;
     visual.settled = true;
-    visual.rotation = MakeKeyedAnimationWithPivot(
-        keys, 5, KS50::TVec2(0, 0), 0, MakeBasicSequencer(4 * kQuarterTurnMs, 0, false, true), animationName);
+    visual.rotation = MakeTurnAnimation(set->GetName() + "_rotate_anim");
     set->AddAnimation(AnimationType::atRotation, visual.rotation);
 
     KS50::TMersenneTwister fade;
@@ -128,6 +113,22 @@ void PipeSurface::OnPieceCreated(PipePiece& piece) {
     set->AddAnimation(AnimationType::atTransparency,
                       MakeRampAnimation(uint32_t(fade.NextReal53() * 11) * 40 + 500));
     ShowRotation(piece, visual);
+}
+
+KeyedAnimation::Ptr PipeSurface::MakeTurnAnimation(const str& name) {
+    // The item set draws an angle a as a turn by -a, so the keys count down
+    // for the picture to turn clockwise, as the piece's rotation does.
+    KeyedAnimation::Key keys[5];
+    for (uint32_t k = 0; k < 5; ++k) {
+        keys[k].time = k * kQuarterTurnMs;
+        keys[k].x = -90.0f * float(k);
+        if (k < 4) {
+            keys[k].name = RotationKey(k);
+            keys[k].pauseList.push_back(name);
+        }
+    }
+    return MakeKeyedAnimationWithPivot(keys, 5, KS50::TVec2(0, 0), 0,
+                                       MakeBasicSequencer(4 * kQuarterTurnMs, 0, false, true), name);
 }
 
 void PipeSurface::OnPieceRotationSet(PipePiece& piece) {

@@ -54,6 +54,11 @@ public:
     // Turns the piece as a click does.
     void TurnPiece(PipePiece& piece);
 
+    // A piece picture's turning: a looping 1200 ms run through the keys "a0"
+    // to "a3", one per quarter turn clockwise on the screen, each pausing
+    // the animation (which is registered under the name) when reached.
+    static KeyedAnimation::Ptr MakeTurnAnimation(const KS50::str& name);
+
     // Completion.
     KS50::str GetCompletionName() const override { return GetName(); }
     void RunBaseCheck(bool skipped) override { MiniGameSurface::CheckAndFinish(skipped); }
