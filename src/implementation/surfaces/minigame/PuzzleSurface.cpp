@@ -36,22 +36,6 @@ constexpr uint32_t kTurningMs = 600;
 constexpr uint32_t kHoldMs = 1000;
 constexpr uint32_t kFadeInMs = 1000;
 
-// The number after the first "part" of the set's name; none from 1 to 20
-// would fall outside the neighbourhood, which is fatal.
-uint32_t PartNumber(const str& name) {
-    const std::string text(name.c_str());
-    const size_t at = text.find("part");
-    uint32_t number = 0;
-    size_t k = at == std::string::npos ? text.size() : at + 4;
-    size_t digits = 0;
-    for (; k < text.size() && text[k] >= '0' && text[k] <= '9' && digits < 3; ++k, ++digits)
-        number = number * 10 + uint32_t(text[k] - '0');
-    if (digits == 0 || number < 1 || number > PuzzleSurface::kMaxParts)
-        RaiseFatalError(
-            str::sprintf("Puzzle part '%s' needs a number from 1 to 20 after \"part\"", name.c_str()));
-    return number;
-}
-
 str SlotName(const str& partName) {
     std::string text(partName.c_str());
     const size_t at = text.find("_pr_part");
@@ -70,6 +54,21 @@ KeyedAnimation::Ptr RotationAnimation(float from, float to, const TVec2& pivot,
 
 }  // namespace
 
+uint32_t PuzzleSurface::ReadPartNumber(const str& name) {
+    // Any other number would fall outside the neighbourhood.
+    const std::string text(name.c_str());
+    const size_t at = text.find("part");
+    uint32_t number = 0;
+    size_t k = at == std::string::npos ? text.size() : at + 4;
+    size_t digits = 0;
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k, ++digits)
+        number = std::min<uint32_t>(number * 10 + uint32_t(text[k] - '0'), 1000);
+    if (digits == 0 || number < 1 || number > PuzzleSurface::kMaxParts)
+        RaiseFatalError(
+            str::sprintf("Puzzle part '%s' needs a number from 1 to 20 after \"part\"", name.c_str()));
+    return number;
+}
+
 PuzzleSurface::PuzzleSurface(const str& surfaceRoot) : MiniGameSurface(surfaceRoot) {}
 
 PuzzleSurface::~PuzzleSurface() = default;
@@ -87,7 +86,7 @@ void PuzzleSurface::Initialize() {
 
     VisualItemSetList all;
     visualItemManager->CollectSetsContaining(all, "_pr_part", nullptr);
-    for (VisualItemSet* part : all) PartNumber(part->GetName());
+    for (VisualItemSet* part : all) ReadPartNumber(part->GetName());
     Shuffle();
 
     const struct {
@@ -174,7 +173,7 @@ void PuzzleSurface::Shuffle() {
         PuzzlePartInfo& info = parts[part];
         info.part = part;
         info.slot = slot;
-        info.number = PartNumber(part->GetName());
+        info.number = ReadPartNumber(part->GetName());
         part->SetEnabled(false);
         slot->SetEnabled(false);
 
@@ -205,11 +204,14 @@ void PuzzleSurface::ReturnToFree(const Group& group) {
             freeParts.push_back(part);
 }
 
-void PuzzleSurface::PlaySurfaceSound(const char* kind, float volume) {
+str PuzzleSurface::GetSoundName(const char* kind) const {
     const str own = GetName() + "_" + kind;
     const ExtendedSoundManager* sounds = ExtendedSoundManager::Instance();
-    const str name = sounds && sounds->HasSound(own) ? own : str("bp_jigsawmap_") + kind;
-    PlaySoundFromDatabase(name, false, volume, 0, 0);
+    return sounds && sounds->HasSound(own) ? own : str("bp_jigsawmap_") + kind;
+}
+
+void PuzzleSurface::PlaySurfaceSound(const char* kind, float volume) {
+    PlaySoundFromDatabase(GetSoundName(kind), false, volume, 0, 0);
 }
 
 void PuzzleSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {

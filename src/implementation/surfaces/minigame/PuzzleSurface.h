@@ -64,11 +64,17 @@ public:
     const Group* GetDraggedGroup() const { return dragged; }
     const Group* GetTurningGroup() const { return turning; }
     bool AreNeighbours(uint32_t m, uint32_t n) const;
+    // The number after the first "part" of a part set's name; none from 1
+    // to 20 is fatal, naming the set.
+    static uint32_t ReadPartNumber(const KS50::str& name);
     // The drawn place of a part's or slot's picture.
     static KS50::TVec2 PicturePosition(const VisualItemSet& set, bool withOffset);
     // The part's one-part in-slot test.
     bool IsInSlot(const PuzzlePartInfo& info) const;
     const boost::shared_ptr<Sequencer>& GetTurningSequencer() const { return turningSequencer; }
+    // The surface's own sound of the kind ("take", "rotate", "place",
+    // "wrong") when the database has it, else the shared one.
+    KS50::str GetSoundName(const char* kind) const;
 
     // Completion.
     KS50::str GetCompletionName() const override { return GetName(); }
