@@ -19,6 +19,13 @@
 //   made info <caption>                       the test dialogs (--dialogs) made the info window
 //   info shown                                that window became the dialogue layer's content
 //   time-up                                   before the scene's TimeUp runs (--time-up)
+//   pipes <what> [...]                        the pipes round (--pipes): "tint r g b" of the first
+//                                             path piece after a check, "question" when the reset
+//                                             question shows, "scrambled" / "rebuilt" after its
+//                                             Yes / No, "solved" when the path is turned into place,
+//                                             "finished", "queued <statement>" of the scene's delays
+//   jigsaw <what> [...]                       the jigsaw round (--jigsaw): "turn <part>", "drop <part>",
+//                                             "finished"
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -41,6 +48,11 @@
 //   --dialogs            the dialog makers answer a 501 x 301 info window that draws nothing
 //   --no-makers          the dialog makers answer none, as the defaults do
 //   --time-up=N          the scene layer's TimeUp runs after the Nth update, as the countdown's end
+//   --pipes=N            from the Nth update, plays the pipes screen with real clicks: the valve on the
+//                        scrambled board, the reset question's Yes, then (asked again) its No, then
+//                        every path piece turned into place and the valve
+//   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
+//                        clicked until upright, then dragged onto its slot, until none is left
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -63,6 +75,8 @@
 #include "engine/core/GameState.h"
 #include "engine/core/Random.h"
 #include "engine/visualitem/ClockStack.h"
+#include "engine/visualitem/Effects.h"
+#include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
@@ -74,9 +88,12 @@
 #include "implementation/ZoomTransition.h"
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/dialogs/DialogueContent.h"
+#include "implementation/dialogs/YesNoContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/hud/HoContainer.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/minigame/PipeSurface.h"
+#include "implementation/surfaces/minigame/PuzzleSurface.h"
 #include "platform/MacMain.h"
 
 namespace {
@@ -103,6 +120,8 @@ struct Options {
     bool dialogs = false;
     bool noMakers = false;
     long timeUp = -1;
+    long pipes = -1;
+    long jigsaw = -1;
 };
 
 Options gOptions;
@@ -164,6 +183,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.noMakers = true;
         else if (Option(argv[i], "--time-up", &value))
             gOptions.timeUp = std::atol(value);
+        else if (Option(argv[i], "--pipes", &value))
+            gOptions.pipes = std::atol(value);
+        else if (Option(argv[i], "--jigsaw", &value))
+            gOptions.jigsaw = std::atol(value);
     }
 }
 
@@ -219,23 +242,26 @@ void PostMove(int x, int y) {
     SDL_PushEvent(&event);
 }
 
-// A move to the point, then a press and a release of the left button there.
-void PostClick(int x, int y) {
+void PostButton(Uint32 type, int x, int y) {
     KS50::TGLView* view = KS50::TGLView::GetInstance();
     if (!view) return;
-    PostMove(x, y);
     SDL_Event event;
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_zero(event);
-        event.type = type;
-        event.button.windowID = view->GetWindowId();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
-    }
+    SDL_zero(event);
+    event.type = type;
+    event.button.windowID = view->GetWindowId();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+// A move to the point, then a press and a release of the left button there.
+void PostClick(int x, int y) {
+    PostMove(x, y);
+    PostButton(SDL_MOUSEBUTTONDOWN, x, y);
+    PostButton(SDL_MOUSEBUTTONUP, x, y);
 }
 
 // Logs the set reports of the game window's container.
@@ -388,6 +414,169 @@ void ShowCheckDialog() {
     Line("dialog %d %d %d %d", at.left, at.top, at.right, at.bottom);
 }
 
+void EndRound();
+
+// The scene layer's surface as the class, or null.
+template <class S>
+boost::shared_ptr<S> SceneAs() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    if (!window) return boost::shared_ptr<S>();
+    return boost::dynamic_pointer_cast<S>(
+        window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true));
+}
+
+// The question the dialogue layer shows, or null.
+lantern_works::YesNoContent* ShownQuestion() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    if (!window) return nullptr;
+    const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+        window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+            lantern_works::ContainerSurfaceType::kDialogue, true);
+    if (!dialogue || dialogue->GetVisibility() != lantern_works::SurfaceVisibility::kShown) return nullptr;
+    return dynamic_cast<lantern_works::YesNoContent*>(dialogue->GetContent());
+}
+
+void ClickSet(lantern_works::VisualItemSet* set) {
+    if (!set || !set->GetCurrentImage()) return;
+    const KS50::TVec2 at = set->GetCurrentImage()->GetPosition(false);
+    PostClick(int(at.x), int(at.y));
+}
+
+// The pipes round: looked at every 10 updates, a step taken once the last
+// one has played (its turn settled, its question shown).
+struct PipesRound {
+    enum Step { kFail, kAwaitFirstQuestion, kAskAgain, kAwaitSecondQuestion, kTurn, kDone };
+    Step step = kFail;
+    std::vector<lantern_works::PipePiece*> before;
+
+    static void Tint(lantern_works::PipeSurface& pipes) {
+        const std::vector<lantern_works::PipePiece*>& traced = pipes.GetBoard().GetTracedPath();
+        if (traced.empty()) return;
+        const lantern_works::KeyedAnimation::Ptr tint =
+            pipes.GetPieceSet(*traced.front())->GetAnimation(lantern_works::AnimationType::atTint);
+        if (tint) Line("pipes tint %g %g %g", tint->GetValue().x, tint->GetValue().y, tint->GetValue().z);
+    }
+    void Run() {
+        const boost::shared_ptr<lantern_works::PipeSurface> pipes = SceneAs<lantern_works::PipeSurface>();
+        if (!pipes) return;
+        lantern_works::PipeBoard& board = pipes->GetBoard();
+        switch (step) {
+            case kFail:
+                PostClick(784, 304);
+                step = kAwaitFirstQuestion;
+                return;
+            case kAwaitFirstQuestion:
+            case kAwaitSecondQuestion: {
+                if (step == kAwaitFirstQuestion && before.empty()) Tint(*pipes);
+                lantern_works::YesNoContent* question = ShownQuestion();
+                if (!question) return;
+                Line("pipes question");
+                const bool yes = step == kAwaitFirstQuestion;
+                before = board.GetPieces();
+                ClickSet(question->GetItemManager().GetSet(
+                    yes ? "common_exit_pr_yesbutton" : "common_exit_pr_nobutton", true));
+                step = yes ? kAskAgain : kTurn;
+                return;
+            }
+            case kAskAgain:
+                if (board.GetPieces() == before) {
+                    bool tinted = false;
+                    for (lantern_works::PipePiece* piece : board.GetPieces())
+                        tinted = tinted || pipes->GetPieceSet(*piece)->GetAnimation(
+                                               lantern_works::AnimationType::atTint);
+                    if (!tinted) Line("pipes scrambled");
+                }
+                if (KS50::TScript* script = lantern_works::GetGameScript()) script->DoLuaString("Reset()");
+                step = kAwaitSecondQuestion;
+                return;
+            case kTurn:
+                for (lantern_works::PipePiece* piece : board.GetPieces())
+                    if (!pipes->IsSettled(*piece)) return;
+                if (!before.empty()) {
+                    if (board.GetPieces() != before) Line("pipes rebuilt");
+                    before.clear();
+                }
+                for (lantern_works::PipePiece* piece : board.GetPath()) {
+                    if (piece->GetRotation() == piece->GetSolvedRotation()) continue;
+                    // On the stroke, beside the middle of the entry side.
+                    const lantern_works::PipeGeometry& g = board.GetGeometry();
+                    const lantern_works::PipeEnd& entry = piece->GetEntry();
+                    static const int kDx[4] = {0, 18, 0, -18}, kDy[4] = {-18, 0, 18, 0};
+                    PostClick(g.CellX(entry.cell.i) + kDx[entry.side],
+                              g.CellY(entry.cell.j) + kDy[entry.side]);
+                    return;
+                }
+                Line("pipes solved");
+                PostClick(784, 304);
+                step = kDone;
+                return;
+            case kDone:
+                Report();
+                return;
+        }
+    }
+    // After the winning click: what it left.
+    void Report() {
+        const boost::shared_ptr<lantern_works::PipeSurface> pipes = SceneAs<lantern_works::PipeSurface>();
+        if (!pipes || step != kDone || reported) return;
+        reported = true;
+        Tint(*pipes);
+        Line("pipes finished %d", pipes->IsFinished() ? 1 : 0);
+        for (const lantern_works::LwEffect::Ptr& effect : *pipes->GetEffectList())
+            if (lantern_works::DelayEffect* delay = dynamic_cast<lantern_works::DelayEffect*>(effect.get()))
+                Line("pipes queued %s", delay->GetStatement().c_str());
+        if (lantern_works::GameState::Exists())
+            Line("pipes jewels %u", lantern_works::GameState::Instance().GetJewels());
+        EndRound();
+    }
+    bool reported = false;
+};
+
+// The jigsaw round: the topmost free part turned upright with clicks, then
+// dragged onto its slot; looked at every 10 updates, a step taken once no
+// group turns.
+struct JigsawRound {
+    bool done = false;
+    void Run() {
+        const boost::shared_ptr<lantern_works::PuzzleSurface> jigsaw =
+            SceneAs<lantern_works::PuzzleSurface>();
+        if (!jigsaw || done) return;
+        if (jigsaw->IsFinished() || jigsaw->GetFreeParts().empty()) {
+            Line("jigsaw finished %d", jigsaw->IsFinished() ? 1 : 0);
+            done = true;
+            EndRound();
+            return;
+        }
+        if (jigsaw->GetTurningSequencer()->IsRunning() || jigsaw->GetDraggedGroup()) return;
+        lantern_works::VisualItemSet* part = jigsaw->GetFreeParts().back();
+        const lantern_works::PuzzleSurface::PuzzlePartInfo& info = jigsaw->GetParts().at(part);
+        const KS50::TVec2 at = lantern_works::PuzzleSurface::PicturePosition(*part, true);
+        if (info.steps != 0) {
+            Line("jigsaw turn %s", part->GetName().c_str());
+            PostClick(int(at.x), int(at.y));
+            return;
+        }
+        const KS50::TVec2 slot = lantern_works::PuzzleSurface::PicturePosition(*info.slot, false);
+        Line("jigsaw drop %s", part->GetName().c_str());
+        PostMove(int(at.x), int(at.y));
+        PostButton(SDL_MOUSEBUTTONDOWN, int(at.x), int(at.y));
+        PostMove(int(slot.x), int(slot.y));
+        PostButton(SDL_MOUSEBUTTONUP, int(slot.x), int(slot.y));
+    }
+};
+
+PipesRound gPipes;
+JigsawRound gJigsaw;
+// Once a round is over: the update at which the game is asked to close.
+long gCloseAt = -1;
+
+// A screenshot a few draws on (when --screenshot names a file), then the
+// close request and the really-exit window's Yes.
+void EndRound() {
+    gOptions.screenshotDraw = gDraws + 5;
+    gCloseAt = gUpdates + 30;
+}
+
 void CheckUpdate(float elapsed) {
     ++gUpdates;
     if (gUpdates == 1) {
@@ -404,6 +593,12 @@ void CheckUpdate(float elapsed) {
         if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
     if (gUpdates == gOptions.dialog[0]) ShowCheckDialog();
     if (gUpdates == gOptions.timeUp) RunTimeUp();
+    if (gOptions.pipes >= 0 && gUpdates >= gOptions.pipes && (gUpdates - gOptions.pipes) % 10 == 0)
+        gPipes.Run();
+    if (gOptions.jigsaw >= 0 && gUpdates >= gOptions.jigsaw && (gUpdates - gOptions.jigsaw) % 10 == 0)
+        gJigsaw.Run();
+    if (gUpdates == gCloseAt) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    if (gUpdates == gCloseAt + 20) PostClick(412, 464);
     ReportHud();
     for (const std::pair<long, std::string>& chunk : gOptions.chunks)
         if (gUpdates == chunk.first)

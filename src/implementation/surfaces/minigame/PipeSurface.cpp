@@ -84,6 +84,7 @@ void PipeSurface::Initialize() {
     AnimationRegistry::GetInstance().StartAnimation("bp_pipes_matrix");
     resetQuestion->yesHandler.reset(new SimpleHandler<PipeSurface>(this, &PipeSurface::ScramblePieces));
     resetQuestion->noHandler.reset(new SimpleHandler<PipeSurface>(this, &PipeSurface::ResetPipes));
+    resetQuestion->Initialize();
 }
 
 void PipeSurface::ResetPipes() {

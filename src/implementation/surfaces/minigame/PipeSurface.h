@@ -95,7 +95,6 @@ private:
     uint32_t cloneCounter = 0;
     VisualItemSet* valve = nullptr;
     boost::shared_ptr<YesNoContent> resetQuestion;
-    bool resetQuestionReady = false;
     OwnedScriptGlobals globals;
 };
 
