@@ -4,6 +4,7 @@
 
 #include "implementation/BorderSurface.h"
 #include "implementation/GameplaySurface.h"
+#include "implementation/ParalaxSurface.h"
 #include "implementation/VisualItemSurface.h"
 #include "implementation/ZoominSurface.h"
 #include "implementation/surfaces/DialogueSurface.h"
@@ -50,7 +51,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"similarity_surface", nullptr},
         {"pause_surface", &Create<PauseSurface>},
         {"difficulty_chooser_surface", nullptr},
-        {"paralax_surface", nullptr},
+        {"paralax_surface", &Create<ParalaxSurface>},
         {"scrolling_puzzle_surface", nullptr},
         {"code_surface", nullptr},
         {"jewelboard_surface", nullptr},

@@ -554,6 +554,15 @@ void PuzzleLogicalSequence::ResetCursorUnlessBlocked() {
     ChangeCursor(str(), str());
 }
 
+void PuzzleLogicalSequence::FinishCurrentAreas() {
+    if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->FinishCurrentAreas();
+}
+
+ParalaxAreaItem* PuzzleLogicalSequence::GetParalaxArea(const str& name) {
+    PuzzleLogicalBlock* block = GetCurrentBlock();
+    return block ? block->GetParalaxArea(name) : nullptr;
+}
+
 void PuzzleLogicalSequence::ToggleMisplacedMarkers(const KS50::TVec4& color) {
     misplacedMarkers = !misplacedMarkers;
     if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->ToggleMisplacedMarkers(misplacedMarkers, color);

@@ -20,6 +20,7 @@ namespace lantern_works {
 class BasicSurface;
 class InventoryEntry;
 class LogicalItem;
+class ParalaxAreaItem;
 class PuzzleLogicalBlock;
 class ScriptHelper;
 class SurfaceContainer;
@@ -114,6 +115,10 @@ public:
     // pickable misplaced items with the colour while they are on.
     void ToggleMisplacedMarkers(const KS50::TVec4& color);
     bool GetMisplacedMarkers() const { return misplacedMarkers; }
+    // The current block's; nothing without one.
+    void FinishCurrentAreas();
+    // The current block's parallax area of the name; null without a block.
+    ParalaxAreaItem* GetParalaxArea(const KS50::str& name);
     // The item the last hint pointed at.
     LogicalItem* GetHintItem() const { return hintItem; }
     void SetHintItem(LogicalItem* item) { hintItem = item; }

@@ -21,6 +21,7 @@
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalTravellingItem.h"
 #include "engine/lo/LogicalVirtualItem.h"
+#include "engine/lo/ParalaxAreaItem.h"
 #include "engine/lo/SceneNames.h"
 #include "engine/lo/ScriptHelper.h"
 #include "implementation/surfaces/hud/HudLink.h"
@@ -50,7 +51,7 @@ ClassRow gClassRows[] = {
     {LogicalItemStates::kTravelling, &LogicalTravellingItem::Create},
     {LogicalItemStates::kAccessController, &LogicalAccessControllerItem::Create},
     {LogicalItemStates::kArea, &MakeAreaItem},
-    {LogicalItemStates::kParalaxArea, nullptr},
+    {LogicalItemStates::kParalaxArea, &ParalaxAreaItem::Create},
     {LogicalItemStates::kMinigame, &LogicalMinigameItem::Create},
     {LogicalItemStates::kVirtual, &LogicalVirtualItem::Create},
     {LogicalItemStates::kChapter, &LogicalChapterItem::Create},
@@ -319,6 +320,16 @@ void PuzzleLogicalBlock::EnterMainArea(const str& screen) {
     area->OnEnter();
     mainArea = area;
     if (sequence) FireEvent<LogicalItem*>(sequence->areaEnteredEvent, area);
+}
+
+ParalaxAreaItem* PuzzleLogicalBlock::GetParalaxArea(const str& name) {
+    LogicalItem* item = FindItem(name);
+    if (!item)
+        RaiseFatalError(str::sprintf("Area %s not found for preparing paralax based gameplay", name.c_str()));
+    ParalaxAreaItem* area =
+        item->IsKindOf(LogicalItemStates::kParalaxArea) ? dynamic_cast<ParalaxAreaItem*>(item) : nullptr;
+    if (area) area->Populate();
+    return area;
 }
 
 void PuzzleLogicalBlock::EnterZoominArea(const str& name) {

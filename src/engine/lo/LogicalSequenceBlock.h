@@ -18,6 +18,7 @@ namespace lantern_works {
 
 class InventoryEntry;
 class LogicalAreaItem;
+class ParalaxAreaItem;
 class PuzzleLogicalSequence;
 
 class PuzzleLogicalBlock {
@@ -75,6 +76,9 @@ public:
     // The placements of the open areas get their inventory items into the
     // bar (the cheat window's finish).
     void FinishCurrentAreas();
+    // The parallax area of the name, populated first; null for another
+    // item. A missing item is fatal.
+    ParalaxAreaItem* GetParalaxArea(const KS50::str& name);
 
     // The chapter rules. With the flag, only the areas of the current
     // chapter's locations that the chapter's progress has opened.

@@ -8,6 +8,7 @@
 #include "engine/lo/SceneBindings.h"
 #include "engine/lo/ScrollingPuzzleRequest.h"
 #include "implementation/SurfaceContainer.h"
+#include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
 
 using KS50::str;
 
@@ -72,9 +73,19 @@ BasicSurface::Ptr ScrollingPuzzleOnMainLayer() {
     return surface->IsKindOf(SurfaceKind::kScrollingPuzzleSurface) ? surface : BasicSurface::Ptr();
 }
 
-// Both reach the puzzle through its services, which come with the puzzle.
-void ResetParalax(ScriptHelper&) { ScrollingPuzzleOnMainLayer(); }
-void ShowGoParticle(ScriptHelper&) { ScrollingPuzzleOnMainLayer(); }
+ScrollingPuzzleServices* ScrollingPuzzle(const BasicSurface::Ptr& surface) {
+    return dynamic_cast<ScrollingPuzzleServices*>(surface.get());
+}
+
+void ResetParalax(ScriptHelper&) {
+    const BasicSurface::Ptr surface = ScrollingPuzzleOnMainLayer();
+    if (ScrollingPuzzleServices* puzzle = ScrollingPuzzle(surface)) puzzle->ResetParalax();
+}
+
+void ShowGoParticle(ScriptHelper&) {
+    const BasicSurface::Ptr surface = ScrollingPuzzleOnMainLayer();
+    if (ScrollingPuzzleServices* puzzle = ScrollingPuzzle(surface)) puzzle->ShowGoParticle();
+}
 
 }  // namespace
 

@@ -66,6 +66,7 @@ public:
     void UpdateSpecialsCounter() override { Note("specials"); }
     void ShowJewelBoardBonuses(bool show) override { Note(std::string("bonuses ") + (show ? "on" : "off")); }
     void PublishStatusText(const KS50::str& text) override { Note(std::string("status ") + text.c_str()); }
+    void SetScrollingPuzzleCounter(int32_t value) override { Note("scrolling counter " + std::to_string(value)); }
     void Note(const std::string& line) { log->push_back(line); }
 
     Lines* log;

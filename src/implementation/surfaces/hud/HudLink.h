@@ -53,6 +53,10 @@ public:
     virtual void UpdateScoreCounter() {}
     virtual void UpdateJewelsCounter() {}
     virtual void UpdateSpecialsCounter() {}
+    virtual void UpdateHintsCounter() {}
+    virtual void ShowHintMeter(bool /*show*/) {}
+    // The items waiting in the scrolling puzzle.
+    virtual void SetScrollingPuzzleCounter(int32_t /*value*/) {}
     virtual void ShowJewelBoardBonuses(bool /*show*/) {}
     // The text in the HUD's status bar.
     virtual void PublishStatusText(const KS50::str& /*text*/) {}

@@ -26,6 +26,7 @@
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
+#include "implementation/MiniGameSurface.h"
 #include "implementation/GameplaySurface.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/dialogs/CommonExitContent.h"
@@ -961,8 +962,9 @@ void HudSurface::OnSkipButton(const ItemButton::Ptr&) {
 }
 
 void HudSurface::OnResetButton(const ItemButton::Ptr&) {
-    // The mini-game's reset request comes with the mini-game frame.
-    SceneSurfaceOfKind(SurfaceKind::kMiniGameSurface);
+    // A reset ends the board as its time running out does.
+    const BasicSurface::Ptr game = SceneSurfaceOfKind(SurfaceKind::kMiniGameSurface);
+    if (MiniGameSurface* board = dynamic_cast<MiniGameSurface*>(game.get())) board->OnTimeOut();
 }
 
 void HudSurface::OnMapButton(const ItemButton::Ptr&) {

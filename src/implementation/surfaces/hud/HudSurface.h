@@ -65,9 +65,9 @@ public:
     void UpdateScoreCounter() override;
     void UpdateJewelsCounter() override;
     void UpdateShardsCounter() override;
-    void UpdateHintsCounter();
+    void UpdateHintsCounter() override;
     void UpdateSpecialsCounter() override;
-    void SetScrollingPuzzleCounter(int32_t value);
+    void SetScrollingPuzzleCounter(int32_t value) override;
     void ShowScoreCounter(bool show);
     void ShowJewelsCounter(bool show) override;
     void ShowShardsCounter(bool show);
@@ -75,7 +75,7 @@ public:
     void ShowScrollingPuzzleCounter(bool show);
     void ShowCoins(bool show);
     void ShowTimer(bool show) override;
-    void ShowHintMeter(bool show);
+    void ShowHintMeter(bool show) override;
     void RefreshCounters() override;
     void AddHint();
     void UpdateHudCoinsCounter(bool show, bool convert) override;
