@@ -33,11 +33,14 @@ table.insert(location[1].LogicalItems,
   { item = "chest", states = { { state = 2000, sets = { { asset = "room_pr_chest", screen = "sample_room" } } } } })
 table.insert(location[1].LogicalItems[3].items, "chest"))";
 
-// The sample room without its search, whose objects are never done.
+// The sample room without its search, whose objects are never done, and
+// without the puzzles' toggles, done only when a puzzle is solved.
 const char kNoSearch[] = R"(
 local kept = {}
 for _, entry in ipairs(location[1].LogicalItems) do
-  if not entry.item:find("^sample_room_") then table.insert(kept, entry) end
+  if not entry.item:find("^sample_room_") and not entry.item:find("^pipes_sample_") then
+    table.insert(kept, entry)
+  end
 end
 location[1].LogicalItems = kept
 location[1].LogicalItems[3].items = {})";

@@ -13,6 +13,7 @@
 #include "engine/lo/ScriptHelper.h"
 #include "implementation/minigame/MiniGameTestKit.h"
 #include "implementation/surfaces/minigame/MiniGameCompletion.h"
+#include "implementation/surfaces/minigame/PuzzleTestKit.h"
 #include "support/LuaEval.h"
 
 using namespace lantern_works;
@@ -38,17 +39,6 @@ public:
     bool solved;
     Lines* log;
     bool finished = false;
-};
-
-// The HUD's button and counter calls.
-class ButtonHud : public minigame_test::RecordingHud {
-public:
-    using RecordingHud::RecordingHud;
-    void SetResetButtonVisible(bool visible) override { Note(visible ? "reset shown" : "reset hidden"); }
-    void SetSkipButtonVisible(bool visible) override { Note(visible ? "skip shown" : "skip hidden"); }
-    void ShowJewelsCounter(bool show) override {
-        Note(show ? "jewels counter shown" : "jewels counter hidden");
-    }
 };
 
 class CompletionTest : public minigame_test::MiniGameTest {
@@ -107,7 +97,7 @@ protected:
     PuzzleLogicalSequence& Flow_() { return *PuzzleLogicalSequence::GetInstance(); }
 
     static CompletionTest* current;
-    ButtonHud buttons{&log};
+    puzzle_test::ButtonHud buttons{&log};
     HudFinder previousFinder;
     KS50::TLogHook previousLog = nullptr;
     SoundRequestListener previousSounds;

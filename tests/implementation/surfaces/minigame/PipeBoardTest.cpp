@@ -39,28 +39,27 @@ PipeGeometry Geometry(uint32_t width = 14, uint32_t height = 10) {
     return g;
 }
 
-// The sample board: 10 x 7, flow in from the left of (0, 3), out just past
-// the right edge.
-PipeBoardConfig SampleConfig(uint32_t difficulty = 20) {
+PipeBoardConfig Board(const PipeGeometry& geometry, PipeCell input, uint32_t inputSide, PipeCell output,
+                      uint32_t difficulty) {
     PipeBoardConfig config;
-    config.geometry = Geometry(10, 7);
-    config.inputCell = PipeCell{0, 3};
-    config.inputSide = 3;
-    config.outputCell = PipeCell{10, 3};
-    config.outputSide = 3;
+    config.geometry = geometry;
+    config.inputCell = input;
+    config.inputSide = inputSide;
+    config.outputCell = output;
+    config.outputSide = inputSide;
     config.difficulty = difficulty;
     return config;
 }
 
+// The sample board: 10 x 7, flow in from the left of (0, 3), out just past
+// the right edge.
+PipeBoardConfig SampleConfig(uint32_t difficulty = 20) {
+    return Board(Geometry(10, 7), PipeCell{0, 3}, 3, PipeCell{10, 3}, difficulty);
+}
+
+// The largest board, corner to corner.
 PipeBoardConfig LargeConfig(uint32_t difficulty) {
-    PipeBoardConfig config;
-    config.geometry = Geometry(14, 10);
-    config.inputCell = PipeCell{0, 0};
-    config.inputSide = 0;
-    config.outputCell = PipeCell{13, 10};
-    config.outputSide = 0;
-    config.difficulty = difficulty;
-    return config;
+    return Board(Geometry(14, 10), PipeCell{0, 0}, 0, PipeCell{13, 10}, difficulty);
 }
 
 const char* const kSquareNames[4] = {"TL", "TR", "BR", "BL"};
