@@ -42,11 +42,8 @@ PipeSurface::PipeSurface(const str& surfaceRoot)
 PipeSurface::~PipeSurface() {
     globals.Release();
     if (board) board->Clear();
-    if (SurfaceContainer* container = ScriptHelper::GetContainer()) {
-        if (const boost::shared_ptr<DialogueSurface> dialogue =
-                container->GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true))
-            dialogue->RemoveContent(resetQuestion.get());
-    }
+    if (const boost::shared_ptr<DialogueSurface> dialogue = questionShownOn.lock())
+        dialogue->RemoveContent(resetQuestion.get());
 }
 
 bool PipeSurface::IsKindOf(int32_t kind) const {
@@ -268,6 +265,7 @@ void PipeSurface::OnTimeOut() {
     resetQuestion->SetTitle(Localize("pipes@dtl@reset"));
     resetQuestion->SetText(Localize("pipes@dlc@reset"));
     ShowDialogueContent(resetQuestion.get(), *container);
+    questionShownOn = container->GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
 }
 
 }  // namespace lantern_works

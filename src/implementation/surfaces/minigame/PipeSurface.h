@@ -7,6 +7,7 @@
 // call "ResetPipes" (a fresh board) and "Reset" (the reset question).
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,7 @@
 
 namespace lantern_works {
 
+class DialogueSurface;
 class VisualItemSet;
 class YesNoContent;
 
@@ -95,6 +97,9 @@ private:
     uint32_t cloneCounter = 0;
     VisualItemSet* valve = nullptr;
     boost::shared_ptr<YesNoContent> resetQuestion;
+    // Where the question was last shown, which must not keep it once the
+    // surface goes.
+    boost::weak_ptr<DialogueSurface> questionShownOn;
     OwnedScriptGlobals globals;
 };
 
