@@ -36,7 +36,8 @@
 #          the path blue, the jewels, the way back and a new board queued; drawn, the inlet, the
 #          valve and the blue path.
 # jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): each part clicked upright and dragged onto
-#          its slot; the last one completes the picture.
+#          its slot, a click on another part while one turns ignored; the last one completes the
+#          picture.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -287,7 +288,7 @@ case "$CHECK" in
     rm -f "$SHOT"
     run_game jigsaw --seconds=170 --seed=7 --jigsaw=60 --screenshot="$SHOT" cheat_jigsaw_sample
     expect_exit 0 jigsaw
-    in_order jigsaw '^jigsaw turn ' '^jigsaw drop ' '^jigsaw finished 1$' \
+    in_order jigsaw '^jigsaw turn ' '^jigsaw click while turning ignored$' '^jigsaw drop ' '^jigsaw finished 1$' \
       '^screenshot ' '^shutdown$'
     [ "$(grep -c '^jigsaw drop ' "$LOG")" = 6 ] || fail "jigsaw: not six drops"
     grep -q '^LEAVING BACK FROM JP: jigsaw_sample$' "$ERR" || fail "jigsaw: no leaving line in the log"

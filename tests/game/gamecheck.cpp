@@ -23,9 +23,10 @@
 //                                             path piece after a check, "question" when the reset
 //                                             question shows, "scrambled" / "rebuilt" after its
 //                                             Yes / No, "solved" when the path is turned into place,
-//                                             "finished", "queued <statement>" of the scene's delays
+//                                             "click while turning ignored", "finished", "queued <statement>"
+//                                             of the scene's delays
 //   jigsaw <what> [...]                       the jigsaw round (--jigsaw): "turn <part>", "drop <part>",
-//                                             "finished"
+//                                             "click while turning ignored", "finished"
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -537,6 +538,9 @@ struct PipesRound {
 // group turns.
 struct JigsawRound {
     bool done = false;
+    lantern_works::VisualItemSet* probed = nullptr;
+    uint32_t probedSteps = 0;
+    bool probeReported = false;
     void Run() {
         const boost::shared_ptr<lantern_works::PuzzleSurface> jigsaw =
             SceneAs<lantern_works::PuzzleSurface>();
@@ -545,6 +549,20 @@ struct JigsawRound {
             Line("jigsaw finished %d", jigsaw->IsFinished() ? 1 : 0);
             done = true;
             EndRound();
+            return;
+        }
+        if (probed && !probeReported) {
+            // A click on another part while one turned: neither taken nor turned.
+            probeReported = true;
+            const bool untouched =
+                !jigsaw->GetDraggedGroup() && jigsaw->GetParts().at(probed).steps == probedSteps;
+            Line("jigsaw click while turning %s", untouched ? "ignored" : "taken");
+        }
+        if (jigsaw->GetTurningSequencer()->IsRunning() && !probed && jigsaw->GetFreeParts().size() > 1) {
+            probed = jigsaw->GetFreeParts().front();
+            probedSteps = jigsaw->GetParts().at(probed).steps;
+            const KS50::TVec2 at = lantern_works::PuzzleSurface::PicturePosition(*probed, true);
+            PostClick(int(at.x), int(at.y));
             return;
         }
         if (jigsaw->GetTurningSequencer()->IsRunning() || jigsaw->GetDraggedGroup()) return;
