@@ -63,6 +63,10 @@ protected:
         KS50::SetLogHook(previousLog);
         current = nullptr;
         SetHudFinder(previousFinder);
+        // The wiring that made the game state's inventory deletes it.
+        windowManager->DestroyAll();
+        PuzzleLogicalSequence::Destroy();
+        GameState::Destroy();
         MiniGameTest::TearDown();
     }
     static void Capture(const char* text) {

@@ -81,6 +81,8 @@ protected:
         assets.reset();
         lantern_works::SetHudFinder(previousFinder);
         lantern_works::SetSeedSource(previousSeeds);
+        // The wiring that made the game state's inventory deletes it.
+        lantern_works::GameState::Destroy();
         MiniGameTest::TearDown();
     }
 
