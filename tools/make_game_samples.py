@@ -4,6 +4,8 @@ cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
 the dialog contents' under data/assets/dialog/specializations, the
 portraits under data/assets/images, the inventory icons under
 data/assets/icons/images and the jewel pictures under data/assets/icons/jewels.
+the dialog contents' under data/assets/dialog/specializations and the
+portraits under data/assets/images; the pipes' and the jigsaw's sample boards.
 
 Needs Pillow (Debian: python3-pil); CI uses the committed files. Backgrounds
 are flat or banded colours so that they stay small; objects are simple
@@ -755,6 +757,101 @@ def jewel_board():
         for frame in range(6):
             strip.paste(jb_jewel_frame(colour, form, frame), (JB_CELL * frame, 0))
         save_asset("icons/jewels/jewels_%s/images" % name, name + ".png", strip)
+# The pipes board: 48-pixel cells, pipes drawn as thick strokes. Every
+# template shows its rotation 0: the corner joins the top and the right
+# side, the straight piece the left and the right; the big corner the top
+# of its top-left cell and the right of its bottom-right one; the first
+# curve the left of the top-left cell and the right of the bottom-right one,
+# the second the top of the top-left and the bottom of the bottom-right.
+PIPE_CELL = 48
+PIPE_COLOURS = [(184, 115, 51), (150, 150, 160), (90, 140, 190), (120, 170, 90), (200, 170, 60), (170, 90, 150)]
+
+
+def stroke(points, size, colour, width=16):
+    """A thick pipe along the points, stamped as discs with a darker rim."""
+    image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    rim = tuple(max(0, c - 70) for c in colour)
+    for radius, fill in ((width // 2 + 2, rim), (width // 2, colour)):
+        for x, y in points:
+            draw.ellipse([x - radius, y - radius, x + radius, y + radius], fill=fill)
+    return image
+
+
+def arc(cx, cy, r, start, end, steps=60):
+    import math
+    return [(cx + r * math.cos(math.radians(start + (end - start) * k / steps)),
+             cy + r * math.sin(math.radians(start + (end - start) * k / steps))) for k in range(steps + 1)]
+
+
+def line(a, b, steps=40):
+    return [(a[0] + (b[0] - a[0]) * k / steps, a[1] + (b[1] - a[1]) * k / steps) for k in range(steps + 1)]
+
+
+def bezier(p0, p1, p2, p3, steps=80):
+    out = []
+    for k in range(steps + 1):
+        t = k / steps
+        u = 1 - t
+        out.append(tuple(u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d
+                         for a, b, c, d in zip(p0, p1, p2, p3)))
+    return out
+
+
+def pipes():
+    c = PIPE_CELL
+    shapes = {
+        # Quarter circle round the top-right corner: top middle to right middle.
+        "corner": (c, arc(c, 0, c // 2, 90, 180), 4),
+        "straight": (c, line((0, c // 2), (c, c // 2)), 6),
+        "bigcorner": (2 * c, arc(2 * c, 0, 3 * c // 2, 90, 180), 2),
+        "scurve1": (2 * c, bezier((0, c // 2), (c, c // 2), (c, 3 * c // 2), (2 * c, 3 * c // 2)), 0),
+        "scurve2": (2 * c, bezier((c // 2, 0), (c // 2, c), (3 * c // 2, c), (3 * c // 2, 2 * c)), 0),
+    }
+    for word, (size, points, variants) in shapes.items():
+        if variants == 0:
+            save("pipes_sample", "pipe_%s.png" % word, stroke(points, size, PIPE_COLOURS[0]))
+        for v in range(1, variants + 1):
+            save("pipes_sample", "pipe_%s%d.png" % (word, v), stroke(points, size, PIPE_COLOURS[v - 1]))
+    # The board: a dark ground with the 10 x 7 grid, the inlet and the valve.
+    background = banded(1024, 768, (30, 40, 50), (15, 20, 30), 8)
+    draw = ImageDraw.Draw(background)
+    left, top = 280 - c // 2, 160 - c // 2
+    for i in range(11):
+        draw.line([left + i * c, top, left + i * c, top + 7 * c], fill=(60, 75, 90), width=1)
+    for j in range(8):
+        draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(60, 75, 90), width=1)
+    draw.rectangle([left - 40, 160 + 3 * c - 12, left, 160 + 3 * c + 12], fill=(184, 115, 51))
+    save("pipes_sample", "pipes_background.png", background)
+    valve = shape(96, 96, lambda d: (d.ellipse([8, 8, 88, 88], outline=(200, 40, 40), width=10),
+                                     d.line([48, 8, 48, 88], fill=(200, 40, 40), width=8),
+                                     d.line([8, 48, 88, 48], fill=(200, 40, 40), width=8)))
+    save("pipes_sample", "pipes_valve.png", valve)
+    save("pipes_sample", "pipes_valveregion.png", flat(96, 96, (128, 128, 128)))
+
+
+# The jigsaw: a 480 x 320 picture of bands and rings cut 3 x 2 into
+# 160-pixel parts, their slots outlined on the board.
+def jigsaw_picture():
+    picture = banded(480, 320, (230, 190, 80), (60, 90, 170), 10)
+    draw = ImageDraw.Draw(picture)
+    for r, colour in ((150, (200, 60, 60)), (110, (240, 240, 240)), (70, (40, 140, 80)), (30, (20, 20, 20))):
+        draw.ellipse([240 - r, 160 - r, 240 + r, 160 + r], outline=colour, width=12)
+    return picture
+
+
+def jigsaw():
+    picture = jigsaw_picture()
+    for k in range(6):
+        col, row = k % 3, k // 3
+        part = picture.crop((col * 160, row * 160, col * 160 + 160, row * 160 + 160)).convert("RGBA")
+        ImageDraw.Draw(part).rectangle([0, 0, 159, 159], outline=(20, 20, 20, 255), width=2)
+        save("jigsaw_sample", "part%d.png" % (k + 1), part)
+    save("jigsaw_sample", "slot.png", shape(160, 160, lambda d: d.rectangle([0, 0, 159, 159],
+                                                                          outline=(255, 255, 255, 90), width=2)))
+    save("jigsaw_sample", "platecompleted.png", picture)
+    save("jigsaw_sample", "jigsaw_background.png", banded(1024, 768, (50, 40, 35), (25, 20, 18), 8))
+    save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
 
 
 if __name__ == "__main__":
@@ -784,3 +881,5 @@ if __name__ == "__main__":
     buttons()
     menu_dialogs()
     jewel_board()
+    pipes()
+    jigsaw()

@@ -19,6 +19,8 @@
 #include "implementation/surfaces/StrategyGuideSurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
 #include "implementation/surfaces/minigame/JBSurface.h"
+#include "implementation/surfaces/minigame/PipeSurface.h"
+#include "implementation/surfaces/minigame/PuzzleSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -56,7 +58,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"flash_surface", &Create<FlashSurface>},
         {"atomix_surface", nullptr},
         {"token_surface", nullptr},
-        {"puzzle_surface", nullptr},
+        {"puzzle_surface", &Create<PuzzleSurface>},
         {"similarity_surface", nullptr},
         {"pause_surface", &Create<PauseSurface>},
         {"difficulty_chooser_surface", &Create<DifficultyChooserSurface>},
@@ -64,7 +66,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"scrolling_puzzle_surface", nullptr},
         {"code_surface", nullptr},
         {"jewelboard_surface", &Create<JBSurface>},
-        {"pipe_surface", nullptr},
+        {"pipe_surface", &Create<PipeSurface>},
         {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
         {"balloon_surface", &Create<BalloonSurface>},
         {"strategy_guide_surface", &Create<StrategyGuideSurface>},

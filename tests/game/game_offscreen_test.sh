@@ -56,6 +56,14 @@
 #          play area around the close-up and leaves rows 683-767 as they were.
 # jewelboard: started on the sample jewel board (cheat_jb_sample): its tiles with their border
 #          shading, the gap and the outside corners showing the board's ground.
+# pipes:   the pipes sample (cheat_pipes_sample, seeded) played with clicks: the valve on the
+#          scrambled board fails (the traced part red) and asks to reset; Yes turns the pieces anew,
+#          No (asked again) builds a new board; every path piece clicked into place and the valve win:
+#          the path blue, the jewels, the way back and a new board queued; drawn, the inlet, the
+#          valve and the blue path.
+# jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): each part clicked upright and dragged onto
+#          its slot, a click on another part while one turns ignored; the last one completes the
+#          picture.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -440,6 +448,34 @@ case "$CHECK" in
     [ $((hall[after] * 2)) -lt "${hall[before]}" ] ||
       fail "overlay: the play area is not darkened: red ${hall[before]} before, ${hall[after]} after"
     cmp -s "$HOST_TMP/band_before" "$HOST_TMP/band_after" || fail "overlay: rows 683-767 changed"
+    ;;
+  pipes)
+    rm -f "$SHOT"
+    run_game pipes --seconds=170 --seed=7 --pipes=60 --screenshot="$SHOT" cheat_pipes_sample
+    expect_exit 0 pipes
+    in_order pipes '^event 3 0 784 304 ' '^pipes tint 1 0 0$' '^pipes question$' \
+      '^pipes scrambled$' '^pipes question$' '^pipes rebuilt$' '^pipes solved$' '^event 3 0 784 304 ' \
+      '^pipes tint 0 0 1$' '^pipes finished 1$' '^pipes queued ResetPipes\(\);$' \
+      '^pipes queued SpawnParticles\(512.000000,307.000000,1,"particles/message_puzzlecompleted.lua",4500,4500\)$' \
+      '^pipes queued LeaveBackFrom\("pipes_sample"\);$' '^pipes jewels 30$' '^screenshot ' '^shutdown$'
+    grep -q '^LEAVING BACK FROM PP: pipes_sample$' "$ERR" || fail "pipes: no leaving line in the log"
+    grep -q '^pipes_sample solved$' "$LOG" || fail "pipes: the board's end script did not run"
+    [ "$(pixel 230 304)" = "184 115 51" ] || fail "pipes: no inlet at (230, 304): $(pixel 230 304)"
+    [ "$(pixel 748 304)" = "200 40 40" ] || fail "pipes: no valve at (748, 304): $(pixel 748 304)"
+    read -r r g b <<<"$(pixel 262 304)"
+    [ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -gt 100 ] || fail "pipes: the path's first piece is not blue: $r $g $b"
+    ;;
+  jigsaw)
+    rm -f "$SHOT"
+    run_game jigsaw --seconds=170 --seed=7 --jigsaw=60 --screenshot="$SHOT" cheat_jigsaw_sample
+    expect_exit 0 jigsaw
+    in_order jigsaw '^jigsaw turn ' '^jigsaw click while turning ignored$' '^jigsaw drop ' '^jigsaw finished 1$' \
+      '^screenshot ' '^shutdown$'
+    [ "$(grep -c '^jigsaw drop ' "$LOG")" = 6 ] || fail "jigsaw: not six drops"
+    grep -q '^LEAVING BACK FROM JP: jigsaw_sample$' "$ERR" || fail "jigsaw: no leaving line in the log"
+    [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsaw: not six parts snapped to their slots"
+    # The picture whole: its top band inside the first part.
+    [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsaw: the picture is not whole at (300, 110): $(pixel 300 110)"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -28,6 +28,14 @@
 //   markers <area> ...                        the map's markers changed
 //   visited <location> ...                    the game state's visited locations, at the end
 //   pause <visibility> <active> <paused> <closing>   the pause screen's state changed
+//   pipes <what> [...]                        the pipes round (--pipes): "tint r g b" of the first
+//                                             path piece after a check, "question" when the reset
+//                                             question shows, "scrambled" / "rebuilt" after its
+//                                             Yes / No, "solved" when the path is turned into place,
+//                                             "click while turning ignored", "finished", "queued <statement>"
+//                                             of the scene's delays
+//   jigsaw <what> [...]                       the jigsaw round (--jigsaw): "turn <part>", "drop <part>",
+//                                             "click while turning ignored", "finished"
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -59,6 +67,11 @@
 //                        the Nth update (repeatable)
 //   --entry=N:ITEM       the recording HUD (--hud) reports a click on the carried item's entry
 //                        after the Nth update, as the inventory bar does (repeatable)
+//   --pipes=N            from the Nth update, plays the pipes screen with real clicks: the valve on the
+//                        scrambled board, the reset question's Yes, then (asked again) its No, then
+//                        every path piece turned into place and the valve
+//   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
+//                        clicked until upright, then dragged onto its slot, until none is left
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -85,6 +98,7 @@
 #include "engine/core/Random.h"
 #include "engine/lo/LogicalItem.h"
 #include "engine/visualitem/ClockStack.h"
+#include "engine/visualitem/Effects.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/EntryHooks.h"
@@ -97,6 +111,7 @@
 #include "implementation/ZoomTransition.h"
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/dialogs/DialogueContent.h"
+#include "implementation/dialogs/YesNoContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -105,6 +120,8 @@
 #include "implementation/surfaces/hud/HudLink.h"
 #include "implementation/surfaces/hud/InventoryContainer.h"
 #include "implementation/surfaces/hud/InventoryEntry.h"
+#include "implementation/surfaces/minigame/PipeSurface.h"
+#include "implementation/surfaces/minigame/PuzzleSurface.h"
 #include "platform/MacMain.h"
 
 namespace {
@@ -141,6 +158,8 @@ struct Options {
     long timeUp = -1;
     // Update, item.
     std::vector<std::pair<long, std::string>> entries;
+    long pipes = -1;
+    long jigsaw = -1;
 };
 
 Options gOptions;
@@ -575,6 +594,186 @@ void ShowCheckDialog() {
     Line("dialog %d %d %d %d", at.left, at.top, at.right, at.bottom);
 }
 
+void EndRound();
+
+// The scene layer's surface as the class, or null.
+template <class S>
+boost::shared_ptr<S> SceneAs() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    if (!window) return boost::shared_ptr<S>();
+    return boost::dynamic_pointer_cast<S>(
+        window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true));
+}
+
+// The question the dialogue layer shows, or null.
+lantern_works::YesNoContent* ShownQuestion() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    if (!window) return nullptr;
+    const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+        window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+            lantern_works::ContainerSurfaceType::kDialogue, true);
+    if (!dialogue || dialogue->GetVisibility() != lantern_works::SurfaceVisibility::kShown) return nullptr;
+    return dynamic_cast<lantern_works::YesNoContent*>(dialogue->GetContent());
+}
+
+void ClickSet(lantern_works::VisualItemSet* set) {
+    if (!set || !set->GetCurrentImage()) return;
+    const KS50::TVec2 at = set->GetCurrentImage()->GetPosition(false);
+    PostClick(int(at.x), int(at.y));
+}
+
+// The pipes round: looked at every 10 updates, a step taken once the last
+// one has played (its turn settled, its question shown).
+struct PipesRound {
+    enum Step { kFail, kAwaitFirstQuestion, kAskAgain, kAwaitSecondQuestion, kTurn, kDone };
+    Step step = kFail;
+    std::vector<lantern_works::PipePiece*> before;
+
+    static void Tint(lantern_works::PipeSurface& pipes) {
+        const std::vector<lantern_works::PipePiece*>& traced = pipes.GetBoard().GetTracedPath();
+        if (traced.empty()) return;
+        const lantern_works::KeyedAnimation::Ptr tint =
+            pipes.GetPieceSet(*traced.front())->GetAnimation(lantern_works::AnimationType::atTint);
+        if (tint) Line("pipes tint %g %g %g", tint->GetValue().x, tint->GetValue().y, tint->GetValue().z);
+    }
+    void Run() {
+        const boost::shared_ptr<lantern_works::PipeSurface> pipes = SceneAs<lantern_works::PipeSurface>();
+        if (!pipes) return;
+        lantern_works::PipeBoard& board = pipes->GetBoard();
+        switch (step) {
+            case kFail:
+                PostClick(784, 304);
+                step = kAwaitFirstQuestion;
+                return;
+            case kAwaitFirstQuestion:
+            case kAwaitSecondQuestion: {
+                if (step == kAwaitFirstQuestion && before.empty()) Tint(*pipes);
+                lantern_works::YesNoContent* question = ShownQuestion();
+                if (!question) return;
+                Line("pipes question");
+                const bool yes = step == kAwaitFirstQuestion;
+                before = board.GetPieces();
+                ClickSet(question->GetItemManager().GetSet(
+                    yes ? "common_exit_pr_yesbutton" : "common_exit_pr_nobutton", true));
+                step = yes ? kAskAgain : kTurn;
+                return;
+            }
+            case kAskAgain:
+                if (board.GetPieces() == before) {
+                    bool tinted = false;
+                    for (lantern_works::PipePiece* piece : board.GetPieces())
+                        tinted = tinted || pipes->GetPieceSet(*piece)->GetAnimation(
+                                               lantern_works::AnimationType::atTint);
+                    if (!tinted) Line("pipes scrambled");
+                }
+                if (KS50::TScript* script = lantern_works::GetGameScript()) script->DoLuaString("Reset()");
+                step = kAwaitSecondQuestion;
+                return;
+            case kTurn:
+                for (lantern_works::PipePiece* piece : board.GetPieces())
+                    if (!pipes->IsSettled(*piece)) return;
+                if (!before.empty()) {
+                    if (board.GetPieces() != before) Line("pipes rebuilt");
+                    before.clear();
+                }
+                for (lantern_works::PipePiece* piece : board.GetPath()) {
+                    if (piece->GetRotation() == piece->GetSolvedRotation()) continue;
+                    // On the stroke, beside the middle of the entry side.
+                    const lantern_works::PipeGeometry& g = board.GetGeometry();
+                    const lantern_works::PipeEnd& entry = piece->GetEntry();
+                    static const int kDx[4] = {0, 18, 0, -18}, kDy[4] = {-18, 0, 18, 0};
+                    PostClick(g.CellX(entry.cell.i) + kDx[entry.side],
+                              g.CellY(entry.cell.j) + kDy[entry.side]);
+                    return;
+                }
+                Line("pipes solved");
+                PostClick(784, 304);
+                step = kDone;
+                return;
+            case kDone:
+                Report();
+                return;
+        }
+    }
+    // After the winning click: what it left.
+    void Report() {
+        const boost::shared_ptr<lantern_works::PipeSurface> pipes = SceneAs<lantern_works::PipeSurface>();
+        if (!pipes || step != kDone || reported) return;
+        reported = true;
+        Tint(*pipes);
+        Line("pipes finished %d", pipes->IsFinished() ? 1 : 0);
+        for (const lantern_works::LwEffect::Ptr& effect : *pipes->GetEffectList())
+            if (lantern_works::DelayEffect* delay = dynamic_cast<lantern_works::DelayEffect*>(effect.get()))
+                Line("pipes queued %s", delay->GetStatement().c_str());
+        if (lantern_works::GameState::Exists())
+            Line("pipes jewels %u", lantern_works::GameState::Instance().GetJewels());
+        EndRound();
+    }
+    bool reported = false;
+};
+
+// The jigsaw round: the topmost free part turned upright with clicks, then
+// dragged onto its slot; looked at every 10 updates, a step taken once no
+// group turns.
+struct JigsawRound {
+    bool done = false;
+    lantern_works::VisualItemSet* probed = nullptr;
+    uint32_t probedSteps = 0;
+    bool probeReported = false;
+    void Run() {
+        const boost::shared_ptr<lantern_works::PuzzleSurface> jigsaw =
+            SceneAs<lantern_works::PuzzleSurface>();
+        if (!jigsaw || done) return;
+        if (jigsaw->IsFinished() || jigsaw->GetFreeParts().empty()) {
+            Line("jigsaw finished %d", jigsaw->IsFinished() ? 1 : 0);
+            done = true;
+            EndRound();
+            return;
+        }
+        if (probed && !probeReported) {
+            // A click on another part while one turned: neither taken nor turned.
+            probeReported = true;
+            const bool untouched =
+                !jigsaw->GetDraggedGroup() && jigsaw->GetParts().at(probed).steps == probedSteps;
+            Line("jigsaw click while turning %s", untouched ? "ignored" : "taken");
+        }
+        if (jigsaw->GetTurningSequencer()->IsRunning() && !probed && jigsaw->GetFreeParts().size() > 1) {
+            probed = jigsaw->GetFreeParts().front();
+            probedSteps = jigsaw->GetParts().at(probed).steps;
+            const KS50::TVec2 at = lantern_works::PuzzleSurface::PicturePosition(*probed, true);
+            PostClick(int(at.x), int(at.y));
+            return;
+        }
+        if (jigsaw->GetTurningSequencer()->IsRunning() || jigsaw->GetDraggedGroup()) return;
+        lantern_works::VisualItemSet* part = jigsaw->GetFreeParts().back();
+        const lantern_works::PuzzleSurface::PuzzlePartInfo& info = jigsaw->GetParts().at(part);
+        const KS50::TVec2 at = lantern_works::PuzzleSurface::PicturePosition(*part, true);
+        if (info.steps != 0) {
+            Line("jigsaw turn %s", part->GetName().c_str());
+            PostClick(int(at.x), int(at.y));
+            return;
+        }
+        const KS50::TVec2 slot = lantern_works::PuzzleSurface::PicturePosition(*info.slot, false);
+        Line("jigsaw drop %s", part->GetName().c_str());
+        PostMove(int(at.x), int(at.y));
+        PostButton(int(at.x), int(at.y), {SDL_MOUSEBUTTONDOWN});
+        PostMove(int(slot.x), int(slot.y));
+        PostButton(int(slot.x), int(slot.y), {SDL_MOUSEBUTTONUP});
+    }
+};
+
+PipesRound gPipes;
+JigsawRound gJigsaw;
+// Once a round is over: the update at which the game is asked to close.
+long gCloseAt = -1;
+
+// A screenshot a few draws on (when --screenshot names a file), then the
+// close request and the really-exit window's Yes.
+void EndRound() {
+    gOptions.screenshotDraw = gDraws + 5;
+    gCloseAt = gUpdates + 30;
+}
+
 void CheckUpdate(float elapsed) {
     ++gUpdates;
     if (gUpdates == 1) {
@@ -598,6 +797,12 @@ void CheckUpdate(float elapsed) {
     for (const std::pair<long, std::string>& entry : gOptions.entries)
         if (gUpdates == entry.first)
             if (CheckHud* hud = FindCheckHud()) hud->ClickEntry(entry.second);
+    if (gOptions.pipes >= 0 && gUpdates >= gOptions.pipes && (gUpdates - gOptions.pipes) % 10 == 0)
+        gPipes.Run();
+    if (gOptions.jigsaw >= 0 && gUpdates >= gOptions.jigsaw && (gUpdates - gOptions.jigsaw) % 10 == 0)
+        gJigsaw.Run();
+    if (gUpdates == gCloseAt) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    if (gUpdates == gCloseAt + 20) PostClick(412, 464);
     ReportHud();
     for (const std::pair<long, std::string>& chunk : gOptions.chunks)
         if (gUpdates == chunk.first)

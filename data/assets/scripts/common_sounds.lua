@@ -101,6 +101,17 @@ return {
     jb_wpearl_used = { "sounds/jb_wpearl_used.ogg" },
     jb_beetle_explode = { "sounds/jb_beetle_explode.ogg" },
     jb_beetle_fall = { "sounds/jb_beetle_fall.ogg" },
+    -- The board puzzles: a solved board, a pipe or the valve turned, and the
+    -- jigsaw's take, turn, place and wrong drop; the jigsaw sample's own
+    -- place sound stands in for the shared one.
+    bp_win = { "sounds/scene_complete.ogg" },
+    bp_pipes_turn_pipe = { "sounds/button_click2.ogg" },
+    bp_pipes_turn_valve = { "sounds/board_ready.ogg" },
+    bp_jigsawmap_take = { "sounds/button_click1.ogg" },
+    bp_jigsawmap_rotate = { "sounds/button_click2.ogg" },
+    bp_jigsawmap_place = { "sounds/button_click3.ogg" },
+    bp_jigsawmap_wrong = { "sounds/bad_click.ogg" },
+    jigsaw_sample_place = { "sounds/jb_gold_awarded.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

@@ -92,6 +92,11 @@ local items = {
     -- The painting is only looked at: its text shows in the HUD's status bar.
     { item = "sample_hall_painting",
       states = { { state = 6002, sets = { { asset = "hall_pr_painting", screen = "sample_hall" } } } } },
+    -- The puzzles: their screens, and the toggles a solved pipes board sets.
+    { item = "pipes_sample", states = { { state = 3500 } } },
+    { item = "jigsaw_sample", states = { { state = 3500 } } },
+    { item = "pipes_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "pipes_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
 }
 
 local function item_named(name)

@@ -20,4 +20,6 @@ Surfaces = {
     { name = "strategy_guide", script = "surfaces/strategy_guide/definition.lua" },
     { name = "sample_zoom_overlay", script = "surfaces/sample_zoom_overlay/definition.lua" },
     { name = "jb_sample", script = "surfaces/jb_sample/definition.lua" },
+    { name = "pipes_sample", script = "surfaces/pipes_sample/definition.lua" },
+    { name = "jigsaw_sample", script = "surfaces/jigsaw_sample/definition.lua" },
 }

@@ -136,6 +136,11 @@ public:
     // Asks whether to leave for the main menu; yes runs the handler. False
     // when nothing was asked (the caller goes on at once).
     virtual bool AskExitToMenu(std::function<void()> /*onYes*/) { return false; }
+
+    // The mini-games' "reset" and "skip" buttons; a HUD without one ignores it.
+    virtual void SetResetButtonVisible(bool /*visible*/) {}
+    virtual void SetSkipButtonVisible(bool /*visible*/) {}
+    virtual void ShowJewelsCounter(bool /*show*/) {}
 };
 
 // Answers the HUD of the game window, or null when it has none that is a

@@ -63,8 +63,8 @@ public:
     uint32_t GetHudMode() override { return hudMode; }
     void ApplyHudMode() override;
     void OnLogicalItemActivated(LogicalItem* item);
-    void SetResetButtonVisible(bool visible);
-    void SetSkipButtonVisible(bool visible);
+    void SetResetButtonVisible(bool visible) override;
+    void SetSkipButtonVisible(bool visible) override;
 
     // Counters.
     void UpdateScoreCounter() override;
@@ -74,7 +74,7 @@ public:
     void UpdateSpecialsCounter() override;
     void SetScrollingPuzzleCounter(int32_t value) override;
     void ShowScoreCounter(bool show);
-    void ShowJewelsCounter(bool show);
+    void ShowJewelsCounter(bool show) override;
     void ShowShardsCounter(bool show);
     void ShowSpecialsCounter(bool show);
     void ShowScrollingPuzzleCounter(bool show);

@@ -1,0 +1,146 @@
+#pragma once
+// What the puzzle tests share: the mini-game window over the project's own
+// sample data (pictures decoded, so per-pixel hits work; the sound database
+// read, sounds silent), a HUD that notes its button and counter calls, the
+// sample location's flow, the seed source counting from a start, and the
+// game time moved on frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/assets/TAssetManager.h"
+#include "core/sound/TOggDataSource.h"
+#include "core/sound/TSoundManager.h"
+#include "engine/core/ExtendedSound.h"
+#include "engine/core/ExtendedSoundManager.h"
+#include "engine/core/GameState.h"
+#include "engine/core/Random.h"
+#include "engine/lo/ScriptHelper.h"
+#include "engine/visualitem/VisualItemManager.h"
+#include "implementation/minigame/MiniGameTestKit.h"
+#include "implementation/surfaces/DialogueSurface.h"
+#include "support/LoopbackSound.h"
+#include "support/LuaEval.h"
+
+namespace puzzle_test {
+
+using minigame_test::Lines;
+
+// The HUD's button and counter calls.
+class ButtonHud : public minigame_test::RecordingHud {
+public:
+    using RecordingHud::RecordingHud;
+    void SetResetButtonVisible(bool visible) override { Note(visible ? "reset shown" : "reset hidden"); }
+    void SetSkipButtonVisible(bool visible) override { Note(visible ? "skip shown" : "skip hidden"); }
+    void ShowJewelsCounter(bool show) override {
+        Note(show ? "jewels counter shown" : "jewels counter hidden");
+    }
+};
+
+class PuzzleTest : public minigame_test::MiniGameTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(env.Path("res"));
+        std::filesystem::create_directory_symlink(
+            std::filesystem::canonical(std::filesystem::path(surface_test::DataFolder())),
+            env.Path("res/assets"));
+        MiniGameTest::SetUp();
+        previousSeeds = lantern_works::SetSeedSource([this] { return ++seed; });
+        previousFinder = lantern_works::SetHudFinder([this] { return &buttons; });
+        game_test::ServeFile(
+            "scripts/surfaces.lua",
+            "Surfaces = { { name = 'pipes_sample', script = 'surfaces/pipes_sample/definition.lua' },"
+            " { name = 'jigsaw_sample', script = 'surfaces/jigsaw_sample/definition.lua' },"
+            " { name = 'hud', script = 't/hud.lua' },"
+            // The sample location's other screens, plain.
+            " { name = 'menu', script = 't/scene.lua' }, { name = 'map', script = 't/scene.lua' },"
+            " { name = 'sample_hall', script = 't/scene.lua' },"
+            " { name = 'sample_room', script = 't/scene.lua' },"
+            " { name = 'cutscene1', script = 't/scene.lua' },"
+            " { name = 'sample_zoom', script = 't/zoom.lua' },"
+            " { name = 'zoom', script = 't/zoom.lua' },"
+            " { name = 'dialogue', script = 'surfaces/dialogue/definition.lua' } }");
+        KS50::RegisterOggDataSource();
+        assets.reset(new KS50::TAssetManager());
+        soundEngine.reset(new KS50::TSoundManager(&LoopbackSound::OpenNothing, false));
+        lantern_works::ExtendedSoundManager::Create();
+        previousSounds = lantern_works::SetSoundRequestListener(
+            [this](const KS50::str& name) { sounds.push_back(name.c_str()); });
+    }
+    void TearDown() override {
+        lantern_works::SetSoundRequestListener(previousSounds);
+        windowManager->DestroyAll();
+        lantern_works::PuzzleLogicalSequence::Destroy();
+        lantern_works::ExtendedSoundManager::Destroy();
+        soundEngine.reset();
+        assets.reset();
+        lantern_works::SetHudFinder(previousFinder);
+        lantern_works::SetSeedSource(previousSeeds);
+        // The wiring that made the game state's inventory deletes it.
+        lantern_works::GameState::Destroy();
+        MiniGameTest::TearDown();
+    }
+
+    // The game window over the puzzle screen, with the sample location's
+    // flow running; frames pass until the pictures are in.
+    template <class S>
+    boost::shared_ptr<S> OpenPuzzle(const char* screen) {
+        Flow("dofile('scripts/locations.lua')");
+        window = new lantern_works::GameWindow();
+        screen_->AddChild(window, false);
+        std::unique_ptr<KS50::TLuaTable> style =
+            Table(std::string("{ surface_list = { Surfaces = { '") + screen +
+                  "', 'hud', 'zoom', 'dialogue' }, ActiveSurface = 1 } }");
+        KS50::TWindowStyle windowStyle(style.get());
+        window->Init(&windowStyle);
+        const boost::shared_ptr<S> puzzle = boost::dynamic_pointer_cast<S>(Main());
+        EXPECT_TRUE(puzzle);
+        if (!puzzle) return puzzle;
+        for (const auto& info : puzzle->GetVisualItemManager()->GetDynamicTextures()) info->texture->Load();
+        for (int i = 0; i < 200 && puzzle->GetVisibility() != lantern_works::SurfaceVisibility::kShown; ++i)
+            Frames(1);
+        EXPECT_EQ(puzzle->GetVisibility(), lantern_works::SurfaceVisibility::kShown);
+        // The first visit's info window is not the puzzles' business.
+        lantern_works::GameState::Instance().GetDelayedCalls().clear();
+        return puzzle;
+    }
+    // Updates of ms each, on the driven clock.
+    void Frames(int n, uint32_t ms = 16) {
+        for (int i = 0; i < n; ++i) {
+            Advance(ms);
+            windowManager->Update();
+        }
+    }
+    void Lua(const std::string& chunk) { windowManager->GetScript()->DoLuaString(chunk.c_str()); }
+    std::string Eval(const std::string& expression) {
+        return game_test::EvalLua(windowManager->GetScript()->GetRootState(), expression);
+    }
+    uint32_t State(const char* item) {
+        return lantern_works::PuzzleLogicalSequence::GetInstance()->GetScriptHelper()->GetLOState(item);
+    }
+    // The queued statements with their delays, in order: "<ms> <statement>".
+    Lines Queued() {
+        Lines queued;
+        for (const auto& call : lantern_works::GameState::Instance().GetDelayedCalls())
+            queued.push_back(std::to_string(call.second.duration) + " " + call.second.statement.c_str());
+        return queued;
+    }
+    bool Logged(const std::string& line) const { return TPlatformTestEnv::Logged(line); }
+
+    KS50::TScreen*& screen_ = screen;
+    uint32_t seed = 1000;
+    lantern_works::SeedSource previousSeeds;
+    ButtonHud buttons{&log};
+    lantern_works::HudFinder previousFinder;
+    lantern_works::SoundRequestListener previousSounds;
+    Lines sounds;
+    std::unique_ptr<KS50::TAssetManager> assets;
+    std::unique_ptr<KS50::TSoundManager> soundEngine;
+};
+
+}  // namespace puzzle_test
