@@ -54,7 +54,7 @@ band() {
 A="$HOST_TMP/shore_a.ppm"
 B="$HOST_TMP/shore_b.ppm"
 # The run ends by frames: a close request, then the really-exit window's Yes at (412, 464).
-x11_start_host shore --windowed --screenshot-at=60:"$A" --screenshot-at=120:"$B" \
+x11_start_host shore --windowed --shot=60:"$A" --shot=120:"$B" \
   "--lua=500:print('shells ' .. GetLOState('sample_shore_shell1') .. ' ' .. GetLOState('sample_shore_shell6'))" \
   --inject-close=520 --click=550:412:464 --click=600:412:464 --click=650:412:464 cheat_sample_shore
 x11_window

@@ -41,7 +41,6 @@
 // Options (the others are left to the game's command line):
 //   --seconds=S          quit once S seconds have passed (measured by the updates)
 //   --screenshot=FILE    write the frame as a binary PPM after draw N (--screenshot-draw=N, default 10)
-//   --screenshot-at=N:FILE  write the frame as a binary PPM after draw N as well (repeatable)
 //   --inject-close=N     post a window-close request after the Nth update
 //   --focus-loss=N       post a focus loss after the Nth update
 //   --focus-gain=N       post a focus gain after the Nth update
@@ -191,8 +190,6 @@ void ParseOptions(int argc, char** argv) {
         const char* value = nullptr;
         if (Option(argv[i], "--seconds", &value))
             gOptions.seconds = std::atof(value);
-        else if (Option(argv[i], "--screenshot-at", &value))
-            gOptions.screenshots.push_back(LuaStep(value));
         else if (Option(argv[i], "--screenshot-draw", &value))
             gOptions.screenshotDraw = std::atol(value);
         else if (Option(argv[i], "--screenshot", &value))
