@@ -73,6 +73,35 @@ def hall():
         d.rectangle([40, 60, 56, 160], fill=(70, 60, 50, 255)),
         d.polygon([(8, 64), (88, 64), (64, 0), (32, 0)], fill=(230, 200, 120, 255)))))
     save("sample_hall", "hall_glow.png", shape(160, 160, lambda d: d.ellipse([0, 0, 159, 159], fill=(255, 230, 150, 96))))
+    # The doors to the room and to the map, a cabinet that opens the close-up, the lever on its
+    # rail, the vase whole and broken, and the painting.
+    save("sample_hall", "hall_door.png", door(120, 220, (100, 60, 40), (190, 160, 70)))
+    save("sample_hall", "hall_cabinet.png", shape(120, 100, lambda d: (
+        d.rectangle([0, 0, 119, 99], fill=(110, 80, 50, 255), outline=(60, 40, 20, 255), width=4),
+        d.line([60, 4, 60, 95], fill=(60, 40, 20, 255), width=3),
+        d.ellipse([48, 44, 56, 52], fill=(220, 190, 60, 255)),
+        d.ellipse([64, 44, 72, 52], fill=(220, 190, 60, 255)))))
+    save("sample_hall", "hall_lever.png", shape(40, 80, lambda d: (
+        d.rectangle([16, 20, 23, 79], fill=(150, 150, 160, 255)),
+        d.ellipse([4, 0, 35, 31], fill=(180, 40, 40, 255)))))
+    save("sample_hall", "hall_vase.png", shape(60, 100, lambda d: (
+        d.ellipse([0, 30, 59, 99], fill=(170, 60, 120, 255)),
+        d.rectangle([20, 0, 40, 40], fill=(170, 60, 120, 255)))))
+    save("sample_hall", "hall_vase_broken.png", shape(60, 100, lambda d: (
+        d.polygon([(0, 99), (10, 70), (25, 85), (30, 99)], fill=(170, 60, 120, 255)),
+        d.polygon([(32, 99), (40, 75), (59, 90), (59, 99)], fill=(170, 60, 120, 255)))))
+    save("sample_hall", "hall_painting.png", shape(140, 100, lambda d: (
+        d.rectangle([0, 0, 139, 99], fill=(160, 120, 50, 255)),
+        d.rectangle([10, 10, 129, 89], fill=(70, 110, 150, 255)),
+        d.polygon([(10, 89), (60, 40), (100, 89)], fill=(60, 90, 60, 255)))))
+
+
+def door(width, height, wood, handle):
+    """A door with its frame and a round handle on the right."""
+    return shape(width, height, lambda d: (
+        d.rectangle([0, 0, width - 1, height - 1], fill=(60, 40, 25, 255)),
+        d.rectangle([10, 10, width - 11, height - 1], fill=wood + (255,)),
+        d.ellipse([width - 34, height // 2 - 8, width - 18, height // 2 + 8], fill=handle + (255,))))
 
 
 def room():
@@ -95,6 +124,11 @@ def room():
         d.ellipse([0, 0, 99, 99], fill=(230, 220, 200, 255), outline=(80, 50, 20, 255), width=6),
         d.line([50, 50, 50, 18], fill=(20, 20, 20, 255), width=5),
         d.line([50, 50, 74, 58], fill=(20, 20, 20, 255), width=4))))
+    # The gem of the search, and the door to the hall.
+    save("sample_room", "room_gem.png", shape(48, 48, lambda d: (
+        d.polygon([(24, 0), (47, 18), (24, 47), (0, 18)], fill=(40, 170, 90, 255)),
+        d.polygon([(24, 6), (38, 18), (24, 18)], fill=(150, 230, 170, 255)))))
+    save("sample_room", "room_door.png", door(120, 220, (90, 70, 50), (210, 180, 60)))
 
 
 def world_map():
@@ -183,6 +217,12 @@ def zoom():
     save("sample_zoom", "zoom_closeup.png", image)
     # The close-up's backdrop, shown while the close-up's own picture fades.
     save("sample_zoom", "zoom_background.png", banded(600, 400, (40, 30, 20), (20, 15, 10), 2))
+    # The socket on the close-up's plate, empty and with the gem set in it.
+    save("sample_zoom", "zoom_socket.png", shape(80, 80, lambda d: (
+        d.ellipse([8, 8, 71, 71], fill=(50, 40, 30, 255), outline=(120, 100, 60, 255), width=4))))
+    save("sample_zoom", "zoom_gem.png", shape(80, 80, lambda d: (
+        d.ellipse([8, 8, 71, 71], fill=(50, 40, 30, 255), outline=(120, 100, 60, 255), width=4),
+        d.polygon([(40, 14), (64, 32), (40, 66), (16, 32)], fill=(40, 170, 90, 255)))))
 
 
 # The frame's gold and its darker corners; the render checks look for them.
@@ -350,6 +390,22 @@ def cursors():
     save_cursor("look.png", shape(16, 16, lambda d: (
         d.ellipse([0, 3, 15, 12], fill=(255, 255, 255, 255), outline=(30, 30, 30, 255)),
         d.ellipse([5, 4, 10, 11], fill=(40, 90, 160, 255)))))
+    # The secondaries the scene's objects ask for beside the arrow: a jewel-board door, a close-up
+    # to look into, a spot to look at, a place to use the held item on and an element to pick up.
+    save_cursor("board.png", shape(16, 16, lambda d: [
+        d.rectangle([x * 8, y * 8, x * 8 + 7, y * 8 + 7], fill=((200, 60, 60, 255) if (x + y) % 2 else (240, 200, 40, 255)))
+        for x in range(2) for y in range(2)]))
+    save_cursor("zoomin.png", shape(16, 16, lambda d: (
+        d.ellipse([0, 0, 11, 11], fill=(220, 230, 240, 255), outline=(30, 30, 30, 255), width=2),
+        d.line([10, 10, 15, 15], fill=(30, 30, 30, 255), width=3))))
+    save_cursor("flavourspot.png", shape(16, 16, lambda d: (
+        d.polygon([(8, 0), (10, 6), (16, 8), (10, 10), (8, 16), (6, 10), (0, 8), (6, 6)], fill=(250, 220, 90, 255)))))
+    save_cursor("use.png", shape(16, 16, lambda d: (
+        d.ellipse([1, 1, 14, 14], fill=(60, 160, 80, 255), outline=(20, 60, 30, 255)),
+        d.line([4, 8, 7, 11, 12, 4], fill=(255, 255, 255, 255), width=2))))
+    save_cursor("hotspot.png", shape(16, 16, lambda d: (
+        d.ellipse([0, 0, 15, 15], outline=(250, 240, 210, 255), width=2),
+        d.ellipse([5, 5, 10, 10], fill=(250, 240, 210, 255)))))
 
 
 # The question dialogs: a panel, the question's region and the two buttons in

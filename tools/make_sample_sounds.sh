@@ -111,3 +111,26 @@ hud_cue diary_mouse_over synth 0.04 sine 1300 gain -18 fade 0.002 0.04 0.015
 hud_cue diary_click_page synth 0.06 pinknoise gain -16 fade 0.003 0.06 0.03
 hud_cue page_turn synth 0.4 brownnoise gain -14 fade 0.05 0.4 0.2
 hud_cue jb_lastgold synth 0.4 sine 1568 sine 2093 gain -12 fade 0.01 0.4 0.15
+# The scene's objects: a low double knock at a door that stays shut, a door
+# opening, a metallic grab and set-down of a dragged lever, a soft pick and
+# place of an inventory item, a used item placed right and a buzz when it
+# does not fit, and the hall's vase ringing.
+object_cue() {
+  local name="$1"; shift
+  sox -n -r 44100 -c 2 -b 16 "$tmp/$name.wav" "$@"
+  oggenc -Q -q 3 -o "$name.ogg" "$tmp/$name.wav"
+}
+object_cue blocked_controller synth 0.3 sine 150 sine 155 gain -8 tremolo 7 90 fade 0.005 0.3 0.1
+object_cue default_AccessController synth 0.4 pinknoise band 400 200 gain -10 fade 0.05 0.4 0.15
+object_cue take_metallic synth 0.12 square 1800 sine 2400 gain -16 fade 0.002 0.12 0.08
+object_cue place_matellic_small synth 0.1 square 900 sine 1300 gain -16 fade 0.002 0.1 0.07
+object_cue item_pick synth 0.1 sine 700-1100 gain -12 fade 0.005 0.1 0.04
+object_cue item_place synth 0.1 sine 1100-700 gain -12 fade 0.005 0.1 0.04
+object_cue default_Placedon synth 0.3 sine 880 sine 1320 gain -12 fade 0.005 0.3 0.15
+object_cue default_PlacedOnWrongly synth 0.2 sawtooth 160 gain -14 fade 0.005 0.2 0.08
+object_cue sample_hall_vase_Clickable synth 0.6 sine 1760 sine 2637 gain -14 fade 0.002 0.6 0.5
+# A piece of an inventory item found, and the held item taken from the bar
+# and put back.
+object_cue found_adventure_item synth 0.35 sine 784-1568 sine 1175 gain -12 fade 0.005 0.35 0.15
+object_cue hud_item_take synth 0.08 sine 600-900 gain -14 fade 0.005 0.08 0.03
+object_cue hud_item_place synth 0.08 sine 900-600 gain -14 fade 0.005 0.08 0.03

@@ -18,11 +18,13 @@
 #          cursor and shows inside the border's frame with its Close button; a click on Close
 #          closes it and gives the room back its clicks.
 # sets:    on the sample room, Lua hides the vase and moves the chest.
-# search:  the room's hidden-object round from the map, with a recording HUD: the four objects
-#          listed to find; the key picked (its pick effect, 500 points, its entry found, gone from
-#          the screen); a click on the floor heard; far-apart clicks cost time once; the last
-#          object ends the search (map button off, countdown paused, the win sound) and the map
-#          follows.
+# search:  the room's hidden-object round from the map, with a recording HUD: the five objects
+#          listed to find; the key's first piece picked (the inventory's cue, 500 points, gone from
+#          the screen, its entry still to find); a click on the floor heard; far-apart clicks cost
+#          time once; a picked chest's pick effect and its entry found; the second piece completes
+#          the key, which flies into the inventory bar; the last object ends the search (map button
+#          off, countdown paused, the win sound) and the map follows. The room's door to the hall
+#          is visited first: an open door out of the room keeps its search from ending.
 # timeup:  the chapter's time runs out on the room: with test dialogs the time-out's info window
 #          shows on the dialogue layer and its Close restarts the chapter on the map; with the
 #          game's own makers (none yet) the same follows at once.
@@ -36,6 +38,13 @@
 #          window, whose Menu returns to the menu with the profile's name on its profiles button;
 #          Exit and Yes end the game, which saved the profile's game state (the opening scene
 #          visited, as a second run reads back).
+# doors:   on the sample room with a recording HUD: the door to the hall takes a click once the
+#          key's first piece is found but does not open (its text in the status bar, the blocked
+#          sound); the gem's one piece and the key's two make them inventory items; the door then leads
+#          to the hall and uses the key up. In the hall the door to the map waits for the
+#          chapter's end, the vase rings and breaks, the lever dragged along the floor stays at
+#          its last point, the painting takes no click and the cabinet opens the close-up, where
+#          the gem taken from the inventory bar goes into its socket. The engine logs no error.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -223,22 +232,27 @@ case "$CHECK" in
     [ "$(pixel 760 500)" != "60 90 160" ] || fail "sets: the vase is still drawn"
     ;;
   search)
-    # The objects' centres: key (528, 620), chest (280, 540), vase (760, 490), clock (510, 170).
+    # The objects' centres: key (528, 620) and its second piece (868, 200), chest (280, 540),
+    # vase (760, 490), clock (510, 170), gem (644, 324).
     rm -f "$SHOT"
     # Ended by frames, late enough for the 6 s the way back waits even at 10 ms a frame.
-    run_game search --seconds=85 --hud --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+    run_game search --seconds=85 --hud --seed=7 \
+      "--lua=30:PrecacheAndSwitchTo('sample_room') SetLOState('sample_room_to_hall', 3001)" \
       --click=300:528:620 --click=330:100:300 --click=500:100:300 --click=501:200:300 \
       --click=502:300:300 --click=503:400:300 --screenshot="$SHOT" --screenshot-draw=420 \
-      --click=550:280:540 --click=580:760:490 --click=610:510:170 --inject-close=1600 --click=1620:412:464 \
-      cheat_map
+      --click=550:280:540 --click=580:760:490 --click=610:868:200 --click=640:644:324 --click=670:510:170 \
+      --inject-close=1600 --click=1620:412:464 cheat_map
     expect_exit 0 search
-    in_order search '^exchanged sample_room$' \
-      '^hud list sample_room_chest:0 sample_room_vase:0 sample_room_key:0 sample_room_clock:0$' \
-      '^hud pick room_pr_key$' '^hud score 500$' '^set clicked room_pr_key$' \
-      '^hud list sample_room_chest:0 sample_room_vase:0 sample_room_key:1 sample_room_clock:0$' \
-      '^sound empty_click$' '^event 3 0 100 300 ' '^hud penalty$' '^hud pick room_pr_clock$' \
+    list() { echo "^hud list sample_room_chest:$1 sample_room_vase:$2 sample_room_key:$3 sample_room_clock:$4 sample_room_gem:$5\$"; }
+    in_order search '^exchanged sample_room$' "$(list 0 0 0 0 0)" \
+      '^sound found_adventure_item$' '^hud score 500$' '^set clicked room_pr_key$' \
+      '^sound empty_click$' '^event 3 0 100 300 ' '^hud penalty$' \
+      '^hud pick room_pr_chest$' '^set clicked room_pr_chest$' "$(list 1 0 0 0 0)" "$(list 1 1 0 0 0)" \
+      '^hud to-inventory sample_key$' '^set clicked room_pr_key_2$' "$(list 1 1 1 0 0)" \
+      '^hud to-inventory sample_gem$' "$(list 1 1 1 0 1)" '^hud pick room_pr_clock$' \
       '^hud map-button off$' '^hud countdown paused$' '^sound ho_win$' '^exchanged map$'
     [ "$(grep -c '^hud penalty$' "$LOG")" = 1 ] || fail "search: the penalty came more than once"
+    ! grep -q '^hud pick room_pr_key' "$LOG" || fail "search: a key piece had the pick effect of a found object"
     [ "$(pixel 540 620)" != "210 180 60" ] || fail "search: the key is still drawn after its pick"
     ;;
   timeup)
@@ -280,6 +294,54 @@ case "$CHECK" in
     run_game played_again --seconds=60 --inject-close=30 --click=60:412:464
     expect_exit 0 played_again
     in_order played_again '^menu VER: 1\.27 \| profiles 1 .*ada' '^visited .*cutscene1' '^shutdown$'
+    ;;
+  doors)
+    # Centres: the room's door (940, 370), key pieces (528, 620) and (868, 200), gem (644, 324);
+    # the hall's door to the map (920, 370), vase (630, 590), lever (250, 600) on its points at
+    # x 250, 350 and 450, painting (270, 170), cabinet (710, 450); the close-up's socket
+    # (512, 342). Screens fade and zoom for at most 1.5 s of game time, 10 to 30 ms a frame.
+    hall="$HOST_TMP/hall.ppm"
+    SHOT="$HOST_TMP/zoom.ppm"
+    # The room may still be loading its pictures for a while on a busy machine: the first click
+    # comes late.
+    run_game doors --seconds=120 --hud --seed=7 \
+      --click=160:528:620 --click=190:940:370 "--lua=200:print('key ' .. GetLOState('sample_key'))" \
+      --click=220:644:324 --click=250:868:200 --click=280:940:370 \
+      --shot=420:"$hall" --click=430:920:370 --click=450:630:590 \
+      --press=470:250:600 --move=480:350:600 --move=490:440:600 --release=500:440:600 \
+      "--lua=520:print('lever ' .. GetLOState('sample_hall_lever') .. ' vase ' .. GetLOState('sample_hall_vase'))" \
+      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --shot=830:"$SHOT" \
+      "--lua=840:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
+      --inject-close=850 --click=870:412:464 cheat_sample_room
+    expect_exit 0 doors
+    in_order doors '^mainloop started$' '^set clicked room_pr_key$' \
+      '^hud status The door is locked. Its key lies somewhere in the room.$' '^sound blocked_controller$' \
+      '^set clicked room_pr_door$' '^key 1002$' '^inventory sample_gem:1/1:0$' \
+      '^hud to-inventory sample_key$' '^inventory sample_gem:1/1:0 sample_key:2/2:0$' \
+      '^sound default_AccessController$' '^set clicked room_pr_door$' '^inventory sample_gem:1/1:0$' \
+      '^exchanged sample_hall$' "^screenshot $hall\$" \
+      '^hud status Finish the chapter first.$' '^sound blocked_controller$' '^set clicked hall_pr_door_map$' \
+      '^sound sample_hall_vase_Clickable$' '^sound take_metallic$' '^sound place_matellic_small$' \
+      '^lever 2503 vase 2001$' '^sound default_AccessController$' '^set clicked hall_pr_cabinet$' \
+      '^exchanged sample_zoom zoom ' '^sound item_pick$' '^inventory sample_gem:1/1:1$' \
+      '^sound default_Placedon$' '^set clicked zoom_pr_socket$' '^inventory$' "^screenshot $SHOT\$" \
+      '^socket 2 gem 1000 key 1000$' '^shutdown$'
+    [ "$(grep -c '^exchanged' "$LOG")" = 2 ] || fail "doors: a screen changed that should have stayed"
+    [ "$(grep -c '^Clicked on room_pr_door$' "$ERR")" = 2 ] || fail "doors: the room's door did not take both clicks"
+    grep -q '^Clicked on hall_pr_door_map$' "$ERR" || fail "doors: the door to the map did not take its click"
+    ! grep -q '^Clicked on hall_pr_painting$' "$ERR" || fail "doors: the painting took a click"
+    # The sound library's own complaints without a sound card are not the engine's.
+    ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "doors: the engine logged an error"
+    # The hall's door back to the room and its painting; in the close-up the gem sits in its
+    # socket, and the lever stands at its last point below.
+    SHOT="$hall"
+    [ "$(pixel 100 300)" = "100 60 40" ] || fail "doors: the hall is not shown: $(pixel 100 300)"
+    [ "$(pixel 270 150)" = "70 110 150" ] || fail "doors: no painting in the hall: $(pixel 270 150)"
+    SHOT="$HOST_TMP/zoom.ppm"
+    # The placing sparkles over it leave the gem's green showing between them.
+    green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
+    [ "$green" -gt 100 ] || fail "doors: no gem in the socket ($green green pixels)"
+    [ "$(pixel 450 620)" = "150 150 160" ] || fail "doors: the lever is not at its last point: $(pixel 450 620)"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -15,6 +15,10 @@
 //   hud <call> [...]                          the recording HUD (--hud) was asked for that
 //   hud list <item>:<look> ...                the HUD's collect list changed (0 to find, 1 found,
 //                                             2 blocked)
+//   hud status <text>                         the HUD's status bar shows the text
+//   hud to-inventory <item>                   an inventory item flies into the bar
+//   inventory <item>:<count>/<total>:<presentation> ...   the carried items changed (--hud;
+//                                             presentation 0 in the bar, 1 held)
 //   sound <name>                              the game asked for a sound of its database (--hud)
 //   made info <caption>                       the test dialogs (--dialogs) made the info window
 //   info shown                                that window became the dialogue layer's content
@@ -34,6 +38,9 @@
 //   --focus-gain=N       post a focus gain after the Nth update
 //   --click=N:X:Y        post a left click at window point (X, Y) after the Nth update (repeatable)
 //   --move=N:X:Y         post a pointer move to window point (X, Y) after the Nth update (repeatable)
+//   --press=N:X:Y        post a move to (X, Y) and a left-button press there after the Nth update,
+//   --release=N:X:Y      or a move and a release (repeatable; a drag is a press, moves, a release)
+//   --shot=N:FILE        also write the frame after draw N to FILE (repeatable)
 //   --windowed           switch the display to a window after init (the game starts full screen)
 //   --dialog=N:W:H       show a W x H test dialog (it draws nothing itself) on the game window's
 //                        dialogue layer after the Nth update
@@ -49,6 +56,8 @@
 //   --text=N:TEXT        post typed text after the Nth update (repeatable)
 //   --key=N:CODE         post a press and a release of the key (an SDL key code, 27 Escape) after
 //                        the Nth update (repeatable)
+//   --entry=N:ITEM       the recording HUD (--hud) reports a click on the carried item's entry
+//                        after the Nth update, as the inventory bar does (repeatable)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -57,6 +66,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +82,7 @@
 #include "engine/core/GameScript.h"
 #include "engine/core/GameState.h"
 #include "engine/core/Random.h"
+#include "engine/lo/LogicalItem.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
@@ -91,6 +102,8 @@
 #include "implementation/surfaces/PauseSurface.h"
 #include "implementation/surfaces/hud/HoContainer.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/InventoryContainer.h"
+#include "implementation/surfaces/hud/InventoryEntry.h"
 #include "platform/MacMain.h"
 
 namespace {
@@ -107,6 +120,10 @@ struct Options {
     // Update, x, y.
     std::vector<std::array<long, 3>> clicks;
     std::vector<std::array<long, 3>> moves;
+    std::vector<std::array<long, 3>> presses;
+    std::vector<std::array<long, 3>> releases;
+    // Draw, file.
+    std::vector<std::pair<long, std::string>> shots;
     // Update, width, height.
     std::array<long, 3> dialog{{-1, 0, 0}};
     // Update, chunk.
@@ -121,6 +138,8 @@ struct Options {
     bool dialogs = false;
     bool noMakers = false;
     long timeUp = -1;
+    // Update, item.
+    std::vector<std::pair<long, std::string>> entries;
 };
 
 Options gOptions;
@@ -166,6 +185,12 @@ void ParseOptions(int argc, char** argv) {
             gOptions.clicks.push_back(PointerStep(value));
         else if (Option(argv[i], "--move", &value))
             gOptions.moves.push_back(PointerStep(value));
+        else if (Option(argv[i], "--press", &value))
+            gOptions.presses.push_back(PointerStep(value));
+        else if (Option(argv[i], "--release", &value))
+            gOptions.releases.push_back(PointerStep(value));
+        else if (Option(argv[i], "--shot", &value))
+            gOptions.shots.push_back(LuaStep(value));
         else if (Option(argv[i], "--windowed", &value))
             gOptions.windowed = true;
         else if (Option(argv[i], "--dialog", &value))
@@ -186,6 +211,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.texts.push_back(LuaStep(value));
         else if (Option(argv[i], "--key", &value))
             gOptions.keys.push_back(LuaStep(value));
+        else if (Option(argv[i], "--entry", &value))
+            gOptions.entries.push_back(LuaStep(value));
     }
 }
 
@@ -227,6 +254,9 @@ void CheckDraw() {
         host_probes::WriteScreenshot(gOptions.screenshot)) {
         Line("screenshot %s", gOptions.screenshot);
     }
+    for (const std::pair<long, std::string>& shot : gOptions.shots)
+        if (gDraws == shot.first && host_probes::WriteScreenshot(shot.second.c_str()))
+            Line("screenshot %s", shot.second.c_str());
 }
 
 void PostMove(int x, int y) {
@@ -241,13 +271,13 @@ void PostMove(int x, int y) {
     SDL_PushEvent(&event);
 }
 
-// A move to the point, then a press and a release of the left button there.
-void PostClick(int x, int y) {
+// A move to the point, then the left button's events there.
+void PostButton(int x, int y, std::initializer_list<Uint32> types) {
     KS50::TGLView* view = KS50::TGLView::GetInstance();
     if (!view) return;
     PostMove(x, y);
     SDL_Event event;
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    for (const Uint32 type : types) {
         SDL_zero(event);
         event.type = type;
         event.button.windowID = view->GetWindowId();
@@ -345,6 +375,7 @@ struct ScreenReports {
 };
 
 ScreenReports gScreenReports;
+void PostClick(int x, int y) { PostButton(x, y, {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}); }
 
 // Logs the set reports of the game window's container.
 struct SetReports {
@@ -428,6 +459,24 @@ public:
     bool IsCounterPaused() override { return counterPaused; }
     void RefreshCounters() override { Line("hud refresh-counters"); }
     void SetCountdown(int32_t ms) override { Line("hud countdown %d", ms); }
+    void PublishStatusText(const KS50::str& text) override { Line("hud status %s", text.c_str()); }
+    void PickToInventory(lantern_works::LogicalItem* item) override {
+        Line("hud to-inventory %s", item ? item->GetName().c_str() : "-");
+    }
+    lantern_works::SubscriberList* GetInventoryEntryClickedEvent() override { return &entryClicked; }
+
+    // A click on the entry of the carried item, as the inventory bar reports it.
+    void ClickEntry(const std::string& item) {
+        lantern_works::InventoryContainer* inventory = CarriedItems();
+        const lantern_works::InventoryContainer::EntryPtr entry =
+            inventory ? inventory->FindEntry(item.c_str(), true)
+                      : lantern_works::InventoryContainer::EntryPtr();
+        if (!entry) {
+            Line("hud entry %s missing", item.c_str());
+            return;
+        }
+        lantern_works::FireEvent<boost::shared_ptr<lantern_works::InventoryEntry>>(entryClicked, entry);
+    }
 
     // The list's looks, when they changed since the last report.
     void ReportList() {
@@ -442,7 +491,28 @@ public:
         Line("hud list%s", looks.c_str());
     }
 
+    // The carried items, when they changed since the last report.
+    void ReportInventory() {
+        std::string carried;
+        if (lantern_works::InventoryContainer* inventory = CarriedItems()) {
+            for (const lantern_works::InventoryContainer::EntryPtr& entry : inventory->GetEntries())
+                carried += " " + std::string(entry->GetName().c_str()) + ":" +
+                           std::to_string(entry->GetCount()) + "/" + std::to_string(entry->GetTotal()) + ":" +
+                           std::to_string(entry->GetPresentationState());
+        }
+        if (carried == reportedInventory) return;
+        reportedInventory = carried;
+        Line("inventory%s", carried.c_str());
+    }
+
 private:
+    static lantern_works::InventoryContainer* CarriedItems() {
+        return lantern_works::GameState::Exists() ? lantern_works::GameState::Instance().GetInventory()
+                                                  : nullptr;
+    }
+
+    lantern_works::SubscriberList entryClicked;
+    std::string reportedInventory;
     List active;
     bool counterPaused = false;
     std::string reported;
@@ -464,10 +534,16 @@ public:
     }
 };
 
+CheckHud* FindCheckHud() {
+    if (!gOptions.hud) return nullptr;
+    return dynamic_cast<CheckHud*>(lantern_works::GameWindow::GetHudSurface().get());
+}
+
 void ReportHud() {
-    if (!gOptions.hud) return;
-    if (CheckHud* hud = dynamic_cast<CheckHud*>(lantern_works::GameWindow::GetHudSurface().get()))
+    if (CheckHud* hud = FindCheckHud()) {
         hud->ReportList();
+        hud->ReportInventory();
+    }
 }
 
 void RunTimeUp() {
@@ -510,8 +586,15 @@ void CheckUpdate(float elapsed) {
         if (gUpdates == click[0]) PostClick(int(click[1]), int(click[2]));
     for (const std::array<long, 3>& move : gOptions.moves)
         if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
+    for (const std::array<long, 3>& press : gOptions.presses)
+        if (gUpdates == press[0]) PostButton(int(press[1]), int(press[2]), {SDL_MOUSEBUTTONDOWN});
+    for (const std::array<long, 3>& release : gOptions.releases)
+        if (gUpdates == release[0]) PostButton(int(release[1]), int(release[2]), {SDL_MOUSEBUTTONUP});
     if (gUpdates == gOptions.dialog[0]) ShowCheckDialog();
     if (gUpdates == gOptions.timeUp) RunTimeUp();
+    for (const std::pair<long, std::string>& entry : gOptions.entries)
+        if (gUpdates == entry.first)
+            if (CheckHud* hud = FindCheckHud()) hud->ClickEntry(entry.second);
     ReportHud();
     for (const std::pair<long, std::string>& chunk : gOptions.chunks)
         if (gUpdates == chunk.first)

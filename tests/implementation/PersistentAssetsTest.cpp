@@ -131,6 +131,9 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     Cursor& cursor = *Cursor::Instance();
     EXPECT_EQ("default", std::string(cursor.GetCursorClassName().c_str()));
     EXPECT_FALSE(cursor.SetSecondaryCursor("look", false));
+    // The arrow carries the marks of the scene's objects.
+    for (const char* secondary : {"board", "zoomin", "flavourspot", "use", "hotspot"})
+        EXPECT_TRUE(cursor.SetSecondaryCursor(secondary, false)) << secondary;
     ASSERT_TRUE(cursor.SetCursor("hand", false));
     // The hand's one-shot grow plays first.
     EXPECT_TRUE(cursor.IsSwitching());

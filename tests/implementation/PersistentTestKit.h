@@ -24,7 +24,10 @@ protected:
         RecordingTexture::Draws().clear();
         Serve(KS50_TEST_DIR "/fixtures/cursor/persistents.lua");
         for (const char* name : {"cursors/arrow.png", "cursors/hand.png"}) Picture(name, 32, 32);
-        for (const char* name : {"cursors/look.png", "pics/star.png"}) Picture(name, 16, 16);
+        for (const char* name :
+             {"cursors/look.png", "pics/star.png", "cursors/board.png", "cursors/zoomin.png",
+              "cursors/flavourspot.png", "cursors/use.png", "cursors/hotspot.png"})
+            Picture(name, 16, 16);
         previousSource = lantern_works::SetPersistentManagersSource(&lantern_works::LoadedPersistentManagers);
     }
     void TearDown() override {

@@ -56,6 +56,24 @@ return {
     diary_click_page = { "sounds/diary_click_page.ogg" },
     page_turn = { "sounds/page_turn.ogg" },
     jb_lastgold = { "sounds/jb_lastgold.ogg" },
+    -- The scene's objects: a door that stays shut, any door opening, a
+    -- lever grabbed and set down, an inventory item picked up and put back,
+    -- a held item placed right (any place without a sound of its own) and
+    -- wrongly, and the hall's vase.
+    blocked_controller = { "sounds/blocked_controller.ogg" },
+    default_AccessController = { "sounds/default_AccessController.ogg" },
+    take_metallic = { "sounds/take_metallic.ogg" },
+    place_matellic_small = { "sounds/place_matellic_small.ogg" },
+    item_pick = { "sounds/item_pick.ogg" },
+    item_place = { "sounds/item_place.ogg" },
+    default_Placedon = { "sounds/default_Placedon.ogg" },
+    default_PlacedOnWrongly = { "sounds/default_PlacedOnWrongly.ogg" },
+    sample_hall_vase_Clickable = { "sounds/sample_hall_vase_Clickable.ogg" },
+    -- A piece of an inventory item found; the held item taken from the bar
+    -- and put back.
+    found_adventure_item = { "sounds/found_adventure_item.ogg" },
+    hud_item_take = { "sounds/hud_item_take.ogg" },
+    hud_item_place = { "sounds/hud_item_place.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

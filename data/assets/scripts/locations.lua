@@ -2,18 +2,37 @@
 -- An area is the item of a screen (3500) or of a zoom-in (3501 to 3508); the
 -- items on the screen become its sub-items through "items".
 --
--- The room is a hidden-object search: four objects to find, each a line of
--- the HUD's collect list (1001) whose one instance lies in the room (1).
--- The timekeeper holds the room's one round.
-local room_objects = { "chest", "vase", "key", "clock" }
+-- The room is a hidden-object search: each object to find is a line of the
+-- HUD's collect list (1001) whose instances lie in the room (1). The
+-- timekeeper holds the room's one round.
+--
+-- Doors (3000) lead between the screens through "SceneConnections". The
+-- room's door to the hall wants the key (1002), put together from the two
+-- key pieces of the search and used up on the way through; the hall's door
+-- to the map waits for the chapter's end ("Whole_chapter_toggle" in 5000).
+-- The gem found in the room goes on the socket of the close-up (5).
+local room_objects = { "chest", "vase", "key", "clock", "gem" }
+-- Objects with more than one piece in the room.
+local room_pieces = { key = 2 }
+
+-- A door's open state on its picture, with its tooltip.
+local function door(name, asset, screen, extra)
+    local entry = { item = name,
+        states = { { state = 3000, want_mouse_over_tooltip = name .. "_tooltip",
+                     sets = { { asset = asset, screen = screen } } } } }
+    for key, value in pairs(extra or {}) do entry[key] = value end
+    return entry
+end
 
 local items = {
     { item = "menu", states = { { state = 3500 } } },
-    { item = "sample_hall", states = { { state = 3500 } } },
+    { item = "sample_hall", states = { { state = 3500 } },
+      items = { "sample_hall_to_room", "sample_hall_to_zoom", "sample_hall_to_map", "sample_hall_lever",
+                "sample_hall_vase", "sample_hall_painting" } },
     -- Each visit counts once half a second of play has passed there.
-    { item = "sample_room", items = {}, states = { { state = 3500 } },
+    { item = "sample_room", items = { "sample_room_to_hall" }, states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("sample_room_visits = (sample_room_visits or 0) + 1", 500)]] },
-    { item = "sample_zoom", states = { { state = 3501 } } },
+    { item = "sample_zoom", items = { "sample_zoom_socket" }, states = { { state = 3501 } } },
     -- Where a finished search and a run-out chapter lead; its door leads to
     -- the notebook, whose back button returns to the map.
     { item = "map", items = { "map_notebook" }, states = { { state = 3500 } } },
@@ -23,26 +42,68 @@ local items = {
     { item = "cutscene1", states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 2000)]] },
     { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 }, { state = 5000 } } },
+    { item = "Whole_chapter_toggle", states = { { state = 4002 }, { state = 5000 } } },
+
+    door("sample_room_to_hall", "room_pr_door", "sample_room", { items = { "sample_key" } }),
+    door("sample_hall_to_room", "hall_pr_door_room", "sample_hall"),
+    door("sample_hall_to_zoom", "hall_pr_cabinet", "sample_hall"),
+    door("sample_hall_to_map", "hall_pr_door_map", "sample_hall"),
+
+    -- The inventory: the key from the search's two key pieces (its badge
+    -- reads "1/2" after the first), the gem from its one piece.
+    { item = "sample_key", items = { "sample_room_key" }, states = { { state = 1002 } } },
+    { item = "sample_gem", items = { "sample_room_gem" }, states = { { state = 1002 } } },
+    -- The socket of the close-up takes the gem and shows it set.
+    { item = "sample_zoom_socket", items = { "sample_gem" },
+      states = { { state = 5, sets = { { asset = "zoom_pr_socket", screen = "sample_zoom" } } },
+                 { state = 2, sets = { { asset = "zoom_pr_gem", screen = "sample_zoom" } } } } },
+
+    -- The hall's lever slides along the floor and snaps to one of three
+    -- points.
+    { item = "sample_hall_lever", horizontal_movement = true,
+      path = { { x = 250, y = 600 }, { x = 350, y = 600 }, { x = 450, y = 600 } },
+      states = { { state = 2501, sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } },
+                 { state = 2502, sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } },
+                 { state = 2503, sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } } } },
+    -- The vase rings when clicked, then falls apart.
+    { item = "sample_hall_vase",
+      states = { { state = 2000, sets = { { asset = "hall_pr_vase", screen = "sample_hall" } },
+                   callback = [[DelayedLuaCall("SetLOState('sample_hall_vase', 2001)", 300)]] },
+                 { state = 2001, sets = { { asset = "hall_pr_vase_broken", screen = "sample_hall" } } } } },
+    -- The painting is only looked at: its text shows in the HUD's status bar.
+    { item = "sample_hall_painting",
+      states = { { state = 6002, sets = { { asset = "hall_pr_painting", screen = "sample_hall" } } } } },
 }
 
 for _, object in ipairs(room_objects) do
     local name = "sample_room_" .. object
-    local instance = { state = 1, sets = { { asset = "room_pr_" .. object, screen = "sample_room" } } }
-    if object == "clock" then
-        -- The clock hums while it hangs on the wall.
-        instance.looped_sound = "sample_hum"
-        instance.sound_volume = 0.6
-    end
-    table.insert(items, { item = name, items = { name .. "_1" }, states = { { state = 1001 } } })
-    table.insert(items, { item = name .. "_1", interesting = object == "key", states = { instance } })
+    local line = { item = name, items = {}, states = { { state = 1001 } } }
+    table.insert(items, line)
     table.insert(items[3].items, name)
-    table.insert(items[3].items, name .. "_1")
+    for piece = 1, room_pieces[object] or 1 do
+        local instance_name = name .. "_" .. piece
+        local asset = "room_pr_" .. object .. (piece > 1 and "_" .. piece or "")
+        local instance = { state = 1, sets = { { asset = asset, screen = "sample_room" } } }
+        if object == "clock" then
+            -- The clock hums while it hangs on the wall.
+            instance.looped_sound = "sample_hum"
+            instance.sound_volume = 0.6
+        end
+        table.insert(line.items, instance_name)
+        table.insert(items, { item = instance_name, interesting = object == "key", states = { instance } })
+        table.insert(items[3].items, instance_name)
+    end
 end
 
 return {
     {
         LogicalItems = items,
         SceneConnections = {
+            { from = "sample_room_to_hall", to = "sample_hall" },
+            -- Back from the hall: the room comes in from its door.
+            { from = "sample_hall_to_room", to = "sample_room", backward = true },
+            { from = "sample_hall_to_zoom", to = "sample_zoom" },
+            { from = "sample_hall_to_map", to = "map" },
             { from = "map_notebook", to = "notebook" },
         },
         -- Looped sounds by screen: the hum is loud in the room, faint in the

@@ -27,11 +27,21 @@ PersistentAssets = {
             { image = "arrow.png", width = 32, height = 32 },
             { image = "hand.png", width = 32, height = 32 },
             { image = "look.png", width = 16, height = 16 },
+            { image = "board.png", width = 16, height = 16 },
+            { image = "zoomin.png", width = 16, height = 16 },
+            { image = "flavourspot.png", width = 16, height = 16 },
+            { image = "use.png", width = 16, height = 16 },
+            { image = "hotspot.png", width = 16, height = 16 },
         },
         Items = {
             { name = "cursors_pr_default", image = { image = "arrow.png", x = 0, y = 0 } },
             { name = "cursors_pr_hand", image = { image = "hand.png", x = 0, y = 0 } },
             { name = "cursors_pr_look", image = { image = "look.png", x = 0, y = 0 } },
+            { name = "cursors_pr_board", image = { image = "board.png", x = 0, y = 0 } },
+            { name = "cursors_pr_zoomin", image = { image = "zoomin.png", x = 0, y = 0 } },
+            { name = "cursors_pr_flavourspot", image = { image = "flavourspot.png", x = 0, y = 0 } },
+            { name = "cursors_pr_use", image = { image = "use.png", x = 0, y = 0 } },
+            { name = "cursors_pr_hotspot", image = { image = "hotspot.png", x = 0, y = 0 } },
         },
     },
     cursor_items_texts = {
@@ -48,7 +58,17 @@ PersistentAssets = {
     cursors = {
         {
             family_name = "default",
-            { class_name = "default", set_name = "cursors_pr_default", hotspot = { x = 0, y = 0 } },
+            -- The scene's objects mark themselves beside the arrow: a door to a jewel board
+            -- ("board") or into a close-up ("zoomin"), a spot to look at ("flavourspot"), a place
+            -- for the held item ("use") and an element to pick up again ("hotspot").
+            {
+                class_name = "default", set_name = "cursors_pr_default", hotspot = { x = 0, y = 0 },
+                { secondary_name = "board", set_name = "cursors_pr_board", offset = { x = 24, y = 24 } },
+                { secondary_name = "zoomin", set_name = "cursors_pr_zoomin", offset = { x = 24, y = 24 } },
+                { secondary_name = "flavourspot", set_name = "cursors_pr_flavourspot", offset = { x = 24, y = 24 } },
+                { secondary_name = "use", set_name = "cursors_pr_use", offset = { x = 24, y = 24 } },
+                { secondary_name = "hotspot", set_name = "cursors_pr_hotspot", offset = { x = 24, y = 24 } },
+            },
             {
                 class_name = "hand", set_name = "cursors_pr_hand", hotspot = { x = 16, y = 0 },
                 { secondary_name = "look", set_name = "cursors_pr_look", offset = { x = 24, y = 24 } },

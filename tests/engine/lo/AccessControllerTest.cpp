@@ -168,6 +168,22 @@ TEST_F(AccessControllerTest, EachGateAndTarget) {
     }
 }
 
+TEST_F(AccessControllerTest, TheCursorTellsWhereADoorLeads) {
+    Doors();
+    LoadCursor();
+    const struct {
+        const char* door;
+        const char* set;
+        const char* secondary;
+    } cases[] = {
+        {"door_jb", "scene_pr_jb", "board"},       {"door_zoom", "scene_pr_zoom", "zoomin"},
+        {"door_hall", "scene_pr_hall", "-"},       {"door_map", "scene_pr_map", "-"},
+        {"door_nowhere", "scene_pr_nowhere", "-"}, {"door_jb", "scene_pr_zoom", "-"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CursorOver(Item(c.door), c.set), c.secondary) << c.door << " " << c.set;
+}
+
 TEST_F(AccessControllerTest, ABackwardSwitchStartsAtTheDoorThatLeadsBack) {
     PuzzleLogicalSequence& flow = Doors();
     // The door to the hall stands at (100..140, 40..80).

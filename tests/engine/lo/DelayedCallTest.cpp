@@ -11,12 +11,26 @@ using KS50::str;
 
 namespace {
 
+// The map without its door to the notebook: the plain screens here do not
+// take the switch from the room to the hall with it.
+const char kWithoutNotebookDoor[] = R"(
+local items, links = {}, {}
+for _, entry in ipairs(location[1].LogicalItems) do
+  if entry.item == "map" then entry.items = nil end
+  if entry.item ~= "map_notebook" then table.insert(items, entry) end
+end
+for _, link in ipairs(location[1].SceneConnections) do
+  if link.from ~= "map_notebook" then table.insert(links, link) end
+end
+location[1].LogicalItems, location[1].SceneConnections = items, links
+)";
+
 class DelayedCallTest : public flow_test::FlowTest {
 protected:
     void SetUp() override {
         FlowTest::SetUp();
         // Items whose names a statement must carry whole.
-        Location(R"(
+        Location(std::string(kWithoutNotebookDoor) + R"(
           table.insert(location[1].LogicalItems, { item = "it's", states = { { state = 2000 } } })
           table.insert(location[1].LogicalItems, { item = "'); x = 1; ('", states = { { state = 2000 } } })
           table.insert(location[1].LogicalItems, { item = '"); y = 1; ("', states = { { state = 2000 } } }))");
@@ -168,7 +182,7 @@ protected:
         loaded.surface = "sample_room";
         loaded.statement = "first = 1";
         GameState::Instance().GetDelayedCalls()[1] = loaded;
-        Location();
+        Location(kWithoutNotebookDoor);
         OpenGame();
         GoTo("sample_hall");
     }

@@ -44,9 +44,14 @@ typedef std::vector<std::string> Lines;
 
 // The sets every sample screen holds, by screen name.
 inline std::map<std::string, Lines>& SetsOf() {
-    static std::map<std::string, Lines> sets{{"sample_room", {"room_pr_chest", "room_pr_vase", "room_pr_key", "room_pr_clock"}},
-                                             {"sample_hall", {"hall_pr_lamp"}},
-                                             {"sample_zoom", {"zoom_pr_lid"}}};
+    static std::map<std::string, Lines> sets{
+        {"sample_room",
+         {"room_pr_chest", "room_pr_vase", "room_pr_key", "room_pr_clock", "room_pr_key_2", "room_pr_gem",
+          "room_pr_door"}},
+        {"sample_hall",
+         {"hall_pr_lamp", "hall_pr_door_room", "hall_pr_door_map", "hall_pr_cabinet", "hall_pr_lever",
+          "hall_pr_vase", "hall_pr_vase_broken", "hall_pr_painting"}},
+        {"sample_zoom", {"zoom_pr_lid", "zoom_pr_socket", "zoom_pr_gem"}}};
     return sets;
 }
 
@@ -87,12 +92,14 @@ protected:
         for (const char* file :
              {"scripts/surfaces.lua", "surfaces/menu/definition.lua", "surfaces/sample_hall/definition.lua",
               "surfaces/sample_room/definition.lua", "surfaces/sample_zoom/definition.lua",
-              "surfaces/hud/definition.lua", "scripts/locations.lua"})
+              "surfaces/hud/definition.lua", "surfaces/map/definition.lua", "surfaces/notebook/definition.lua",
+              "scripts/locations.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
-        // The menu's buttons, the map's markers and the notebook's pages need
-        // their pictures; here they are plain screens.
+        // The menu's buttons need its pictures; here it is a plain screen.
         Register("main_menu_surface", &MakeSurface<lantern_works::VisualItemSurface>);
+        // The map, a neighbour of the hall through its door, and the notebook:
+        // plain screens here.
         Register("map_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("notebook_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);

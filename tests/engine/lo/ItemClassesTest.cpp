@@ -46,7 +46,8 @@ const char kItems[] = R"({ {
     { item = 'spot', states = {
       { state = 6002, sets = { { asset = 'scene_pr_spot', screen = 'scene' } }, callback = 'spot_clicks = (spot_clicks or 0) + 1' },
       { state = 7000, sets = { { asset = 'scene_pr_spot', screen = 'scene' } }, callback = 'spot_clicks = (spot_clicks or 0) + 1' },
-      { state = 7001, sets = { { asset = 'scene_pr_spot', screen = 'scene' } }, callback = 'spot_clicks = (spot_clicks or 0) + 1' } } },
+      { state = 7001, sets = { { asset = 'scene_pr_spot', screen = 'scene' } }, callback = 'spot_clicks = (spot_clicks or 0) + 1' },
+      { state = 3, sets = { { asset = 'scene_pr_spot', screen = 'scene' } } } } },
     { item = 'panel', gui_elements = { { state = 5002, garcia = 'g', dialogue = 'd' }, 'skipped',
                                       { state = 5002, garcia = 'later' } },
       states = { { state = 5002 } } },
@@ -176,6 +177,19 @@ TEST_F(ItemClassesTest, ClickablesAndHotspots) {
     EXPECT_FALSE(lo_test::Registration(*scene, Set("scene_pr_vase_glued")).empty());
     Helper().SetLOState("vase", 3);
     EXPECT_FALSE(lo_test::Registration(*scene, Set("scene_pr_vase_glued")).empty());
+}
+
+TEST_F(ItemClassesTest, AHotspotShowsItsCursorUntilItIsDone) {
+    Items();
+    LoadCursor();
+    const struct {
+        unsigned state;
+        const char* secondary;
+    } cases[] = {{6002, "flavourspot"}, {7000, "flavourspot"}, {7001, "flavourspot"}, {3, "-"}};
+    for (const auto& c : cases) {
+        Helper().SetLOState("spot", c.state);
+        EXPECT_EQ(CursorOver(Item("spot"), "scene_pr_spot"), c.secondary) << c.state;
+    }
 }
 
 TEST_F(ItemClassesTest, TravellingAlongThePath) {

@@ -77,6 +77,27 @@ protected:
     std::vector<VisualItemSet*> pictured;
 };
 
+TEST_F(PlacementItemTest, TheCursorOverAPlaceAndAnElementToPickUp) {
+    LoadCursor();
+    const struct {
+        const char* item;
+        unsigned state;
+        const char* set;
+        const char* secondary;
+    } cases[] = {
+        {"tray", 5, "scene_pr_tray", "use"},
+        {"shelf", 5, "scene_pr_right", "hotspot"},
+        {"shelf", 901, "scene_pr_book_a", "hotspot"},
+        {"shelf", 2, "scene_pr_placed", "-"},
+        // A placed placement still offers the use; only 3 and 6 do not.
+        {"tray", 2, "scene_pr_tray_full", "use"},
+    };
+    for (const auto& c : cases) {
+        Helper().SetLOState(c.item, c.state);
+        EXPECT_EQ(CursorOver(Item(c.item), c.set), c.secondary) << c.item << " in " << c.state;
+    }
+}
+
 TEST_F(PlacementItemTest, WrongSpotsPickingUpAgainAndTheRightSpot) {
     ASSERT_TRUE(shelf && book);
     EXPECT_EQ(shelf->GetState(), 5u);

@@ -41,17 +41,19 @@ table.insert(location[1].LogicalItems,
   { item = "chest", states = { { state = 2000, sets = { { asset = "room_pr_chest", screen = "sample_room" } } } } })
 table.insert(location[1].LogicalItems[3].items, "chest"))";
 
-// The sample room without its search, whose objects are never done, and the
-// map without its door to the notebook, which is done only once gone through.
+// The sample screens alone, without the room's search and the objects and
+// doors of the screens, which are never done.
 const char kNoSearch[] = R"(
 local kept = {}
 for _, entry in ipairs(location[1].LogicalItems) do
-  if not entry.item:find("^sample_room_") and entry.item ~= "map_notebook" then table.insert(kept, entry) end
-  if entry.item == "map" then entry.items = nil end
+  local state = entry.states[1].state
+  if state >= 3500 and state <= 3508 then
+    entry.items = {}
+    table.insert(kept, entry)
+  end
 end
 location[1].LogicalItems = kept
-location[1].SceneConnections = nil
-location[1].LogicalItems[3].items = {})";
+location[1].SceneConnections = nil)";
 
 class SceneFlowTest : public flow_test::FlowTest {
 protected:
@@ -116,7 +118,8 @@ TEST_F(SceneFlowTest, ASwitchPreparesTheTargetAndExchangesItFromTheCursor) {
     EXPECT_EQ(RecordingHud::Calls(), (Lines{"inventory close forced", "unlock", "stop highlight"}));
     EXPECT_EQ(flow.GetCurrentScreen(), "sample_room");
     EXPECT_EQ(flow.GetPreviousScreen(), "menu");
-    EXPECT_EQ(flow.GetPreparedScreens(), std::vector<str>{"sample_room"});
+    // The room's door makes the hall a neighbour.
+    EXPECT_EQ(flow.GetPreparedScreens(), (std::vector<str>{"sample_room", "sample_hall"}));
     EXPECT_TRUE(Container().FindSurface("sample_room", true));
     ASSERT_EQ(Container().GetPendingExchanges().count(ContainerSurfaceType::kScene), 1u);
     const ExchangeStructure& exchange = Container().GetPendingExchanges().at(ContainerSurfaceType::kScene);

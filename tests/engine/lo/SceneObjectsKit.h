@@ -15,6 +15,7 @@
 #include "engine/core/GameHooks.h"
 #include "engine/lo/LogicalChapterItem.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "implementation/Cursor.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/surfaces/hud/InventoryContainer.h"
 
@@ -64,6 +65,7 @@ protected:
         Container().AddSurface(zoomLayer);
     }
     void TearDown() override {
+        lantern_works::Cursor::Destroy();
         lantern_works::PuzzleLogicalSequence::Destroy();
         window.reset();
         zoomLayer.reset();
@@ -112,6 +114,40 @@ protected:
         return false;
     }
     bool Heard(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    // The game cursor with the arrow ("default") and the secondaries the
+    // scene's objects ask for; text sets stand in for the pictures.
+    lantern_works::Cursor& LoadCursor() {
+        std::string items =
+            "{ name = 'cursors_pr_tooltip', text = { text = '' } }, "
+            "{ name = 'cursors_pr_default', text = { text = 'arrow' } }";
+        std::string secondaries;
+        for (const char* secondary : kSecondaries) {
+            items += std::string(", { name = 'cursors_pr_") + secondary + "', text = { text = '" + secondary +
+                     "' } }";
+            secondaries += std::string(", { secondary_name = '") + secondary + "', set_name = 'cursors_pr_" +
+                           secondary + "' }";
+        }
+        std::unique_ptr<KS50::TLuaTable> table =
+            Table("{ cursor_items = { Items = { " + items +
+                  " } }, cursors = { { family_name = 'default', { class_name = 'default', "
+                  "set_name = 'cursors_pr_default'" +
+                  secondaries + " } } } }");
+        lantern_works::Cursor& cursor = *lantern_works::Cursor::Instance();
+        cursor.LoadPersistent(*table, "cursor_items", "cursors", "cursors/");
+        return cursor;
+    }
+    // The secondary cursor the item shows with the pointer over its set,
+    // "-" for none; the arrow stays the class.
+    std::string CursorOver(lantern_works::LogicalItem* item, const char* set) {
+        lantern_works::Cursor& cursor = *lantern_works::Cursor::Instance();
+        cursor.SetSecondaryCursor(KS50::str(), true);
+        item->OnMouseOver(Set(set));
+        if (cursor.GetCursorClassName() != "default")
+            return "class " + std::string(cursor.GetCursorClassName().c_str());
+        return cursor.GetSecondaryName().byteLength() == 0 ? "-" : cursor.GetSecondaryName().c_str();
+    }
+    static constexpr const char* kSecondaries[] = {"board", "zoomin", "flavourspot", "use", "hotspot"};
+
     lantern_works::InventoryContainer& Inventory() {
         return *lantern_works::GameState::Instance().GetInventory();
     }

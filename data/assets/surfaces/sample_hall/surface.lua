@@ -1,16 +1,31 @@
 -- The sample hall: a background, a lamp that reacts to the pointer, an eye
--- cloned from the persistent assets, a title, the lamp's glow as a looping animation and a low hum.
+-- cloned from the persistent assets, a title, the lamp's glow as a looping animation and a low hum;
+-- the doors back to the room and on to the map, a cabinet to look into, a lever on the floor, a vase
+-- and a painting.
 return {
     surface_items = {
         Textures = {
             { image = "hall_background.png", width = 1024, height = 768 },
             { image = "hall_lamp.png", width = 96, height = 160 },
             { image = "hall_glow.png", width = 160, height = 160 },
+            { image = "hall_door.png", width = 120, height = 220 },
+            { image = "hall_cabinet.png", width = 120, height = 100 },
+            { image = "hall_lever.png", width = 40, height = 80 },
+            { image = "hall_vase.png", width = 60, height = 100 },
+            { image = "hall_vase_broken.png", width = 60, height = 100 },
+            { image = "hall_painting.png", width = 140, height = 100 },
         },
         Items = {
             { name = "hall_pr_background", image = { image = "hall_background.png", x = 0, y = 0 } },
             { name = "hall_pr_glow", image = { image = "hall_glow.png", x = 432, y = 180 } },
             { name = "hall_pr_lamp", selectable = true, image = { image = "hall_lamp.png", x = 464, y = 200 } },
+            { name = "hall_pr_door_room", selectable = true, image = { image = "hall_door.png", x = 40, y = 260 } },
+            { name = "hall_pr_door_map", selectable = true, image = { image = "hall_door.png", x = 860, y = 260 } },
+            { name = "hall_pr_cabinet", selectable = true, image = { image = "hall_cabinet.png", x = 650, y = 400 } },
+            { name = "hall_pr_lever", selectable = true, image = { image = "hall_lever.png", x = 230, y = 560 } },
+            { name = "hall_pr_vase", selectable = true, image = { image = "hall_vase.png", x = 600, y = 540 } },
+            { name = "hall_pr_vase_broken", selectable = true, image = { image = "hall_vase_broken.png", x = 600, y = 540 } },
+            { name = "hall_pr_painting", selectable = true, image = { image = "hall_painting.png", x = 200, y = 120 } },
             -- A copy of a set the persistent assets keep.
             { name = "hall_pr_eye", reference = { manager = "auxilary", set = "aux_pr_eye", x = 960, y = 40 } },
         },

@@ -1,5 +1,5 @@
--- The sample room, a hidden-object screen: a background and four objects to
--- find.
+-- The sample room, a hidden-object screen: a background, the objects to find
+-- (the key in two pieces) and the door to the hall.
 return {
     surface_items = {
         Textures = {
@@ -8,6 +8,8 @@ return {
             { image = "room_vase.png", width = 80, height = 140 },
             { image = "room_key.png", width = 96, height = 40 },
             { image = "room_clock.png", width = 100, height = 100 },
+            { image = "room_gem.png", width = 48, height = 48 },
+            { image = "room_door.png", width = 120, height = 220 },
         },
         Items = {
             { name = "room_pr_background", image = { image = "room_background.png", x = 0, y = 0 } },
@@ -15,6 +17,9 @@ return {
             { name = "room_pr_vase", selectable = true, image = { image = "room_vase.png", x = 720, y = 420 } },
             { name = "room_pr_key", selectable = true, image = { image = "room_key.png", x = 480, y = 600 } },
             { name = "room_pr_clock", selectable = true, image = { image = "room_clock.png", x = 460, y = 120 } },
+            { name = "room_pr_key_2", selectable = true, image = { image = "room_key.png", x = 820, y = 180 } },
+            { name = "room_pr_gem", selectable = true, image = { image = "room_gem.png", x = 620, y = 300 } },
+            { name = "room_pr_door", selectable = true, image = { image = "room_door.png", x = 880, y = 260 } },
         },
     },
     activity_stack = {
