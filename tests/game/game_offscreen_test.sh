@@ -340,8 +340,10 @@ case "$CHECK" in
     expect_exit 0 played
     in_order played '^menu VER: 1\.27 \| profiles 0 ' '^modal new_profile_dialog$' '^modal game$' \
       '^exchanged cutscene1$' '^exchanged map$' '^markers .*sample_room' '^exchanged sample_room$' \
-      '^modal pause$' '^pause 1 1 0 0$' '^exchanged menu$' '^menu VER: 1\.27 \| profiles 1 .*ada' '^modal really_exit' \
+      '^pause 1 1 0 0$' '^exchanged menu$' '^menu VER: 1\.27 \| profiles 1 .*ada' '^modal really_exit' \
       '^visited .*cutscene1' '^shutdown$'
+    # The pause's line and its modal window's come in one frame, the pause's first.
+    in_order played '^exchanged sample_room$' '^modal pause$' '^exchanged menu$'
     ! grep -q '^time up$' "$LOG" || fail "played: the game did not end on Exit and Yes"
     [ -s "$SHOT" ] || fail "played: no screenshot of the menu"
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
