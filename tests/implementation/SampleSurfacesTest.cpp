@@ -127,7 +127,7 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     std::vector<std::string> names;
     for (const auto& entry : factory.GetDefinitions()) names.push_back(entry.first.c_str());
     EXPECT_EQ(names, (std::vector<std::string>{"cutscene1", "dialogue", "hud", "jb_sample", "map", "menu", "no_zoom",
-                                               "pause", "sample_hall", "sample_room", "sample_zoom"}));
+                                               "pause", "sample_hall", "sample_room", "sample_shore", "sample_zoom"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const BasicSurface::Ptr surface = factory.LoadSurfaceByName(name.c_str());

@@ -33,12 +33,18 @@ table.insert(location[1].LogicalItems,
   { item = "chest", states = { { state = 2000, sets = { { asset = "room_pr_chest", screen = "sample_room" } } } } })
 table.insert(location[1].LogicalItems[3].items, "chest"))";
 
-// The sample room without its search, whose objects are never done.
+// The sample room without its search, whose objects are never done, nor
+// the shore's shells, the close-up's game and the doors (done once
+// visited), never done here either.
 const char kNoSearch[] = R"(
 local kept = {}
 for _, entry in ipairs(location[1].LogicalItems) do
-  if not entry.item:find("^sample_room_") then table.insert(kept, entry) end
+  if not (entry.item:find("^sample_room_") or entry.item:find("^sample_shore_") or entry.item:find("^sample_zoom_")
+          or entry.item:find("_to_")) then
+    table.insert(kept, entry)
+  end
 end
+location[1].SceneConnections = nil
 location[1].LogicalItems = kept
 location[1].LogicalItems[3].items = {})";
 

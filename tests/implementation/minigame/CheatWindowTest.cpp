@@ -145,13 +145,18 @@ TEST_F(CheatWindowTest, EveryKeyWithAndWithoutTheFlagAndTheFlow) {
                 for (const std::string& effect : c.effects)
                     EXPECT_EQ(acts, std::find(log.begin(), log.end(), effect) != log.end())
                         << label << " " << effect;
-                if (!acts) EXPECT_EQ(Lines{}, log) << label;
-                if (*c.logLine) EXPECT_EQ(acts, Logged(c.logLine)) << label;
+                if (!acts) {
+                    EXPECT_EQ(Lines{}, log) << label;
+                }
+                if (*c.logLine) {
+                    EXPECT_EQ(acts, Logged(c.logLine)) << label;
+                }
                 GameState& state = GameState::Instance();
                 switch (c.key) {
                     case '3':
-                        if (flow)
+                        if (flow) {
                             EXPECT_EQ(acts, PuzzleLogicalSequence::GetInstance()->GetMisplacedMarkers());
+                        }
                         break;
                     case '+':
                         EXPECT_EQ(acts ? 4u : 3u, state.GetHints()) << label;
@@ -163,7 +168,9 @@ TEST_F(CheatWindowTest, EveryKeyWithAndWithoutTheFlagAndTheFlow) {
                         EXPECT_EQ(acts, state.IsGameComplete()) << label;
                         break;
                     case 'C':
-                        if (acts) EXPECT_EQ(20000u, state.GetTimer(2)) << label;
+                        if (acts) {
+                            EXPECT_EQ(20000u, state.GetTimer(2)) << label;
+                        }
                         break;
                     case 'N':
                         for (size_t page = 0; page < 12 && page < state.GetNotebookPages().size(); ++page)

@@ -34,6 +34,7 @@
 #include "implementation/dialogs/guide/GuideLink.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "support/PlatformTestEnv.h"
+#include "tests/engine/lo/LoTestKit.h"
 
 namespace minigame_test {
 
@@ -153,6 +154,8 @@ protected:
     void TearDown() override {
         windowManager->DestroyAll();
         lantern_works::PuzzleLogicalSequence::Destroy();
+        // Before the wiring, which takes its inventory back.
+        lantern_works::GameState::Destroy();
         lantern_works::RemoveGameWiring();
         for (auto& entry : previousTypes)
             lantern_works::SurfaceFactory::RegisterSurfaceType(entry.first, entry.second);
@@ -183,14 +186,7 @@ protected:
     // A flow over the location, its block 0 current and its API installed,
     // active and not restoring.
     lantern_works::PuzzleLogicalSequence& Flow(const std::string& definition = "{ { LogicalItems = {} } }") {
-        lantern_works::PuzzleLogicalSequence* sequence = lantern_works::PuzzleLogicalSequence::Create();
-        std::unique_ptr<KS50::TLuaTable> table = Table(definition);
-        sequence->LoadBlocks(*table);
-        sequence->SetCurrentBlock(0);
-        sequence->GetScriptHelper()->RegisterBindings();
-        sequence->SetRestoringState(false);
-        sequence->SetActive(true);
-        return *sequence;
+        return lo_test::StartFlow(*Table(definition));
     }
     // Whether the line was logged; forgets the log.
     bool Took(const std::string& line) {
