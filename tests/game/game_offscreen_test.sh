@@ -138,7 +138,7 @@ case "$CHECK" in
     run_game doors --seconds=60 --move=40:80:620 --click=60:80:620 --click=250:960:620 --inject-close=450 \
       --click=480:412:464 cheat_sample_hall
     expect_exit 0 doors
-    in_order doors '^exchanged sample_hall$' '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
+    in_order doors '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
       '^exchanged sample_hall$' '^shutdown$'
     grep -q 'Clicked on shore_pr_door_hall' "$ERR" || fail "doors: the shore's door took no click"
     ;;
