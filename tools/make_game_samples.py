@@ -72,7 +72,39 @@ def hall():
     save("sample_hall", "hall_lamp.png", shape(96, 160, lambda d: (
         d.rectangle([40, 60, 56, 160], fill=(70, 60, 50, 255)),
         d.polygon([(8, 64), (88, 64), (64, 0), (32, 0)], fill=(230, 200, 120, 255)))))
+    save("sample_hall", "hall_door_shore.png", shape(80, 120, lambda d: d.rounded_rectangle(
+        [0, 0, 79, 119], 10, fill=(60, 110, 160, 255))))
     save("sample_hall", "hall_glow.png", shape(160, 160, lambda d: d.ellipse([0, 0, 159, 159], fill=(255, 230, 150, 96))))
+
+
+# Distinct colours of the shore's six shells.
+SHELLS = [(240, 80, 80), (250, 170, 40), (240, 240, 70), (90, 220, 90), (70, 200, 240), (190, 110, 240)]
+
+
+def strip(width, height, base, mark, step):
+    """A strip that wraps: marks at a fixed step, so it repeats seamlessly."""
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([0, height // 3, width - 1, height - 1], fill=base + (255,))
+    for x in range(0, width, step):
+        draw.polygon([(x, height // 3), (x + step // 2, 0), (x + step - 1, height // 3)], fill=mark + (255,))
+    return image
+
+
+def shore():
+    save("sample_shore", "shore_sky.png", banded(1024, 768, (120, 170, 220), (230, 210, 160), 8))
+    save("sample_shore", "shore_far.png", strip(1024, 200, (70, 110, 150), (50, 80, 120), 256))
+    save("sample_shore", "shore_near.png", strip(1024, 160, (200, 180, 120), (170, 150, 90), 128))
+    save("sample_shore", "shore_front.png", strip(1024, 80, (60, 120, 60), (40, 90, 40), 64))
+    for index, colour in enumerate(SHELLS, 1):
+        save("sample_shore", "shore_shell%d.png" % index, shape(64, 64, lambda d, c=colour: (
+            d.pieslice([0, 0, 63, 63], 180, 360, fill=c + (255,)),
+            d.rectangle([8, 32, 55, 40], fill=c + (255,)))))
+    save("sample_shore", "shore_buoy.png", shape(48, 48, lambda d: d.ellipse([0, 0, 47, 47], fill=(230, 40, 40, 255))))
+    save("sample_shore", "shore_boat.png", shape(120, 60, lambda d: d.polygon(
+        [(0, 20), (119, 20), (100, 59), (20, 59)], fill=(120, 70, 30, 255))))
+    save("sample_shore", "shore_door_hall.png", shape(80, 120, lambda d: d.rounded_rectangle(
+        [0, 0, 79, 119], 10, fill=(90, 60, 40, 255))))
 
 
 def room():
@@ -433,6 +465,7 @@ def jigsaw():
 
 if __name__ == "__main__":
     hall()
+    shore()
     room()
     world_map()
     zoom()

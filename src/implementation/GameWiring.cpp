@@ -5,6 +5,7 @@
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/AnimatedWindow.h"
+#include "implementation/CheatWindow.h"
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
@@ -124,6 +125,7 @@ KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "ReallyExitWindow") return ReallyExitWindow::ClassId();
     if (name == "ProfilesWindow") return ProfilesWindow::ClassId();
     if (name == "PauseWindow") return PauseWindow::ClassId();
+    if (name == "CheatWindow") return CheatWindow::ClassId();
     return nullptr;
 }
 

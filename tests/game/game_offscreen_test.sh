@@ -28,6 +28,8 @@
 #          game's own makers (none yet) the same follows at once.
 # flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
 #          500 ms of game time have passed there;
+# doors:   started on the hall, a click on its door to the shore shows the scrolling shore, and a
+#          click on the shore's door back (a layer that stands still) shows the hall again;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
 # pipes:   the pipes sample (cheat_pipes_sample, seeded) played with clicks: the valve on the
@@ -58,10 +60,10 @@ run_game() {
   LOG="$HOST_TMP/$name.out"
   ERR="$HOST_TMP/$name.err"
   set +e
-  timeout 90 "$HOST" "$@" >"$LOG" 2>"$ERR"
+  timeout "${KS50_RUN_LIMIT:-90}" "$HOST" "$@" >"$LOG" 2>"$ERR"
   STATUS=$?
   set -e
-  if [ "$STATUS" -eq 124 ]; then fail "$name: the game did not end within 90 s"; fi
+  if [ "$STATUS" -eq 124 ]; then fail "$name: the game did not end within ${KS50_RUN_LIMIT:-90} s"; fi
 }
 
 # in_order WHAT PATTERN...: each pattern matches a line after the previous one's.
@@ -136,6 +138,15 @@ case "$CHECK" in
     in_order flow '^mainloop started$' '^visits nil$' '^visits 1 in room true$' '^screenshot ' '^shutdown$'
     # The room's top band, not the hall's.
     [ "$(pixel 100 100)" = "60 80 70" ] || fail "flow: the room is not shown: $(pixel 100 100)"
+    ;;
+  doors)
+    # The hall's door at (80, 620), the shore's at (960, 620).
+    run_game doors --seconds=60 --move=40:80:620 --click=60:80:620 --click=250:960:620 --inject-close=450 \
+      --click=480:412:464 cheat_sample_hall
+    expect_exit 0 doors
+    in_order doors '^exchanged sample_hall$' '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
+      '^exchanged sample_hall$' '^shutdown$'
+    grep -q 'Clicked on shore_pr_door_hall' "$ERR" || fail "doors: the shore's door took no click"
     ;;
   state)
     # The close request while paused begins the exit, which saves the progress; the run ends by

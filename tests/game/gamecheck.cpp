@@ -32,6 +32,7 @@
 // Options (the others are left to the game's command line):
 //   --seconds=S          quit once S seconds have passed (measured by the updates)
 //   --screenshot=FILE    write the frame as a binary PPM after draw N (--screenshot-draw=N, default 10)
+//   --screenshot-at=N:FILE  write the frame as a binary PPM after draw N as well (repeatable)
 //   --inject-close=N     post a window-close request after the Nth update
 //   --focus-loss=N       post a focus loss after the Nth update
 //   --focus-gain=N       post a focus gain after the Nth update
@@ -115,6 +116,8 @@ struct Options {
     std::array<long, 3> dialog{{-1, 0, 0}};
     // Update, chunk.
     std::vector<std::pair<long, std::string>> chunks;
+    // Draw, file.
+    std::vector<std::pair<long, std::string>> screenshots;
     bool windowed = false;
     const char* seed = nullptr;
     bool hud = false;
@@ -154,6 +157,8 @@ void ParseOptions(int argc, char** argv) {
         const char* value = nullptr;
         if (Option(argv[i], "--seconds", &value))
             gOptions.seconds = std::atof(value);
+        else if (Option(argv[i], "--screenshot-at", &value))
+            gOptions.screenshots.push_back(LuaStep(value));
         else if (Option(argv[i], "--screenshot-draw", &value))
             gOptions.screenshotDraw = std::atol(value);
         else if (Option(argv[i], "--screenshot", &value))
@@ -229,6 +234,9 @@ void CheckDraw() {
         host_probes::WriteScreenshot(gOptions.screenshot)) {
         Line("screenshot %s", gOptions.screenshot);
     }
+    for (const auto& shot : gOptions.screenshots)
+        if (gDraws == shot.first && host_probes::WriteScreenshot(shot.second.c_str()))
+            Line("screenshot %s", shot.second.c_str());
 }
 
 void PostMove(int x, int y) {

@@ -32,10 +32,10 @@ run_host() {
   LOG="$HOST_TMP/$name.out"
   ERR="$HOST_TMP/$name.err"
   set +e
-  timeout 90 "$HOST" --trace-frames "$@" >"$LOG" 2>"$ERR"
+  timeout "${KS50_RUN_LIMIT:-90}" "$HOST" --trace-frames "$@" >"$LOG" 2>"$ERR"
   STATUS=$?
   set -e
-  if [ "$STATUS" -eq 124 ]; then fail "$name: the host did not end within 90 s"; fi
+  if [ "$STATUS" -eq 124 ]; then fail "$name: the host did not end within ${KS50_RUN_LIMIT:-90} s"; fi
 }
 
 # Line number of the first line matching the pattern (awk regex), or 0.

@@ -128,7 +128,7 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     for (const auto& entry : factory.GetDefinitions()) names.push_back(entry.first.c_str());
     EXPECT_EQ(names, (std::vector<std::string>{"cutscene1", "dialogue", "hud", "jigsaw_sample", "map", "menu",
                                                "no_zoom", "pause", "pipes_sample", "sample_hall", "sample_room",
-                                               "sample_zoom"}));
+                                               "sample_shore", "sample_zoom"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const BasicSurface::Ptr surface = factory.LoadSurfaceByName(name.c_str());

@@ -17,6 +17,8 @@ return {
     board_ready = { "sounds/board_ready.ogg" },
     -- Looped by the sample location's scene items; heard per screen.
     sample_hum = { "sounds/sample_hum.ogg" },
+    -- The sample close-up's mini-game skipped.
+    minigame_skipped = { "sounds/tone.ogg" },
     -- A block of a location completed: any but the last, the last.
     scene_complete_small = { "sounds/scene_complete_small.ogg" },
     scene_complete = { "sounds/scene_complete.ogg" },

@@ -4,6 +4,7 @@ Surfaces = {
     { name = "sample_hall", script = "surfaces/sample_hall/definition.lua" },
     { name = "sample_room", script = "surfaces/sample_room/definition.lua" },
     { name = "sample_zoom", script = "surfaces/sample_zoom/definition.lua" },
+    { name = "sample_shore", script = "surfaces/sample_shore/definition.lua" },
     { name = "hud", script = "surfaces/hud/definition.lua" },
     { name = "dialogue", script = "surfaces/dialogue/definition.lua" },
     { name = "no_zoom", script = "surfaces/no_zoom/definition.lua" },

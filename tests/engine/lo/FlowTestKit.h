@@ -28,6 +28,7 @@
 #include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
 #include "implementation/GameplaySurface.h"
+#include "implementation/ParalaxSurface.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/SurfaceTestKit.h"
 #include "implementation/SurfaceTypeTable.h"
@@ -44,9 +45,13 @@ typedef std::vector<std::string> Lines;
 
 // The sets every sample screen holds, by screen name.
 inline std::map<std::string, Lines>& SetsOf() {
-    static std::map<std::string, Lines> sets{{"sample_room", {"room_pr_chest", "room_pr_vase", "room_pr_key", "room_pr_clock"}},
-                                             {"sample_hall", {"hall_pr_lamp"}},
-                                             {"sample_zoom", {"zoom_pr_lid"}}};
+    static std::map<std::string, Lines> sets{
+        {"sample_room", {"room_pr_chest", "room_pr_vase", "room_pr_key", "room_pr_clock"}},
+        {"sample_hall", {"hall_pr_lamp", "hall_pr_door_shore"}},
+        {"sample_shore",
+         {"shore_pr_door_hall", "shore_pr_shell1", "shore_pr_shell2", "shore_pr_shell3", "shore_pr_shell4",
+          "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat"}},
+        {"sample_zoom", {"zoom_pr_lid"}}};
     return sets;
 }
 
@@ -87,7 +92,7 @@ protected:
         for (const char* file :
              {"scripts/surfaces.lua", "surfaces/menu/definition.lua", "surfaces/sample_hall/definition.lua",
               "surfaces/sample_room/definition.lua", "surfaces/sample_zoom/definition.lua",
-              "surfaces/hud/definition.lua", "scripts/locations.lua"})
+              "surfaces/sample_shore/definition.lua", "surfaces/hud/definition.lua", "scripts/locations.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         // The menu's buttons need its pictures; here it is a plain screen.
@@ -95,6 +100,7 @@ protected:
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);
         Register("ho_gameplay_surface", &MakeSurface<lantern_works::HiddenObjectGameplaySurface>);
         Register("zoomin_surface", &MakeSurface<lantern_works::ZoominSurface>);
+        Register("paralax_surface", &MakeSurface<lantern_works::ParalaxSurface>);
         // The close-up's frame: a plain surface, so the close-up has no Close to show.
         Register("border_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         Register("hud_surface", [](const KS50::str& root) {

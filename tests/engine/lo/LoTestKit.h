@@ -20,6 +20,7 @@
 #include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/VisualItemManager.h"
@@ -95,6 +96,18 @@ boost::shared_ptr<S> MakeSurface(const std::string& name, const std::vector<std:
     for (const std::string& set : sets)
         surface->GetVisualItemManager()->AddSet(new lantern_works::VisualItemSet(set.c_str()), nullptr);
     return surface;
+}
+
+// A flow over the location's definition, started on its first block with
+// its API installed: active, with no saved block to replay.
+inline lantern_works::PuzzleLogicalSequence& StartFlow(KS50::TLuaTable& definition) {
+    lantern_works::PuzzleLogicalSequence* sequence = lantern_works::PuzzleLogicalSequence::Create();
+    sequence->LoadBlocks(definition);
+    sequence->SetCurrentBlock(0);
+    sequence->GetScriptHelper()->RegisterBindings();
+    sequence->SetRestoringState(false);
+    sequence->SetActive(true);
+    return *sequence;
 }
 
 // A game window whose container holds the surfaces, each on its own layer

@@ -45,7 +45,11 @@ Lines SetNames(int misplaced) {
 class ParalaxAreaItemTest : public scene_objects_test::SceneObjectsTest {
 protected:
     ParalaxAreaItem& Area(int misplaced) {
-        Play(Location(misplaced), SetNames(misplaced));
+        // The cases of a table share the scene: only the sets it lacks are added.
+        Lines missing;
+        for (const std::string& name : SetNames(misplaced))
+            if (!scene->GetVisualItemManager()->GetSet(name.c_str(), true)) missing.push_back(name);
+        Play(Location(misplaced), missing);
         ParalaxAreaItem* area = Item<ParalaxAreaItem>("scene");
         EXPECT_NE(nullptr, area);
         Subscribe(area->setEnteredEvent, new ParametricHandler<ParalaxAreaItemTest, VisualItemSet*>(
@@ -99,7 +103,7 @@ TEST_F(ParalaxAreaItemTest, PopulateShowsTheFirstFiveOnScreen) {
     EXPECT_EQ(2000u, Item("c1")->GetState());
     EXPECT_FALSE(Set("scene_pr_c1")->IsSelectable());
     // Five in view: nothing is fed.
-    Picture("scene_pr_m6", TVec2(900, 300));
+    Set("scene_pr_m6")->SetPosition(TVec2(900, 300));
     EXPECT_FALSE(area.CheckCompletion());
     EXPECT_EQ(6u, M(6).GetState());
 }

@@ -66,7 +66,9 @@ public:
     void UpdateSpecialsCounter() override { Note("specials"); }
     void ShowJewelBoardBonuses(bool show) override { Note(std::string("bonuses ") + (show ? "on" : "off")); }
     void PublishStatusText(const KS50::str& text) override { Note(std::string("status ") + text.c_str()); }
-    void SetScrollingPuzzleCounter(int32_t value) override { Note("scrolling counter " + std::to_string(value)); }
+    void SetScrollingPuzzleCounter(int32_t value) override {
+        Note("scrolling counter " + std::to_string(value));
+    }
     void Note(const std::string& line) { log->push_back(line); }
 
     Lines* log;
@@ -163,15 +165,7 @@ protected:
 
     // A flow over the location, started on its first screen, its API installed.
     lantern_works::PuzzleLogicalSequence& Start(const std::string& definition) {
-        lantern_works::PuzzleLogicalSequence* sequence = lantern_works::PuzzleLogicalSequence::Create();
-        std::unique_ptr<KS50::TLuaTable> table = Table(definition);
-        sequence->LoadBlocks(*table);
-        sequence->SetCurrentBlock(0);
-        sequence->GetScriptHelper()->RegisterBindings();
-        // As after the start: no saved block to replay.
-        sequence->SetRestoringState(false);
-        sequence->SetActive(true);
-        return *sequence;
+        return lo_test::StartFlow(*Table(definition));
     }
     std::unique_ptr<KS50::TLuaTable> Table(const std::string& expression) {
         KS50::TScript* script = windowManager->GetScript();

@@ -33,15 +33,19 @@ table.insert(location[1].LogicalItems,
   { item = "chest", states = { { state = 2000, sets = { { asset = "room_pr_chest", screen = "sample_room" } } } } })
 table.insert(location[1].LogicalItems[3].items, "chest"))";
 
-// The sample room without its search, whose objects are never done, and
-// without the puzzles' toggles, done only when a puzzle is solved.
+// The sample room without its search, whose objects are never done, nor
+// the shore's shells, the close-up's game and the doors (done once
+// visited), never done here either, nor the pipes puzzle's toggles (done
+// once it is solved).
 const char kNoSearch[] = R"(
 local kept = {}
 for _, entry in ipairs(location[1].LogicalItems) do
-  if not entry.item:find("^sample_room_") and not entry.item:find("^pipes_sample_") then
+  if not (entry.item:find("^sample_room_") or entry.item:find("^sample_shore_") or entry.item:find("^sample_zoom_")
+          or entry.item:find("_to_") or entry.item:find("^pipes_sample_")) then
     table.insert(kept, entry)
   end
 end
+location[1].SceneConnections = nil
 location[1].LogicalItems = kept
 location[1].LogicalItems[3].items = {})";
 

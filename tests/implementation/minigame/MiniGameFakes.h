@@ -7,6 +7,9 @@
 
 #include "implementation/MiniGameSurface.h"
 #include "implementation/ParalaxSurface.h"
+#include "implementation/VisualItemSurface.h"
+#include "implementation/surfaces/MapServices.h"
+#include "implementation/surfaces/NotebookServices.h"
 #include "implementation/surfaces/minigame/JewelBoardServices.h"
 #include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
 
@@ -49,6 +52,29 @@ public:
     void Note(const std::string& line) { log->push_back(line); }
     std::vector<std::string>* log;
     bool running = false;
+};
+
+class FakeMap : public lantern_works::VisualItemSurface, public lantern_works::MapServices {
+public:
+    FakeMap(const KS50::str& root, std::vector<std::string>* log) : VisualItemSurface(root), log(log) {}
+    bool IsKindOf(int32_t kind) const override {
+        return kind == lantern_works::SurfaceKind::kMapSurface || VisualItemSurface::IsKindOf(kind);
+    }
+    void BuildLocations() override { log->push_back("build locations"); }
+    void UpdateChapterPath() override { log->push_back("chapter path"); }
+    std::vector<std::string>* log;
+};
+
+class FakeNotebook : public lantern_works::VisualItemSurface, public lantern_works::NotebookServices {
+public:
+    FakeNotebook(const KS50::str& root, std::vector<std::string>* log) : VisualItemSurface(root), log(log) {}
+    bool IsKindOf(int32_t kind) const override {
+        return kind == lantern_works::SurfaceKind::kNotebookSurface || VisualItemSurface::IsKindOf(kind);
+    }
+    void MovePages(int32_t dx, int32_t dy) override {
+        log->push_back("move pages " + std::to_string(dx) + "," + std::to_string(dy));
+    }
+    std::vector<std::string>* log;
 };
 
 }  // namespace minigame_test

@@ -34,6 +34,7 @@
 #include "implementation/dialogs/guide/GuideLink.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "support/PlatformTestEnv.h"
+#include "tests/engine/lo/LoTestKit.h"
 
 namespace minigame_test {
 
@@ -68,6 +69,12 @@ public:
         Note(std::string("coins") + (shown ? " shown" : "") + (reset ? " reset" : ""));
     }
     void UpdateJewelsCounter() override { Note("jewels"); }
+    void UpdateHintsCounter() override { Note("hints"); }
+    void ShowInfoWindow(const KS50::str& name) override { Note(std::string("info ") + name.c_str()); }
+    void ShowHintMeter(bool show) override { Note(std::string("hint meter ") + (show ? "on" : "off")); }
+    void SetInventoryHiding(bool hiding) override {
+        Note(std::string("inventory hiding ") + (hiding ? "on" : "off"));
+    }
     void SetCountdown(int32_t ms) override { Note("countdown " + std::to_string(ms)); }
     void SetTimerKind(uint32_t kind) override { Note("timer kind " + std::to_string(kind)); }
     void SetCloseInventoryOnEvent(bool close) override {
@@ -110,7 +117,11 @@ protected:
                              "Surfaces = { { name = 'scene', script = 't/scene.lua' },"
                              " { name = 'hud', script = 't/hud.lua' },"
                              " { name = 'zoom', script = 't/zoom.lua' },"
-                             " { name = 'dialogue', script = 't/dialogue.lua' } }");
+                             " { name = 'dialogue', script = 't/dialogue.lua' },"
+                             " { name = 'button_menu', script = 't/button_menu.lua' } }");
+        game_test::ServeFile("t/button_menu.lua",
+                             "SurfaceInfo = { ContainerSurfaceType = 1, Visible = false,"
+                             " Load = { SurfaceType = 'test_plain', SurfaceRoot = 't/' } }");
         game_test::ServeFile("t/scene.lua",
                              "SurfaceInfo = { ContainerSurfaceType = 1, Load = { SurfaceType = 'test_main', "
                              "SurfaceRoot = 't/' } }");
@@ -124,6 +135,7 @@ protected:
                              "SurfaceInfo = { ContainerSurfaceType = 10, Visible = false,"
                              " Load = { SurfaceType = 'test_plain', SurfaceRoot = 't/' } }");
         game_test::ServeFile("t/surface.lua", "return {}");
+        game_test::ServeFile("scripts/surfaces/paralax_surface.lua", "surface = {}");
         Register("test_main", [this](const KS50::str& root) { return makeMain(root); });
         Register("test_plain", [](const KS50::str& root) {
             return lantern_works::BasicSurface::Ptr(
@@ -142,6 +154,8 @@ protected:
     void TearDown() override {
         windowManager->DestroyAll();
         lantern_works::PuzzleLogicalSequence::Destroy();
+        // Before the wiring, which takes its inventory back.
+        lantern_works::GameState::Destroy();
         lantern_works::RemoveGameWiring();
         for (auto& entry : previousTypes)
             lantern_works::SurfaceFactory::RegisterSurfaceType(entry.first, entry.second);
@@ -172,14 +186,7 @@ protected:
     // A flow over the location, its block 0 current and its API installed,
     // active and not restoring.
     lantern_works::PuzzleLogicalSequence& Flow(const std::string& definition = "{ { LogicalItems = {} } }") {
-        lantern_works::PuzzleLogicalSequence* sequence = lantern_works::PuzzleLogicalSequence::Create();
-        std::unique_ptr<KS50::TLuaTable> table = Table(definition);
-        sequence->LoadBlocks(*table);
-        sequence->SetCurrentBlock(0);
-        sequence->GetScriptHelper()->RegisterBindings();
-        sequence->SetRestoringState(false);
-        sequence->SetActive(true);
-        return *sequence;
+        return lo_test::StartFlow(*Table(definition));
     }
     // Whether the line was logged; forgets the log.
     bool Took(const std::string& line) {

@@ -6,11 +6,14 @@ return {
             { image = "hall_background.png", width = 1024, height = 768 },
             { image = "hall_lamp.png", width = 96, height = 160 },
             { image = "hall_glow.png", width = 160, height = 160 },
+            { image = "hall_door_shore.png", width = 80, height = 120 },
         },
         Items = {
             { name = "hall_pr_background", image = { image = "hall_background.png", x = 0, y = 0 } },
             { name = "hall_pr_glow", image = { image = "hall_glow.png", x = 432, y = 180 } },
             { name = "hall_pr_lamp", selectable = true, image = { image = "hall_lamp.png", x = 464, y = 200 } },
+            -- The way to the shore.
+            { name = "hall_pr_door_shore", selectable = true, image = { image = "hall_door_shore.png", x = 40, y = 560 } },
             -- A copy of a set the persistent assets keep.
             { name = "hall_pr_eye", reference = { manager = "auxilary", set = "aux_pr_eye", x = 960, y = 40 } },
         },
