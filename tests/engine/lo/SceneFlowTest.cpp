@@ -52,7 +52,6 @@ for _, entry in ipairs(location[1].LogicalItems) do
     table.insert(kept, entry)
   end
 end
-location[1].SceneConnections = nil
 location[1].LogicalItems = kept
 location[1].SceneConnections = nil)";
 
