@@ -464,8 +464,9 @@ case "$CHECK" in
     grep -q '^pipes_sample solved$' "$LOG" || fail "pipes: the board's end script did not run"
     [ "$(pixel 230 304)" = "184 115 51" ] || fail "pipes: no inlet at (230, 304): $(pixel 230 304)"
     [ "$(pixel 748 304)" = "200 40 40" ] || fail "pipes: no valve at (748, 304): $(pixel 748 304)"
+    # Tinted blue: only the blue of the pipe's colour is left.
     read -r r g b <<<"$(pixel 262 304)"
-    [ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -gt 100 ] || fail "pipes: the path's first piece is not blue: $r $g $b"
+    [ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -gt 30 ] || fail "pipes: the path's first piece is not blue: $r $g $b"
     ;;
   jigsaw)
     rm -f "$SHOT"
