@@ -55,6 +55,11 @@ public:
     lantern_works::GuideLink* MakeGuide(lantern_works::SurfaceContainer*) override {
         return new RecordingGuide(log);
     }
+    // No menu dialog opens here, so none reads its configuration.
+    ContentPtr MakeOptionsContent() override { return ContentPtr(); }
+    ContentPtr MakeRulesContent() override { return ContentPtr(); }
+    ContentPtr MakeScoreContent() override { return ContentPtr(); }
+    ContentPtr MakeCreditsContent() override { return ContentPtr(); }
     Lines* log;
 };
 
