@@ -1,0 +1,16 @@
+-- The room's hints: a balloon at the key after a press that found nothing,
+-- gone once the key is found; a conversation entry that raises its own name.
+return {
+    {
+        Publisher = 3,
+        TextualValue = "guide@balloon@room_key",
+        Position = { AssetName = "room_pr_key", Surface = 1, PositionOffset = { x = 20, y = 0 } },
+        StartTrigger = { { { Type = 9, Name = "MouseClick" } } },
+        FinishTrigger = { { { Type = 2, LogicalName = "sample_room_key", LogicalState = 3 } } },
+    },
+    {
+        Publisher = 2,
+        TextualValue = "guide@talk@room",
+        StartTrigger = { { { Type = 9, Name = "MouseClick" }, { Type = 12, Name = "RoomSearchStarted" } } },
+    },
+}
