@@ -40,6 +40,7 @@ public:
     bool IsCutSceneShown() override;
     int GetActiveLayerType() override;
     void SendCutSceneOn() override;
+    GuideLink* MakeGuide(SurfaceContainer* container) override;
 
     // DialogMakers
     ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text,
