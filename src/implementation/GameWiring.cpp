@@ -23,6 +23,8 @@
 #include "implementation/dialogs/RulesContent.h"
 #include "implementation/dialogs/ScoreContent.h"
 #include "implementation/dialogs/TextualContent.h"
+#include "implementation/dialogs/guide/GameGuideWorld.h"
+#include "implementation/dialogs/guide/GuideManager.h"
 #include "implementation/surfaces/FlashSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
@@ -144,6 +146,10 @@ bool GameWiring::IsCutSceneShown() { return IsFlashSurfaceActive(); }
 
 void GameWiring::SendCutSceneOn() {
     if (const boost::shared_ptr<FlashSurface> flash = GetFlashSurface()) flash->GoToNextScene();
+}
+
+GuideLink* GameWiring::MakeGuide(SurfaceContainer* container) {
+    return new GuideManager(container, std::unique_ptr<GuideWorld>(new GameGuideWorld(container)));
 }
 
 int GameWiring::GetActiveLayerType() {

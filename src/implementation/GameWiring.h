@@ -45,6 +45,7 @@ public:
     void DrawHeldItem(InventoryEntry* entry, const KS50::TPoint& position) override;
     void DestroyIconStore() override;
     void SendCutSceneOn() override;
+    GuideLink* MakeGuide(SurfaceContainer* container) override;
 
     // DialogMakers
     ContentPtr MakeOptionsContent() override;

@@ -1,0 +1,19 @@
+-- The HUD's hints, kept for the whole game.
+return {
+    {
+        Publisher = 3,
+        TextualValue = "guide@balloon@use_inventory",
+        Position = { AssetName = "hud_pr_statusbar", Surface = 2, PositionOffset = { x = 250, y = 10 } },
+        StartTrigger = { { { Type = 9, Name = "UseInventory" } } },
+        FinishTrigger = {
+            { { Type = 7, Name = "UseInventory", Duration = 5000 } },
+            { { Type = 9, Name = "InventoryClosed" } },
+        },
+    },
+    {
+        -- Once the bar has closed, the next item keeps it open a little longer.
+        Publisher = 1,
+        TextualValue = "guide@status@inventory",
+        StartTrigger = { { { Type = 9, Name = "InventoryClosed" }, { Type = 13, Duration = 3000 } } },
+    },
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include "implementation/BasicSurface.h"
+#include "implementation/dialogs/guide/BaseGuideEntry.h"
+#include "implementation/dialogs/guide/GuideTestKit.h"
+
+namespace {
+
+using namespace lantern_works;
+using namespace guide_test;
+
+std::string DataFolder() {
+    std::string folder(KS50_TEST_DIR);
+    return folder.substr(0, folder.rfind("/tests/")) + "/data/assets/";
+}
+
+class GuideManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game_test::ServeFile("scripts/functions.lua",
+                             game_test::ReadFixture(DataFolder() + "scripts/functions.lua"));
+    }
+
+    // An entry on a list; its start and finish groups as Lua text.
+    BaseGuideEntry* Add(const std::string& list, const std::string& table) {
+        BaseGuideEntry* entry = CreateGuideEntry(*tables.Make(table), *world);
+        manager.AddEntry(list.c_str(), entry);
+        return entry;
+    }
+    // Serves a surface's guide file.
+    void Serve(const std::string& surface, const std::string& text) {
+        game_test::ServeFile("guide/" + surface + "/tooltips.lua", text);
+    }
+    boost::shared_ptr<BasicSurface> Surface(const char* name) {
+        boost::shared_ptr<BasicSurface> surface(new BasicSurface("root/"));
+        surface->SetName(name);
+        return surface;
+    }
+
+    game_test::FatalErrorTrap trap;
+    LuaTables tables;
+    RecordingWorld* world = new RecordingWorld();
+    GuideManager manager{nullptr, std::unique_ptr<GuideWorld>(world)};
+};
+
+TEST_F(GuideManagerTest, DispatchRules) {
+    world->manager = &manager;
+    // Two matching start groups: the first one's actions only.
+    BaseGuideEntry* twice = Add("hud",
+                                "{StartTrigger = {{{Type = 9, Name = 'A'}, {Type = 12, Name = 'first'}},"
+                                " {{Type = 9, Name = 'A'}, {Type = 12, Name = 'second'}}}}");
+    manager.ShowGuide("A");
+    EXPECT_TRUE(twice->IsActive());
+    EXPECT_EQ(world->log, (std::vector<std::string>{"raise first"}));
+
+    // Finished and started again by one event.
+    world->log.clear();
+    world->Item("Lever", 4001);
+    BaseGuideEntry* again = Add("hud",
+                                "{StartTrigger = {{{Type = 9, Name = 'B'}}},"
+                                " FinishTrigger = {{{Type = 9, Name = 'B'}, {Type = 11, Item = 'Lever'}}}}");
+    manager.ShowGuide("B");
+    EXPECT_TRUE(again->IsActive());
+    EXPECT_TRUE(world->log.empty());
+    manager.ShowGuide("B");
+    EXPECT_TRUE(again->IsActive());
+    EXPECT_EQ(world->log, (std::vector<std::string>{"state Lever 5000"}));
+
+    // Kinds 1 and 9 together never fire outside a named dispatch.
+    world->surfaceClocks[1] = 10;
+    BaseGuideEntry* never =
+        Add("hud", "{StartTrigger = {{{Type = 1, Surface = 1}, {Type = 9, Name = 'C'}}}}");
+    manager.DispatchTimeEvents();
+    EXPECT_FALSE(never->IsActive());
+    manager.ShowGuide("C");
+    EXPECT_TRUE(never->IsActive());
+}
+
+TEST_F(GuideManagerTest, ChecksStopAtTheFirstFailure) {
+    world->now = 100;
+    BaseGuideEntry* entry =
+        Add("hud",
+            "{StartTrigger = {{{Type = 9, Name = 'Go'}, {Type = 7, Name = 'Go', Duration = 10}},"
+            " {{Type = 7, Name = 'Go', Duration = 10}}}}");
+    manager.ShowGuide("Stop");
+    world->now = 5000;
+    manager.DispatchTimeEvents();
+    EXPECT_FALSE(entry->IsActive());
+    manager.ShowGuide("Go");  // the second group's trigger arms at 5000
+    world->now = 5011;
+    manager.DispatchTimeEvents();
+    EXPECT_TRUE(entry->IsActive());
+}
+
+TEST_F(GuideManagerTest, HudListGoesFirstAndCanBeReachedTwice) {
+    Add("Hud", "{StartTrigger = {{{Type = 9, Name = 'X'}, {Type = 12, Name = 'hud'}}}}");
+    Add("scene", "{StartTrigger = {{{Type = 9, Name = 'X'}, {Type = 12, Name = 'scene'}}}}");
+    manager.ShowGuide("X");
+    EXPECT_EQ(world->log, (std::vector<std::string>{"raise hud"}));
+    world->log.clear();
+    manager.ActivateList("scene");
+    manager.ShowGuide("X");
+    EXPECT_EQ(world->log, (std::vector<std::string>{"raise hud", "raise scene"}));
+    world->log.clear();
+    manager.ActivateList("Hud");
+    manager.ShowGuide("X");
+    EXPECT_EQ(world->log, (std::vector<std::string>{"raise hud", "raise hud"}));
+}
+
+TEST_F(GuideManagerTest, LoadsTheKeysOfEntries) {
+    Serve("keys",
+          "return {"
+          " {TextualValueMac = 'mac', TextualValue = 'plain', SoundName = 's',"
+          "  StartTrigger = {{}, {{Type = 9, Name = 'A'}}, {}}, FinishTrigger = {{{Type = 6}, {Type = 5}}}},"
+          " {TextualValue = 'plain', Publisher = 2},"
+          " {Publisher = 3, Position = {AssetName = 'lamp', Surface = 1, PositionOffset = {x = 2.5, y = -1}},"
+          "  MisplacedItem = 'Key', Imperishable = true}}");
+    manager.LoadSurfaceEntries("keys");
+    const auto& list = *manager.FindList("keys");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(typeid(*list[0]), typeid(StatusGuideEntry));
+    EXPECT_EQ(list[0]->GetText(), str("mac"));
+    EXPECT_EQ(list[0]->GetSoundName(), str("s"));
+    EXPECT_EQ(list[0]->GetStartGroups().size(), 1u);
+    EXPECT_EQ(list[0]->GetFinishGroups().at(0).size(), 2u);
+    EXPECT_EQ(typeid(*list[1]), typeid(ConversationGuideEntry));
+    EXPECT_EQ(list[1]->GetText(), str("plain"));
+    const auto* balloon = dynamic_cast<const BalloonGuideEntry*>(list[2]);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->Kind(), 3);
+    EXPECT_EQ(balloon->GetAssetName(), str("lamp"));
+    EXPECT_EQ(balloon->GetSurface(), 1);
+    EXPECT_FLOAT_EQ(balloon->GetPositionOffset().x, 2.5f);
+    EXPECT_EQ(balloon->GetMisplacedItem(), str("Key"));
+    EXPECT_TRUE(balloon->IsImperishable());
+}
+
+TEST_F(GuideManagerTest, LoadingOnceEmptyListsAndFatalErrors) {
+    manager.LoadSurfaceEntries("missing");
+    EXPECT_TRUE(manager.FindList("missing")->empty());
+    Serve("number", "return 5");
+    manager.LoadSurfaceEntries("number");
+    EXPECT_TRUE(manager.FindList("number")->empty());
+    Serve("broken", "return {");
+    manager.LoadSurfaceEntries("broken");
+    EXPECT_TRUE(manager.FindList("broken")->empty());
+
+    Serve("once", "return {{}}");
+    manager.LoadSurfaceEntries("once");
+    Serve("once", "return {{}, {}}");
+    manager.LoadSurfaceEntries("once");
+    EXPECT_EQ(manager.FindList("once")->size(), 1u);
+    manager.ActivateList("once");
+    manager.OnSurfaceVisibility(Surface("once"), SurfaceVisibility::kDisappearing);
+    EXPECT_EQ(manager.FindList("once"), nullptr);
+    manager.ActivateList("once");
+    EXPECT_EQ(manager.FindList("once")->size(), 2u);
+
+    Serve("publisher", "return {{Publisher = 4}}");
+    EXPECT_EQ(game_test::FatalMessageOf([&] { manager.LoadSurfaceEntries("publisher"); }),
+              "Unknown publisher type!");
+    Serve("position", "return {{Publisher = 3}}");
+    EXPECT_EQ(game_test::FatalMessageOf([&] { manager.LoadSurfaceEntries("position"); }),
+              "Can not parse position for givent balloon entry");
+}
+
+TEST_F(GuideManagerTest, AQuotedFolderNameLoadsItsList) {
+    world->directories["quoted"] = "guide/it's \"odd\"\\";
+    game_test::ServeFile("guide/it's \"odd\"\\/tooltips.lua", "return {{}, {}}");
+    manager.LoadSurfaceEntries("quoted");
+    EXPECT_EQ(manager.FindList("quoted")->size(), 2u);
+}
+
+TEST_F(GuideManagerTest, BalloonsPointAtTheirPicture) {
+    world->surfaceClocks[1] = 0;
+    world->pictures["lamp"] = KS50::TVec2(100.9f, 50.2f);
+    world->Item("Key", 1);
+    BaseGuideEntry* entry =
+        Add("scene",
+            "{Publisher = 3, TextualValue = 'tip', StartTrigger = {{{Type = 9, Name = 'Show'}}},"
+            " Position = {AssetName = 'lamp', Surface = 1, PositionOffset = {x = 10.5, y = -20}},"
+            " MisplacedItem = 'Key', Imperishable = true}");
+    BaseGuideEntry* plain =
+        Add("scene", "{Publisher = 3, TextualValue = 'plain', Position = {AssetName = 'lamp', Surface = 1}}");
+    manager.ActivateList("scene");
+    manager.ShowGuide("Show");
+    world->items["Key"]->state = 2;
+    manager.ShowGuide("Show");
+    EXPECT_EQ(world->log,
+              (std::vector<std::string>{"add 1 111,30 tip Key imperishable", "arrow 1 on", "hide 1",
+                                        "add 2 111,30 tip Key imperishable", "arrow 2 off"}));
+    plain->Start();
+    world->log.clear();
+    auto* shown = static_cast<BalloonGuideEntry*>(entry);
+    manager.FinishBalloonEntry(static_cast<Balloon*>(shown->GetBalloon().get()));
+    EXPECT_FALSE(entry->IsActive());
+    EXPECT_TRUE(plain->IsActive());
+    EXPECT_EQ(world->log, (std::vector<std::string>{"hide 2"}));
+    world->surfaceClocks.clear();
+    EXPECT_EQ(game_test::FatalMessageOf([&] { plain->Start(); }), "Can not locate surface by type");
+}
+
+TEST_F(GuideManagerTest, LeavingASceneFinishesEveryEntryThenDropsItsList) {
+    BaseGuideEntry* hud = Add("hud", "{StartTrigger = {{{Type = 9, Name = 'A'}}}}");
+    Add("scene", "{StartTrigger = {{{Type = 9, Name = 'A'}}}}");
+    manager.ActivateList("scene");
+    manager.ShowGuide("A");
+    EXPECT_TRUE(hud->IsActive());
+    manager.OnSurfaceVisibility(Surface("scene"), SurfaceVisibility::kShown);
+    EXPECT_TRUE(hud->IsActive());
+    manager.OnSurfaceVisibility(Surface("scene"), SurfaceVisibility::kDisappearing);
+    EXPECT_FALSE(hud->IsActive());
+    EXPECT_EQ(manager.FindList("scene"), nullptr);
+    EXPECT_FALSE(manager.HasCurrentList());
+}
+
+TEST_F(GuideManagerTest, AListDroppedByAnActionIsNotWalkedFurther) {
+    world->Item("Block", 4001);
+    Add("scene", "{StartTrigger = {{{Type = 9, Name = 'Go'}, {Type = 11, Item = 'Block'}}}}");
+    BaseGuideEntry* later = Add("scene", "{StartTrigger = {{{Type = 9, Name = 'Go'}}}}");
+    (void)later;  // freed with its list; reading it after the drop is the fault
+    manager.ActivateList("scene");
+    // Completing the block leaves the scene inside the action.
+    world->onSetState = [&](FakeItem&) {
+        manager.OnSurfaceVisibility(Surface("scene"), SurfaceVisibility::kDisappearing);
+    };
+    manager.ShowGuide("Go");
+    EXPECT_EQ(manager.FindList("scene"), nullptr);
+    EXPECT_EQ(world->log, (std::vector<std::string>{"state Block 5000"}));
+}
+
+TEST_F(GuideManagerTest, ASelfRaisingNameStopsAtTheLimit) {
+    world->manager = &manager;
+    Add("hud", "{StartTrigger = {{{Type = 9, Name = 'X'}, {Type = 12, Name = 'X'}}}}");
+    manager.ShowGuide("X");
+    EXPECT_EQ(world->log.size(), static_cast<size_t>(GuideManager::kMaxGuideDepth));
+    // The next raise from the top works again.
+    world->log.clear();
+    manager.ShowGuide("X");
+    EXPECT_EQ(world->log.size(), static_cast<size_t>(GuideManager::kMaxGuideDepth));
+}
+
+TEST_F(GuideManagerTest, SampleGuideFilesLoad) {
+    for (const char* surface : {"hud", "sample_hall", "sample_room"}) {
+        const std::string path = std::string("surfaces/") + surface + "/tooltips.lua";
+        game_test::ServeFile(path, game_test::ReadFixture(DataFolder() + path));
+        world->directories[surface] = std::string("surfaces/") + surface;
+        manager.LoadSurfaceEntries(surface);
+        EXPECT_FALSE(manager.FindList(surface)->empty()) << surface;
+    }
+}
+
+}  // namespace
