@@ -798,8 +798,8 @@ void CheckUpdate(float elapsed) {
         gPipes.Run();
     if (gOptions.jigsaw >= 0 && gUpdates >= gOptions.jigsaw && (gUpdates - gOptions.jigsaw) % 10 == 0)
         gJigsaw.Run();
-    if (gUpdates == gCloseAt) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
-    if (gUpdates == gCloseAt + 20) PostClick(412, 464);
+    if (gCloseAt >= 0 && gUpdates == gCloseAt) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    if (gCloseAt >= 0 && gUpdates == gCloseAt + 20) PostClick(412, 464);
     ReportHud();
     for (const std::pair<long, std::string>& chunk : gOptions.chunks)
         if (gUpdates == chunk.first)
