@@ -232,6 +232,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.keys.push_back(LuaStep(value));
         else if (Option(argv[i], "--entry", &value))
             gOptions.entries.push_back(LuaStep(value));
+        else if (Option(argv[i], "--pipes", &value))
+            gOptions.pipes = std::atol(value);
+        else if (Option(argv[i], "--jigsaw", &value))
+            gOptions.jigsaw = std::atol(value);
     }
 }
 
@@ -633,18 +637,46 @@ struct PipesRound {
             pipes.GetPieceSet(*traced.front())->GetAnimation(lantern_works::AnimationType::atTint);
         if (tint) Line("pipes tint %g %g %g", tint->GetValue().x, tint->GetValue().y, tint->GetValue().z);
     }
+    // Every update while the failed valve's tint runs: it lasts 300 ms, which
+    // ten slow frames outlast.
+    void ProbeFailTint() {
+        if (step != kAwaitFirstQuestion || failTintSeen) return;
+        const boost::shared_ptr<lantern_works::PipeSurface> pipes = SceneAs<lantern_works::PipeSurface>();
+        if (!pipes || pipes->GetBoard().GetTracedPath().empty()) return;
+        failTintSeen = true;
+        Tint(*pipes);
+    }
+    bool failTintSeen = false;
+    static bool Settled(lantern_works::PipeSurface& pipes) {
+        for (lantern_works::PipePiece* piece : pipes.GetBoard().GetPieces())
+            if (!pipes.IsSettled(*piece)) return false;
+        return true;
+    }
+    // A click that turns the piece on, unless it already lies right.
+    static bool ClickIfWrong(lantern_works::PipeBoard& board, lantern_works::PipePiece& piece) {
+        if (piece.GetRotation() == piece.GetSolvedRotation()) return false;
+        // On the stroke, beside the middle of the entry side.
+        const lantern_works::PipeGeometry& g = board.GetGeometry();
+        const lantern_works::PipeEnd& entry = piece.GetEntry();
+        static const int kDx[4] = {0, 18, 0, -18}, kDy[4] = {-18, 0, 18, 0};
+        PostClick(g.CellX(entry.cell.i) + kDx[entry.side], g.CellY(entry.cell.j) + kDy[entry.side]);
+        return true;
+    }
     void Run() {
         const boost::shared_ptr<lantern_works::PipeSurface> pipes = SceneAs<lantern_works::PipeSurface>();
         if (!pipes) return;
         lantern_works::PipeBoard& board = pipes->GetBoard();
         switch (step) {
             case kFail:
+                // The first path piece put right, so that the failing valve
+                // traces something whatever the scramble.
+                if (!Settled(*pipes)) return;
+                if (ClickIfWrong(board, *board.GetPath().front())) return;
                 PostClick(784, 304);
                 step = kAwaitFirstQuestion;
                 return;
             case kAwaitFirstQuestion:
             case kAwaitSecondQuestion: {
-                if (step == kAwaitFirstQuestion && before.empty()) Tint(*pipes);
                 lantern_works::YesNoContent* question = ShownQuestion();
                 if (!question) return;
                 Line("pipes question");
@@ -667,22 +699,13 @@ struct PipesRound {
                 step = kAwaitSecondQuestion;
                 return;
             case kTurn:
-                for (lantern_works::PipePiece* piece : board.GetPieces())
-                    if (!pipes->IsSettled(*piece)) return;
+                if (!Settled(*pipes)) return;
                 if (!before.empty()) {
                     if (board.GetPieces() != before) Line("pipes rebuilt");
                     before.clear();
                 }
-                for (lantern_works::PipePiece* piece : board.GetPath()) {
-                    if (piece->GetRotation() == piece->GetSolvedRotation()) continue;
-                    // On the stroke, beside the middle of the entry side.
-                    const lantern_works::PipeGeometry& g = board.GetGeometry();
-                    const lantern_works::PipeEnd& entry = piece->GetEntry();
-                    static const int kDx[4] = {0, 18, 0, -18}, kDy[4] = {-18, 0, 18, 0};
-                    PostClick(g.CellX(entry.cell.i) + kDx[entry.side],
-                              g.CellY(entry.cell.j) + kDy[entry.side]);
-                    return;
-                }
+                for (lantern_works::PipePiece* piece : board.GetPath())
+                    if (ClickIfWrong(board, *piece)) return;
                 Line("pipes solved");
                 PostClick(784, 304);
                 step = kDone;
@@ -796,6 +819,7 @@ void CheckUpdate(float elapsed) {
             if (CheckHud* hud = FindCheckHud()) hud->ClickEntry(entry.second);
     if (gOptions.pipes >= 0 && gUpdates >= gOptions.pipes && (gUpdates - gOptions.pipes) % 10 == 0)
         gPipes.Run();
+    if (gOptions.pipes >= 0) gPipes.ProbeFailTint();
     if (gOptions.jigsaw >= 0 && gUpdates >= gOptions.jigsaw && (gUpdates - gOptions.jigsaw) % 10 == 0)
         gJigsaw.Run();
     if (gCloseAt >= 0 && gUpdates == gCloseAt) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
