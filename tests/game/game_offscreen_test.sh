@@ -9,9 +9,10 @@
 #          while paused closes the pause, saves the profile's progress and quits.
 # pointer: the pointer over the hall's lamp, off it and a click on it reach the container's set
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
-# fadein:  the hall fades in: still dark after 6 frames (about 100 ms; its pictures may also still be
-#          loading), its own colour after 60 (about 1 s), down to the bottom: the HUD starts hidden
-#          and the sample hall, no gameplay screen, does not show it.
+# fadein:  the hall comes in (a developer start walks in, so it slides in from the right): its right
+#          side still dark after 6 frames (about 100 ms; its pictures may also still be loading), its
+#          own colour after 60 (about 1 s), down to the bottom: the HUD starts hidden and the sample
+#          hall, no gameplay screen, does not show it.
 # dialog:  a 501 x 301 dialog on the dialogue layer: centred, framed by the border's pieces around
 #          (256, 228)-(769, 541) with the Close button at the middle of the bottom edge, and dimmed.
 # zoom:    on the sample room (cheat_sample_room), Lua opens the close-up: it zooms out of the
@@ -193,12 +194,14 @@ case "$CHECK" in
       expect_exit 0 "fadein$draw"
       [ -s "$SHOT" ] || fail "fadein: no screenshot after $draw frames"
       hall[$draw]="$(pixel 100 100)"
+      right[$draw]="$(pixel 900 100)"
       hud[$draw]="$(pixel 512 700)"
     done
     [ "${hall[60]}" = "47 35 58" ] || fail "fadein: the hall is ${hall[60]} after 60 frames, not its own colour"
     [ "${hud[60]}" = "90 70 50" ] || fail "fadein: the hall's bottom is ${hud[60]} after 60 frames, not its own colour"
-    read -r red _ <<<"${hall[6]}"
-    [ "$red" -lt 24 ] || fail "fadein: the hall is already ${hall[6]} after 6 frames"
+    [ "${right[60]}" = "47 35 58" ] || fail "fadein: the hall's right side is ${right[60]} after 60 frames"
+    read -r red _ <<<"${right[6]}"
+    [ "$red" -lt 24 ] || fail "fadein: the hall's right side is already ${right[6]} after 6 frames"
     ;;
   dialog)
     rm -f "$SHOT"
