@@ -334,11 +334,13 @@ case "$CHECK" in
     # Menu buttons: Play (512, 324), Exit (512, 564); the name field (512, 356) and OK (412, 464) of
     # the new-profile dialog; the Close (512, 477) of the map's first info window; the room's marker
     # (730, 465); the pause window's Menu (512, 454) and the Yes (422, 449) of its exit question.
-    # Each step waits out the opening scene's 2 s, the info window's 1 s and the transitions even
-    # at 10 ms a frame.
+    # The steps stand still at 500 until the map has come in (the opening scene and the chapter's
+    # title take 7 s), at 510 until its info window shows, at 640 until it has gone and at 800 until
+    # the room has come in; each other step waits out the transitions even at 10 ms a frame.
     run_game played --seconds=110 --screenshot="$SHOT" --screenshot-draw=50 \
-      --click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464 --click=600:512:477 \
-      --move=680:730:465 --click=700:730:465 --key=900:27 --click=1000:512:454 --click=1100:422:449 \
+      --click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464 --hold=500:map \
+      --hold=510:dialogue --click=620:512:477 --hold=640:-dialogue --move=680:730:465 --click=700:730:465 \
+      --hold=800:sample_room --key=900:27 --click=1000:512:454 --click=1100:422:449 \
       --click=1400:512:564 --click=1500:412:464
     expect_exit 0 played
     in_order played '^menu VER: 1\.27 \| profiles 0 ' '^modal new_profile_dialog$' '^modal game$' \
@@ -402,7 +404,12 @@ case "$CHECK" in
     # The placing sparkles over it leave the gem's green showing between them.
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "doors: no gem in the socket ($green green pixels)"
-    [ "$(pixel 450 620)" = "150 150 160" ] || fail "doors: the lever is not at its last point: $(pixel 450 620)"
+    # Dimmed by the close-up's overlay, the lever's stem still shows lighter than the floor.
+    read -r at450 _ <<<"$(pixel 450 620)"
+    read -r at350 _ <<<"$(pixel 350 620)"
+    read -r at250 _ <<<"$(pixel 250 620)"
+    [ "$at450" -gt $((at350 + 8)) ] && [ "$at450" -gt $((at250 + 8)) ] ||
+      fail "doors: the lever is not at its last point: red $at250 $at350 $at450 at x 250 350 450"
     ;;
   cutscene)
     rm -f "$SHOT"

@@ -69,6 +69,10 @@
 //   --pipes=N            from the Nth update, plays the pipes screen with real clicks: the valve on the
 //                        scrambled board, the reset question's Yes, then (asked again) its No, then
 //                        every path piece turned into place and the valve
+//   --hold=N:SCREEN      the steps above stand still after the Nth until SCREEN has come in (an
+//                        "exchanged SCREEN" line), then go on: their numbers count steps, which are
+//                        the updates but for those held (repeatable); SCREEN "dialogue" waits for
+//                        the dialogue layer shown in full, "-dialogue" for it hidden
 //   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
 //                        clicked until upright, then dragged onto its slot, until none is left
 
@@ -159,11 +163,17 @@ struct Options {
     std::vector<std::pair<long, std::string>> entries;
     long pipes = -1;
     long jigsaw = -1;
+    // Step, screen.
+    std::vector<std::pair<long, std::string>> holds;
 };
 
 Options gOptions;
 Clock::time_point gInitAt;
 long gUpdates = 0;
+// The scripted steps' count: the updates but for those a hold stood still.
+long gStep = 0;
+// The screen that came in last.
+std::string gLastScreen;
 long gDraws = 0;
 bool gTimeUp = false;
 
@@ -236,6 +246,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.pipes = std::atol(value);
         else if (Option(argv[i], "--jigsaw", &value))
             gOptions.jigsaw = std::atol(value);
+        else if (Option(argv[i], "--hold", &value))
+            gOptions.holds.push_back(LuaStep(value));
     }
 }
 
@@ -417,6 +429,7 @@ struct SetReports {
             new lantern_works::ParametricHandler<SetReports, Ptr>(this, &SetReports::Exchanged));
     }
     void Exchanged(Ptr surface) {
+        gLastScreen = surface->GetName().c_str();
         const lantern_works::ZoomInTransition* zoom =
             dynamic_cast<const lantern_works::ZoomInTransition*>(surface->GetAppearTransition());
         if (!zoom) {
@@ -794,6 +807,68 @@ void EndRound() {
     gCloseAt = gUpdates + 30;
 }
 
+// The dialogue layer's visibility; hidden without a game window.
+lantern_works::SurfaceVisibility::Visibility DialogueVisibility() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+        window ? window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+                     lantern_works::ContainerSurfaceType::kDialogue, true)
+               : boost::shared_ptr<lantern_works::DialogueSurface>();
+    return dialogue ? dialogue->GetVisibility() : lantern_works::SurfaceVisibility::kHidden;
+}
+
+// Whether the step just taken waits for its screen.
+bool Held() {
+    for (const std::pair<long, std::string>& hold : gOptions.holds) {
+        if (gStep != hold.first) continue;
+        if (hold.second == "dialogue") {
+            if (DialogueVisibility() != lantern_works::SurfaceVisibility::kShown) return true;
+        } else if (hold.second == "-dialogue") {
+            if (DialogueVisibility() != lantern_works::SurfaceVisibility::kHidden) return true;
+        } else if (gLastScreen != hold.second) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the options put on the step.
+void RunSteps() {
+    if (gStep == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    if (gStep == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (gStep == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    for (const std::array<long, 3>& click : gOptions.clicks)
+        if (gStep == click[0]) PostClick(int(click[1]), int(click[2]));
+    for (const std::array<long, 3>& move : gOptions.moves)
+        if (gStep == move[0]) PostMove(int(move[1]), int(move[2]));
+    for (const std::array<long, 3>& press : gOptions.presses)
+        if (gStep == press[0]) PostButton(int(press[1]), int(press[2]), {SDL_MOUSEBUTTONDOWN});
+    for (const std::array<long, 3>& release : gOptions.releases)
+        if (gStep == release[0]) PostButton(int(release[1]), int(release[2]), {SDL_MOUSEBUTTONUP});
+    if (gStep == gOptions.dialog[0]) ShowCheckDialog();
+    if (gStep == gOptions.timeUp) RunTimeUp();
+    for (const std::pair<long, std::string>& entry : gOptions.entries)
+        if (gStep == entry.first)
+            if (CheckHud* hud = FindCheckHud()) hud->ClickEntry(entry.second);
+    if (gOptions.pipes >= 0 && gStep >= gOptions.pipes && (gStep - gOptions.pipes) % 10 == 0)
+        gPipes.Run();
+    if (gOptions.pipes >= 0) gPipes.ProbeFailTint();
+    if (gOptions.jigsaw >= 0 && gStep >= gOptions.jigsaw && (gStep - gOptions.jigsaw) % 10 == 0)
+        gJigsaw.Run();
+}
+
+// Steps that must follow the HUD's report of the update.
+void RunLateSteps() {
+    for (const std::pair<long, std::string>& chunk : gOptions.chunks)
+        if (gStep == chunk.first)
+            if (KS50::TScript* script = lantern_works::GetGameScript())
+                script->DoLuaString(chunk.second.c_str());
+    for (const std::pair<long, std::string>& text : gOptions.texts)
+        if (gStep == text.first) PostText(text.second);
+    for (const std::pair<long, std::string>& key : gOptions.keys)
+        if (gStep == key.first) PostKey(SDL_Keycode(std::atol(key.second.c_str())));
+}
+
 void CheckUpdate(float elapsed) {
     ++gUpdates;
     if (gUpdates == 1) {
@@ -801,38 +876,15 @@ void CheckUpdate(float elapsed) {
         if (!window.empty()) Line("%s", window.c_str());
     }
     lantern_works::UpdateGame(elapsed);
-    if (gUpdates == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
-    if (gUpdates == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    if (gUpdates == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    for (const std::array<long, 3>& click : gOptions.clicks)
-        if (gUpdates == click[0]) PostClick(int(click[1]), int(click[2]));
-    for (const std::array<long, 3>& move : gOptions.moves)
-        if (gUpdates == move[0]) PostMove(int(move[1]), int(move[2]));
-    for (const std::array<long, 3>& press : gOptions.presses)
-        if (gUpdates == press[0]) PostButton(int(press[1]), int(press[2]), {SDL_MOUSEBUTTONDOWN});
-    for (const std::array<long, 3>& release : gOptions.releases)
-        if (gUpdates == release[0]) PostButton(int(release[1]), int(release[2]), {SDL_MOUSEBUTTONUP});
-    if (gUpdates == gOptions.dialog[0]) ShowCheckDialog();
-    if (gUpdates == gOptions.timeUp) RunTimeUp();
-    for (const std::pair<long, std::string>& entry : gOptions.entries)
-        if (gUpdates == entry.first)
-            if (CheckHud* hud = FindCheckHud()) hud->ClickEntry(entry.second);
-    if (gOptions.pipes >= 0 && gUpdates >= gOptions.pipes && (gUpdates - gOptions.pipes) % 10 == 0)
-        gPipes.Run();
-    if (gOptions.pipes >= 0) gPipes.ProbeFailTint();
-    if (gOptions.jigsaw >= 0 && gUpdates >= gOptions.jigsaw && (gUpdates - gOptions.jigsaw) % 10 == 0)
-        gJigsaw.Run();
+    const bool stepped = !Held();
+    if (stepped) {
+        ++gStep;
+        RunSteps();
+    }
     if (gCloseAt >= 0 && gUpdates == gCloseAt) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
     if (gCloseAt >= 0 && gUpdates == gCloseAt + 20) PostClick(412, 464);
     ReportHud();
-    for (const std::pair<long, std::string>& chunk : gOptions.chunks)
-        if (gUpdates == chunk.first)
-            if (KS50::TScript* script = lantern_works::GetGameScript())
-                script->DoLuaString(chunk.second.c_str());
-    for (const std::pair<long, std::string>& text : gOptions.texts)
-        if (gUpdates == text.first) PostText(text.second);
-    for (const std::pair<long, std::string>& key : gOptions.keys)
-        if (gUpdates == key.first) PostKey(SDL_Keycode(std::atol(key.second.c_str())));
+    if (stepped) RunLateSteps();
     gSetReports.Follow(lantern_works::GetGameWindow());
     gScreenReports.Report();
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
