@@ -12,6 +12,7 @@
 #include "implementation/VisualItemSurface.h"
 #include "implementation/surfaces/InfoWindowRequest.h"
 #include "implementation/surfaces/MapLocation.h"
+#include "implementation/surfaces/MapServices.h"
 
 namespace KS50 {
 class TTextGraphic;
@@ -21,7 +22,7 @@ namespace lantern_works {
 
 class Image;
 
-class MapSurface : public VisualItemSurface {
+class MapSurface : public VisualItemSurface, public MapServices {
 public:
     typedef std::map<KS50::str, std::unique_ptr<MapLocation>> MarkerMap;
 
@@ -40,10 +41,12 @@ public:
 
     // Updates the markers in place when the current block's areas still
     // match them, else makes them anew.
-    void BuildLocations();
+    void BuildLocations() override;
     // Hides the chapter path; unless initial, the pieces up to the next
     // chapter fade in once the whole map is open.
     void UpdateChapterPath(bool initial);
+    // The developer keys' redraw after a chapter change: the path fades in.
+    void UpdateChapterPath() override { UpdateChapterPath(false); }
     // False when the areas no longer match the markers one for one, or one
     // of them has no objects left.
     bool UpdateLocationMarkers(const PuzzleLogicalBlock::AreaList& areas);

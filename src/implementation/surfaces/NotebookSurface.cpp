@@ -214,6 +214,14 @@ void NotebookSurface::UpdateButtons() {
     FindButton(buttons, "right", true)->SetVisible(later);
 }
 
+void NotebookSurface::MovePages(const KS50::TVec2& delta) {
+    // The index picture; its page offset folds into the new place.
+    VisualItemSet* picture = pictureSets.size() > 4 ? pictureSets[4] : nullptr;
+    if (!picture) return;
+    picture->SetPosition(picture->GetCenter() + delta);
+    picture->SetOffset(KS50::TVec2(0, 0));
+}
+
 void NotebookSurface::ShowPage(bool immediate) {
     Reveal(headingSet, immediate);
     const uint32_t current = CurrentPage();

@@ -13,10 +13,11 @@
 #include "implementation/ButtonList.h"
 #include "implementation/VisualItemSurface.h"
 #include "implementation/surfaces/InfoWindowRequest.h"
+#include "implementation/surfaces/NotebookServices.h"
 
 namespace lantern_works {
 
-class NotebookSurface : public VisualItemSurface {
+class NotebookSurface : public VisualItemSurface, public NotebookServices {
 public:
     // One page of the kind table's "notebook_pages".
     struct DiaryPage {
@@ -50,6 +51,7 @@ public:
     void TurnToPage(uint32_t page);
     // Moves the index picture (a developer key).
     void MovePages(const KS50::TVec2& delta);
+    void MovePages(int32_t dx, int32_t dy) override { MovePages(KS50::TVec2(float(dx), float(dy))); }
 
     void OnRightClicked(const ItemButton::Ptr& button);
     void OnLeftClicked(const ItemButton::Ptr& button);

@@ -165,6 +165,9 @@ TEST_F(MapSurfaceTest, TheWholeMapRevealsThePathUpToTheNextChapter) {
     EXPECT_EQ(pieces(), "1110");
     map.UpdateChapterPath(true);
     EXPECT_EQ(pieces(), "0000");
+    // The developer keys reach it as a map service: the path after a chapter change.
+    static_cast<MapServices&>(map).UpdateChapterPath();
+    EXPECT_EQ(pieces(), "1110");
 }
 
 TEST_F(MapSurfaceTest, PointingAtMarkersEnlargesThemWithASoundForEachChange) {

@@ -204,3 +204,16 @@ TEST_F(NotebookSurfaceTest, PagesBeyondTheStoredFlagsNeverShow) {
 }
 
 }  // namespace
+
+TEST_F(NotebookSurfaceTest, TheDeveloperKeysMoveTheIndexPicture) {
+    NotebookSurface& notebook = Open();
+    VisualItemSet* picture = notebook.GetVisualItemManager()->GetSet("notebook_rg_piccontent5", false);
+    const KS50::TVec2 before = picture->GetCenter();
+    NotebookServices& services = notebook;
+    services.MovePages(0, -1);
+    services.MovePages(3, 0);
+    // Each step adds to the place the last one left.
+    const KS50::TVec2 after = picture->GetCenter();
+    EXPECT_FLOAT_EQ(after.x, before.x + 3);
+    EXPECT_FLOAT_EQ(after.y, before.y - 1);
+}
