@@ -10,6 +10,7 @@
 #include "core/assets/TAssetManager.h"
 #include "core/texture/TTexture.h"
 #include "engine/core/AmbientSound.h"
+#include "engine/core/Common.h"
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/BorderSurface.h"
@@ -93,7 +94,9 @@ TEST_F(SampleSurfacesTest, TheHallHasItsLampTitleGlowAndHum) {
     VisualItemSet* lamp = manager->GetSet("hall_pr_lamp", false);
     ASSERT_EQ(hall->GetActivityRegistry()->GetEntries().count(lamp), 1u);
     EXPECT_EQ(hall->GetActivityRegistry()->GetEntries().at(lamp).activityType, 3u);
-    EXPECT_EQ(manager->GetSet("hall_txt_title", false)->GetItem(0)->GetText(), "The hall");
+    // The title is a string of the table, not text of its own.
+    EXPECT_EQ(manager->GetSet("hall_txt_title", false)->GetItem(0)->GetText(),
+              Localize("sample_hall@ttl@title"));
     // The eye is the persistent "auxilary" manager's, copied into the hall.
     VisualItemSet* eye = manager->GetSet("hall_pr_eye", false);
     ASSERT_EQ(eye->GetSize(), 1u);

@@ -28,7 +28,7 @@ local items = {
     { item = "menu", states = { { state = 3500 } } },
     { item = "sample_hall", states = { { state = 3500 } },
       items = { "sample_hall_to_room", "sample_hall_to_zoom", "sample_hall_to_map", "sample_hall_lever",
-                "sample_hall_vase", "sample_hall_painting", "sample_hall_to_shore" } },
+                "sample_hall_vase", "sample_hall_painting", "sample_hall_to_shore", "sample_hall_to_talk" } },
     -- Each visit counts once half a second of play has passed there.
     { item = "sample_room", items = { "sample_room_to_hall" }, states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("sample_room_visits = (sample_room_visits or 0) + 1", 500)]] },
@@ -67,6 +67,8 @@ local items = {
     door("sample_hall_to_room", "hall_pr_door_room", "sample_hall"),
     door("sample_hall_to_zoom", "hall_pr_cabinet", "sample_hall"),
     door("sample_hall_to_map", "hall_pr_door_map", "sample_hall"),
+    -- The lamp opens the talk in the hall.
+    door("sample_hall_to_talk", "hall_pr_lamp", "sample_hall"),
 
     -- The inventory: the key from the search's two key pieces (its badge
     -- reads "1/2" after the first), the gem from its one piece.
@@ -150,6 +152,7 @@ return {
             { from = "map_notebook", to = "notebook" },
             { from = "sample_hall_to_shore", to = "sample_shore" },
             { from = "sample_shore_to_hall", to = "sample_hall" },
+            { from = "sample_hall_to_talk", to = "sample_talk" },
         },
         -- Looped sounds by screen: the hum is loud in the room, faint in the
         -- hall next door and silent elsewhere.

@@ -40,7 +40,7 @@ return {
     },
     surface_texts = {
         Items = {
-            { name = "hall_txt_title", text = { text = "The hall", x = 312, y = 40, width = 400, height = 60 } },
+            { name = "hall_txt_title", text = { text = "sample_hall@ttl@title", x = 312, y = 40, width = 400, height = 60 } },
         },
     },
     sound = {
