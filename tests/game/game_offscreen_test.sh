@@ -65,6 +65,9 @@
 # jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): each part clicked upright and dragged onto
 #          its slot, a click on another part while one turns ignored; the last one completes the
 #          picture.
+# jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
+#          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
+#          way back.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -489,6 +492,26 @@ case "$CHECK" in
     [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsaw: not six parts snapped to their slots"
     # The picture whole: its top band inside the first part.
     [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsaw: the picture is not whole at (300, 110): $(pixel 300 110)"
+    ;;
+  jewelplay)
+    # The board's own "StartPlayerInput" global is wrapped once the board has made it, so the run can
+    # wait for "go" however fast the host draws.
+    rm -f "$SHOT"
+    run_game jewelplay --seconds=60 --seed=7 --screenshot="$SHOT" --screenshot-draw=-1 \
+      "--hold=20:=StartPlayerInput ~= nil" \
+      "--lua=21:local start = StartPlayerInput StartPlayerInput = function() start() jb_go = true end" \
+      --hold=22:=jb_go --screenshot-step=23 --key=40:115 --inject-close=80 --click=100:412:464 \
+      cheat_jb_sample
+    expect_exit 0 jewelplay
+    in_order jewelplay '^screenshot ' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelplay: no leaving line in the log"
+    tile="90 70 110"
+    ground="50 35 25"
+    # Jewels lie on the plain tiles (1, 1) and (4, 4).
+    for at in "408 306" "564 462"; do
+      got="$(pixel $at)"
+      [ "$got" != "$tile" ] && [ "$got" != "$ground" ] || fail "jewelplay: no jewel at ($at): $got"
+    done
     ;;
   *)
     fail "unknown check $CHECK"

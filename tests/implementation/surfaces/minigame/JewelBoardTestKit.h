@@ -29,6 +29,9 @@ protected:
         minigame_test::MiniGameTest::SetUp();
         dialog_test::ServeDataFolder("surfaces/jb_sample");
         dialog_test::ServeDataFolder("icons/jewels");
+        // The board's own dialogs read their folders when it is built.
+        dialog_test::ServeDataFolder("dialog/specializations");
+        dialog_test::ServeDataFolder("scripts/dialogue_contents");
         game_test::ServeFile("scripts/surfaces/jewelboard_surface.lua",
                              surface_test::DataFile("scripts/surfaces/jewelboard_surface.lua"));
         game_test::ServeFile(
