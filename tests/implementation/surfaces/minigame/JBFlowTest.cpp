@@ -358,6 +358,23 @@ TEST_F(JBFlowTest, NoMovesBlinksABonusInStockOrLosesTheBoard) {
     EXPECT_EQ(board->GetState(), JBSurface::kWon);
 }
 
+TEST_F(JBFlowTest, NoOnTheLostDialogLeavesABonusBoardBackElseGoesToTheMap) {
+    const boost::shared_ptr<JBSurface> board = Playing();
+    ItemButton::Ptr none;
+    board->OnNoMovesLeft();
+    // The flow here knows no map: the switch shows in its message.
+    EXPECT_NE(game_test::FatalMessageOf([&] { board->GetLostContent()->OnNo(none); }).find("map"),
+              std::string::npos);
+    LogCapture capture;
+    board->SetName("jb_bonus_sample");
+    board->StartPlayerInput();
+    board->OnNoMovesLeft();
+    EXPECT_EQ(game_test::FatalMessageOf([&] { board->GetLostContent()->OnNo(none); }), "(none)");
+    EXPECT_EQ(LogCapture::Count("LEAVING BACK FROM JB: jb_bonus_sample"), 1);
+    EXPECT_TRUE(countdownHud.buttonsBlocked);
+    board->SetName("jb_sample");
+}
+
 TEST_F(JBFlowTest, TheLostDialogResumesTheBoardOnceWhenItHasGone) {
     const boost::shared_ptr<JBSurface> board = Playing();
     board->OnNoMovesLeft();
@@ -393,6 +410,49 @@ TEST_F(JBFlowTest, TheCellGlobalsCheckTheirCells) {
     // Filling the empty cell again.
     script->DoLuaString("AddSingleJewel(1,1,false)");
     EXPECT_TRUE(board->Board(1, 1).jewel);
+}
+
+TEST_F(JBFlowTest, BoardTipsPointAtTheirCellsOnTheirOwnBoards) {
+    const boost::shared_ptr<JBSurface> board = OpenBoard();
+    Flow(
+        "{ { LogicalItems = {"
+        " { item = 'jb_courtyard_empty_box', states = { { state = 4001 }, { state = 5000 } } },"
+        " { item = 'jb_treasury_burried', states = { { state = 4001 }, { state = 5000 } } } } } }");
+    PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("elsewhere");
+    // An empty tile at (0, 4), the sample's rocks at (2, 5) and (3, 1).
+    Grid grid = kNoLine;
+    grid[0] = "-ABC.A-";
+    Place(*board, grid);
+    board->RestoreObscurers();
+    board->StartPlayerInput();
+    struct Case {
+        const char* board;
+        uint32_t chapter;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"jb_courtyard", 4, "ShowTooltipAt( 564.000000, 254.000000, 'JbCourtyardEmptyBox') @500 []"},
+        {"jb_treasury", 3, "ShowTooltipAt( 616.000000, 358.000000, 'JbTreasuryBurried') @500 []"},
+        // Another board's name, or another chapter: no tip.
+        {"jb_sample", 4, nullptr},
+        {"jb_courtyard", 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.board << " chapter " << c.chapter);
+        GameState::Instance().GetDelayedCalls().clear();
+        board->SetName(c.board);
+        GameState::Instance().SetChapter(c.chapter);
+        board->ShowBoardTips();
+        EXPECT_EQ(Queued(), c.tip ? Lines{c.tip} : Lines{});
+    }
+    // Only in play.
+    GameState::Instance().GetDelayedCalls().clear();
+    board->SetName("jb_courtyard");
+    GameState::Instance().SetChapter(4);
+    board->SetState(JBSurface::kResolving);
+    board->ShowBoardTips();
+    EXPECT_TRUE(Queued().empty());
+    board->SetName("jb_sample");
 }
 
 TEST_F(JBFlowTest, TheIntroLeadsToTheChaptersBoard) {
