@@ -494,13 +494,13 @@ case "$CHECK" in
     [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsaw: the picture is not whole at (300, 110): $(pixel 300 110)"
     ;;
   jewelplay)
-    # The board's own "StartPlayerInput" global is wrapped once the board has made it, so the run can
-    # wait for "go" however fast the host draws.
+    # The scene API's "PlayActionSound" is wrapped before the board's time line can reach "go", so
+    # the run waits for "go" however fast or slow the host draws.
     rm -f "$SHOT"
     run_game jewelplay --seconds=60 --seed=7 --screenshot="$SHOT" --screenshot-draw=-1 \
-      "--hold=20:=StartPlayerInput ~= nil" \
-      "--lua=21:local start = StartPlayerInput StartPlayerInput = function() start() jb_go = true end" \
-      --hold=22:=jb_go --screenshot-step=23 --key=40:115 --inject-close=80 --click=100:412:464 \
+      "--hold=1:=PlayActionSound ~= nil" \
+      "--lua=2:local play = PlayActionSound PlayActionSound = function(name, ...) if name == 'go' then jb_go = true end return play(name, ...) end" \
+      --hold=3:=jb_go --screenshot-step=4 --key=20:115 --inject-close=60 --click=80:412:464 \
       cheat_jb_sample
     expect_exit 0 jewelplay
     in_order jewelplay '^screenshot ' '^shutdown$'
