@@ -455,6 +455,36 @@ TEST_F(JBFlowTest, BoardTipsPointAtTheirCellsOnTheirOwnBoards) {
     board->SetName("jb_sample");
 }
 
+TEST_F(JBFlowTest, AfterSevenIdleSecondsAHintShinesAMove) {
+    const boost::shared_ptr<JBSurface> board = Playing();
+    board->StartHintTimer(false);
+    // A later call keeps the first length.
+    board->StartHintTimer(true);
+    ASSERT_TRUE(board->GetHintTimer());
+    EXPECT_EQ(board->GetHintTimer()->GetDuration(), 7000u);
+    int elapsed = 0;
+    for (; elapsed < 10000 && !Heard("jb_hint"); elapsed += 30) {
+        Advance(30);
+        ClockStackGuard clock(ClockStack::ctGameClock);
+        board->Update();
+    }
+    EXPECT_TRUE(Heard("jb_hint"));
+    EXPECT_GE(elapsed, 7000 - 30);
+    const HintMove hint = board->GetStoredHint();
+    ASSERT_TRUE(hint.second.IsSet());
+    // The move is real: the swap makes a group.
+    EXPECT_TRUE(board->GetRules().FindMoveAt(hint.first.row, hint.first.column, false).second.IsSet());
+    const KeyedAnimation::Ptr shine =
+        board->FindSetAnimation(board->Board(hint.first.row, hint.first.column).jewel->set, "shine");
+    ASSERT_TRUE(shine);
+    EXPECT_TRUE(shine->GetSequencer()->IsRunning());
+    // Out of play no hint shows.
+    sounds.clear();
+    board->SetState(JBSurface::kResolving);
+    board->ShowHint();
+    EXPECT_FALSE(Heard("jb_hint"));
+}
+
 TEST_F(JBFlowTest, TheIntroLeadsToTheChaptersBoard) {
     const boost::shared_ptr<JBSurface> board = Board();
     EXPECT_EQ(JewelBoardContent::BoardOfChapter(3), "jb_treasury");
