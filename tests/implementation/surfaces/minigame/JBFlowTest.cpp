@@ -603,4 +603,48 @@ TEST_F(JBRoundTest, AShortBoardTimeRunsOutAndTheBoardRestarts) {
     EXPECT_TRUE(Full(*board));
 }
 
+// A 4 x 4 board of three plain types without covers, played by its hints
+// until every tile is gold; then the way back runs.
+TEST_F(JBRoundTest, ASmallBoardIsPlayedUntilWon) {
+    // The sample's animation tables stay.
+    std::string table = surface_test::DataFile("surfaces/jb_sample/board.lua");
+    const size_t from = table.find("jb_table = {");
+    const size_t to = table.find("jewel_table_animations");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    table.replace(from, to - from,
+                  "jb_table = {"
+                  " board_definition = { { 2, 2, 2, 2 }, { 2, 2, 2, 2 }, { 2, 2, 2, 2 }, { 2, 2, 2, 2 } },"
+                  " weights_table = { { jewel_name = 'ruby', jewel_weight = 1 },"
+                  " { jewel_name = 'emerald', jewel_weight = 1 },"
+                  " { jewel_name = 'sapphire', jewel_weight = 1 } },"
+                  " board_time = 90000 },\n    ");
+    game_test::ServeFile("surfaces/jb_sample/board.lua", table);
+    const boost::shared_ptr<JBSurface> board = Shown();
+    board->Start();
+    ASSERT_TRUE(RunUntil([&] { return board->GetState() == JBSurface::kPlaying; }));
+    int moves = 0;
+    for (; moves < 300 && board->GetState() == JBSurface::kPlaying; ++moves) {
+        const HintMove hint = board->FindAnyMove();
+        ASSERT_TRUE(hint.second.IsSet()) << "no move left after " << moves;
+        board->AttemptSwap(hint.first, hint.second,
+                           board->Board(hint.second.row, hint.second.column).IsEmptySlot());
+        ASSERT_TRUE(RunUntil([&] {
+            return board->GetState() == JBSurface::kPlaying || board->GetState() == JBSurface::kWon;
+        })) << "state "
+            << board->GetState() << " after " << moves;
+    }
+    ASSERT_EQ(board->GetState(), JBSurface::kWon) << moves << " moves";
+    for (const auto& row : board->GetRules().cells)
+        for (const JewelCell& cell : row) EXPECT_TRUE(cell.gold);
+    KS50::TScript* script = windowManager->GetScript();
+    script->DoLuaString("jb_left = nil function LeaveBackFrom(name) jb_left = name end");
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            std::unique_ptr<KS50::TLuaTable> globals(script->GetGlobalTable("_G"));
+            return std::string(globals->GetString("jb_left", "").c_str()) == "jb_sample";
+        },
+        400));
+}
+
 }  // namespace
