@@ -1609,7 +1609,7 @@ void JBSurface::ShowBoardTips() {
     const auto queueTip = [this](const BoardCell& at, const char* tip) {
         if (!at.IsSet()) return;
         const TVec2 center = CellCenter(at);
-        QueueIn(str::sprintf("ShowTooltipAt( %f, %f, '%s')", center.x, center.y, tip), 500, str());
+        QueueIn(str::getFormatted("ShowTooltipAt( %f, %f, '%s')", center.x, center.y, str(tip)), 500, str());
     };
     const auto showTip = [this](const BoardCell& at, const char* tip) {
         if (at.IsSet()) FindHud().ShowTooltipAt(CellCenter(at), tip);
