@@ -27,16 +27,7 @@ using namespace jewel_test;
 
 namespace {
 
-const Grid kNoLine = {
-    "-ABCDA-",  //
-    "ABCDABC",  //
-    "CDA#BDA",  //
-    "BCDACBD",  //
-    "DABAACB",  //
-    "-BDCAB-",  //
-};
-
-// The board's items, and the map a lost board may lead to.
+// The board's logical items: its end and its attempts.
 const char* const kItems =
     "{ { LogicalItems = {"
     " { item = 'jb_sample_minigame', states = { { state = 4001 }, { state = 5000 } } },"

@@ -22,16 +22,6 @@ using namespace jewel_test;
 
 namespace {
 
-// The sample's shape (outside corners, a gap at (2, 3)) filled with no line.
-const Grid kNoLine = {
-    "-ABCDA-",  //
-    "ABCDABC",  //
-    "CDA#BDA",  //
-    "BCDACBD",  //
-    "DABAACB",  //
-    "-BDCAB-",  //
-};
-
 class JBSurfaceTest : public JewelBoardTest {
 protected:
     // Each event unhandled by any other surface, on the game's clock as the

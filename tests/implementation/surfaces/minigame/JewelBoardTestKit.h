@@ -23,6 +23,16 @@ namespace jewel_test {
 
 typedef minigame_test::Lines Lines;
 
+// The sample's shape (outside corners, a gap at (2, 3)) filled with no line.
+inline const Grid kNoLine = {
+    "-ABCDA-",  //
+    "ABCDABC",  //
+    "CDA#BDA",  //
+    "BCDACBD",  //
+    "DABAACB",  //
+    "-BDCAB-",  //
+};
+
 class JewelBoardTest : public minigame_test::MiniGameTest {
 protected:
     void SetUp() override {
@@ -101,6 +111,7 @@ public:
         const KS50::TVec2 at = Center(board, row, column) + by;
         return KS50::TPoint(int32_t(at.x), int32_t(at.y));
     }
+
 protected:
     // The delayed calls stored for a surface not shown, as
     // "statement @delay [context]".
