@@ -535,6 +535,7 @@ CONFIRMATIONS = {
     "jewel_exit": (90, 60, 130),
     "game_reset": (130, 90, 40),
     "scrolling_exit": (40, 110, 110),
+    "jewel_skip": (110, 70, 40),
 }
 YES_COLOURS = {"": (40, 160, 60), "mo": (90, 210, 110), "cl": (20, 100, 40)}
 NO_COLOURS = {"": (170, 50, 50), "mo": (220, 100, 100), "cl": (110, 30, 30)}
@@ -854,6 +855,20 @@ def jigsaw():
     save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
 
 
+
+def jewel_board_dialog():
+    """The jewel board's intro: a panel, its grey regions and the two buttons."""
+    where = "dialog/specializations/jewel_board_dialog/images"
+    grey = (128, 128, 128)
+    save_asset(where, "panel.png", flat(440, 260, (80, 50, 110)))
+    save_asset(where, "dimensions.png", flat(440, 260, grey))
+    save_asset(where, "caption.png", flat(380, 40, grey))
+    save_asset(where, "text.png", flat(380, 100, grey))
+    for suffix, colour in YES_COLOURS.items():
+        save_asset(where, "yesbutton%s.png" % suffix, flat(140, 50, colour))
+    for suffix, colour in NO_COLOURS.items():
+        save_asset(where, "nobutton%s.png" % suffix, flat(140, 50, colour))
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -883,3 +898,4 @@ if __name__ == "__main__":
     jewel_board()
     pipes()
     jigsaw()
+    jewel_board_dialog()

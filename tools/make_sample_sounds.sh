@@ -161,3 +161,13 @@ hud_cue jb_wpearl_exploded synth 0.25 sine 1320 gain -12 fade 0.005 0.25 0.1
 hud_cue jb_wpearl_used synth 0.4 sine 440-1320 gain -12 fade 0.01 0.4 0.15
 hud_cue jb_beetle_explode synth 0.2 square 220 gain -16 fade 0.005 0.2 0.08
 hud_cue jb_beetle_fall synth 0.4 square 440-110 gain -16 fade 0.01 0.4 0.15
+# The jewel board's flow: "ready" and "go", the fill's patter and the fall's
+# thud, the time running out, the win, the board without moves and the hint.
+hud_cue ready synth 0.3 sine 523 gain -10 fade 0.01 0.3 0.1
+hud_cue go synth 0.3 sine 784 sine 1047 gain -10 fade 0.01 0.3 0.1
+hud_cue jb_startfall synth 0.08 sine 900-600 gain -16 fade 0.005 0.08 0.03
+hud_cue jb_fall synth 0.12 brownnoise gain -14 fade 0.005 0.12 0.06
+hud_cue jb_timesup synth 0.6 sawtooth 330-165 gain -14 fade 0.01 0.6 0.2
+hud_cue jb_win synth 0.6 sine 523-1047 gain -10 fade 0.01 0.6 0.2
+hud_cue jb_zeroswaps synth 0.4 square 196 gain -18 fade 0.01 0.4 0.15
+hud_cue jb_hint synth 0.15 sine 1760 gain -16 fade 0.005 0.15 0.05

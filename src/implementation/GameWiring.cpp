@@ -17,6 +17,7 @@
 #include "implementation/dialogs/CreditsContent.h"
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/JewelBoardContent.h"
 #include "implementation/dialogs/OptionsContent.h"
 #include "implementation/dialogs/PremiumContent.h"
 #include "implementation/dialogs/ResetGameContent.h"
@@ -213,6 +214,12 @@ void GameWiring::InitializeContent(const ContentPtr& content) {
 
 void GameWiring::ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) {
     if (content && container) lantern_works::ShowDialogueContent(content.get(), *container);
+}
+
+DialogMakers::ContentPtr GameWiring::MakeJewelBoardContent() {
+    const ContentPtr content(new JewelBoardContent());
+    content->Initialize();
+    return content;
 }
 
 void RemoveGameWiring() {

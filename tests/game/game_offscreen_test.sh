@@ -65,6 +65,9 @@
 # jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): each part clicked upright and dragged onto
 #          its slot, a click on another part while one turns ignored; the last one completes the
 #          picture.
+# jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
+#          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
+#          way back.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -489,6 +492,26 @@ case "$CHECK" in
     [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsaw: not six parts snapped to their slots"
     # The picture whole: its top band inside the first part.
     [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsaw: the picture is not whole at (300, 110): $(pixel 300 110)"
+    ;;
+  jewelplay)
+    # The scene API's "PlayActionSound" is wrapped before the board's time line can reach "go", so
+    # the run waits for "go" however fast or slow the host draws.
+    rm -f "$SHOT"
+    run_game jewelplay --seconds=60 --seed=7 --screenshot="$SHOT" --screenshot-draw=-1 \
+      "--hold=1:=PlayActionSound ~= nil" \
+      "--lua=2:local play = PlayActionSound PlayActionSound = function(name, ...) if name == 'go' then jb_go = true end return play(name, ...) end" \
+      --hold=3:=jb_go --screenshot-step=4 --key=20:115 --inject-close=60 --click=80:412:464 \
+      cheat_jb_sample
+    expect_exit 0 jewelplay
+    in_order jewelplay '^screenshot ' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelplay: no leaving line in the log"
+    tile="90 70 110"
+    ground="50 35 25"
+    # Jewels lie on the plain tiles (1, 1) and (4, 4).
+    for at in "408 306" "564 462"; do
+      got="$(pixel $at)"
+      [ "$got" != "$tile" ] && [ "$got" != "$ground" ] || fail "jewelplay: no jewel at ($at): $got"
+    done
     ;;
   *)
     fail "unknown check $CHECK"

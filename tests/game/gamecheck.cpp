@@ -72,7 +72,9 @@
 //   --hold=N:SCREEN      the steps above stand still after the Nth until SCREEN has come in (an
 //                        "exchanged SCREEN" line), then go on: their numbers count steps, which are
 //                        the updates but for those held (repeatable); SCREEN "dialogue" waits for
-//                        the dialogue layer shown in full, "-dialogue" for it hidden
+//                        the dialogue layer shown in full, "-dialogue" for it hidden; "=EXPR" waits for
+//                        the Lua expression EXPR of the window script to be true
+//   --screenshot-step=N  take --screenshot a few draws after the Nth step instead of at a draw
 //   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
 //                        clicked until upright, then dragged onto its slot, until none is left
 
@@ -92,6 +94,7 @@
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
+#include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TWindowManager.h"
@@ -165,6 +168,8 @@ struct Options {
     long jigsaw = -1;
     // Step, screen.
     std::vector<std::pair<long, std::string>> holds;
+    // The step after which --screenshot is taken (a few draws on); -1 by draw.
+    long screenshotStep = -1;
 };
 
 Options gOptions;
@@ -248,6 +253,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.jigsaw = std::atol(value);
         else if (Option(argv[i], "--hold", &value))
             gOptions.holds.push_back(LuaStep(value));
+        else if (Option(argv[i], "--screenshot-step", &value))
+            gOptions.screenshotStep = std::atol(value);
     }
 }
 
@@ -817,6 +824,15 @@ lantern_works::SurfaceVisibility::Visibility DialogueVisibility() {
     return dialogue ? dialogue->GetVisibility() : lantern_works::SurfaceVisibility::kHidden;
 }
 
+// Whether the Lua expression is true in the window script.
+bool LuaHolds(const std::string& expression) {
+    KS50::TScript* script = lantern_works::GetGameScript();
+    if (!script) return false;
+    script->DoLuaString(("gamecheck_hold = (" + expression + ") and 1 or 0").c_str());
+    std::unique_ptr<KS50::TLuaTable> globals(script->GetGlobalTable("_G"));
+    return globals && globals->GetNumber("gamecheck_hold", 0) != 0;
+}
+
 // Whether the step just taken waits for its screen.
 bool Held() {
     for (const std::pair<long, std::string>& hold : gOptions.holds) {
@@ -825,6 +841,8 @@ bool Held() {
             if (DialogueVisibility() != lantern_works::SurfaceVisibility::kShown) return true;
         } else if (hold.second == "-dialogue") {
             if (DialogueVisibility() != lantern_works::SurfaceVisibility::kHidden) return true;
+        } else if (hold.second[0] == '=') {
+            if (!LuaHolds(hold.second.substr(1))) return true;
         } else if (gLastScreen != hold.second) {
             return true;
         }
@@ -835,6 +853,7 @@ bool Held() {
 // What the options put on the step.
 void RunSteps() {
     if (gStep == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    if (gStep == gOptions.screenshotStep) gOptions.screenshotDraw = gDraws + 5;
     if (gStep == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     if (gStep == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     for (const std::array<long, 3>& click : gOptions.clicks)

@@ -99,6 +99,10 @@ local items = {
     { item = "jigsaw_sample", states = { { state = 3500 } } },
     { item = "pipes_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
     { item = "pipes_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
+    -- The sample jewel board's end (5000 once won) and its attempts after
+    -- boards without moves (4003 is the last).
+    { item = "jb_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "jb_sample_attempt", states = { { state = 4001 }, { state = 4002 }, { state = 4003 } } },
 }
 
 local function item_named(name)

@@ -42,7 +42,7 @@ return {
             { jewel_id = 0, jewel_name = "ice" },
             { jewel_id = 1, jewel_name = "rock" },
         },
-        board_time = 180000,
+        board_time = 90000,
     },
     jewel_table_animations = animations,
 }

@@ -141,6 +141,10 @@ public:
     virtual void SetResetButtonVisible(bool /*visible*/) {}
     virtual void SetSkipButtonVisible(bool /*visible*/) {}
     virtual void ShowJewelsCounter(bool /*show*/) {}
+    // Writes the milliseconds into the countdown's text.
+    virtual void UpdateTimerText(uint32_t /*ms*/) {}
+    // The button set of the jewel board's bonus (1 to 6); none without one.
+    virtual VisualItemSet* GetJewelBoardBonusSet(uint32_t /*bonus*/) { return nullptr; }
 };
 
 // Answers the HUD of the game window, or null when it has none that is a

@@ -96,7 +96,7 @@ public:
     void SetCountdown(int32_t ms) override { countdown.remaining = ms < 0 ? 0u : uint32_t(ms); }
     int32_t GetCountdown() override { return int32_t(countdown.remaining); }
     void TickCountdown();
-    void UpdateTimerText(uint32_t ms);
+    void UpdateTimerText(uint32_t ms) override;
     void SetCounterPaused(bool paused) override { countdown.paused = paused; }
     bool IsCounterPaused() override { return countdown.paused; }
     void ResumeCounter() override;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <lua.hpp>
 
+#include "core/foundation/LogLine.h"
 #include "core/foundation/TClock.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/lua/TScript.h"
@@ -14,6 +15,7 @@
 #include "engine/core/GameState.h"
 #include "engine/core/LuaReaders.h"
 #include "engine/core/Random.h"
+#include "engine/lo/LogicalSequence.h"
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/BasicSequencer.h"
@@ -23,8 +25,16 @@
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
+#include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/LwTextGraphic.h"
+#include "implementation/SurfaceContainer.h"
+#include "implementation/TransitionBase.h"
+#include "implementation/dialogs/DialogueShowing.h"
+#include "implementation/dialogs/JewelExitContent.h"
+#include "implementation/dialogs/JewelSkipContent.h"
+#include "implementation/dialogs/YesNoContent.h"
+#include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 
 namespace lantern_works {
@@ -41,6 +51,18 @@ const uint32_t kMaxUnsigned = 4294967295u;
 // sets too.
 const uint32_t kCellHitMode = 7;
 const KS50::TVec4 kPopupColor(0.88627f, 0.8745f, 0.549f, 1.0f);
+// The jewel board's timer kind in the game state.
+const uint32_t kBoardTimer = 2;
+const uint32_t kOneMinute = 60000;
+const char* const kReady = "particles/message_ready.lua";
+const char* const kGo = "particles/message_go.lua";
+const char* const kDust = "particles/jewel_dust.lua";
+// Where the board's big messages show, on the scene layer.
+const float kMessageX = 512.0f;
+const float kMessageY = 307.0f;
+// A logical item's state once done, and the lost board's last attempt.
+const uint32_t kItemDone = 5000;
+const uint32_t kLastAttempt = 4003;
 
 typedef ParametricHandler<JBSurface, Sequencer::Ptr> SequencerHandler;
 
@@ -71,9 +93,14 @@ KeyedAnimation::Key KeyAt(uint32_t time, float x, float y = 0.0f) {
 
 }  // namespace
 
-JBSurface::JBSurface(const KS50::str& surfaceRoot) : MiniGameSurface(surfaceRoot) {}
+JBSurface::JBSurface(const KS50::str& surfaceRoot)
+    : MiniGameSurface(surfaceRoot),
+      exitContent(new JewelExitContent()),
+      skipContent(new JewelSkipContent()),
+      lostContent(new YesNoContent()) {}
 
 JBSurface::~JBSurface() {
+    StopWatchingLostDialog();
     globals.Release();
     DeleteAllJewels();
     // Their sets went to the surface's manager, which deletes them.
@@ -107,34 +134,94 @@ void JBSurface::Initialize() {
     scorePopup = manager.GetSet("BlockScoreGained", true);
     if (scorePopup) scorePopup->SetEnabled(false);
 
-    globals.Install("UpdateBoardShape", [this](lua_State*) {
-        UpdateBoardShape();
-        return 0;
-    });
-    globals.Install("ClearExplosions", [this](lua_State*) {
-        ClearExplosions();
-        return 0;
-    });
-    globals.Install("ClearScorePopups", [this](lua_State*) {
-        ClearScorePopups();
-        return 0;
-    });
-    globals.Install("CheckForResults", [this](lua_State*) {
-        CheckForResults();
-        return 0;
-    });
+    InstallGlobals();
 
     FindHud().UpdateScoreCounter();
     FindHud().UpdateSpecialsCounter();
+    if (GameState::Exists()) GameState::Instance().SetTimer(kBoardTimer, boardTimeMs);
+    exitContent->Initialize();
+    skipContent->Initialize();
 
     coinSequencer = MakeBasicSequencer(100, 0, true, true);
     Subscribe(coinSequencer->GetEndEvent(), new SequencerHandler(this, &JBSurface::SpawnNextCoin));
+    lostContent->Initialize();
     ComputeBoardRect();
+}
+
+void JBSurface::InstallGlobals() {
+    const auto plain = [this](const char* name, void (JBSurface::*member)()) {
+        globals.Install(name, [this, member](lua_State*) {
+            (this->*member)();
+            return 0;
+        });
+    };
+    const auto cell = [this](const char* name, void (JBSurface::*member)(int32_t, int32_t)) {
+        globals.Install(name, [this, name, member](lua_State* state) {
+            const int32_t row = int32_t(luaL_checknumber(state, 1));
+            const int32_t column = int32_t(luaL_checknumber(state, 2));
+            if (CheckScriptCell(name, row, column)) (this->*member)(row, column);
+            return 0;
+        });
+    };
+    plain("StartPlayerInput", &JBSurface::StartPlayerInput);
+    plain("StartJewelBoard", &JBSurface::StartJewelBoard);
+    cell("RemoveGoldenTile", &JBSurface::RemoveGoldenTile);
+    plain("ClearScorePopups", &JBSurface::ClearScorePopups);
+    plain("ClearBoard", &JBSurface::ClearBoard);
+    plain("UpdateBoardShape", &JBSurface::UpdateBoardShape);
+    plain("ClearExplosions", &JBSurface::ClearExplosions);
+    globals.Install("AddSingleJewel", [this](lua_State* state) {
+        const int32_t row = int32_t(luaL_checknumber(state, 1));
+        const int32_t column = int32_t(luaL_checknumber(state, 2));
+        const bool first = lua_toboolean(state, 3) != 0;
+        if (!CheckScriptCell("AddSingleJewel", row, column)) return 0;
+        // The old jewel would be orphaned.
+        if (board[row][column].jewel) {
+            KS50::LogLine(
+                str::sprintf("AddSingleJewel: cell %i %i already holds a jewel", row, column).c_str());
+            return 0;
+        }
+        AddSingleJewel(row, column, first);
+        return 0;
+    });
+    globals.Install("AddNewJewels", [this](lua_State* state) {
+        AddNewJewels(lua_toboolean(state, 1) != 0);
+        return 0;
+    });
+    plain("CheckForResults", &JBSurface::CheckForResults);
+    globals.Install("JewelsFallenSound", [this](lua_State* state) {
+        JewelsFallenSound(lua_toboolean(state, 1) != 0);
+        return 0;
+    });
+    globals.Install("RemoveSingleJewel", [this](lua_State* state) {
+        const int32_t row = int32_t(luaL_checknumber(state, 1));
+        const int32_t column = int32_t(luaL_checknumber(state, 2));
+        if (!CheckScriptCell("RemoveSingleJewel", row, column)) return 0;
+        if (!board[row][column].jewel) {
+            KS50::LogLine(str::sprintf("RemoveSingleJewel: cell %i %i holds no jewel", row, column).c_str());
+            return 0;
+        }
+        RemoveSingleJewel(row, column);
+        return 0;
+    });
+    plain("ClearJewels", &JBSurface::ClearJewels);
+    globals.Install("DoFall", [this](lua_State* state) {
+        lua_pushboolean(state, Fall(false));
+        return 1;
+    });
+    plain("ShowUpgradesWindow", &JBSurface::ShowUpgradesWindow);
+}
+
+bool JBSurface::CheckScriptCell(const char* global, int32_t row, int32_t column) const {
+    if (rules.OnBoard(row, column)) return true;
+    KS50::LogLine(str::sprintf("%s: cell %i %i is off the board", global, row, column).c_str());
+    return false;
 }
 
 void JBSurface::Update() {
     MiniGameSurface::Update();
     if (coinSequencer) coinSequencer->Update();
+    if (hintTimer) hintTimer->Update();
 }
 
 // ---------------------------------------------------------------- the model
@@ -553,16 +640,19 @@ BoardCell JBSurface::GetDragTarget(const KS50::TPoint& point, VisualItemSet* ref
     return rules.DragTarget(delta, cell);
 }
 
+bool JBSurface::FreeSwapArmed() const {
+    return GameState::Exists() && GameState::Instance().GetArmedBonus() == 3;
+}
+
 bool JBSurface::TrySwap(const BoardCell& a, const BoardCell& b, bool testOnly) {
-    const bool freeSwap = GameState::Exists() && GameState::Instance().GetArmedBonus() == 3;
-    const JewelRules::SwapAnswer answer = rules.TrySwap(a, b, testOnly, freeSwap);
+    const JewelRules::SwapAnswer answer = rules.TrySwap(a, b, testOnly, FreeSwapArmed());
     if (answer == JewelRules::kSelectSecond) Select(b.row, b.column);
     return answer == JewelRules::kSwap;
 }
 
 void JBSurface::AttemptSwap(const BoardCell& a, const BoardCell& b, bool intoEmpty) {
     if (a == b) return;
-    const bool freeSwap = GameState::Exists() && GameState::Instance().GetArmedBonus() == 3;
+    const bool freeSwap = FreeSwapArmed();
     if (TrySwap(a, b, intoEmpty) || freeMove) {
         DoSwap(a, b, intoEmpty);
         rules.combo = 1;
@@ -612,11 +702,6 @@ void JBSurface::PlayMismatch(const BoardCell& cell, const BoardCell& toward) {
 
 void JBSurface::OnMismatchEnded(Sequencer::Ptr) { StartPlayerInput(); }
 
-void JBSurface::StartPlayerInput() {
-    state = kPlaying;
-    UnblockInput();
-}
-
 void JBSurface::CheckForResults() {
     if (state == kAbandoned || state == kPlaying || state == kWon) return;
     noMatchFill = false;
@@ -630,14 +715,17 @@ void JBSurface::CheckForResults() {
     }
     if (rounds > 0) {
         PlayMatchSound(rules.combo == 1);
-        // Re-rolling the marked cells comes with the bonuses.
+        if (!rules.marked.empty()) RerollMarkedCells();
         Queue("ClearExplosions();", uint32_t(longestExplosion));
         Queue("DoFall();", uint32_t(longestExplosion));
         ScoreMatchedCells();
         longestExplosion = 0;
+    } else if (Fall(true)) {
+        SettleAllJewels();
+        Queue("DoFall();", 100);
+    } else {
+        AddNewJewels(false);
     }
-    // Without a group the fall and the refill take over; they come with the
-    // fall.
 }
 
 bool JBSurface::ResolveNextGroup(bool afterSwap) {
@@ -953,6 +1041,646 @@ void JBSurface::SettleAllJewels() {
     for (auto& row : board)
         for (BoardSet& cell : row)
             if (cell.jewel) SettleJewel(cell.jewel->set, false);
+}
+
+// ---------------------------------------------------------- fall and refill
+
+bool JBSurface::Fall(bool testOnly) {
+    if (testOnly) {
+        JewelRules probe = rules;
+        return !probe.Fall(true).empty();
+    }
+    DropOutBottomJewels();
+    // The rules move the jewels in their grid; the sets follow.
+    const std::vector<JewelFall> falls = rules.Fall(false);
+    for (const JewelFall& fall : falls) MoveJewel(fall.from, fall.to, fall.first);
+    AddNewJewels(false);
+    return !falls.empty();
+}
+
+void JBSurface::MoveJewel(const BoardCell& from, const BoardCell& to, bool first) {
+    // The grid has moved the jewel and its mark already.
+    std::swap(board[to.row][to.column].jewel, board[from.row][from.column].jewel);
+    BoardJewel* jewel = board[to.row][to.column].jewel.get();
+    if (!jewel || !jewel->set) return;
+    SettleJewel(jewel->set, false);
+    const uint32_t steps = uint32_t(std::abs(to.column - from.column) + std::abs(to.row - from.row));
+    AnimateMove(CellCenter(to) - CellCenter(from), steps * 5 + 200, jewel->set, first);
+}
+
+void JBSurface::DropOutBottomJewels() {
+    for (const BoardCell& cell : rules.FindDropOuts()) DropOutJewel(cell.row, cell.column);
+}
+
+void JBSurface::DropOutJewel(int32_t row, int32_t column) {
+    BoardSet& cell = board[row][column];
+    if (!cell.jewel) return;
+    const uint32_t type = cell.jewel->type;
+    if (VisualItemSet* set = cell.jewel->set) {
+        AnimateMove(TVec2(0, 800), 1000, set, false);
+        explosions.push_back(set);
+    }
+    if (type < rules.types.size() && rules.types[type].count > 0) --rules.types[type].count;
+    cell.ForgetJewel();
+    const uint32_t power = type < rules.types.size() ? rules.types[type].power : 0;
+    if (power == JewelRules::kGold) PlaySound("jb_gold_fall");
+    if (power == JewelRules::kFire) PlaySound("jb_fire_fall");
+    if (power == JewelRules::kWhitePearl) PlaySound("jb_wpearl_exploded");
+}
+
+void JBSurface::AddNewJewels(bool initial) {
+    if (state == kAbandoned || state == kWon) return;
+    uint32_t longest = 0;
+    for (int32_t c = rules.Columns() - 1; c >= 0; --c)
+        longest = std::max(longest, QueueColumnFill(c, initial ? c : 1, initial));
+    if (initial && rules.Rows() > 0) {
+        for (int32_t i = 0; i < rules.Rows(); ++i)
+            QueueIn("PlayActionSound('jb_startfall',1)", uint32_t(i) * longest / uint32_t(rules.Rows()),
+                    "hud");
+    }
+    if (longest > 0) {
+        Queue("CheckForResults()", longest + 400);
+        Queue("JewelsFallenSound(false)", longest + 300);
+        return;
+    }
+    if (state != kFilling && !CheckAndFinish(false)) {
+        if (timeUpPending) {
+            state = kAbandoned;
+            TimeUp();
+            return;
+        }
+        if (!rules.marked.empty()) {
+            if (!CheckMarkedCells() && state != kFilling) StartPlayerInput();
+            return;
+        }
+        if (rules.FindLargestGroup()) {
+            rules.group.clear();
+            Queue("CheckForResults()", 400);
+        } else {
+            StartPlayerInput();
+        }
+    }
+    if (IsActive()) {
+        SettleAllJewels();
+        ShowBoardTips();
+    }
+}
+
+uint32_t JBSurface::QueueColumnFill(int32_t column, int32_t index, bool initial) {
+    uint32_t last = 0;
+    for (const FillStep& step : rules.QueueColumnFill(column, index, initial)) {
+        Queue(str::sprintf("AddSingleJewel(%i,%i,%s)", step.cell.row, step.cell.column,
+                           step.first ? "true" : "false"),
+              step.delay);
+        last = step.delay;
+    }
+    return last;
+}
+
+void JBSurface::AddSingleJewel(int32_t row, int32_t column, bool first) {
+    const BoardCell at{row, column};
+    const TVec2 center = CellCenter(at);
+    KS50::TMersenneTwister random;
+    random.Seed(NextSeed());
+    const float r = float(int32_t(random.NextReal53() * 81) - 40);
+    int32_t type = -1;
+    VisualItemSet* set = CreateJewel(type, at, false);
+    BoardSet& cell = board[row][column];
+    cell.PlaceJewel(set, uint32_t(type));
+    if (!set) return;
+    if (cell.Cell().iced || cell.Cell().buried) {
+        set->SetPosition(center);
+        return;
+    }
+    set->SetPosition(TVec2(center.x, r - 45));
+    const float distance = std::max(0.0f, 45 + center.y - r);
+    AnimateMove(TVec2(0, float(int32_t(distance))), 200, set, first);
+}
+
+VisualItemSet* JBSurface::CreateJewel(int32_t& type, const BoardCell& cell, bool noSpecials) {
+    const uint32_t picked =
+        noMatchFill ? PickUnmatchedType(cell.row, cell.column) : PickRandomJewel(!noSpecials, type);
+    type = int32_t(picked);
+    if (picked < rules.types.size()) ++rules.types[picked].count;
+    lastType = type;
+    return CloneJewel(picked);
+}
+
+uint32_t JBSurface::PickRandomJewel(bool allowSpecials, int32_t excluded) {
+    KS50::TMersenneTwister random;
+    random.Seed(NextSeed());
+    return rules.PickRandomJewel(allowSpecials, excluded, lastType, random);
+}
+
+uint32_t JBSurface::PickUnmatchedType(int32_t row, int32_t column) {
+    KS50::TMersenneTwister random;
+    random.Seed(NextSeed());
+    return rules.PickUnmatchedType(row, column, random);
+}
+
+void JBSurface::RerollMarkedCells() {
+    if (rerolled) return;
+    rerolled = true;
+    VisualItemManager& manager = *GetVisualItemManager();
+    for (const BoardCell& at : rules.marked) {
+        BoardSet& cell = board[at.row][at.column];
+        int32_t type = int32_t(cell.JewelType());
+        if (cell.jewel && type < int32_t(rules.types.size()) && rules.types[type].count > 0)
+            --rules.types[type].count;
+        cell.DeleteJewel(manager);
+        VisualItemSet* set = CreateJewel(type, at, true);
+        if (!set) continue;
+        set->SetPosition(CellCenter(at));
+        cell.PlaceJewel(set, uint32_t(type));
+        if (VisualItem* item = set->GetItem(0)) item->SetParticles("particles/prismatic_sparkling.lua", 0, 0);
+    }
+}
+
+bool JBSurface::CheckMarkedCells() {
+    if (state == kAbandoned || state == kPlaying || state == kWon) return false;
+    rules.group.clear();
+    for (const BoardCell& at : rules.marked) {
+        if (rules.FindMatchesAt(at.row, at.column, true, false)) {
+            rules.swapOrigin = at;
+            CheckForResults();
+            return true;
+        }
+    }
+    rules.group.clear();
+    return false;
+}
+
+// ------------------------------------------------------------------- hints
+
+void JBSurface::StartHintTimer(bool shortDelay) {
+    if (!hintTimer) {
+        hintTimer = MakeBasicSequencer(shortDelay ? 4000 : 7000, 0, true, false);
+        Subscribe(hintTimer->GetEndEvent(), new SequencerHandler(this, &JBSurface::OnHintTimerEnded));
+    }
+    hintTimer->Start();
+}
+
+void JBSurface::OnHintTimerEnded(Sequencer::Ptr) { ShowHint(); }
+
+HintMove JBSurface::FindAnyMove() {
+    KS50::TMersenneTwister random;
+    random.Seed(NextSeed());
+    return rules.FindAnyMove(random, FreeSwapArmed());
+}
+
+void JBSurface::ShowHint() {
+    if (state != kPlaying) return;
+    ScriptHelper* helper = ScriptHelper::Current();
+    const bool oracle = name == "jb_oracle";
+    HintMove move;
+    if (oracle && storedHint.second.IsSet() && boardPoints == 0 && helper &&
+        helper->GetLOState("jb_oracle_swap") == kItemDone) {
+        move = storedHint;
+    } else {
+        move = FindAnyMove();
+    }
+    const auto shine = [this](const BoardCell& at) {
+        BoardJewel* jewel = board[at.row][at.column].jewel.get();
+        const KeyedAnimation::Ptr animation =
+            jewel ? FindSetAnimation(jewel->set, "shine") : KeyedAnimation::Ptr();
+        if (!animation || !animation->GetSequencer() || animation->GetSequencer()->IsRunning()) return;
+        animation->GetSequencer()->SetLoopLimit(2);
+        animation->GetSequencer()->Start();
+    };
+    if (move.first.IsSet()) {
+        shine(move.first);
+        if (oracle) FindHud().ShowTooltipAt(CellCenter(move.first), "JbOracleSwap");
+    }
+    if (!move.second.IsSet()) {
+        OnNoMovesLeft();
+        return;
+    }
+    shine(move.second);
+    PlaySound("jb_hint");
+    storedHint = move;
+    StartHintTimer(false);
+}
+
+void JBSurface::OnNoMovesLeft() {
+    if (state == kWon || won) return;
+    PlaySound("jb_zeroswaps");
+    if (GameState::Exists()) {
+        const std::vector<int32_t>& counts = GameState::Instance().GetBonusCounts();
+        for (const uint32_t bonus : {6u, 1u, 2u, 3u, 4u, 5u}) {
+            if (bonus < counts.size() && counts[bonus] >= 1) {
+                // Without the bonus's button the player is not shown which
+                // one; the board stays in play all the same.
+                BlinkBonus(bonus);
+                return;
+            }
+        }
+    }
+    state = kLost;
+    ScriptHelper* helper = ScriptHelper::Current();
+    const str attemptItem = name + "_attempt";
+    const uint32_t attempt = helper ? helper->GetLOState(attemptItem) : 0;
+    const bool lastAttempt = attempt == kLastAttempt;
+    lostOnLastAttempt = lastAttempt;
+    lostContent->SetTitle(Localize("chapter_tally@dlc@jewel_board"));
+    lostContent->SetText(Localize(lastAttempt ? "jewel_board@dlc@last_attempt" : "jewel_board@dlc@no_turn"));
+    lostContent->yesHandler.reset(new SimpleHandler<JBSurface>(this, &JBSurface::OnLostYes));
+    lostContent->noHandler.reset(new SimpleHandler<JBSurface>(this, &JBSurface::OnLostNo));
+    GameWindow* window = GetGameWindow();
+    const boost::shared_ptr<DialogueSurface> dialogue =
+        window ? window->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true)
+               : boost::shared_ptr<DialogueSurface>();
+    if (dialogue) {
+        dialogue->ShowContent(lostContent.get());
+        PlaySoundFromDatabase("dialog_in", false, 1.0f, 0, 100);
+        window->GetContainer().PushActiveSurface(dialogue);
+        // One subscription per showing, dropped when it fires or the board goes.
+        StopWatchingLostDialog();
+        if (TransitionBase* transition = dialogue->GetDisappearTransition()) {
+            watchedDisappear = transition;
+            watchedDialogue = dialogue;
+            Subscribe(transition->GetFinishedEvent(),
+                      new SimpleHandler<JBSurface>(this, &JBSurface::OnLostDialogGone));
+        }
+    }
+    if (!lastAttempt && helper) helper->SetLOState(attemptItem, attempt + 1);
+}
+
+void JBSurface::BlinkBonus(uint32_t bonus) {
+    VisualItemSet* set = FindHud().GetJewelBoardBonusSet(bonus);
+    if (!set) return;
+    const Sequencer::Ptr sequencer = MakeBasicSequencer(2500, 0, true, false);
+    KeyedAnimation::Key tint[5];
+    const float colours[5][3] = {{1, 1, 1}, {1, 1, 0.5f}, {1, 0.5f, 1}, {0.5f, 1, 1}, {1, 1, 1}};
+    for (int i = 0; i < 5; ++i) {
+        tint[i] = KeyAt(uint32_t(i) * 500, colours[i][0], colours[i][1]);
+        tint[i].z = colours[i][2];
+    }
+    KeyedAnimation::Key fade[9];
+    for (int i = 0; i < 9; ++i) fade[i] = KeyAt(uint32_t(i) * 250, i % 2 ? 0.5f : 1.0f);
+    set->AddAnimation(AnimationType::atTint, MakeKeyedAnimation(tint, 5, sequencer, str()));
+    set->AddAnimation(AnimationType::atTransparency, MakeKeyedAnimation(fade, 9, sequencer, str()));
+    sequencer->Start();
+    if (ScriptHelper* helper = ScriptHelper::Current()) {
+        const TVec2 at = set->GetCenter();
+        helper->SpawnParticles(at.x, at.y, ContainerSurfaceType::kHud, "particles/explosion.lua", 1500, 1500);
+    }
+    PlaySound("jb_jwin");
+}
+
+void JBSurface::OnLostYes() { OnTimeOut(); }
+
+void JBSurface::OnLostNo() {
+    if (lostOnLastAttempt) {
+        SolveAndSkip();
+    } else if (NameContains(name, "bonus")) {
+        LeaveBoard();
+    } else {
+        GoToMap();
+    }
+}
+
+void JBSurface::OnLostDialogGone() {
+    StopWatchingLostDialog();
+    ResumeBoard();
+}
+
+void JBSurface::StopWatchingLostDialog() {
+    TransitionBase* transition = watchedDisappear;
+    watchedDisappear = nullptr;
+    const BasicSurface::Ptr dialogue = watchedDialogue.lock();
+    watchedDialogue.reset();
+    // The layer owns its transitions: they went with it.
+    if (transition && dialogue)
+        Unsubscribe(transition->GetFinishedEvent(), new SimpleHandler<JBSurface>(this, nullptr));
+}
+
+// -------------------------------------------------------------------- flow
+
+void JBSurface::QueueParticles(const char* file, uint32_t delay) {
+    if (ScriptHelper* helper = ScriptHelper::Current())
+        helper->DelaySpawnParticles(kMessageX, kMessageY, ContainerSurfaceType::kScene, file, 2200, 2200,
+                                    delay, str());
+}
+
+void JBSurface::SpawnMessage(const char* file, uint32_t duration) {
+    if (ScriptHelper* helper = ScriptHelper::Current())
+        helper->SpawnParticles(kMessageX, kMessageY, ContainerSurfaceType::kScene, file, duration, duration);
+}
+
+void JBSurface::Start() {
+    if (state != kIdle) return;
+    QueueIn("StartJewelBoard();", 2000, str());
+    QueueParticles(kReady, 3000);
+    QueueIn("PlayActionSound('ready',1);", 3000, str());
+    QueueParticles(kGo, 5000);
+    QueueIn("PlayActionSound('go',1);", 5000, str());
+    QueueIn("StartPlayerInput();", 6000, str());
+    ShowUpgradesWindow();
+    if (GameState::Exists()) GameState::Instance().SetActiveTimer(kBoardTimer);
+    HudLink& hud = FindHud();
+    hud.UpdateTimerText(GameState::Exists() ? GameState::Instance().GetTimer(kBoardTimer) : boardTimeMs);
+    hud.SetCounterPaused(true);
+}
+
+void JBSurface::ShowUpgradesWindow() {
+    // The shop's content comes with the bonuses; the board waits in Shop
+    // meanwhile, and "StartJewelBoard();" goes on from there.
+    shopOpened = true;
+    state = kShop;
+}
+
+void JBSurface::StartJewelBoard() {
+    if (state == kFilling || state == kPlaying || state == kResolving || state == kWon) return;
+    noMatchFill = true;
+    ClearExplosions();
+    RestoreBoardShape();
+    AddNewJewels(true);
+    if (rules.hasCovers) RestoreObscurers();
+    FindHud().PublishStatusText(Localize("hud@msg@jewelboard_started"));
+    const uint32_t chapter = GameState::Exists() ? GameState::Instance().GetChapter() : 0;
+    StartHintTimer(chapter == 1 && boardPoints == 0);
+    state = kFilling;
+}
+
+void JBSurface::StartPlayerInput() {
+    state = kPlaying;
+    if (GameState::Exists() && GameState::Instance().GetActiveTimer() != kBoardTimer)
+        GameState::Instance().SetActiveTimer(kBoardTimer);
+    UnblockInput();
+    FindHud().ResumeCounter();
+    if (hintTimer) hintTimer->Resume();
+    rerolled = false;
+}
+
+void JBSurface::PauseBoard() {
+    if (state != kPlaying && state != kResolving) return;
+    boardPaused = true;
+    for (auto& row : board)
+        for (BoardSet& cell : row) cell.HideJewel();
+    FindHud().SetCounterPaused(true);
+    if (hintTimer) hintTimer->Pause();
+}
+
+void JBSurface::ResumeBoard() {
+    if ((state != kPlaying && state != kResolving) || !boardPaused) return;
+    boardPaused = false;
+    for (auto& row : board)
+        for (BoardSet& cell : row) cell.ShowJewel();
+    FindHud().ResumeCounter();
+    if (hintTimer) hintTimer->Resume();
+}
+
+void JBSurface::Activate() {
+    MiniGameSurface::Activate();
+    HudLink& hud = FindHud();
+    hud.CancelJewelBoardBonus(true);
+    hud.ShowJewelBoardBonuses(true);
+    if (hud.GetHudMode() != 2) {
+        hud.SetHudMode(2);
+        hud.ApplyHudMode();
+    }
+    ResumeBoard();
+    if (!won) {
+        if (GameState::Exists()) GameState::Instance().SetActiveTimer(kBoardTimer);
+        hud.SetCounterPaused(true);
+    }
+    if (!noMatchFill && shopOpened && state != kShop && state != kAbandoned) hud.ResumeCounter();
+}
+
+void JBSurface::Deactivate() {
+    MiniGameSurface::Deactivate();
+    FindHud().CancelJewelBoardBonus(true);
+    if (GameState::Exists()) GameState::Instance().SetActiveTimer(0);
+    PauseBoard();
+}
+
+void JBSurface::TimeUp() {
+    timeUpPending = true;
+    if (state == kResolving) return;
+    ++attempts;
+    if (attempts > 2 && !(GameState::Exists() && GameState::Instance().IsGameComplete())) {
+        OfferSkip();
+        return;
+    }
+    state = kResolving;
+    MiniGameSurface::TimeUp();
+    if (GameState::Exists()) {
+        GameState::Instance().SetTimer(kBoardTimer, attempts * kOneMinute + boardTimeMs);
+        GameState::Instance().SetActiveTimer(0);
+    }
+    SpawnMessage("particles/message_time.lua", 2200);
+    PlaySound("jb_timesup");
+    timeUpPending = false;
+}
+
+void JBSurface::OfferSkip() {
+    BasicWindow* window = GetActiveWindow();
+    if (!window) return;
+    const boost::shared_ptr<DialogueSurface> dialogue =
+        window->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
+    if (!dialogue) return;
+    dialogue->ShowContent(skipContent.get());
+    dialogue->SetCloseButtonVisible(false);
+    window->GetContainer().PushActiveSurface(dialogue);
+}
+
+void JBSurface::OnTimeOut() {
+    AbandonBoard();
+    QueueIn("ShowUpgradesWindow();", 3100, str());
+    QueueIn("StartJewelBoard();", 4000, str());
+    QueueParticles(kReady, 4000);
+    QueueIn("PlayActionSound('ready',1);", 4000, str());
+    QueueParticles(kGo, 6000);
+    QueueIn("PlayActionSound('go',1);", 6000, str());
+    QueueIn("StartPlayerInput();", 7000, str());
+    if (GameState::Exists()) GameState::Instance().SetTimer(kBoardTimer, boardTimeMs);
+    lastType = -1;
+}
+
+void JBSurface::AbandonBoard() {
+    if (state == kAbandoned) return;
+    state = kAbandoned;
+    if (GameState::Exists()) GameState::Instance().SetActiveTimer(0);
+    BlockInput();
+    bool holdsJewels = false;
+    for (const auto& row : board)
+        for (const BoardSet& cell : row) holdsJewels = holdsJewels || cell.jewel;
+    if (holdsJewels) Queue("ClearBoard();", 200);
+    Queue("ClearJewels();", 2200);
+    if (rules.hasCovers) RemoveObscurers();
+    rules.marked.clear();
+    abandoned = true;
+    if (GameState::Exists()) GameState::Instance().SubtractScore(boardPoints, 1);
+    boardPoints = 0;
+    FindHud().UpdateScoreCounter();
+    Select(-1, -1);
+    state = kIdle;
+}
+
+void JBSurface::GiveUpBoard() {
+    if (state != kWon) AbandonBoard();
+    ClearGoldTiles();
+}
+
+void JBSurface::ClearJewels() {
+    clearing = true;
+    DeleteAllJewels();
+    for (JewelKind& type : rules.types) type.count = 0;
+    clearing = false;
+    UnblockInput();
+}
+
+void JBSurface::AskExit(const boost::shared_ptr<SimpleSubscriber>& handler) {
+    BasicWindow* window = GetActiveWindow();
+    if (!window) return;
+    const boost::shared_ptr<DialogueSurface> dialogue =
+        window->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
+    if (!dialogue) return;
+    exitContent->yesHandler = handler;
+    dialogue->ShowContent(exitContent.get());
+    dialogue->SetCloseButtonVisible(false);
+    window->GetContainer().PushActiveSurface(dialogue);
+}
+
+bool JBSurface::CheckAndFinish(bool skipped) {
+    MiniGameSurface::CheckAndFinish(skipped);
+    if (!skipped) {
+        for (const auto& row : rules.cells)
+            for (const JewelCell& cell : row)
+                if (cell.kind == 2 && !cell.gold) return false;
+    }
+    PlaySound("jb_win");
+    state = kWon;
+    if (hintTimer) hintTimer->Pause();
+    won = true;
+    HudLink& hud = FindHud();
+    const uint32_t remaining = uint32_t(std::max(0, hud.GetCountdown()));
+    if (GameState::Exists()) GameState::Instance().SetActiveTimer(0);
+    AddScore(int32_t(remaining / 1000 + 1000));
+    BlockInput();
+    SpawnMessage("particles/message_jewelboardcompleted.lua", 12000);
+    Queue("ClearBoard();", 2200);
+    Queue("ClearJewels();", 4200);
+    if (ScriptHelper* helper = ScriptHelper::Current()) helper->SetLOState(name + "_minigame", kItemDone);
+    hud.SetButtonsBlocked(true);
+    if (cutscene.byteLength() != 0) {
+        QueueIn("PrecacheAndSwitchTo(" + QuoteLuaString(cutscene) + ");", 5300, "hud");
+    } else {
+        QueueLeaveBack();
+    }
+    return true;
+}
+
+void JBSurface::QueueLeaveBack() {
+    KS50::LogLine(str::sprintf("LEAVING BACK FROM JB: %s", name.c_str()).c_str());
+    QueueIn("LeaveBackFrom(" + QuoteLuaString(name) + ");", 5300, "hud");
+}
+
+void JBSurface::LeaveBoard() {
+    FindHud().SetButtonsBlocked(true);
+    QueueLeaveBack();
+}
+
+void JBSurface::GoToMap() {
+    if (PuzzleLogicalSequence* flow = PuzzleLogicalSequence::GetInstance())
+        flow->SwitchToScreen("map", nullptr, true, str());
+}
+
+BoardCell JBSurface::FindJewelOfPower(uint32_t power) const {
+    for (size_t type = 0; type < rules.types.size(); ++type) {
+        if (rules.types[type].power != power) continue;
+        for (int32_t r = 0; r < rules.Rows(); ++r)
+            for (int32_t c = 0; c < rules.Columns(); ++c)
+                if (rules.At(r, c).jewel == type) return {r, c};
+    }
+    return BoardCell();
+}
+
+void JBSurface::ShowBoardTips() {
+    if (state != kPlaying || !GameState::Exists() || GameState::Instance().IsGameComplete()) return;
+    ScriptHelper* helper = ScriptHelper::Current();
+    if (!helper) return;
+    const auto first = [this](const std::function<bool(const JewelCell&)>& test) {
+        for (int32_t r = 0; r < rules.Rows(); ++r)
+            for (int32_t c = 0; c < rules.Columns(); ++c)
+                if (test(rules.At(r, c))) return BoardCell{r, c};
+        return BoardCell();
+    };
+    const auto queueTip = [this](const BoardCell& at, const char* tip) {
+        if (!at.IsSet()) return;
+        const TVec2 center = CellCenter(at);
+        QueueIn(str::getFormatted("ShowTooltipAt( %f, %f, '%s')", center.x, center.y, str(tip)), 500, str());
+    };
+    const auto showTip = [this](const BoardCell& at, const char* tip) {
+        if (at.IsSet()) FindHud().ShowTooltipAt(CellCenter(at), tip);
+    };
+    const auto item = [helper](const char* name) { return helper->GetLOState(name); };
+    switch (GameState::Instance().GetChapter()) {
+        case 1:
+            if (name == "jb_oracle" && item("jb_oracle_ctrl") == 4001 && item("jb_oracle_swap") == kItemDone)
+                ShowGuide("JbOracleCtrl");
+            break;
+        case 2:
+            if (name == "jb_underground_river" && item("jb_underground_river_coin") == 4001)
+                showTip(FindJewelOfPower(JewelRules::kGold), "JbUndergroundRiverCoin");
+            break;
+        case 3:
+            if (name == "jb_treasury" && item("jb_treasury_burried") == 4001)
+                queueTip(first([](const JewelCell& cell) { return cell.buried; }), "JbTreasuryBurried");
+            break;
+        case 4:
+            if (name == "jb_courtyard" && item("jb_courtyard_empty_box") == 4001)
+                queueTip(first([](const JewelCell& cell) { return JewelRules::IsEmptySlot(cell); }),
+                         "JbCourtyardEmptyBox");
+            break;
+        case 5:
+            if (name == "jb_gardenterrace" && item("jb_gardenterrace_time_jewel") == 4001)
+                showTip(FindJewelOfPower(JewelRules::kTime), "JbGardenTerraceTimeJewel");
+            break;
+        case 6:
+            if (name == "jb_gardenterrace_two" && item("jb_gardenterrace_two_frozen") == 4001)
+                queueTip(first([](const JewelCell& cell) { return cell.iced; }), "JbGardenTerraceTwoFrozen");
+            break;
+        case 7:
+            if (name == "jb_ancientcity" && item("jb_ancientcity_beetle_jewel") == 4001)
+                showTip(FindJewelOfPower(JewelRules::kBeetle), "JbAncientCityBeetleJewel");
+            break;
+        default:
+            break;
+    }
+}
+
+void JBSurface::ClearBoard() {
+    if (rules.Rows() == 0) return;
+    for (int32_t r = 0; r < rules.Rows(); ++r)
+        for (int32_t c = 0; c < rules.Columns(); ++c)
+            if (board[r][c].jewel)
+                Queue(str::sprintf("RemoveSingleJewel(%i,%i)", r, c),
+                      uint32_t(c * 20 + (rules.Rows() - r) * 100 + 200));
+}
+
+void JBSurface::RemoveSingleJewel(int32_t row, int32_t column) {
+    BoardSet& cell = board[row][column];
+    if (!cell.jewel) return;
+    if (VisualItemSet* set = cell.jewel->set) {
+        AnimateMove(TVec2(0, 650), 200, set, false);
+        explosions.push_back(set);
+    }
+    cell.ForgetJewel();
+}
+
+void JBSurface::RemoveGoldenTile(int32_t row, int32_t column) {
+    BoardSet& cell = board[row][column];
+    cell.MakeGap();
+    if (!cell.picture) return;
+    const Sequencer::Ptr sequencer = MakeBasicSequencer(200, 0, true, false);
+    const KeyedAnimation::Key keys[] = {KeyAt(0, 0, 0), KeyAt(200, 0, -800)};
+    cell.picture->AddAnimation(AnimationType::atPosition, MakeKeyedAnimation(keys, 2, sequencer, str()));
+    sequencer->Start();
+}
+
+void JBSurface::JewelsFallenSound(bool mute) {
+    if (!mute) PlaySound("jb_fall");
 }
 
 }  // namespace lantern_works

@@ -5,10 +5,12 @@
 // groups, breaks covers, turns cells gold and scores with combos and
 // pop-ups. The rules live in a JewelRules grid beside the item sets; this
 // class turns their outcomes into clones, animations, sounds and statements
-// queued through the scene API. The fall, the refill, the idle hint and the
-// board's flow (start, time-out, win) come on top of it.
+// queued through the scene API. On top of it: the fall, the refill, the idle
+// hint and the board's flow from the shop through "ready" and "go" to play,
+// time-outs, the skip dialog, giving up and the win.
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -29,8 +31,12 @@
 
 namespace lantern_works {
 
+class JewelExitContent;
+class JewelSkipContent;
+class TransitionBase;
 class VisualItemManager;
 class VisualItemSet;
+class YesNoContent;
 
 class JBSurface : public MiniGameSurface, public JewelBoardServices {
 public:
@@ -59,12 +65,70 @@ public:
     void OnMouseDown(const KS50::TPoint& point, bool& handled) override;
     void OnMouseUp(const KS50::TPoint& point, bool& handled) override;
     void OnMouseLeave() override;
+    void Activate() override;
+    void Deactivate() override;
     // The board's delayed statements keep running while it is away.
     bool UsesDelayedCalls() const override { return false; }
+    void OnGamePaused() override { PauseBoard(); }
+    void OnGameResumed() override { ResumeBoard(); }
 
     // The cheat window's free move.
     void SetNextSwapAccepted(int32_t accepted) override { freeMove = accepted != 0; }
     int32_t GetNextSwapAccepted() override { return freeMove ? 1 : 0; }
+    // The exit dialog's Yes: an unfinished board is abandoned; the gold
+    // tiles go.
+    void GiveUpBoard() override;
+    void AskExit(const boost::shared_ptr<SimpleSubscriber>& handler) override;
+    void PauseBoard() override;
+    void ResumeBoard() override;
+    void ShowHint() override;
+    // The shop itself comes with the bonuses; here the board waits in Shop.
+    void ShowUpgradesWindow() override;
+    void OnNoMovesLeft() override;
+
+    // The flow.
+    void Start() override;
+    void TimeUp() override;
+    void OnTimeOut() override;
+    bool CheckAndFinish(bool skipped) override;
+    void SolveAndSkip() override { CheckAndFinish(true); }
+    // The Lua globals "StartJewelBoard" and "StartPlayerInput"; the latter
+    // also ends every mismatch.
+    void StartJewelBoard();
+    void StartPlayerInput();
+    void OfferSkip();
+    void AbandonBoard();
+    void ClearJewels();
+    void LeaveBoard();
+    void GoToMap();
+    void ShowBoardTips();
+    // The Lua globals of the board's cells.
+    void ClearBoard();
+    void RemoveSingleJewel(int32_t row, int32_t column);
+    void RemoveGoldenTile(int32_t row, int32_t column);
+    void JewelsFallenSound(bool mute);
+
+    // The fall and the refill.
+    bool Fall(bool testOnly);
+    void MoveJewel(const BoardCell& from, const BoardCell& to, bool first);
+    void DropOutBottomJewels();
+    void DropOutJewel(int32_t row, int32_t column);
+    void AddNewJewels(bool initial);
+    uint32_t QueueColumnFill(int32_t column, int32_t index, bool initial);
+    int32_t FindFillSlot(int32_t column, bool passGaps) const { return rules.FindFillSlot(column, passGaps); }
+    void AddSingleJewel(int32_t row, int32_t column, bool first);
+    // type in: the type to avoid (-1 none); out: the type made.
+    VisualItemSet* CreateJewel(int32_t& type, const BoardCell& cell, bool noSpecials);
+    uint32_t PickRandomJewel(bool allowSpecials, int32_t excluded);
+    uint32_t PickUnmatchedType(int32_t row, int32_t column);
+    void RerollMarkedCells();
+    bool CheckMarkedCells();
+    // The idle hint.
+    void StartHintTimer(bool shortDelay);
+    HintMove FindAnyMove();
+    HintMove FindMoveAt(int32_t row, int32_t column) {
+        return rules.FindMoveAt(row, column, FreeSwapArmed());
+    }
 
     // The model.
     void LoadConfig();
@@ -128,11 +192,6 @@ public:
     void SettleAllJewels();
     bool UnmarkCell(const BoardCell& cell) { return rules.UnmarkCell(cell); }
     void MoveMark(const BoardCell& from, const BoardCell& to) { rules.MoveMark(from, to); }
-    // The flow's end of every mismatch; the flow issue makes it the start of
-    // the player's turn.
-    virtual void StartPlayerInput();
-    // The idle hint's timer; the hint comes with the fall.
-    virtual void StartHintTimer(bool /*shortDelay*/) {}
 
     // What tests and the flow read.
     JewelRules& GetRules() { return rules; }
@@ -155,6 +214,16 @@ public:
     bool HasCovers() const { return rules.hasCovers; }
     VisualItemSet* GetHoveredSet() const { return hovered; }
     void SetAbandoned(bool value) { abandoned = value; }
+    uint32_t GetAttempts() const { return attempts; }
+    void SetAttempts(uint32_t value) { attempts = value; }
+    bool IsWon() const { return won; }
+    bool IsShopOpened() const { return shopOpened; }
+    bool IsBoardPaused() const { return boardPaused; }
+    bool IsTimeUpPending() const { return timeUpPending; }
+    const HintMove& GetStoredHint() const { return storedHint; }
+    const Sequencer::Ptr& GetHintTimer() const { return hintTimer; }
+    YesNoContent* GetLostContent() const { return lostContent.get(); }
+    JewelSkipContent* GetSkipContent() const { return skipContent.get(); }
     // The jewel set of a new jewel of the type, cloned from its template.
     VisualItemSet* CloneJewel(uint32_t type);
 
@@ -179,6 +248,22 @@ protected:
     void OnMismatchEnded(Sequencer::Ptr);
     KS50::TVec2 CellCenter(const BoardCell& cell) const;
     void DeleteAllJewels();
+    bool FreeSwapArmed() const;
+    void InstallGlobals();
+    // A cell a script named: on the board, or a logged line.
+    bool CheckScriptCell(const char* global, int32_t row, int32_t column) const;
+    void QueueParticles(const char* file, uint32_t delay);
+    void SpawnMessage(const char* file, uint32_t duration);
+    void QueueLeaveBack();
+    void BlinkBonus(uint32_t bonus);
+    void OnHintTimerEnded(Sequencer::Ptr);
+    // The lost dialog's answers and its close.
+    void OnLostYes();
+    void OnLostNo();
+    void OnLostDialogGone();
+    void StopWatchingLostDialog();
+    // The type of the first jewel of the power on the board, rows first.
+    BoardCell FindJewelOfPower(uint32_t power) const;
 
     JewelRules rules;
     std::vector<std::vector<BoardSet>> board;
@@ -216,6 +301,21 @@ protected:
     // Set when the board is given up; the next start rebuilds its shape.
     bool abandoned = false;
     VisualItemSet* hovered = nullptr;
+    uint32_t attempts = 0;
+    bool timeUpPending = false;
+    bool won = false;
+    bool shopOpened = false;
+    bool rerolled = false;
+    bool lostOnLastAttempt = false;
+    Sequencer::Ptr hintTimer;
+    HintMove storedHint;
+    boost::shared_ptr<JewelExitContent> exitContent;
+    boost::shared_ptr<JewelSkipContent> skipContent;
+    boost::shared_ptr<YesNoContent> lostContent;
+    // The dialogue layer's disappear transition while the lost dialog is
+    // up, with the layer that owns it.
+    TransitionBase* watchedDisappear = nullptr;
+    boost::weak_ptr<BasicSurface> watchedDialogue;
     OwnedScriptGlobals globals;
 };
 

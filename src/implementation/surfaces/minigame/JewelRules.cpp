@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/LogLine.h"
+#include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/str.h"
 #include "engine/core/Common.h"
 
@@ -11,6 +13,11 @@ namespace lantern_works {
 namespace {
 
 const float kHalfCell = 26.0f;
+// Just under 2^-32: a 32-bit draw becomes a float in [0, 1].
+const double kDrawScale = 2.3283063671497593e-10;
+
+// A uniform 0 .. k - 1.
+uint32_t Uniform(KS50::TMersenneTwister& random, uint32_t k) { return uint32_t(random.NextReal53() * k); }
 
 }  // namespace
 
@@ -344,6 +351,160 @@ BoardCell JewelRules::DragTarget(const KS50::TVec2& delta, const BoardCell& cell
     if (!IsPlayable(target.row, target.column)) return BoardCell();
     const JewelCell& at = At(target);
     return at.buried || at.iced ? BoardCell() : target;
+}
+
+JewelRules::CellList JewelRules::FindDropOuts() const {
+    CellList leaving;
+    for (int32_t r = 0; r < Rows(); ++r) {
+        for (int32_t c = 0; c < Columns(); ++c) {
+            const JewelCell& cell = At(r, c);
+            if (cell.jewel >= types.size()) continue;
+            const bool lastRow = IsLastRow(r);
+            if (!lastRow && At(r + 1, c).kind >= 2) continue;
+            const uint32_t power = types[cell.jewel].power;
+            if (power == kPlain || power == kFire || power == kBeetle) continue;
+            // A white pearl over a gap waits for its own rule.
+            if (power == kWhitePearl && !lastRow && At(r + 1, c).kind == 1) continue;
+            leaving.push_back({r, c});
+        }
+    }
+    return leaving;
+}
+
+std::vector<JewelFall> JewelRules::Fall(bool testOnly) {
+    std::vector<JewelFall> falls;
+    for (int32_t c = Columns() - 1; c >= 0; --c) {
+        bool first = true;
+        for (int32_t r = Rows() - 1; r >= 0; --r) {
+            if (!IsEmptySlot(At(r, c))) continue;
+            for (int32_t above = r - 1; above >= 0; --above) {
+                const JewelCell& scanned = At(above, c);
+                if (scanned.kind < 2 || scanned.iced || scanned.buried) break;
+                if (scanned.jewel == kNoJewel) continue;
+                falls.push_back({{above, c}, {r, c}, first});
+                first = false;
+                if (!testOnly) SwapJewels({r, c}, {above, c});
+                break;
+            }
+            // A test leaves the grid as it is, so one jewel is enough.
+            if (testOnly && !falls.empty()) return falls;
+        }
+    }
+    return falls;
+}
+
+int32_t JewelRules::FindFillSlot(int32_t column, bool passGaps) const {
+    int32_t found = -1;
+    for (int32_t r = 0; r < Rows(); ++r) {
+        const JewelCell& cell = At(r, column);
+        if (cell.kind < 2) {
+            if (found >= 0 && !passGaps) break;
+            continue;
+        }
+        if (!IsEmptySlot(cell)) break;
+        found = r;
+    }
+    return found;
+}
+
+std::vector<FillStep> JewelRules::QueueColumnFill(int32_t column, int32_t index, bool initial) {
+    std::vector<FillStep> steps;
+    uint32_t delay = initial ? uint32_t(index) * 30 + 60 : uint32_t(index) * 20 + 40;
+    const uint32_t step = initial ? 60 : 40;
+    for (int32_t row = FindFillSlot(column, initial); row >= 0; row = FindFillSlot(column, initial)) {
+        steps.push_back({{row, column}, delay, steps.empty()});
+        JewelCell& cell = At(row, column);
+        cell.kind = cell.storedKind = 4;
+        delay += step;
+    }
+    return steps;
+}
+
+uint32_t JewelRules::PickRandomJewel(bool allowSpecials, int32_t excluded, int32_t lastType,
+                                     KS50::TMersenneTwister& random) const {
+    std::vector<float> weights(types.size(), 0.0f);
+    float total = 0.0f;
+    for (size_t i = 0; i < types.size(); ++i) {
+        const JewelKind& type = types[i];
+        if (int32_t(i) == lastType || int32_t(i) == excluded || type.count >= type.limit) continue;
+        if (type.power != kPlain) {
+            if (!allowSpecials) continue;
+            if (type.power == kFire && icedCount == 0) continue;
+            if (type.power == kBlackPearl) {
+                bool fewer = false;
+                for (const JewelKind& other : types)
+                    fewer = fewer || (other.power == kWhitePearl && other.count > type.count);
+                if (!fewer) continue;
+            }
+        }
+        weights[i] = type.weight;
+        total += type.weight;
+    }
+    const float draw = float(double(random.NextUInt32()) * kDrawScale);
+    const float threshold = draw * total;
+    float sum = 0.0f;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        sum += weights[i];
+        if (sum >= threshold) return uint32_t(i);
+    }
+    return types.empty() ? 0 : uint32_t(types.size() - 1);
+}
+
+uint32_t JewelRules::PickUnmatchedType(int32_t row, int32_t column, KS50::TMersenneTwister& random) const {
+    std::vector<uint32_t> plain;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i].power == kPlain) plain.push_back(uint32_t(i));
+    std::vector<uint32_t> candidates = plain;
+    const int32_t pairs[5][4] = {{1, 0, 2, 0}, {0, 1, 0, 2}, {-1, 0, -2, 0}, {0, -1, 0, -2}, {0, -1, 0, 1}};
+    for (const auto& pair : pairs) {
+        const int32_t r1 = row + pair[0], c1 = column + pair[1], r2 = row + pair[2], c2 = column + pair[3];
+        if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) continue;
+        const uint32_t value = At(r1, c1).jewel;
+        if (value != At(r2, c2).jewel) continue;
+        candidates.erase(std::remove(candidates.begin(), candidates.end(), value), candidates.end());
+    }
+    if (candidates.empty()) {
+        // Three plain types can all be taken by the pairs around a cell on a
+        // ragged board: the fill goes on with a line rather than stopping.
+        KS50::LogLine("Not enought jewels to generate a board, weird");
+        candidates = plain;
+        if (candidates.empty()) return 0;
+    }
+    return candidates[Uniform(random, uint32_t(candidates.size()))];
+}
+
+HintMove JewelRules::FindAnyMove(KS50::TMersenneTwister& random, bool freeSwap) {
+    swapOrigin = BoardCell();
+    const uint32_t order = Uniform(random, 4);
+    const bool rowsDown = order == 1 || order == 2;
+    const bool columnsDown = order == 2 || order == 3;
+    for (int32_t i = 0; i < Rows(); ++i) {
+        const int32_t r = rowsDown ? Rows() - 1 - i : i;
+        for (int32_t j = 0; j < Columns(); ++j) {
+            const int32_t c = columnsDown ? Columns() - 1 - j : j;
+            const HintMove move = FindMoveAt(r, c, freeSwap);
+            if (move.second.IsSet()) return move;
+        }
+    }
+    return HintMove();
+}
+
+HintMove JewelRules::FindMoveAt(int32_t row, int32_t column, bool freeSwap) {
+    HintMove move;
+    if (!IsPlayable(row, column) || IsEmptySlot(At(row, column))) return move;
+    const BoardCell cell{row, column};
+    const BoardCell swaps[] = {{row + 1, column}, {row - 1, column}, {row, column + 1}, {row, column - 1}};
+    for (const BoardCell& other : swaps) {
+        if (!OnBoard(other.row, other.column)) continue;
+        const bool found = TrySwap(cell, other, false, freeSwap) == kSwap;
+        swapOrigin = BoardCell();
+        if (found) return {cell, other};
+    }
+    if (At(cell).iced || At(cell).buried) return move;
+    const BoardCell steps[] = {{row, column + 1}, {row + 1, column}, {row - 1, column}};
+    for (const BoardCell& other : steps)
+        if (OnBoard(other.row, other.column) && IsEmptySlot(At(other))) return {cell, other};
+    return move;
 }
 
 }  // namespace lantern_works

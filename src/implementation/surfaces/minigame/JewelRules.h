@@ -4,13 +4,17 @@
 // finder, the swap test, what a matched group does to each of its cells and
 // the scoring of a pass. The board surface keeps its item sets beside this
 // grid and turns the outcomes into clones, animations, sounds and queued
-// statements. The fall, the refill, the hint scan and the bonus groups are
-// functions of this grid too when they come.
+// statements. The fall, the fill slots, the weighted pick and the hint scan
+// are functions of this grid too.
 
 #include <cstdint>
 #include <vector>
 
 #include "core/foundation/TVector.h"
+
+namespace KS50 {
+class TMersenneTwister;
+}
 
 namespace lantern_works {
 
@@ -70,6 +74,26 @@ struct CellOutcome {
     // kExplode: the beetle leaves the board.
     bool beetleLeaves = false;
     bool scored = false;
+};
+
+// A jewel falling from one cell to another; first is the column's first.
+struct JewelFall {
+    BoardCell from;
+    BoardCell to;
+    bool first = false;
+};
+
+// One reserved cell of a column's refill and when its jewel comes.
+struct FillStep {
+    BoardCell cell;
+    uint32_t delay = 0;
+    bool first = false;
+};
+
+// A possible move: the first cell's jewel goes to the second cell.
+struct HintMove {
+    BoardCell first;
+    BoardCell second;
 };
 
 // One scored cell of a pass.
@@ -187,6 +211,40 @@ public:
     // times the combo; each cell adds its gold points and turns gold. Clears
     // the queue and raises the combo up to 10. total gets the sum.
     std::vector<CellScore> ScorePass(int32_t& total);
+
+    // The jewels that leave the board before a fall: on the last row or above
+    // a cell below kind 2, except plain jewels, fire and beetles, and a white
+    // pearl above a gap.
+    CellList FindDropOuts() const;
+    // One fall pass, columns from the last, rows from the bottom: each empty
+    // slot takes the first jewel above it; gaps, outside cells and covers
+    // stop the scan. Unless test only the jewels move in the grid.
+    std::vector<JewelFall> Fall(bool testOnly);
+    // The lowest empty slot from the top of the column before a jewel, a
+    // reserved cell or (once a slot is found, unless passing gaps) a cell
+    // below kind 2; -1 for none.
+    int32_t FindFillSlot(int32_t column, bool passGaps) const;
+    // Reserves the column's fill slots (kind 4) and answers when each gets
+    // its jewel: from index x 30 + 60 ms in steps of 60 at the first fill,
+    // else from index x 20 + 40 ms in steps of 40.
+    std::vector<FillStep> QueueColumnFill(int32_t column, int32_t index, bool initial);
+    // The weighted pick of a new jewel's type, never the last type, the
+    // excluded one or a type at its limit; specials only when allowed and
+    // while their power may come (fire while ice is left, black pearls
+    // while fewer than white ones). Type 0 when every weight is 0.
+    uint32_t PickRandomJewel(bool allowSpecials, int32_t excluded, int32_t lastType,
+                             KS50::TMersenneTwister& random) const;
+    // A plain type that makes no line at the cell with the pairs below, to
+    // the right, above, to the left and on both sides; when the pairs
+    // exclude every plain type, any plain type (logged).
+    uint32_t PickUnmatchedType(int32_t row, int32_t column, KS50::TMersenneTwister& random) const;
+    // A move the player can make, scanning every cell in one of four orders
+    // the generator picks; none (both cells unset) on a dead board.
+    HintMove FindAnyMove(KS50::TMersenneTwister& random, bool freeSwap);
+    // The move from the cell: a swap with the neighbour below, above, right
+    // or left that makes a group, else for an uncovered cell a step into an
+    // empty slot right, below or above. The swap origin stays unset.
+    HintMove FindMoveAt(int32_t row, int32_t column, bool freeSwap);
 
     // The cell a drag reaches from cell, with delta the reference position
     // minus the pointer; none within half a cell, off the board, on a cell

@@ -22,16 +22,6 @@ using namespace jewel_test;
 
 namespace {
 
-// The sample's shape (outside corners, a gap at (2, 3)) filled with no line.
-const Grid kNoLine = {
-    "-ABCDA-",  //
-    "ABCDABC",  //
-    "CDA#BDA",  //
-    "BCDACBD",  //
-    "DABAACB",  //
-    "-BDCAB-",  //
-};
-
 class JBSurfaceTest : public JewelBoardTest {
 protected:
     // Each event unhandled by any other surface, on the game's clock as the
@@ -85,8 +75,8 @@ TEST_F(JBSurfaceTest, TheSampleBoardLoadsThroughTheFactory) {
     EXPECT_EQ(rules.types[9].power, uint32_t(JewelRules::kBeetle));
     ASSERT_NE(board->GetObscurer(0), nullptr);
     EXPECT_EQ(board->GetObscurer(1)->name, "rock");
-    EXPECT_EQ(board->GetBoardTimeMs(), 180000u);
-    EXPECT_EQ(board->GetBoardTime(), 180000u);
+    EXPECT_EQ(board->GetBoardTimeMs(), 90000u);
+    EXPECT_EQ(board->GetBoardTime(), 90000u);
     EXPECT_EQ(board->GetCutscene(), "");
     // The templates stay hidden; the jewels' tables were found.
     EXPECT_FALSE(board->GetJewelTypes()[0]->templateSet->IsEnabled());
@@ -548,7 +538,7 @@ TEST_F(JBSurfaceTest, HoverStopsAtTheBoardsEdges) {
 
 TEST_F(JBSurfaceTest, DefaultsAndTheJewelsOwners) {
     std::string board = surface_test::DataFile("surfaces/jb_sample/board.lua");
-    board.replace(board.find("board_time = 180000,"), 20, "cutscene_on_end = \"map\",");
+    board.replace(board.find("board_time = 90000,"), 19, "cutscene_on_end = \"map\",");
     game_test::ServeFile("surfaces/jb_sample/board.lua", board);
     const boost::shared_ptr<JBSurface> jb = LoadBoard();
     EXPECT_EQ(jb->GetBoardTimeMs(), 600u);

@@ -23,12 +23,25 @@ namespace jewel_test {
 
 typedef minigame_test::Lines Lines;
 
+// The sample's shape (outside corners, a gap at (2, 3)) filled with no line.
+inline const Grid kNoLine = {
+    "-ABCDA-",  //
+    "ABCDABC",  //
+    "CDA#BDA",  //
+    "BCDACBD",  //
+    "DABAACB",  //
+    "-BDCAB-",  //
+};
+
 class JewelBoardTest : public minigame_test::MiniGameTest {
 protected:
     void SetUp() override {
         minigame_test::MiniGameTest::SetUp();
         dialog_test::ServeDataFolder("surfaces/jb_sample");
         dialog_test::ServeDataFolder("icons/jewels");
+        // The board's own dialogs read their folders when it is built.
+        dialog_test::ServeDataFolder("dialog/specializations");
+        dialog_test::ServeDataFolder("scripts/dialogue_contents");
         game_test::ServeFile("scripts/surfaces/jewelboard_surface.lua",
                              surface_test::DataFile("scripts/surfaces/jewelboard_surface.lua"));
         game_test::ServeFile(
@@ -98,6 +111,7 @@ public:
         const KS50::TVec2 at = Center(board, row, column) + by;
         return KS50::TPoint(int32_t(at.x), int32_t(at.y));
     }
+
 protected:
     // The delayed calls stored for a surface not shown, as
     // "statement @delay [context]".
