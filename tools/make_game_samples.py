@@ -854,6 +854,60 @@ def jigsaw():
     save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
 
 
+# The code lock: a 600 x 400 keypad close-up, ten 64-pixel keys marked by
+# their digit's number of dots, five stars above them and the secret behind.
+CODE_KEY = 64
+
+
+def key_face(digit, lit):
+    ground = (230, 200, 120, 255) if lit else (120, 110, 100, 255)
+
+    def paint(d):
+        d.rounded_rectangle([0, 0, CODE_KEY - 1, CODE_KEY - 1], 10, fill=ground, outline=(40, 30, 20, 255), width=3)
+        d.text((CODE_KEY // 2 - 3, 6), str(digit), fill=(20, 20, 20, 255))
+        for n in range(digit):
+            x, y = 12 + (n % 5) * 9, 30 + (n // 5) * 12
+            d.ellipse([x, y, x + 6, y + 6], fill=(20, 20, 20, 255))
+    return shape(CODE_KEY, CODE_KEY, paint)
+
+
+def codelock():
+    save("codelock_sample", "codelock_background.png", banded(600, 400, (70, 75, 85), (35, 38, 45), 4))
+    for digit in range(10):
+        save("codelock_sample", "button%dna.png" % digit, key_face(digit, False))
+        save("codelock_sample", "button%dmo.png" % digit, key_face(digit, True))
+    save("codelock_sample", "star.png", shape(32, 32, lambda d: d.polygon(
+        [(16, 0), (20, 11), (32, 12), (22, 19), (26, 31), (16, 24), (6, 31), (10, 19), (0, 12), (12, 11)],
+        fill=(250, 220, 60, 255))))
+    save("codelock_sample", "secret.png", shape(120, 80, lambda d: (
+        d.rectangle([0, 0, 119, 79], fill=(240, 230, 200, 255), outline=(80, 60, 30, 255), width=4),
+        d.line([16, 24, 104, 24], fill=(80, 60, 30, 255), width=3),
+        d.line([16, 44, 90, 44], fill=(80, 60, 30, 255), width=3))))
+
+
+# The token board: 64-pixel cells drawn on the background, two of the 4 x 3
+# left out, and three 36-pixel tokens of distinct colours.
+TOKEN_BOARD = [[1, 1, 0, 1], [1, 1, 1, 1], [1, 0, 1, 1]]
+
+
+def tokens():
+    background = banded(1024, 768, (40, 60, 45), (20, 30, 22), 8)
+    draw = ImageDraw.Draw(background)
+    draw.rectangle([56, 96, 104, 224], outline=(120, 140, 120), width=2)
+    for r, row in enumerate(TOKEN_BOARD):
+        for c, value in enumerate(row):
+            if value:
+                x, y = 480 + 64 * c, 200 + 64 * r
+                draw.rectangle([x + 2, y + 2, x + 61, y + 61], fill=(200, 190, 160), outline=(90, 80, 60), width=2)
+    save("tokens_sample", "tokens_background.png", background)
+    save("tokens_sample", "cell.png", flat(64, 64, (200, 190, 160)))
+    save("tokens_sample", "shadow.png", shape(64, 64, lambda d: d.rectangle([0, 0, 63, 63], fill=(0, 0, 0, 80))))
+    for k, colour in enumerate(((210, 50, 50), (50, 170, 70), (50, 90, 210))):
+        save("tokens_sample", "token%d.png" % (k + 1), shape(36, 36, lambda d, colour=colour: d.ellipse(
+            [1, 1, 34, 34], fill=colour + (255,), outline=(20, 20, 20, 255), width=2)))
+    save("tokens_sample", "toplevel.png", shape(4, 4, lambda d: None))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -883,3 +937,5 @@ if __name__ == "__main__":
     jewel_board()
     pipes()
     jigsaw()
+    codelock()
+    tokens()

@@ -112,6 +112,8 @@ return {
     bp_jigsawmap_place = { "sounds/button_click3.ogg" },
     bp_jigsawmap_wrong = { "sounds/bad_click.ogg" },
     jigsaw_sample_place = { "sounds/jb_gold_awarded.ogg" },
+    bp_tokens_take = { "sounds/button_click2.ogg" },
+    bp_tokens_place = { "sounds/jb_gold_awarded.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

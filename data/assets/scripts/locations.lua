@@ -97,6 +97,16 @@ local items = {
     { item = "jigsaw_sample", states = { { state = 3500 } } },
     { item = "pipes_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
     { item = "pipes_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
+    -- The token and atom boards, the similarity and code-lock close-ups, and
+    -- the items their ends set.
+    { item = "tokens_sample", states = { { state = 3500 } } },
+    { item = "atoms_sample", states = { { state = 3500 } } },
+    { item = "similarity_sample", states = { { state = 3501 } } },
+    { item = "codelock_sample", states = { { state = 3501 } } },
+    { item = "tokens_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "tokens_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "e1chapter2end", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "fisuspectnamevic1", states = { { state = 4001 }, { state = 1004 } } },
 }
 
 local function item_named(name)

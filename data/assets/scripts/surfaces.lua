@@ -22,4 +22,6 @@ Surfaces = {
     { name = "jb_sample", script = "surfaces/jb_sample/definition.lua" },
     { name = "pipes_sample", script = "surfaces/pipes_sample/definition.lua" },
     { name = "jigsaw_sample", script = "surfaces/jigsaw_sample/definition.lua" },
+    { name = "codelock_sample", script = "surfaces/codelock_sample/definition.lua" },
+    { name = "tokens_sample", script = "surfaces/tokens_sample/definition.lua" },
 }

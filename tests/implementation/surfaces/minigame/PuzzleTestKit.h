@@ -56,6 +56,8 @@ protected:
             "scripts/surfaces.lua",
             "Surfaces = { { name = 'pipes_sample', script = 'surfaces/pipes_sample/definition.lua' },"
             " { name = 'jigsaw_sample', script = 'surfaces/jigsaw_sample/definition.lua' },"
+            " { name = 'codelock_sample', script = 'surfaces/codelock_sample/definition.lua' },"
+            " { name = 'tokens_sample', script = 'surfaces/tokens_sample/definition.lua' },"
             " { name = 'hud', script = 't/hud.lua' },"
             // The sample location's other screens, plain.
             " { name = 'menu', script = 't/scene.lua' }, { name = 'map', script = 't/scene.lua' },"
@@ -108,6 +110,27 @@ protected:
         // The first visit's info window is not the puzzles' business.
         lantern_works::GameState::Instance().GetDelayedCalls().clear();
         return puzzle;
+    }
+    // The game window over a plain scene with the close-up in the zoom-in
+    // layer, the sample location's flow running; the close-up's pictures in.
+    template <class S>
+    boost::shared_ptr<S> OpenCloseUp(const char* screen) {
+        Flow("dofile('scripts/locations.lua')");
+        window = new lantern_works::GameWindow();
+        screen_->AddChild(window, false);
+        std::unique_ptr<KS50::TLuaTable> style =
+            Table(std::string("{ surface_list = { Surfaces = { 'menu', 'hud', '") + screen +
+                  "', 'dialogue' }, ActiveSurface = 1 } }");
+        KS50::TWindowStyle windowStyle(style.get());
+        window->Init(&windowStyle);
+        const boost::shared_ptr<S> closeUp =
+            Container().GetSurface<S>(lantern_works::ContainerSurfaceType::kZoomin, true);
+        EXPECT_TRUE(closeUp);
+        if (!closeUp) return closeUp;
+        for (const auto& info : closeUp->GetVisualItemManager()->GetDynamicTextures()) info->texture->Load();
+        Frames(2);
+        lantern_works::GameState::Instance().GetDelayedCalls().clear();
+        return closeUp;
     }
     // Updates of ms each, on the driven clock.
     void Frames(int n, uint32_t ms = 16) {
