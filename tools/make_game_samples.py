@@ -908,6 +908,49 @@ def tokens():
     save("tokens_sample", "toplevel.png", shape(4, 4, lambda d: None))
 
 
+# The atom board: 64-pixel floor tiles at (320, 160), walls left dark; the
+# shadows of every open-side mask the board has (4 top, 128 bottom, 16 left,
+# 32 right), three atoms, four arrows (up, right, down, left) and the marker.
+ATOM_MASKS = (4, 16, 20, 32, 36, 128, 144, 160, 164)
+
+
+def atom_shadow(mask):
+    def paint(d):
+        dark = (0, 0, 0, 110)
+        if mask & 4:
+            d.rectangle([0, 0, 63, 7], fill=dark)
+        if mask & 128:
+            d.rectangle([0, 56, 63, 63], fill=dark)
+        if mask & 16:
+            d.rectangle([0, 0, 7, 63], fill=dark)
+        if mask & 32:
+            d.rectangle([56, 0, 63, 63], fill=dark)
+    return shape(64, 64, paint)
+
+
+def atoms():
+    save("atoms_sample", "atoms_background.png", banded(1024, 768, (30, 30, 50), (10, 10, 25), 8))
+    save("atoms_sample", "cellregion.png", flat(64, 64, (90, 90, 90)))
+    save("atoms_sample", "policko.png", shape(64, 64, lambda d: d.rectangle(
+        [1, 1, 62, 62], fill=(170, 170, 190, 255), outline=(110, 110, 130, 255), width=2)))
+    save("atoms_sample", "overshade.png", shape(4, 4, lambda d: None))
+    save("atoms_sample", "preselect.png", shape(64, 64, lambda d: d.ellipse(
+        [3, 3, 60, 60], outline=(250, 230, 80, 255), width=4)))
+    for t, colour in enumerate(((220, 60, 60), (60, 180, 80), (60, 110, 230))):
+        save("atoms_sample", "atom%d.png" % t, shape(48, 48, lambda d, colour=colour: (
+            d.ellipse([2, 2, 45, 45], fill=colour + (255,), outline=(20, 20, 20, 255), width=2),
+            d.ellipse([12, 10, 22, 20], fill=(255, 255, 255, 200)))))
+    tips = (((24, 4), (44, 40), (4, 40)), ((44, 24), (8, 4), (8, 44)), ((24, 44), (4, 8), (44, 8)),
+            ((4, 24), (40, 4), (40, 44)))
+    for i, points in enumerate(tips):
+        save("atoms_sample", "arrow%d.png" % i, shape(48, 48, lambda d, points=points: d.polygon(
+            points, fill=(250, 230, 80, 230))))
+    save("atoms_sample", "good.png", shape(320, 80, lambda d: d.rounded_rectangle(
+        [0, 0, 319, 79], 16, fill=(60, 170, 80, 255), outline=(250, 250, 250, 255), width=4)))
+    for mask in ATOM_MASKS:
+        save("atoms_sample", "shadow%d.png" % mask, atom_shadow(mask))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -939,3 +982,4 @@ if __name__ == "__main__":
     jigsaw()
     codelock()
     tokens()
+    atoms()

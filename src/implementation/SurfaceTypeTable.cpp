@@ -23,6 +23,7 @@
 #include "implementation/surfaces/minigame/PuzzleSurface.h"
 #include "implementation/surfaces/minigame/CodeSurface.h"
 #include "implementation/surfaces/minigame/TokenPlacingSurface.h"
+#include "implementation/surfaces/minigame/AtomSlidingSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -74,6 +75,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"strategy_guide_surface", &Create<StrategyGuideSurface>},
         {"code_surface", &Create<CodeSurface>},
         {"token_surface", &Create<TokenPlacingSurface>},
+        {"atom_sliding_surface", &Create<AtomSlidingSurface>},
     };
 }
 

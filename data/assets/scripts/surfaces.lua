@@ -24,4 +24,5 @@ Surfaces = {
     { name = "jigsaw_sample", script = "surfaces/jigsaw_sample/definition.lua" },
     { name = "codelock_sample", script = "surfaces/codelock_sample/definition.lua" },
     { name = "tokens_sample", script = "surfaces/tokens_sample/definition.lua" },
+    { name = "atoms_sample", script = "surfaces/atoms_sample/definition.lua" },
 }
