@@ -951,6 +951,38 @@ def atoms():
         save("atoms_sample", "shadow%d.png" % mask, atom_shadow(mask))
 
 
+# The similarity close-up: three drawers with two places each, and 64-pixel
+# items in three shapes ("a" and "b" of a pair share the shape, in two
+# colours), one more item without a partner; the tweezer cursors.
+SIMILARITY_SHAPES = {
+    "1": lambda d, c: d.ellipse([6, 6, 57, 57], fill=c),
+    "2": lambda d, c: d.rectangle([8, 8, 55, 55], fill=c),
+    "3": lambda d, c: d.polygon([(32, 4), (60, 58), (4, 58)], fill=c),
+    "4": lambda d, c: d.polygon([(32, 2), (62, 32), (32, 62), (2, 32)], fill=c),
+}
+
+
+def similarity():
+    save("similarity_sample", "similarity_background.png", banded(600, 400, (90, 70, 50), (50, 38, 28), 4))
+    save("similarity_sample", "drawer.png", shape(120, 180, lambda d: (
+        d.rectangle([0, 0, 119, 179], fill=(140, 100, 60, 255), outline=(60, 40, 20, 255), width=4),
+        d.line([4, 90, 115, 90], fill=(60, 40, 20, 255), width=3))))
+    save("similarity_sample", "area.png", flat(600, 400, (128, 128, 128)))
+    save("similarity_sample", "renderlayer.png", shape(4, 4, lambda d: None))
+    for number, paint in SIMILARITY_SHAPES.items():
+        for half, colour in (("a", (230, 200, 80, 255)), ("b", (80, 160, 220, 255))):
+            if number == "4" and half == "a":
+                continue
+            save("similarity_sample", "item%s%s.png" % (number, half), shape(64, 64, lambda d, p=paint, c=colour: p(d, c)))
+    save_cursor("tweezer.png", shape(32, 32, lambda d: (
+        d.line([0, 0, 10, 28], fill=(200, 200, 210, 255), width=3),
+        d.line([0, 0, 26, 14], fill=(200, 200, 210, 255), width=3))))
+    save_cursor("tweezer_drag.png", shape(32, 32, lambda d: (
+        d.line([0, 0, 18, 24], fill=(200, 200, 210, 255), width=3),
+        d.line([0, 0, 22, 20], fill=(200, 200, 210, 255), width=3),
+        d.ellipse([16, 18, 28, 30], fill=(230, 200, 80, 255)))))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -983,3 +1015,4 @@ if __name__ == "__main__":
     codelock()
     tokens()
     atoms()
+    similarity()

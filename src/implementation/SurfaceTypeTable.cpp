@@ -24,6 +24,7 @@
 #include "implementation/surfaces/minigame/CodeSurface.h"
 #include "implementation/surfaces/minigame/TokenPlacingSurface.h"
 #include "implementation/surfaces/minigame/AtomSlidingSurface.h"
+#include "implementation/surfaces/minigame/SimilaritySurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -76,6 +77,7 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"code_surface", &Create<CodeSurface>},
         {"token_surface", &Create<TokenPlacingSurface>},
         {"atom_sliding_surface", &Create<AtomSlidingSurface>},
+        {"similarity_surface", &Create<SimilaritySurface>},
     };
 }
 

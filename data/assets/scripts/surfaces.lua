@@ -25,4 +25,5 @@ Surfaces = {
     { name = "codelock_sample", script = "surfaces/codelock_sample/definition.lua" },
     { name = "tokens_sample", script = "surfaces/tokens_sample/definition.lua" },
     { name = "atoms_sample", script = "surfaces/atoms_sample/definition.lua" },
+    { name = "similarity_sample", script = "surfaces/similarity_sample/definition.lua" },
 }

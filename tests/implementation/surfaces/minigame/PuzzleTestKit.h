@@ -59,6 +59,7 @@ protected:
             " { name = 'codelock_sample', script = 'surfaces/codelock_sample/definition.lua' },"
             " { name = 'tokens_sample', script = 'surfaces/tokens_sample/definition.lua' },"
             " { name = 'atoms_sample', script = 'surfaces/atoms_sample/definition.lua' },"
+            " { name = 'similarity_sample', script = 'surfaces/similarity_sample/definition.lua' },"
             " { name = 'hud', script = 't/hud.lua' },"
             // The sample location's other screens, plain.
             " { name = 'menu', script = 't/scene.lua' }, { name = 'map', script = 't/scene.lua' },"
