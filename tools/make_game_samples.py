@@ -963,7 +963,14 @@ SIMILARITY_SHAPES = {
 
 
 def similarity():
-    save("similarity_sample", "similarity_background.png", banded(600, 400, (90, 70, 50), (50, 38, 28), 4))
+    background = banded(600, 400, (90, 70, 50), (50, 38, 28), 4)
+    draw = ImageDraw.Draw(background)
+    # The drawers are only measured: the background shows them.
+    for i in range(3):
+        x = 240 + 120 * i
+        draw.rectangle([x, 110, x + 119, 289], fill=(140, 100, 60), outline=(60, 40, 20), width=4)
+        draw.line([x + 4, 200, x + 115, 200], fill=(60, 40, 20), width=3)
+    save("similarity_sample", "similarity_background.png", background)
     save("similarity_sample", "drawer.png", shape(120, 180, lambda d: (
         d.rectangle([0, 0, 119, 179], fill=(140, 100, 60, 255), outline=(60, 40, 20, 255), width=4),
         d.line([4, 90, 115, 90], fill=(60, 40, 20, 255), width=3))))

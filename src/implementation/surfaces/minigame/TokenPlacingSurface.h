@@ -52,6 +52,9 @@ public:
     KS50::TVec2 GetTarget(uint32_t kind, uint32_t instance) const { return targets[kind][instance]; }
     KS50::TVec2 GetHome(uint32_t kind) const;
     bool IsFinished() const { return finished; }
+    // The taken kind and the instance held by the pointer; -1 for none.
+    int32_t GetSelectedKind() const { return selectedKind; }
+    int32_t GetGrabbedInstance() const { return grabbed; }
     ResetQuestion& GetResetQuestion() { return resetQuestion; }
 
     // Completion.
