@@ -141,3 +141,37 @@ TEST_F(AtomSlidingSurfaceTest, LiningTheAtomsUpLeadsToTheMap) {
     // A skip answers true and moves nothing.
     EXPECT_TRUE(atoms->CheckAndFinish(true));
 }
+
+namespace {
+
+// A board under a name of the game's location list: the sample's pictures
+// and table with its sets named after the board.
+class AtomixBoardTest : public puzzle_test::PuzzleTest {
+protected:
+    void SetUp() override {
+        PuzzleTest::SetUp();
+        game_test::ServeFile("t/bp_atomix.lua",
+                             "SurfaceInfo = { ContainerSurfaceType = 1, Visible = false,"
+                             " Load = { SurfaceType = 'atom_sliding_surface',"
+                             " SurfaceRoot = 'surfaces/atoms_sample/' } }");
+        std::string table = original = surface_test::DataFile("surfaces/atoms_sample/surface.lua");
+        for (size_t at = table.find("atoms_sample_"); at != std::string::npos;
+             at = table.find("atoms_sample_", at))
+            table.replace(at, 13, "bp_atomix_");
+        game_test::ServeFile("surfaces/atoms_sample/surface.lua", table);
+    }
+    void TearDown() override {
+        game_test::ServeFile("surfaces/atoms_sample/surface.lua", original);
+        PuzzleTest::TearDown();
+    }
+    std::string original;
+};
+
+}  // namespace
+
+TEST_F(AtomixBoardTest, ABoardOfTheLocationListQueuesItsFirstVisitWindow) {
+    const boost::shared_ptr<AtomSlidingSurface> atoms = OpenPuzzle<AtomSlidingSurface>("bp_atomix");
+    ASSERT_TRUE(atoms);
+    EXPECT_TRUE(atoms->IsFirstVisitShown());
+    EXPECT_EQ(atoms->GetAtomAt(2, 1), atoms->GetVisualItemManager()->GetSet("bp_atomix_pr_assemble0", false));
+}

@@ -60,6 +60,8 @@ protected:
             " { name = 'tokens_sample', script = 'surfaces/tokens_sample/definition.lua' },"
             " { name = 'atoms_sample', script = 'surfaces/atoms_sample/definition.lua' },"
             " { name = 'similarity_sample', script = 'surfaces/similarity_sample/definition.lua' },"
+            // An atom board under a name of the game's location list.
+            " { name = 'bp_atomix', script = 't/bp_atomix.lua' },"
             " { name = 'hud', script = 't/hud.lua' },"
             // The sample location's other screens, plain.
             " { name = 'menu', script = 't/scene.lua' }, { name = 'map', script = 't/scene.lua' },"
