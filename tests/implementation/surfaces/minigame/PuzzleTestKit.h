@@ -23,6 +23,7 @@
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/minigame/MiniGameTestKit.h"
+#include "implementation/dialogs/YesNoContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "support/LoopbackSound.h"
 #include "support/LuaEval.h"
@@ -96,45 +97,53 @@ protected:
     // flow running; frames pass until the pictures are in.
     template <class S>
     boost::shared_ptr<S> OpenPuzzle(const char* screen) {
-        Flow("dofile('scripts/locations.lua')");
-        window = new lantern_works::GameWindow();
-        screen_->AddChild(window, false);
-        std::unique_ptr<KS50::TLuaTable> style =
-            Table(std::string("{ surface_list = { Surfaces = { '") + screen +
-                  "', 'hud', 'zoom', 'dialogue' }, ActiveSurface = 1 } }");
-        KS50::TWindowStyle windowStyle(style.get());
-        window->Init(&windowStyle);
+        OpenWindow(std::string("'") + screen + "', 'hud', 'zoom', 'dialogue'");
         const boost::shared_ptr<S> puzzle = boost::dynamic_pointer_cast<S>(Main());
         EXPECT_TRUE(puzzle);
         if (!puzzle) return puzzle;
-        for (const auto& info : puzzle->GetVisualItemManager()->GetDynamicTextures()) info->texture->Load();
+        LoadPictures(*puzzle);
         for (int i = 0; i < 200 && puzzle->GetVisibility() != lantern_works::SurfaceVisibility::kShown; ++i)
             Frames(1);
         EXPECT_EQ(puzzle->GetVisibility(), lantern_works::SurfaceVisibility::kShown);
-        // The first visit's info window is not the puzzles' business.
-        lantern_works::GameState::Instance().GetDelayedCalls().clear();
+        ForgetDelayedCalls();
         return puzzle;
     }
     // The game window over a plain scene with the close-up in the zoom-in
     // layer, the sample location's flow running; the close-up's pictures in.
     template <class S>
     boost::shared_ptr<S> OpenCloseUp(const char* screen) {
-        Flow("dofile('scripts/locations.lua')");
-        window = new lantern_works::GameWindow();
-        screen_->AddChild(window, false);
-        std::unique_ptr<KS50::TLuaTable> style =
-            Table(std::string("{ surface_list = { Surfaces = { 'menu', 'hud', '") + screen +
-                  "', 'dialogue' }, ActiveSurface = 1 } }");
-        KS50::TWindowStyle windowStyle(style.get());
-        window->Init(&windowStyle);
+        OpenWindow(std::string("'menu', 'hud', '") + screen + "', 'dialogue'");
         const boost::shared_ptr<S> closeUp =
             Container().GetSurface<S>(lantern_works::ContainerSurfaceType::kZoomin, true);
         EXPECT_TRUE(closeUp);
         if (!closeUp) return closeUp;
-        for (const auto& info : closeUp->GetVisualItemManager()->GetDynamicTextures()) info->texture->Load();
+        LoadPictures(*closeUp);
         Frames(2);
-        lantern_works::GameState::Instance().GetDelayedCalls().clear();
+        ForgetDelayedCalls();
         return closeUp;
+    }
+    // The game window over the surfaces (a Lua list's entries), the first
+    // active, with the sample location's flow running.
+    void OpenWindow(const std::string& surfaces) {
+        Flow("dofile('scripts/locations.lua')");
+        window = new lantern_works::GameWindow();
+        screen_->AddChild(window, false);
+        std::unique_ptr<KS50::TLuaTable> style =
+            Table("{ surface_list = { Surfaces = { " + surfaces + " }, ActiveSurface = 1 } }");
+        KS50::TWindowStyle windowStyle(style.get());
+        window->Init(&windowStyle);
+    }
+    static void LoadPictures(lantern_works::VisualItemSurface& surface) {
+        for (const auto& info : surface.GetVisualItemManager()->GetDynamicTextures()) info->texture->Load();
+    }
+    // The first visit's info window is not the puzzles' business.
+    static void ForgetDelayedCalls() { lantern_works::GameState::Instance().GetDelayedCalls().clear(); }
+    // The yes/no question the dialogue layer holds, or null.
+    lantern_works::YesNoContent* ShownQuestion() {
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+            Container().GetSurface<lantern_works::DialogueSurface>(lantern_works::ContainerSurfaceType::kDialogue,
+                                                                   true);
+        return dialogue ? dynamic_cast<lantern_works::YesNoContent*>(dialogue->GetContent()) : nullptr;
     }
     // Updates of ms each, on the driven clock.
     void Frames(int n, uint32_t ms = 16) {

@@ -140,10 +140,7 @@ TEST_F(TokenPlacingSurfaceTest, TheResetQuestionKeepsOrDealsTheCells) {
     const TokenRules::Assignment before = tokens->GetAssignment();
     tokens->OnTimeOut();
     Frames(2);
-    const boost::shared_ptr<DialogueSurface> dialogue =
-        Container().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
-    ASSERT_TRUE(dialogue);
-    YesNoContent* question = dynamic_cast<YesNoContent*>(dialogue->GetContent());
+    YesNoContent* question = ShownQuestion();
     ASSERT_TRUE(question);
     EXPECT_EQ(std::string(question->GetTitle().c_str()), "tokens@dtl@reset");
     // Yes: the same deal, the tokens back home.
@@ -155,7 +152,7 @@ TEST_F(TokenPlacingSurfaceTest, TheResetQuestionKeepsOrDealsTheCells) {
     for (int round = 0; round < 5 && !differs; ++round) {
         tokens->OnTimeOut();
         Frames(2);
-        question = dynamic_cast<YesNoContent*>(dialogue->GetContent());
+        question = ShownQuestion();
         ASSERT_TRUE(question);
         question->OnNo(ItemButton::Ptr());
         differs = tokens->GetAssignment().cells != before.cells;
