@@ -70,9 +70,9 @@
 #          the way back, the toggle, the jewels) with input blocked.
 # atoms:   the atom sample (cheat_atoms_sample) drawn with its floor and atoms, then the bottom right
 #          atom pushed up and left by its arrows: the row formed, the map queued, input blocked.
-# similarity: from the hall, the similarity close-up drawn with its items, then each pair put into a
+# similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items, then each pair put into a
 #          drawer: the close-up goes and "e1chapter2end" is set.
-# codelock: from the hall, the keypad close-up drawn, then "12345" and the code typed: the lock opens
+# codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn, then "12345" and the code typed: the lock opens
 #          and "fisuspectnamevic1" is 1004.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
@@ -528,10 +528,9 @@ case "$CHECK" in
     ;;
   similarity)
     rm -f "$SHOT"
-    run_game similarity --seconds=170 --seed=7 "--lua=30:EnterZoomin(1,'similarity_sample')" \
-      --hold=31:similarity_sample --puzzle=40:similarity --screenshot="$SHOT" cheat_sample_hall
+    run_game similarity --seconds=170 --seed=7 --puzzle=20:similarity --screenshot="$SHOT" cheat_similarity_sample
     expect_exit 0 similarity
-    in_order similarity '^exchanged similarity_sample zoom ' '^puzzle similarity ready$' '^screenshot ' \
+    in_order similarity '^puzzle similarity ready$' '^screenshot ' \
       '^puzzle similarity placed pair 1 upper$' '^puzzle similarity placed pair 3 lower$' \
       '^puzzle similarity won, shown 0$' '^puzzle state e1chapter2end 5000$' '^shutdown$'
     [ "$(grep -c '^puzzle similarity placed ' "$LOG")" = 6 ] || fail "similarity: not six items placed"
@@ -541,11 +540,10 @@ case "$CHECK" in
     ;;
   codelock)
     rm -f "$SHOT"
-    run_game codelock --seconds=170 --seed=7 "--lua=30:EnterZoomin(1,'codelock_sample')" \
-      --hold=31:codelock_sample --puzzle=40:codelock --screenshot="$SHOT" cheat_sample_hall
+    run_game codelock --seconds=170 --seed=7 --puzzle=20:codelock --screenshot="$SHOT" cheat_codelock_sample
     expect_exit 0 codelock
-    in_order codelock '^exchanged codelock_sample zoom ' '^puzzle codelock ready$' '^screenshot ' \
-      '^puzzle codelock open 1 stars 5$' '^puzzle state fisuspectnamevic1 1004$' '^shutdown$'
+    in_order codelock '^puzzle codelock ready$' '^screenshot ' '^puzzle codelock open 1 stars 5$' \
+      '^puzzle state fisuspectnamevic1 1004$' '^shutdown$'
     # Before the code: the key "1" unlit.
     [ "$(pixel 450 282)" = "120 110 100" ] || fail "codelock: no key at (450, 282): $(pixel 450 282)"
     ;;
