@@ -5,6 +5,7 @@
 #include <string>
 
 #include "implementation/surfaces/minigame/AtomSlidingSurface.h"
+#include "implementation/surfaces/minigame/CodeSurface.h"
 #include "implementation/surfaces/minigame/PuzzleTestKit.h"
 #include "implementation/surfaces/minigame/SimilaritySurface.h"
 #include "implementation/surfaces/minigame/TokenPlacingSurface.h"
@@ -102,9 +103,21 @@ TEST_F(PuzzleTablesTest, BrokenSimilarityItemsAreFatal) {
          "existence of 'similarity_sample_pr_item2a'"},
         {"no play area", "\"e1similarity_minigame_rg_area\"", "\"similarity_sample_rg_area\"",
          "Set with name 'e1similarity_minigame_rg_area' not found"},
+        {"no render layer", "_pr_renderlayer\"", "_pr_layer\"", "pr_renderlayer"},
     };
     for (const BrokenSample& row : kCases) {
         const std::string message = FatalOf<SimilaritySurface>("similarity_sample", true, row);
+        EXPECT_NE(message.find(row.message), std::string::npos) << row.what << ": " << message;
+    }
+}
+
+TEST_F(PuzzleTablesTest, AKeypadWithoutAButtonOrStarIsFatal) {
+    const BrokenSample kCases[] = {
+        {"no button", "_pr_button7na\"", "_pr_button7xx\"", "button7na"},
+        {"no star", "_pr_starletter4\"", "_pr_star4\"", "starletter4"},
+    };
+    for (const BrokenSample& row : kCases) {
+        const std::string message = FatalOf<CodeSurface>("codelock_sample", true, row);
         EXPECT_NE(message.find(row.message), std::string::npos) << row.what << ": " << message;
     }
 }
