@@ -163,6 +163,8 @@ TEST(AtomRulesTest, AtomsSlideToTheNextWallAtomOrEdge) {
         EXPECT_EQ(to, row.to) << row.from.row << "," << row.from.column << " dir " << row.direction;
         EXPECT_EQ(AtomRules::SlideDurationMs(row.from, to), row.ms);
     }
+    // Over no cell at all, the one step of the formula.
+    EXPECT_EQ(AtomRules::SlideDurationMs(C{2, 3}, C{2, 3}), 100u);
 }
 
 TEST(AtomRulesTest, ArrowsPointOnlyAtEmptyFloorBeside) {
