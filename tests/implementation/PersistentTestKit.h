@@ -23,7 +23,8 @@ protected:
         surface_test::SurfaceTest::SetUp();
         RecordingTexture::Draws().clear();
         Serve(KS50_TEST_DIR "/fixtures/cursor/persistents.lua");
-        for (const char* name : {"cursors/arrow.png", "cursors/hand.png", "cursors/tweezer.png", "cursors/tweezer_drag.png"})
+        for (const char* name :
+             {"cursors/arrow.png", "cursors/hand.png", "cursors/tweezer.png", "cursors/tweezer_drag.png"})
             Picture(name, 32, 32);
         for (const char* name :
              {"cursors/look.png", "pics/star.png", "cursors/board.png", "cursors/zoomin.png",

@@ -22,8 +22,8 @@
 #include "engine/core/Random.h"
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
-#include "implementation/minigame/MiniGameTestKit.h"
 #include "implementation/dialogs/YesNoContent.h"
+#include "implementation/minigame/MiniGameTestKit.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "support/LoopbackSound.h"
 #include "support/LuaEval.h"
@@ -141,8 +141,8 @@ protected:
     // The yes/no question the dialogue layer holds, or null.
     lantern_works::YesNoContent* ShownQuestion() {
         const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
-            Container().GetSurface<lantern_works::DialogueSurface>(lantern_works::ContainerSurfaceType::kDialogue,
-                                                                   true);
+            Container().GetSurface<lantern_works::DialogueSurface>(
+                lantern_works::ContainerSurfaceType::kDialogue, true);
         return dialogue ? dynamic_cast<lantern_works::YesNoContent*>(dialogue->GetContent()) : nullptr;
     }
     // Updates of ms each, on the driven clock.
