@@ -868,6 +868,141 @@ def jewel_board_dialog():
         save_asset(where, "yesbutton%s.png" % suffix, flat(140, 50, colour))
     for suffix, colour in NO_COLOURS.items():
         save_asset(where, "nobutton%s.png" % suffix, flat(140, 50, colour))
+# The code lock: a 600 x 400 keypad close-up, ten 64-pixel keys marked by
+# their digit's number of dots, five stars above them and the secret behind.
+CODE_KEY = 64
+
+
+def key_face(digit, lit):
+    ground = (230, 200, 120, 255) if lit else (120, 110, 100, 255)
+
+    def paint(d):
+        d.rounded_rectangle([0, 0, CODE_KEY - 1, CODE_KEY - 1], 10, fill=ground, outline=(40, 30, 20, 255), width=3)
+        d.text((CODE_KEY // 2 - 3, 6), str(digit), fill=(20, 20, 20, 255))
+        for n in range(digit):
+            x, y = 12 + (n % 5) * 9, 30 + (n // 5) * 12
+            d.ellipse([x, y, x + 6, y + 6], fill=(20, 20, 20, 255))
+    return shape(CODE_KEY, CODE_KEY, paint)
+
+
+def codelock():
+    save("codelock_sample", "codelock_background.png", banded(600, 400, (70, 75, 85), (35, 38, 45), 4))
+    for digit in range(10):
+        save("codelock_sample", "button%dna.png" % digit, key_face(digit, False))
+        save("codelock_sample", "button%dmo.png" % digit, key_face(digit, True))
+    save("codelock_sample", "star.png", shape(32, 32, lambda d: d.polygon(
+        [(16, 0), (20, 11), (32, 12), (22, 19), (26, 31), (16, 24), (6, 31), (10, 19), (0, 12), (12, 11)],
+        fill=(250, 220, 60, 255))))
+    save("codelock_sample", "secret.png", shape(120, 80, lambda d: (
+        d.rectangle([0, 0, 119, 79], fill=(240, 230, 200, 255), outline=(80, 60, 30, 255), width=4),
+        d.line([16, 24, 104, 24], fill=(80, 60, 30, 255), width=3),
+        d.line([16, 44, 90, 44], fill=(80, 60, 30, 255), width=3))))
+
+
+# The token board: 64-pixel cells drawn on the background, two of the 4 x 3
+# left out, and three 36-pixel tokens of distinct colours.
+TOKEN_BOARD = [[1, 1, 0, 1], [1, 1, 1, 1], [1, 0, 1, 1]]
+
+
+def tokens():
+    background = banded(1024, 768, (40, 60, 45), (20, 30, 22), 8)
+    draw = ImageDraw.Draw(background)
+    draw.rectangle([56, 96, 104, 224], outline=(120, 140, 120), width=2)
+    for r, row in enumerate(TOKEN_BOARD):
+        for c, value in enumerate(row):
+            if value:
+                x, y = 480 + 64 * c, 200 + 64 * r
+                draw.rectangle([x + 2, y + 2, x + 61, y + 61], fill=(200, 190, 160), outline=(90, 80, 60), width=2)
+    save("tokens_sample", "tokens_background.png", background)
+    save("tokens_sample", "cell.png", flat(64, 64, (200, 190, 160)))
+    save("tokens_sample", "shadow.png", shape(64, 64, lambda d: d.rectangle([0, 0, 63, 63], fill=(0, 0, 0, 80))))
+    for k, colour in enumerate(((210, 50, 50), (50, 170, 70), (50, 90, 210))):
+        save("tokens_sample", "token%d.png" % (k + 1), shape(36, 36, lambda d, colour=colour: d.ellipse(
+            [1, 1, 34, 34], fill=colour + (255,), outline=(20, 20, 20, 255), width=2)))
+    save("tokens_sample", "toplevel.png", shape(4, 4, lambda d: None))
+
+
+# The atom board: 64-pixel floor tiles at (320, 160), walls left dark; the
+# shadows of every open-side mask the board has (4 top, 128 bottom, 16 left,
+# 32 right), three atoms, four arrows (up, right, down, left) and the marker.
+ATOM_MASKS = (4, 16, 20, 32, 36, 128, 144, 160, 164)
+
+
+def atom_shadow(mask):
+    def paint(d):
+        dark = (0, 0, 0, 110)
+        if mask & 4:
+            d.rectangle([0, 0, 63, 7], fill=dark)
+        if mask & 128:
+            d.rectangle([0, 56, 63, 63], fill=dark)
+        if mask & 16:
+            d.rectangle([0, 0, 7, 63], fill=dark)
+        if mask & 32:
+            d.rectangle([56, 0, 63, 63], fill=dark)
+    return shape(64, 64, paint)
+
+
+def atoms():
+    save("atoms_sample", "atoms_background.png", banded(1024, 768, (30, 30, 50), (10, 10, 25), 8))
+    save("atoms_sample", "cellregion.png", flat(64, 64, (90, 90, 90)))
+    save("atoms_sample", "policko.png", shape(64, 64, lambda d: d.rectangle(
+        [1, 1, 62, 62], fill=(170, 170, 190, 255), outline=(110, 110, 130, 255), width=2)))
+    save("atoms_sample", "overshade.png", shape(4, 4, lambda d: None))
+    save("atoms_sample", "preselect.png", shape(64, 64, lambda d: d.ellipse(
+        [3, 3, 60, 60], outline=(250, 230, 80, 255), width=4)))
+    for t, colour in enumerate(((220, 60, 60), (60, 180, 80), (60, 110, 230))):
+        save("atoms_sample", "atom%d.png" % t, shape(48, 48, lambda d, colour=colour: (
+            d.ellipse([2, 2, 45, 45], fill=colour + (255,), outline=(20, 20, 20, 255), width=2),
+            d.ellipse([12, 10, 22, 20], fill=(255, 255, 255, 200)))))
+    tips = (((24, 4), (44, 40), (4, 40)), ((44, 24), (8, 4), (8, 44)), ((24, 44), (4, 8), (44, 8)),
+            ((4, 24), (40, 4), (40, 44)))
+    for i, points in enumerate(tips):
+        save("atoms_sample", "arrow%d.png" % i, shape(48, 48, lambda d, points=points: d.polygon(
+            points, fill=(250, 230, 80, 230))))
+    save("atoms_sample", "good.png", shape(320, 80, lambda d: d.rounded_rectangle(
+        [0, 0, 319, 79], 16, fill=(60, 170, 80, 255), outline=(250, 250, 250, 255), width=4)))
+    for mask in ATOM_MASKS:
+        save("atoms_sample", "shadow%d.png" % mask, atom_shadow(mask))
+
+
+# The similarity close-up: three drawers with two places each, and 64-pixel
+# items in three shapes ("a" and "b" of a pair share the shape, in two
+# colours), one more item without a partner; the tweezer cursors.
+SIMILARITY_SHAPES = {
+    "1": lambda d, c: d.ellipse([6, 6, 57, 57], fill=c),
+    "2": lambda d, c: d.rectangle([8, 8, 55, 55], fill=c),
+    "3": lambda d, c: d.polygon([(32, 4), (60, 58), (4, 58)], fill=c),
+    "4": lambda d, c: d.polygon([(32, 2), (62, 32), (32, 62), (2, 32)], fill=c),
+}
+
+
+def similarity():
+    background = banded(600, 400, (90, 70, 50), (50, 38, 28), 4)
+    draw = ImageDraw.Draw(background)
+    # The drawers are only measured: the background shows them.
+    for i in range(3):
+        x = 240 + 120 * i
+        draw.rectangle([x, 110, x + 119, 289], fill=(140, 100, 60), outline=(60, 40, 20), width=4)
+        draw.line([x + 4, 200, x + 115, 200], fill=(60, 40, 20), width=3)
+    save("similarity_sample", "similarity_background.png", background)
+    save("similarity_sample", "drawer.png", shape(120, 180, lambda d: (
+        d.rectangle([0, 0, 119, 179], fill=(140, 100, 60, 255), outline=(60, 40, 20, 255), width=4),
+        d.line([4, 90, 115, 90], fill=(60, 40, 20, 255), width=3))))
+    save("similarity_sample", "area.png", flat(600, 400, (128, 128, 128)))
+    save("similarity_sample", "renderlayer.png", shape(4, 4, lambda d: None))
+    for number, paint in SIMILARITY_SHAPES.items():
+        for half, colour in (("a", (230, 200, 80, 255)), ("b", (80, 160, 220, 255))):
+            if number == "4" and half == "a":
+                continue
+            save("similarity_sample", "item%s%s.png" % (number, half), shape(64, 64, lambda d, p=paint, c=colour: p(d, c)))
+    save_cursor("tweezer.png", shape(32, 32, lambda d: (
+        d.line([0, 0, 10, 28], fill=(200, 200, 210, 255), width=3),
+        d.line([0, 0, 26, 14], fill=(200, 200, 210, 255), width=3))))
+    save_cursor("tweezer_drag.png", shape(32, 32, lambda d: (
+        d.line([0, 0, 18, 24], fill=(200, 200, 210, 255), width=3),
+        d.line([0, 0, 22, 20], fill=(200, 200, 210, 255), width=3),
+        d.ellipse([16, 18, 28, 30], fill=(230, 200, 80, 255)))))
+
 
 if __name__ == "__main__":
     hall()
@@ -899,3 +1034,7 @@ if __name__ == "__main__":
     pipes()
     jigsaw()
     jewel_board_dialog()
+    codelock()
+    tokens()
+    atoms()
+    similarity()

@@ -18,9 +18,13 @@
 #include "implementation/surfaces/HoPickSurface.h"
 #include "implementation/surfaces/StrategyGuideSurface.h"
 #include "implementation/surfaces/hud/HudSurface.h"
+#include "implementation/surfaces/minigame/AtomSlidingSurface.h"
+#include "implementation/surfaces/minigame/CodeSurface.h"
 #include "implementation/surfaces/minigame/JBSurface.h"
 #include "implementation/surfaces/minigame/PipeSurface.h"
 #include "implementation/surfaces/minigame/PuzzleSurface.h"
+#include "implementation/surfaces/minigame/SimilaritySurface.h"
+#include "implementation/surfaces/minigame/TokenPlacingSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -70,6 +74,10 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
         {"balloon_surface", &Create<BalloonSurface>},
         {"strategy_guide_surface", &Create<StrategyGuideSurface>},
+        {"code_surface", &Create<CodeSurface>},
+        {"token_surface", &Create<TokenPlacingSurface>},
+        {"atom_sliding_surface", &Create<AtomSlidingSurface>},
+        {"similarity_surface", &Create<SimilaritySurface>},
     };
 }
 

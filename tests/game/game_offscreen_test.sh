@@ -68,6 +68,15 @@
 # jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
 #          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
 #          way back.
+# tokens:  the token sample (cheat_tokens_sample, seeded) drawn with its stacks and cells, then each
+#          kind dragged from its stack onto its cells: the tokens' completion (log line, particles,
+#          the way back, the toggle, the jewels) with input blocked.
+# atoms:   the atom sample (cheat_atoms_sample) drawn with its floor and atoms, then the bottom right
+#          atom pushed up and left by its arrows: the row formed, the map queued, input blocked.
+# similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items, then each pair put into a
+#          drawer: the close-up goes and "e1chapter2end" is set.
+# codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn, then "12345" and the code typed: the lock opens
+#          and "fisuspectnamevic1" is 1004.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -512,6 +521,54 @@ case "$CHECK" in
       got="$(pixel $at)"
       [ "$got" != "$tile" ] && [ "$got" != "$ground" ] || fail "jewelplay: no jewel at ($at): $got"
     done
+    ;;
+  tokens)
+    rm -f "$SHOT"
+    run_game tokens --seconds=170 --seed=7 --puzzle=20:tokens --screenshot="$SHOT" cheat_tokens_sample
+    expect_exit 0 tokens
+    in_order tokens '^puzzle tokens ready$' '^screenshot ' '^puzzle tokens placed kind 0$' \
+      '^puzzle tokens placed kind 1$' '^puzzle tokens placed kind 2$' '^puzzle tokens won$' \
+      '^puzzle tokens blocked 1$' \
+      '^puzzle queued SpawnParticles\(512.000000,307.000000,1,"particles/message_puzzlecompleted.lua",4500,4500\)$' \
+      '^puzzle queued LeaveBackFrom\("tokens_sample"\);$' '^puzzle state tokens_sample_toggle 5000$' \
+      '^puzzle jewels 30$' '^shutdown$'
+    grep -q '^LEAVING BACK FROM TP: tokens_sample$' "$ERR" || fail "tokens: no leaving line in the log"
+    # Before the win: the red stack at its home and an empty cell.
+    [ "$(pixel 80 120)" = "210 50 50" ] || fail "tokens: no red token at (80, 120): $(pixel 80 120)"
+    [ "$(pixel 512 232)" = "200 190 160" ] || fail "tokens: no cell at (512, 232): $(pixel 512 232)"
+    ;;
+  atoms)
+    rm -f "$SHOT"
+    run_game atoms --seconds=170 --seed=7 --puzzle=20:atoms --screenshot="$SHOT" cheat_atoms_sample
+    expect_exit 0 atoms
+    in_order atoms '^puzzle atoms ready$' '^screenshot ' '^puzzle atoms press 4 5$' '^puzzle atoms press 3 5$' \
+      '^puzzle atoms press 2 4$' '^puzzle atoms won$' '^puzzle atoms blocked 1$' \
+      "^puzzle queued PrecacheAndSwitchTo\\('map'\\)\$" '^shutdown$'
+    # Before the win: the red atom on its floor tile, the blue one in the corner.
+    [ "$(pixel 416 320)" = "220 60 60" ] || fail "atoms: no red atom at (416, 320): $(pixel 416 320)"
+    [ "$(pixel 672 448)" = "60 110 230" ] || fail "atoms: no blue atom at (672, 448): $(pixel 672 448)"
+    [ "$(pixel 352 232)" = "170 170 190" ] || fail "atoms: no floor at (352, 232): $(pixel 352 232)"
+    ;;
+  similarity)
+    rm -f "$SHOT"
+    run_game similarity --seconds=170 --seed=7 --puzzle=20:similarity --screenshot="$SHOT" cheat_similarity_sample
+    expect_exit 0 similarity
+    in_order similarity '^puzzle similarity ready$' '^screenshot ' \
+      '^puzzle similarity placed pair 1 upper$' '^puzzle similarity placed pair 3 lower$' \
+      '^puzzle similarity won, shown 0$' '^puzzle state e1chapter2end 5000$' '^shutdown$'
+    [ "$(grep -c '^puzzle similarity placed ' "$LOG")" = 6 ] || fail "similarity: not six items placed"
+    # Before the win: the first "a" item loose and the first drawer.
+    [ "$(pixel 284 214)" = "230 200 80" ] || fail "similarity: no item at (284, 214): $(pixel 284 214)"
+    [ "$(pixel 482 300)" = "140 100 60" ] || fail "similarity: no drawer at (482, 300): $(pixel 482 300)"
+    ;;
+  codelock)
+    rm -f "$SHOT"
+    run_game codelock --seconds=170 --seed=7 --puzzle=20:codelock --screenshot="$SHOT" cheat_codelock_sample
+    expect_exit 0 codelock
+    in_order codelock '^puzzle codelock ready$' '^screenshot ' '^puzzle codelock open 1 stars 5$' \
+      '^puzzle state fisuspectnamevic1 1004$' '^shutdown$'
+    # Before the code: the key "1" unlit.
+    [ "$(pixel 450 282)" = "120 110 100" ] || fail "codelock: no key at (450, 282): $(pixel 450 282)"
     ;;
   *)
     fail "unknown check $CHECK"

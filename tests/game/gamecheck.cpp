@@ -36,6 +36,11 @@
 //                                             of the scene's delays
 //   jigsaw <what> [...]                       the jigsaw round (--jigsaw): "turn <part>", "drop <part>",
 //                                             "click while turning ignored", "finished"
+//   puzzle <name> <what> [...]                the token, atom, similarity and code-lock rounds
+//                                             (--puzzle): "ready" when the board is drawn for the
+//                                             screenshot, the moves made, then "won" with what the
+//                                             end left ("queued <statement>", "state <item> <n>",
+//                                             "jewels <n>", "blocked <0|1>")
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -77,6 +82,11 @@
 //   --screenshot-step=N  take --screenshot a few draws after the Nth step instead of at a draw
 //   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
 //                        clicked until upright, then dragged onto its slot, until none is left
+//   --puzzle=N:NAME      from the Nth step, waits for the puzzle's board (tokens, atoms: the scene;
+//                        similarity, codelock: the close-up), takes the screenshot there, then plays
+//                        it with real clicks and drags: the tokens dragged onto their cells kind by
+//                        kind; the atoms pushed by their arrows into the row; the items put pairwise
+//                        into the drawers; "12345" typed, then the code
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -103,6 +113,7 @@
 #include "engine/core/GameState.h"
 #include "engine/core/Random.h"
 #include "engine/lo/LogicalItem.h"
+#include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/Effects.h"
 #include "engine/visualitem/VisualItemManager.h"
@@ -126,8 +137,12 @@
 #include "implementation/surfaces/hud/HudLink.h"
 #include "implementation/surfaces/hud/InventoryContainer.h"
 #include "implementation/surfaces/hud/InventoryEntry.h"
+#include "implementation/surfaces/minigame/AtomSlidingSurface.h"
+#include "implementation/surfaces/minigame/CodeSurface.h"
 #include "implementation/surfaces/minigame/PipeSurface.h"
 #include "implementation/surfaces/minigame/PuzzleSurface.h"
+#include "implementation/surfaces/minigame/SimilaritySurface.h"
+#include "implementation/surfaces/minigame/TokenPlacingSurface.h"
 #include "platform/MacMain.h"
 
 namespace {
@@ -170,6 +185,8 @@ struct Options {
     std::vector<std::pair<long, std::string>> holds;
     // The step after which --screenshot is taken (a few draws on); -1 by draw.
     long screenshotStep = -1;
+    // Step, puzzle.
+    std::pair<long, std::string> puzzle{-1, std::string()};
 };
 
 Options gOptions;
@@ -255,6 +272,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.holds.push_back(LuaStep(value));
         else if (Option(argv[i], "--screenshot-step", &value))
             gOptions.screenshotStep = std::atol(value);
+        else if (Option(argv[i], "--puzzle", &value))
+            gOptions.puzzle = LuaStep(value);
     }
 }
 
@@ -814,6 +833,166 @@ void EndRound() {
     gCloseAt = gUpdates + 30;
 }
 
+// The close-up layer's surface as the class, or null.
+template <class S>
+boost::shared_ptr<S> ZoomAs() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    if (!window) return boost::shared_ptr<S>();
+    return boost::dynamic_pointer_cast<S>(
+        window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kZoomin, true));
+}
+
+void PostAt(const KS50::TVec2& at, std::initializer_list<Uint32> types) {
+    PostButton(int(at.x), int(at.y), types);
+}
+
+// The token, atom, similarity and code-lock rounds: looked at every 10
+// steps; the board is drawn to the screenshot first, then each look takes
+// one move once the last one has played.
+struct PuzzleRound {
+    enum Phase { kWait, kShot, kPlay, kDone };
+    Phase phase = kWait;
+    long shotDraw = 0;
+    uint32_t move = 0;
+
+    void Run(const std::string& name) {
+        if (phase == kDone) return;
+        lantern_works::BasicSurface::Ptr surface;
+        if (name == "tokens") surface = SceneAs<lantern_works::TokenPlacingSurface>();
+        if (name == "atoms") surface = SceneAs<lantern_works::AtomSlidingSurface>();
+        if (name == "similarity") surface = ZoomAs<lantern_works::SimilaritySurface>();
+        if (name == "codelock") surface = ZoomAs<lantern_works::CodeSurface>();
+        if (phase == kWait) {
+            if (!surface || surface->GetVisibility() != lantern_works::SurfaceVisibility::kShown) return;
+            Line("puzzle %s ready", name.c_str());
+            gOptions.screenshotDraw = shotDraw = gDraws + 2;
+            phase = kShot;
+            return;
+        }
+        if (phase == kShot) {
+            if (gDraws <= shotDraw) return;
+            phase = kPlay;
+        }
+        // The solved close-up goes: its end is read a look after the last click.
+        if (name == "similarity" && move == 12) {
+            Line("puzzle similarity won, shown %d",
+                 surface && surface->GetVisibility() == lantern_works::SurfaceVisibility::kShown ? 1 : 0);
+            Report(nullptr);
+            return;
+        }
+        if (!surface) return;
+        if (name == "tokens") Tokens(static_cast<lantern_works::TokenPlacingSurface&>(*surface));
+        if (name == "atoms") Atoms(static_cast<lantern_works::AtomSlidingSurface&>(*surface));
+        if (name == "similarity") Similarity(static_cast<lantern_works::SimilaritySurface&>(*surface));
+        if (name == "codelock") Codelock(static_cast<lantern_works::CodeSurface&>(*surface));
+    }
+
+    // Each kind: pressed at its stack, then moved and let go with the held
+    // token on its own cell.
+    void Tokens(lantern_works::TokenPlacingSurface& tokens) {
+        const uint32_t kind = move / 2;
+        if (kind >= tokens.GetKindCount())
+            return Won("tokens", tokens.GetEffectList(), tokens.IsInputBlocked());
+        if (move % 2 == 0) {
+            PostAt(tokens.GetHome(kind), {SDL_MOUSEBUTTONDOWN});
+            ++move;
+            return;
+        }
+        const int32_t grabbed = tokens.GetGrabbedInstance();
+        if (tokens.GetSelectedKind() != int32_t(kind) || grabbed < 0) {
+            --move;
+            return;
+        }
+        const KS50::TVec2 target = tokens.GetTarget(kind, uint32_t(grabbed));
+        PostMove(int(target.x), int(target.y));
+        PostAt(target, {SDL_MOUSEBUTTONUP});
+        Line("puzzle tokens placed kind %u", kind);
+        ++move;
+    }
+
+    // The bottom right atom selected, pushed up by its arrow, then left.
+    void Atoms(lantern_works::AtomSlidingSurface& atoms) {
+        static const int32_t kCells[][2] = {{4, 5}, {3, 5}, {2, 4}};
+        if (atoms.IsMoving() || (atoms.IsInputBlocked() && move < 3)) return;
+        if (move == 3) {
+            if (!atoms.IsInputBlocked()) return;
+            return Won("atoms", atoms.GetEffectList(), true);
+        }
+        const int32_t* cell = kCells[move];
+        if (move > 0 && atoms.GetSelection().IsNone()) return;
+        PostAt(atoms.GetCellCentre(cell[0], cell[1]), {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP});
+        Line("puzzle atoms press %d %d", cell[0], cell[1]);
+        ++move;
+    }
+
+    // Each pair: its "a" item into a drawer's upper place, its "b" item into
+    // the lower one.
+    void Similarity(lantern_works::SimilaritySurface& closeUp) {
+        lantern_works::VisualItemManager& manager = *closeUp.GetVisualItemManager();
+        const uint32_t pair = move / 4 + 1;
+        const bool upper = (move / 2) % 2 == 0;
+        if (move % 2 == 0) {
+            lantern_works::VisualItemSet* item = manager.GetSet(
+                KS50::str::sprintf("similarity_sample_pr_item%u%c", pair, upper ? 'a' : 'b'), true);
+            if (!item || !item->GetCurrentImage()) return;
+            PostAt(item->GetCurrentImage()->GetPosition(false), {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP});
+        } else {
+            if (closeUp.GetHeld() == nullptr) {
+                --move;
+                return;
+            }
+            lantern_works::VisualItemSet* drawer =
+                manager.GetSet(KS50::str::sprintf("similarity_sample_rg_drawer%u", pair), true);
+            if (!drawer) return;
+            const KS50::TRect r = drawer->GetBoundingRect();
+            PostClick((r.left + r.right) / 2, upper ? r.top + 20 : r.bottom - 20);
+            Line("puzzle similarity placed pair %u %s", pair, upper ? "upper" : "lower");
+        }
+        ++move;
+    }
+
+    // "12345", then the code.
+    void Codelock(lantern_works::CodeSurface& lock) {
+        static const char kTyped[] = "1234538617";
+        if (move == sizeof(kTyped) - 1) {
+            Line("puzzle codelock open %d stars %u", lock.IsOpen() ? 1 : 0,
+                 unsigned(lock.GetEntry().GetStarCount()));
+            Report(nullptr);
+            return;
+        }
+        lantern_works::VisualItemSet* button = lock.GetVisualItemManager()->FindSetContaining(
+            KS50::str::sprintf("button%cna", kTyped[move]), true);
+        if (!button) return;
+        const KS50::TRect r = button->GetBoundingRect();
+        PostClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ++move;
+    }
+
+    void Won(const char* name, lantern_works::EffectList* effects, bool blocked) {
+        Line("puzzle %s won", name);
+        Line("puzzle %s blocked %d", name, blocked ? 1 : 0);
+        Report(effects);
+    }
+
+    // What the end left: the queued statements, the items, the jewels.
+    void Report(lantern_works::EffectList* effects) {
+        phase = kDone;
+        if (effects)
+            for (const lantern_works::LwEffect::Ptr& effect : *effects)
+                if (lantern_works::DelayEffect* delay =
+                        dynamic_cast<lantern_works::DelayEffect*>(effect.get()))
+                    Line("puzzle queued %s", delay->GetStatement().c_str());
+        if (lantern_works::ScriptHelper* helper = lantern_works::ScriptHelper::Current())
+            for (const char* item : {"tokens_sample_toggle", "e1chapter2end", "fisuspectnamevic1"})
+                Line("puzzle state %s %u", item, helper->GetLOState(item));
+        if (lantern_works::GameState::Exists())
+            Line("puzzle jewels %u", lantern_works::GameState::Instance().GetJewels());
+        gCloseAt = gUpdates + 30;
+    }
+};
+
+PuzzleRound gPuzzle;
+
 // The dialogue layer's visibility; hidden without a game window.
 lantern_works::SurfaceVisibility::Visibility DialogueVisibility() {
     lantern_works::GameWindow* window = lantern_works::GetGameWindow();
@@ -874,6 +1053,9 @@ void RunSteps() {
     if (gOptions.pipes >= 0) gPipes.ProbeFailTint();
     if (gOptions.jigsaw >= 0 && gStep >= gOptions.jigsaw && (gStep - gOptions.jigsaw) % 10 == 0)
         gJigsaw.Run();
+    if (gOptions.puzzle.first >= 0 && gStep >= gOptions.puzzle.first &&
+        (gStep - gOptions.puzzle.first) % 10 == 0)
+        gPuzzle.Run(gOptions.puzzle.second);
 }
 
 // Steps that must follow the HUD's report of the update.

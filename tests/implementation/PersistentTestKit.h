@@ -23,7 +23,9 @@ protected:
         surface_test::SurfaceTest::SetUp();
         RecordingTexture::Draws().clear();
         Serve(KS50_TEST_DIR "/fixtures/cursor/persistents.lua");
-        for (const char* name : {"cursors/arrow.png", "cursors/hand.png"}) Picture(name, 32, 32);
+        for (const char* name :
+             {"cursors/arrow.png", "cursors/hand.png", "cursors/tweezer.png", "cursors/tweezer_drag.png"})
+            Picture(name, 32, 32);
         for (const char* name :
              {"cursors/look.png", "pics/star.png", "cursors/board.png", "cursors/zoomin.png",
               "cursors/flavourspot.png", "cursors/use.png", "cursors/hotspot.png"})

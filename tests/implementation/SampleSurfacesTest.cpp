@@ -129,11 +129,11 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     SurfaceFactory& factory = SurfaceFactory::Instance();
     std::vector<std::string> names;
     for (const auto& entry : factory.GetDefinitions()) names.push_back(entry.first.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"balloons", "cutscene1", "dialogue", "hud", "jb_sample",
+    EXPECT_EQ(names, (std::vector<std::string>{"atoms_sample", "balloons", "codelock_sample", "cutscene1", "dialogue", "hud", "jb_sample",
                                                "jigsaw_sample", "map", "menu", "no_zoom", "notebook", "pause",
                                                "pipes_sample", "sample_chapter", "sample_hall", "sample_pick",
                                                "sample_room", "sample_shore", "sample_talk", "sample_zoom",
-                                               "sample_zoom_overlay", "strategy_guide"}));
+                                               "sample_zoom_overlay", "similarity_sample", "strategy_guide", "tokens_sample"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const BasicSurface::Ptr surface = factory.LoadSurfaceByName(name.c_str());

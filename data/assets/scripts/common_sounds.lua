@@ -121,6 +121,8 @@ return {
     jb_win = { "sounds/jb_win.ogg" },
     jb_zeroswaps = { "sounds/jb_zeroswaps.ogg" },
     jb_hint = { "sounds/jb_hint.ogg" },
+    bp_tokens_take = { "sounds/button_click2.ogg" },
+    bp_tokens_place = { "sounds/jb_gold_awarded.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

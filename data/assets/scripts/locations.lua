@@ -103,6 +103,16 @@ local items = {
     -- boards without moves (4003 is the last).
     { item = "jb_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
     { item = "jb_sample_attempt", states = { { state = 4001 }, { state = 4002 }, { state = 4003 } } },
+    -- The token and atom boards, the similarity and code-lock close-ups, and
+    -- the items their ends set.
+    { item = "tokens_sample", states = { { state = 3500 } } },
+    { item = "atoms_sample", states = { { state = 3500 } } },
+    { item = "similarity_sample", states = { { state = 3501 } } },
+    { item = "codelock_sample", states = { { state = 3501 } } },
+    { item = "tokens_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "tokens_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "e1chapter2end", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "fisuspectnamevic1", states = { { state = 4001 }, { state = 1004 } } },
 }
 
 local function item_named(name)

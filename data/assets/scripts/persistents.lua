@@ -49,6 +49,8 @@ PersistentAssets = {
             { image = "flavourspot.png", width = 16, height = 16 },
             { image = "use.png", width = 16, height = 16 },
             { image = "hotspot.png", width = 16, height = 16 },
+            { image = "tweezer.png", width = 32, height = 32 },
+            { image = "tweezer_drag.png", width = 32, height = 32 },
         },
         Items = {
             { name = "cursors_pr_default", image = { image = "arrow.png", x = 0, y = 0 } },
@@ -59,6 +61,8 @@ PersistentAssets = {
             { name = "cursors_pr_flavourspot", image = { image = "flavourspot.png", x = 0, y = 0 } },
             { name = "cursors_pr_use", image = { image = "use.png", x = 0, y = 0 } },
             { name = "cursors_pr_hotspot", image = { image = "hotspot.png", x = 0, y = 0 } },
+            { name = "cursors_pr_tweezer", image = { image = "tweezer.png", x = 0, y = 0 } },
+            { name = "cursors_pr_tweezer_drag", image = { image = "tweezer_drag.png", x = 0, y = 0 } },
         },
     },
     cursor_items_texts = {
@@ -90,6 +94,9 @@ PersistentAssets = {
                 class_name = "hand", set_name = "cursors_pr_hand", hotspot = { x = 16, y = 0 },
                 { secondary_name = "look", set_name = "cursors_pr_look", offset = { x = 24, y = 24 } },
             },
+            -- The similarity close-up's tweezers, open and holding an item.
+            { class_name = "tweezer", set_name = "cursors_pr_tweezer", hotspot = { x = 0, y = 0 } },
+            { class_name = "tweezer_drag", set_name = "cursors_pr_tweezer_drag", hotspot = { x = 0, y = 0 } },
         },
     },
 }

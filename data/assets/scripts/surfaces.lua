@@ -22,4 +22,8 @@ Surfaces = {
     { name = "jb_sample", script = "surfaces/jb_sample/definition.lua" },
     { name = "pipes_sample", script = "surfaces/pipes_sample/definition.lua" },
     { name = "jigsaw_sample", script = "surfaces/jigsaw_sample/definition.lua" },
+    { name = "codelock_sample", script = "surfaces/codelock_sample/definition.lua" },
+    { name = "tokens_sample", script = "surfaces/tokens_sample/definition.lua" },
+    { name = "atoms_sample", script = "surfaces/atoms_sample/definition.lua" },
+    { name = "similarity_sample", script = "surfaces/similarity_sample/definition.lua" },
 }

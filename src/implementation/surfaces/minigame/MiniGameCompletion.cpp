@@ -29,6 +29,12 @@ const M::Column kColumns[M::kPuzzleCount] = {
      {M::kPrepare, M::kLog, M::kLeave, M::kWinSound, M::kParticles, M::kLuaOnEnd, M::kRewards,
       M::kHideButtons, M::kFinish},
      true},
+    // Tokens: every token on its cell, the win sound and particles, input
+    // blocked, then the rest; only a skip sets the finished flag (before).
+    {"LEAVING BACK FROM TP: %s",
+     {M::kPrepare, M::kWinSound, M::kParticles, M::kBlockInput, M::kLog, M::kLeave, M::kToggle, M::kRewards,
+      M::kHideButtons, M::kMiniGameItem},
+     false},
 };
 
 const char* const kCompletedParticles = "particles/message_puzzlecompleted.lua";

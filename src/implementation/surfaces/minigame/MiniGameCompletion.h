@@ -15,7 +15,7 @@ namespace lantern_works {
 
 class MiniGameCompletion {
 public:
-    enum Puzzle { kPipes, kJigsaw, kPuzzleCount };
+    enum Puzzle { kPipes, kJigsaw, kTokens, kPuzzleCount };
 
     enum Step {
         // The puzzle's own preparation (Host::PrepareCompletion).

@@ -15,10 +15,6 @@
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/GameWindow.h"
-#include "implementation/SurfaceContainer.h"
-#include "implementation/dialogs/DialogueShowing.h"
-#include "implementation/dialogs/YesNoContent.h"
-#include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 
 namespace lantern_works {
@@ -37,13 +33,13 @@ str RotationKey(uint32_t rotation) { return str::sprintf("a%u", rotation); }
 }  // namespace
 
 PipeSurface::PipeSurface(const str& surfaceRoot)
-    : MiniGameSurface(surfaceRoot), resetQuestion(new YesNoContent()) {}
+    : MiniGameSurface(surfaceRoot),
+      resetQuestion(new SimpleHandler<PipeSurface>(this, &PipeSurface::ScramblePieces),
+                    new SimpleHandler<PipeSurface>(this, &PipeSurface::ResetPipes)) {}
 
 PipeSurface::~PipeSurface() {
     globals.Release();
     if (board) board->Clear();
-    if (const boost::shared_ptr<DialogueSurface> dialogue = questionShownOn.lock())
-        dialogue->RemoveContent(resetQuestion.get());
 }
 
 bool PipeSurface::IsKindOf(int32_t kind) const {
@@ -79,9 +75,6 @@ void PipeSurface::Initialize() {
         return 0;
     });
     AnimationRegistry::GetInstance().StartAnimation("bp_pipes_matrix");
-    resetQuestion->yesHandler.reset(new SimpleHandler<PipeSurface>(this, &PipeSurface::ScramblePieces));
-    resetQuestion->noHandler.reset(new SimpleHandler<PipeSurface>(this, &PipeSurface::ResetPipes));
-    resetQuestion->Initialize();
 }
 
 void PipeSurface::ResetPipes() {
@@ -259,13 +252,6 @@ void PipeSurface::ScramblePieces() {
     }
 }
 
-void PipeSurface::OnTimeOut() {
-    SurfaceContainer* container = ScriptHelper::GetContainer();
-    if (!container) return;
-    resetQuestion->SetTitle(Localize("pipes@dtl@reset"));
-    resetQuestion->SetText(Localize("pipes@dlc@reset"));
-    ShowDialogueContent(resetQuestion.get(), *container);
-    questionShownOn = container->GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
-}
+void PipeSurface::OnTimeOut() { resetQuestion.Show("pipes@dtl@reset", "pipes@dlc@reset"); }
 
 }  // namespace lantern_works

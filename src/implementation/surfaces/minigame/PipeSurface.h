@@ -6,8 +6,6 @@
 // their rotation animations and runs the shared completion. Its scripts may
 // call "ResetPipes" (a fresh board) and "Reset" (the reset question).
 
-#include <boost/shared_ptr.hpp>
-#include <boost/weak_ptr.hpp>
 #include <map>
 #include <memory>
 
@@ -17,12 +15,11 @@
 #include "implementation/MiniGameSurface.h"
 #include "implementation/surfaces/minigame/MiniGameCompletion.h"
 #include "implementation/surfaces/minigame/PipeBoard.h"
+#include "implementation/surfaces/minigame/ResetQuestion.h"
 
 namespace lantern_works {
 
-class DialogueSurface;
 class VisualItemSet;
-class YesNoContent;
 
 class PipeSurface : public MiniGameSurface, public MiniGameCompletion::Host, public PipeBoard::Listener {
 public:
@@ -96,10 +93,7 @@ private:
     bool finished = false;
     uint32_t cloneCounter = 0;
     VisualItemSet* valve = nullptr;
-    boost::shared_ptr<YesNoContent> resetQuestion;
-    // Where the question was last shown, which must not keep it once the
-    // surface goes.
-    boost::weak_ptr<DialogueSurface> questionShownOn;
+    ResetQuestion resetQuestion;
     OwnedScriptGlobals globals;
 };
 

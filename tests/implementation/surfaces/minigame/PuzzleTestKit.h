@@ -22,6 +22,7 @@
 #include "engine/core/Random.h"
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/VisualItemManager.h"
+#include "implementation/dialogs/YesNoContent.h"
 #include "implementation/minigame/MiniGameTestKit.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "support/LoopbackSound.h"
@@ -56,6 +57,12 @@ protected:
             "scripts/surfaces.lua",
             "Surfaces = { { name = 'pipes_sample', script = 'surfaces/pipes_sample/definition.lua' },"
             " { name = 'jigsaw_sample', script = 'surfaces/jigsaw_sample/definition.lua' },"
+            " { name = 'codelock_sample', script = 'surfaces/codelock_sample/definition.lua' },"
+            " { name = 'tokens_sample', script = 'surfaces/tokens_sample/definition.lua' },"
+            " { name = 'atoms_sample', script = 'surfaces/atoms_sample/definition.lua' },"
+            " { name = 'similarity_sample', script = 'surfaces/similarity_sample/definition.lua' },"
+            // An atom board under a name of the game's location list.
+            " { name = 'bp_atomix', script = 't/bp_atomix.lua' },"
             " { name = 'hud', script = 't/hud.lua' },"
             // The sample location's other screens, plain.
             " { name = 'menu', script = 't/scene.lua' }, { name = 'map', script = 't/scene.lua' },"
@@ -90,24 +97,53 @@ protected:
     // flow running; frames pass until the pictures are in.
     template <class S>
     boost::shared_ptr<S> OpenPuzzle(const char* screen) {
+        OpenWindow(std::string("'") + screen + "', 'hud', 'zoom', 'dialogue'");
+        const boost::shared_ptr<S> puzzle = boost::dynamic_pointer_cast<S>(Main());
+        EXPECT_TRUE(puzzle);
+        if (!puzzle) return puzzle;
+        LoadPictures(*puzzle);
+        for (int i = 0; i < 200 && puzzle->GetVisibility() != lantern_works::SurfaceVisibility::kShown; ++i)
+            Frames(1);
+        EXPECT_EQ(puzzle->GetVisibility(), lantern_works::SurfaceVisibility::kShown);
+        ForgetDelayedCalls();
+        return puzzle;
+    }
+    // The game window over a plain scene with the close-up in the zoom-in
+    // layer, the sample location's flow running; the close-up's pictures in.
+    template <class S>
+    boost::shared_ptr<S> OpenCloseUp(const char* screen) {
+        OpenWindow(std::string("'menu', 'hud', '") + screen + "', 'dialogue'");
+        const boost::shared_ptr<S> closeUp =
+            Container().GetSurface<S>(lantern_works::ContainerSurfaceType::kZoomin, true);
+        EXPECT_TRUE(closeUp);
+        if (!closeUp) return closeUp;
+        LoadPictures(*closeUp);
+        Frames(2);
+        ForgetDelayedCalls();
+        return closeUp;
+    }
+    // The game window over the surfaces (a Lua list's entries), the first
+    // active, with the sample location's flow running.
+    void OpenWindow(const std::string& surfaces) {
         Flow("dofile('scripts/locations.lua')");
         window = new lantern_works::GameWindow();
         screen_->AddChild(window, false);
         std::unique_ptr<KS50::TLuaTable> style =
-            Table(std::string("{ surface_list = { Surfaces = { '") + screen +
-                  "', 'hud', 'zoom', 'dialogue' }, ActiveSurface = 1 } }");
+            Table("{ surface_list = { Surfaces = { " + surfaces + " }, ActiveSurface = 1 } }");
         KS50::TWindowStyle windowStyle(style.get());
         window->Init(&windowStyle);
-        const boost::shared_ptr<S> puzzle = boost::dynamic_pointer_cast<S>(Main());
-        EXPECT_TRUE(puzzle);
-        if (!puzzle) return puzzle;
-        for (const auto& info : puzzle->GetVisualItemManager()->GetDynamicTextures()) info->texture->Load();
-        for (int i = 0; i < 200 && puzzle->GetVisibility() != lantern_works::SurfaceVisibility::kShown; ++i)
-            Frames(1);
-        EXPECT_EQ(puzzle->GetVisibility(), lantern_works::SurfaceVisibility::kShown);
-        // The first visit's info window is not the puzzles' business.
-        lantern_works::GameState::Instance().GetDelayedCalls().clear();
-        return puzzle;
+    }
+    static void LoadPictures(lantern_works::VisualItemSurface& surface) {
+        for (const auto& info : surface.GetVisualItemManager()->GetDynamicTextures()) info->texture->Load();
+    }
+    // The first visit's info window is not the puzzles' business.
+    static void ForgetDelayedCalls() { lantern_works::GameState::Instance().GetDelayedCalls().clear(); }
+    // The yes/no question the dialogue layer holds, or null.
+    lantern_works::YesNoContent* ShownQuestion() {
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+            Container().GetSurface<lantern_works::DialogueSurface>(
+                lantern_works::ContainerSurfaceType::kDialogue, true);
+        return dialogue ? dynamic_cast<lantern_works::YesNoContent*>(dialogue->GetContent()) : nullptr;
     }
     // Updates of ms each, on the driven clock.
     void Frames(int n, uint32_t ms = 16) {
