@@ -8,6 +8,7 @@
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/Image.h"
 #include "engine/visualitem/VisualItem.h"
+#include "engine/visualitem/VisualItemManager.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/dialogs/guide/BaseGuideEntry.h"
 #include "implementation/dialogs/guide/GuideManager.h"
@@ -22,18 +23,17 @@ using game_test::FatalMessageOf;
 using KS50::TPoint;
 using KS50::TVec2;
 
-// A set of one 20 x 20 picture at the point.
+// A set of one 20 x 20 picture at the point, in place of any set of the name.
 void AddPicture(VisualItemSurface& surface, const char* name, const TVec2& at) {
-    VisualItemSet* set = surface.GetVisualItemManager()->GetSet(name, true);
-    if (!set) {
-        set = new VisualItemSet(name);
-        surface.GetVisualItemManager()->AddSet(set, nullptr);
-    }
+    VisualItemManager& items = *surface.GetVisualItemManager();
+    if (VisualItemSet* old = items.GetSet(name, true)) items.DeleteSet(old);
+    VisualItemSet* set = new VisualItemSet(name);
     VisualItem* item = new VisualItem();
     item->image.reset(new Image(boost::make_shared<StubTexture>(20, 20)));
     item->image->sourceRect = KS50::TRect(0, 0, 20, 20);
     set->PutItem(item);
     set->SetPosition(at);
+    items.AddSet(set, nullptr);
 }
 
 class GuideOnTheGameTest : public story_test::StoryTest {
