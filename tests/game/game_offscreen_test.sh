@@ -65,6 +65,8 @@
 # jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): each part clicked upright and dragged onto
 #          its slot, a click on another part while one turns ignored; the last one completes the
 #          picture.
+# hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
+#          balloon beside the lamp; after 10 s it is gone.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -489,6 +491,34 @@ case "$CHECK" in
     [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsaw: not six parts snapped to their slots"
     # The picture whole: its top band inside the first part.
     [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsaw: the picture is not whole at (300, 110): $(pixel 300 110)"
+    ;;
+  hint)
+    # Held on the hall's own clock, not counted in updates (the game's time is not frames): the
+    # balloon starts at 1 s of the hall's time and its entry finishes 8 s after the hall's guide list
+    # was loaded, as the hall came in.
+    shown="$HOST_TMP/hint_shown.ppm"
+    later="$SHOT"
+    rm -f "$later" "$shown"
+    run_game hint --seconds=80 --hold=1:sample_hall@1500 --step-shot=2:"$shown" --hold=2:sample_hall@10000 \
+      --step-shot=3:"$later" --inject-close=10 --click=30:412:464 cheat_sample_hall
+    expect_exit 0 hint
+    in_order hint '^mainloop started$' "^screenshot $shown\$" "^screenshot $later\$" '^shutdown$'
+    # The balloon's cream pieces left of the lamp, above the left door: its top edge and its bottom
+    # edge (still fading in on a slow build, so lighter than the hall by a margin, not exactly cream);
+    # then the hall's own bands there.
+    gone=("54 41 57" "54 41 57" "61 47 55" "61 47 55")
+    at=(200:240 400:240 200:300 400:300)
+    for i in "${!at[@]}"; do
+      x="${at[$i]%:*}"
+      y="${at[$i]#*:}"
+      SHOT="$shown"
+      read -r r g b <<<"$(pixel "$x" "$y")"
+      SHOT="$later"
+      [ "$(pixel "$x" "$y")" = "${gone[$i]}" ] || fail "hint: the balloon is still at ($x, $y) after 10 s: $(pixel "$x" "$y")"
+      read -r r2 g2 b2 <<<"${gone[$i]}"
+      [ "$r" -gt $((r2 + 40)) ] && [ "$g" -gt $((g2 + 40)) ] && [ "$b" -gt $((b2 + 40)) ] ||
+        fail "hint: no balloon at ($x, $y) after 1.5 s: $r $g $b"
+    done
     ;;
   *)
     fail "unknown check $CHECK"

@@ -75,6 +75,9 @@
 //                        the dialogue layer shown in full, "-dialogue" for it hidden
 //   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
 //                        clicked until upright, then dragged onto its slot, until none is left
+//   --hold=N:SCREEN@MS   as --hold, until SCREEN is the scene layer and its own clock has passed MS ms
+//                        (game time, however many updates that takes)
+//   --step-shot=N:FILE   write the frame drawn after the Nth step to FILE (repeatable)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -165,6 +168,8 @@ struct Options {
     long jigsaw = -1;
     // Step, screen.
     std::vector<std::pair<long, std::string>> holds;
+    // Step, file.
+    std::vector<std::pair<long, std::string>> stepShots;
 };
 
 Options gOptions;
@@ -248,6 +253,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.jigsaw = std::atol(value);
         else if (Option(argv[i], "--hold", &value))
             gOptions.holds.push_back(LuaStep(value));
+        else if (Option(argv[i], "--step-shot", &value))
+            gOptions.stepShots.push_back(LuaStep(value));
     }
 }
 
@@ -817,6 +824,18 @@ lantern_works::SurfaceVisibility::Visibility DialogueVisibility() {
     return dialogue ? dialogue->GetVisibility() : lantern_works::SurfaceVisibility::kHidden;
 }
 
+// Whether "SCREEN@MS" has come true: SCREEN is the scene layer and its own
+// clock reads MS or more.
+bool SceneClockPassed(const std::string& condition) {
+    const size_t at = condition.find('@');
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    const lantern_works::BasicSurface::Ptr scene =
+        window ? window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true)
+               : lantern_works::BasicSurface::Ptr();
+    if (!scene || !scene->GetClock() || scene->GetName() != condition.substr(0, at).c_str()) return false;
+    return scene->GetClock()->GetTime() >= std::strtoul(condition.c_str() + at + 1, nullptr, 10);
+}
+
 // Whether the step just taken waits for its screen.
 bool Held() {
     for (const std::pair<long, std::string>& hold : gOptions.holds) {
@@ -825,6 +844,8 @@ bool Held() {
             if (DialogueVisibility() != lantern_works::SurfaceVisibility::kShown) return true;
         } else if (hold.second == "-dialogue") {
             if (DialogueVisibility() != lantern_works::SurfaceVisibility::kHidden) return true;
+        } else if (hold.second.find('@') != std::string::npos) {
+            if (!SceneClockPassed(hold.second)) return true;
         } else if (gLastScreen != hold.second) {
             return true;
         }
@@ -855,6 +876,8 @@ void RunSteps() {
     if (gOptions.pipes >= 0) gPipes.ProbeFailTint();
     if (gOptions.jigsaw >= 0 && gStep >= gOptions.jigsaw && (gStep - gOptions.jigsaw) % 10 == 0)
         gJigsaw.Run();
+    for (const std::pair<long, std::string>& shot : gOptions.stepShots)
+        if (gStep == shot.first) gOptions.shots.emplace_back(gDraws + 1, shot.second);
 }
 
 // Steps that must follow the HUD's report of the update.

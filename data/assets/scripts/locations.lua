@@ -97,6 +97,10 @@ local items = {
     { item = "jigsaw_sample", states = { { state = 3500 } } },
     { item = "pipes_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
     { item = "pipes_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
+    -- The guide's hints in the hall and the room show once: their start spends
+    -- these (see the screens' tooltips.lua).
+    { item = "sample_hall_hint", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "sample_room_hint", states = { { state = 4001 }, { state = 5000 } } },
 }
 
 local function item_named(name)
