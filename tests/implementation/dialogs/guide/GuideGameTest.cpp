@@ -194,13 +194,7 @@ protected:
         Mine("balloon_surface", &Real<BalloonSurface>);
         InstallEntryHooks(&wiring);
         Location();
-        window = new GameWindow();
-        screen->AddChild(window, false);
-        std::unique_ptr<KS50::TLuaTable> style = Table(
-            "{ surface_list = { Surfaces = { 'sample_room', 'hud', 'sample_zoom', 'balloons' },"
-            " ActiveSurface = 1 } }");
-        KS50::TWindowStyle windowStyle(style.get());
-        window->Init(&windowStyle);
+        OpenGameOver("'sample_room', 'hud', 'sample_zoom', 'balloons'");
         manager = dynamic_cast<GuideManager*>(&window->GetGuide());
         ASSERT_NE(manager, nullptr);
         balloons = Container().GetSurface<BalloonSurface>(ContainerSurfaceType::Type(11));
