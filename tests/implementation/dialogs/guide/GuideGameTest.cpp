@@ -279,6 +279,33 @@ TEST_F(GuideWindowTest, CallsThroughTheWindowsLinkReachTheManager) {
     EXPECT_TRUE(handled);
     EXPECT_FALSE(inventory->IsActive());
     EXPECT_EQ(balloon->GetVisibility(), SurfaceVisibility::kDisappearing);
+
+    // The flow's item states reach it; the event's item is cleared after.
+    BaseGuideEntry* spent =
+        Add(*manager, "hud",
+            "{StartTrigger = {{{Type = 2, LogicalName = 'sample_room_hint', LogicalState = 5000}}}}");
+    Helper().SetLOState("sample_room_hint", 5000);
+    EXPECT_TRUE(spent->IsActive());
+    EXPECT_EQ(manager->GetEventItem(), nullptr);
+}
+
+TEST_F(GuideWindowTest, TheRoomsBalloonShowsOnTheFirstStrayPressUntilTheKeyIsFound) {
+    Run("PrecacheAndSwitchTo('sample_room')");
+    ASSERT_TRUE(ShowsScreen("sample_room"));
+    AddPicture(*Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kScene), "room_pr_key",
+               TVec2(528, 620));
+    const auto& room = *manager->FindList("sample_room");
+    ASSERT_EQ(room.size(), 2u);
+    ShowGuide("MouseClick");
+    ASSERT_TRUE(room[0]->IsActive());
+    EXPECT_TRUE(room[1]->IsActive());
+    ASSERT_EQ(balloons->GetBalloons().size(), 1u);
+    EXPECT_EQ(balloons->GetBalloons().back()->GetAnchor(), TPoint(588, 520));
+    // Later stray presses leave it as it is.
+    ShowGuide("MouseClick");
+    EXPECT_EQ(balloons->GetBalloons().size(), 1u);
+    Helper().SetLOState("sample_room_key", 3);
+    EXPECT_FALSE(room[0]->IsActive());
 }
 
 }  // namespace
