@@ -503,9 +503,8 @@ case "$CHECK" in
       --step-shot=3:"$later" --inject-close=10 --click=30:412:464 cheat_sample_hall
     expect_exit 0 hint
     in_order hint '^mainloop started$' "^screenshot $shown\$" "^screenshot $later\$" '^shutdown$'
-    # The balloon's cream pieces left of the lamp, above the left door: its top edge and its bottom
-    # edge (still fading in on a slow build, so lighter than the hall by a margin, not exactly cream);
-    # then the hall's own bands there.
+    # The balloon's cream pieces left of the lamp, its top and bottom edges (still fading in on a slow
+    # build, so lighter than the hall by a margin, not exactly cream); then the hall's own bands there.
     gone=("54 41 57" "54 41 57" "61 47 55" "61 47 55")
     at=(200:240 400:240 200:300 400:300)
     for i in "${!at[@]}"; do
