@@ -10,6 +10,7 @@
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/SurfaceContainer.h"
+#include "implementation/SurfaceFactory.h"
 #include "implementation/dialogs/guide/BaseGuideEntry.h"
 #include "implementation/dialogs/guide/GuideManager.h"
 #include "implementation/surfaces/BalloonSurface.h"
@@ -157,6 +158,13 @@ TEST_F(GuideContainerTest, ABalloonNeedsAVisualItemSurfaceInItsSlot) {
     Add("scene", "{StartTrigger = {{{Type = 1, Surface = 4}}}}");
     manager->ActivateList("scene");
     EXPECT_EQ(FatalMessageOf([&] { manager->DispatchTimeEvents(); }), "Can not locate surface by type");
+}
+
+TEST_F(GuideContainerTest, AGuideFileWantsTheSurfacesFolder) {
+    SurfaceFactory::Destroy();
+    game_test::ServeFile("scripts/surfaces.lua", "Surfaces = { { name = 'flat', script = 'flat.lua' } }");
+    EXPECT_EQ(FatalMessageOf([&] { manager->LoadSurfaceEntries("flat"); }),
+              "Can not find slash configuration path of surface flat, flat.lua");
 }
 
 TEST_F(GuideContainerTest, TheSceneSlotsEventsMoveTheLists) {
