@@ -505,8 +505,8 @@ case "$CHECK" in
     in_order hint '^mainloop started$' "^screenshot $shown\$" "^screenshot $later\$" '^shutdown$'
     # The balloon's cream pieces left of the lamp, its top and bottom edges (still fading in on a slow
     # build, so lighter than the hall by a margin, not exactly cream); then the hall's own bands there.
-    gone=("54 41 57" "54 41 57" "61 47 55" "61 47 55")
-    at=(200:240 400:240 200:300 400:300)
+    gone=("61 47 55" "61 47 55" "61 47 55" "61 47 55")
+    at=(200:320 400:320 200:380 400:380)
     for i in "${!at[@]}"; do
       x="${at[$i]%:*}"
       y="${at[$i]#*:}"

@@ -5,7 +5,7 @@ return {
     {
         Publisher = 3,
         TextualValue = "guide@balloon@hall_lamp",
-        Position = { AssetName = "hall_pr_lamp", Surface = 1, PositionOffset = { x = 2, y = -90 } },
+        Position = { AssetName = "hall_pr_lamp", Surface = 1, PositionOffset = { x = 2, y = -10 } },
         StartTrigger = { { { Type = 1, Surface = 1, StartTime = 1000 }, { Type = 11, Item = "sample_hall_hint" } } },
         FinishTrigger = { { { Type = 6, Duration = 8000 } } },
     },

@@ -239,7 +239,7 @@ TEST_F(GuideWindowTest, TheWindowLoadsTheHudAndDispatchesTimeOnTheGameClock) {
     for (int i = 0; i < 400 && HallTime() < 1100; ++i) Frames(1);
     ASSERT_TRUE(hall[0]->IsActive());
     ASSERT_EQ(balloons->GetBalloons().size(), 1u);
-    EXPECT_EQ(balloons->GetBalloons().back()->GetAnchor(), TPoint(402, 210));
+    EXPECT_EQ(balloons->GetBalloons().back()->GetAnchor(), TPoint(402, 290));
     // Its start spent the hint's toggle: the balloon is not replaced on
     // every update the time passes.
     EXPECT_EQ(Helper().GetLOState("sample_hall_hint"), 5000u);
