@@ -77,6 +77,8 @@
 #          drawer: the close-up goes and "e1chapter2end" is set.
 # codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn, then "12345" and the code typed: the lock opens
 #          and "fisuspectnamevic1" is 1004.
+# hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
+#          balloon beside the lamp; after 10 s it is gone.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -569,6 +571,33 @@ case "$CHECK" in
       '^puzzle state fisuspectnamevic1 1004$' '^shutdown$'
     # Before the code: the key "1" unlit.
     [ "$(pixel 450 282)" = "120 110 100" ] || fail "codelock: no key at (450, 282): $(pixel 450 282)"
+    ;;
+  hint)
+    # Held on the hall's own clock, not counted in updates (the game's time is not frames): the
+    # balloon starts at 1 s of the hall's time and its entry finishes 8 s after the hall's guide list
+    # was loaded, as the hall came in.
+    shown="$HOST_TMP/hint_shown.ppm"
+    later="$SHOT"
+    rm -f "$later" "$shown"
+    run_game hint --seconds=80 --hold=1:sample_hall@1500 --step-shot=2:"$shown" --hold=2:sample_hall@10000 \
+      --step-shot=3:"$later" --inject-close=10 --click=30:412:464 cheat_sample_hall
+    expect_exit 0 hint
+    in_order hint '^mainloop started$' "^screenshot $shown\$" "^screenshot $later\$" '^shutdown$'
+    # The balloon's cream pieces left of the lamp, its top and bottom edges (still fading in on a slow
+    # build, so lighter than the hall by a margin, not exactly cream); then the hall's own bands there.
+    gone=("61 47 55" "61 47 55" "61 47 55" "61 47 55")
+    at=(200:320 400:320 200:380 400:380)
+    for i in "${!at[@]}"; do
+      x="${at[$i]%:*}"
+      y="${at[$i]#*:}"
+      SHOT="$shown"
+      read -r r g b <<<"$(pixel "$x" "$y")"
+      SHOT="$later"
+      [ "$(pixel "$x" "$y")" = "${gone[$i]}" ] || fail "hint: the balloon is still at ($x, $y) after 10 s: $(pixel "$x" "$y")"
+      read -r r2 g2 b2 <<<"${gone[$i]}"
+      [ "$r" -gt $((r2 + 40)) ] && [ "$g" -gt $((g2 + 40)) ] && [ "$b" -gt $((b2 + 40)) ] ||
+        fail "hint: no balloon at ($x, $y) after 1.5 s: $r $g $b"
+    done
     ;;
   *)
     fail "unknown check $CHECK"

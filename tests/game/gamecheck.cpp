@@ -87,6 +87,9 @@
 //                        it with real clicks and drags: the tokens dragged onto their cells kind by
 //                        kind; the atoms pushed by their arrows into the row; the items put pairwise
 //                        into the drawers; "12345" typed, then the code
+//   --hold=N:SCREEN@MS   as --hold, until SCREEN is the scene layer and its own clock has passed MS ms
+//                        (game time, however many updates that takes)
+//   --step-shot=N:FILE   write the frame drawn after the Nth step to FILE (repeatable)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -187,6 +190,8 @@ struct Options {
     long screenshotStep = -1;
     // Step, puzzle.
     std::pair<long, std::string> puzzle{-1, std::string()};
+    // Step, file.
+    std::vector<std::pair<long, std::string>> stepShots;
 };
 
 Options gOptions;
@@ -274,6 +279,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.screenshotStep = std::atol(value);
         else if (Option(argv[i], "--puzzle", &value))
             gOptions.puzzle = LuaStep(value);
+        else if (Option(argv[i], "--step-shot", &value))
+            gOptions.stepShots.push_back(LuaStep(value));
     }
 }
 
@@ -1012,6 +1019,18 @@ bool LuaHolds(const std::string& expression) {
     return globals && globals->GetNumber("gamecheck_hold", 0) != 0;
 }
 
+// Whether "SCREEN@MS" has come true: SCREEN is the scene layer and its own
+// clock reads MS or more.
+bool SceneClockPassed(const std::string& condition) {
+    const size_t at = condition.find('@');
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    const lantern_works::BasicSurface::Ptr scene =
+        window ? window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true)
+               : lantern_works::BasicSurface::Ptr();
+    if (!scene || !scene->GetClock() || scene->GetName() != condition.substr(0, at).c_str()) return false;
+    return scene->GetClock()->GetTime() >= std::strtoul(condition.c_str() + at + 1, nullptr, 10);
+}
+
 // Whether the step just taken waits for its screen.
 bool Held() {
     for (const std::pair<long, std::string>& hold : gOptions.holds) {
@@ -1022,6 +1041,8 @@ bool Held() {
             if (DialogueVisibility() != lantern_works::SurfaceVisibility::kHidden) return true;
         } else if (hold.second[0] == '=') {
             if (!LuaHolds(hold.second.substr(1))) return true;
+        } else if (hold.second.find('@') != std::string::npos) {
+            if (!SceneClockPassed(hold.second)) return true;
         } else if (gLastScreen != hold.second) {
             return true;
         }
@@ -1056,6 +1077,8 @@ void RunSteps() {
     if (gOptions.puzzle.first >= 0 && gStep >= gOptions.puzzle.first &&
         (gStep - gOptions.puzzle.first) % 10 == 0)
         gPuzzle.Run(gOptions.puzzle.second);
+    for (const std::pair<long, std::string>& shot : gOptions.stepShots)
+        if (gStep == shot.first) gOptions.shots.emplace_back(gDraws + 1, shot.second);
 }
 
 // Steps that must follow the HUD's report of the update.

@@ -113,6 +113,10 @@ local items = {
     { item = "tokens_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
     { item = "e1chapter2end", states = { { state = 4001 }, { state = 5000 } } },
     { item = "fisuspectnamevic1", states = { { state = 4001 }, { state = 1004 } } },
+    -- The guide's hints in the hall and the room show once: their start spends
+    -- these (see the screens' tooltips.lua).
+    { item = "sample_hall_hint", states = { { state = 4001 }, { state = 5000 } } },
+    { item = "sample_room_hint", states = { { state = 4001 }, { state = 5000 } } },
 }
 
 local function item_named(name)

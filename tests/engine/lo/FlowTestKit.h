@@ -166,11 +166,14 @@ protected:
     }
     // The game window over the hall, the HUD and the close-up; it starts the
     // flow.
-    lantern_works::GameWindow* OpenGame() {
+    lantern_works::GameWindow* OpenGame() { return OpenGameOver("'sample_hall', 'hud', 'sample_zoom'"); }
+    // The game window over the listed surfaces (Lua strings), the first one
+    // active.
+    lantern_works::GameWindow* OpenGameOver(const std::string& surfaces) {
         window = new lantern_works::GameWindow();
         screen->AddChild(window, false);
-        std::unique_ptr<KS50::TLuaTable> style = Table(
-            "{ surface_list = { Surfaces = { 'sample_hall', 'hud', 'sample_zoom' }, ActiveSurface = 1 } }");
+        std::unique_ptr<KS50::TLuaTable> style =
+            Table("{ surface_list = { Surfaces = { " + surfaces + " }, ActiveSurface = 1 } }");
         KS50::TWindowStyle windowStyle(style.get());
         window->Init(&windowStyle);
         return window;

@@ -92,7 +92,7 @@ protected:
     // The menu and pause screens load their sample pictures.
     MenusTest() {
         std::filesystem::create_directory_symlink(
-            std::filesystem::canonical(std::filesystem::path(KS50_TEST_DIR) / "../../../data/assets"),
+            std::filesystem::canonical(std::filesystem::path(surface_test::DataFolder())),
             env.Path("res/assets"));
     }
     void SetUp() override {

@@ -1,13 +1,13 @@
--- The room's hints: a balloon at the key once asked for ("RoomKeyHint"), gone
--- once the key is found; a conversation entry that starts on a press no item
--- took and raises its own name. (A balloon on every stray press would sit over
--- the objects the player is after.)
+-- The room's hints: a balloon at the key on the first press no item took,
+-- gone once the key is found; it sits above the chest, clear of the objects
+-- to find. A conversation entry that starts on such a press and raises its
+-- own name.
 return {
     {
         Publisher = 3,
         TextualValue = "guide@balloon@room_key",
-        Position = { AssetName = "room_pr_key", Surface = 1, PositionOffset = { x = 20, y = 0 } },
-        StartTrigger = { { { Type = 9, Name = "RoomKeyHint" } } },
+        Position = { AssetName = "room_pr_key", Surface = 1, PositionOffset = { x = 60, y = -100 } },
+        StartTrigger = { { { Type = 9, Name = "MouseClick" }, { Type = 11, Item = "sample_room_hint" } } },
         FinishTrigger = { { { Type = 2, LogicalName = "sample_room_key", LogicalState = 3 } } },
     },
     {

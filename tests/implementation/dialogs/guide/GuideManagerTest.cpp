@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "implementation/BasicSurface.h"
 #include "implementation/dialogs/guide/BaseGuideEntry.h"
 #include "implementation/dialogs/guide/GuideTestKit.h"
@@ -8,6 +11,9 @@ namespace {
 
 using namespace lantern_works;
 using namespace guide_test;
+
+// The screens whose sample guide files must be there.
+const std::vector<std::string> kSampleGuides = {"hud", "sample_hall", "sample_room"};
 
 std::string DataFolder() {
     std::string folder(KS50_TEST_DIR);
@@ -241,12 +247,20 @@ TEST_F(GuideManagerTest, ASelfRaisingNameStopsAtTheLimit) {
 }
 
 TEST_F(GuideManagerTest, SampleGuideFilesLoad) {
-    for (const char* surface : {"hud", "sample_hall", "sample_room"}) {
-        const std::string path = std::string("surfaces/") + surface + "/tooltips.lua";
+    // Every guide file of the sample screens, each with its entries.
+    std::vector<std::string> surfaces;
+    for (const auto& folder : std::filesystem::directory_iterator(DataFolder() + "surfaces"))
+        if (std::filesystem::exists(folder.path() / "tooltips.lua"))
+            surfaces.push_back(folder.path().filename().string());
+    std::sort(surfaces.begin(), surfaces.end());
+    EXPECT_TRUE(std::includes(surfaces.begin(), surfaces.end(), kSampleGuides.begin(), kSampleGuides.end()));
+    for (const std::string& surface : surfaces) {
+        const std::string path = "surfaces/" + surface + "/tooltips.lua";
         game_test::ServeFile(path, game_test::ReadFixture(DataFolder() + path));
-        world->directories[surface] = std::string("surfaces/") + surface;
-        manager.LoadSurfaceEntries(surface);
-        EXPECT_FALSE(manager.FindList(surface)->empty()) << surface;
+        world->directories[surface] = "surfaces/" + surface;
+        EXPECT_EQ(game_test::FatalMessageOf([&] { manager.LoadSurfaceEntries(surface.c_str()); }), "(none)")
+            << surface;
+        EXPECT_FALSE(manager.FindList(surface.c_str())->empty()) << surface;
     }
 }
 
