@@ -854,6 +854,31 @@ def jigsaw():
     save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
 
 
+def counting_dialogs():
+    """The chapter tally and the scrolling puzzle's evaluation: flat panels,
+    pale regions that are only measured, the rule above the total and the
+    evaluation's two buttons."""
+    def put(folder, name, image):
+        save_asset("dialog/specializations/%s/images" % folder, name, image)
+
+    pale = (215, 205, 180)
+    put("chapter_tally", "panel.png", flat(480, 390, (235, 225, 200)))
+    put("chapter_tally", "caption.png", flat(440, 40, pale))
+    put("chapter_tally", "line.png", flat(440, 32, pale))
+
+    folder = "scrolling_puzzle_evaluation"
+    put(folder, "panel.png", flat(520, 400, (225, 230, 210)))
+    put(folder, "caption.png", flat(480, 40, (205, 210, 190)))
+    put(folder, "text.png", flat(480, 80, (205, 210, 190)))
+    put(folder, "line.png", flat(480, 32, (205, 210, 190)))
+    put(folder, "rule.png", flat(480, 4, (60, 60, 50)))
+    put(folder, "central.png", flat(140, 44, (205, 210, 190)))
+    for button, colours in (("continue", ((40, 110, 60), (60, 150, 80), (30, 80, 40))),
+                            ("restart", ((120, 90, 40), (170, 130, 60), (80, 60, 30)))):
+        for suffix, colour in zip(("", "mo", "cl"), colours):
+            put(folder, "%s%s.png" % (button, suffix), flat(140, 44, colour))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -883,3 +908,4 @@ if __name__ == "__main__":
     jewel_board()
     pipes()
     jigsaw()
+    counting_dialogs()

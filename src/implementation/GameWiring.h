@@ -59,6 +59,7 @@ public:
     ContentPtr MakeResetGameContent(std::function<void()> onConfirm) override;
     void InitializeContent(const ContentPtr& content) override;
     void ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) override;
+    ContentPtr MakeChapterTallyContent() override;
 };
 
 // Puts the default hooks, makers, persistent-manager source and HUD finder

@@ -112,6 +112,15 @@ return {
     bp_jigsawmap_place = { "sounds/button_click3.ogg" },
     bp_jigsawmap_wrong = { "sounds/bad_click.ogg" },
     jigsaw_sample_place = { "sounds/jb_gold_awarded.ogg" },
+    -- The counting dialogs and the scrolling puzzle's count-in stand in
+    -- with the sample's existing cues.
+    count_click = { "sounds/button_click1.ogg" },
+    jewel_counter_running = { "sounds/jb_gemclick.ogg" },
+    jewel_counter_end = { "sounds/jb_gold_awarded.ogg" },
+    score_tick = { "sounds/button_click2.ogg" },
+    chapter_finished = { "sounds/scene_complete.ogg" },
+    ready = { "sounds/info.ogg" },
+    go = { "sounds/board_ready.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},
