@@ -3,6 +3,7 @@
 // real dialog makers, the driven clock and the names of the sounds asked for.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "implementation/BorderSurface.h"
 #include "implementation/dialogs/ChapterTallyContent.h"
 #include "implementation/dialogs/DialogueShowing.h"
+#include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
 #include "implementation/menus/MenusTestKit.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
 
 using namespace lantern_works;
 
@@ -73,6 +76,20 @@ protected:
     bool CloseShown() {
         const BorderSurface* border = dynamic_cast<BorderSurface*>(Dialogue().GetOverSurface().get());
         return border && border->IsCloseVisible();
+    }
+
+    // Updates of 10 ms until the condition holds; false after 1000.
+    bool Until(const std::function<bool()>& condition) {
+        for (int i = 0; i < 1000; ++i) {
+            if (condition()) return true;
+            Frames(1, 10);
+        }
+        return condition();
+    }
+    size_t Count(const char* sound) const {
+        size_t n = 0;
+        for (const std::string& name : sounds) n += name == sound;
+        return n;
     }
 
     SurfaceCreator previousDialogue;
@@ -153,6 +170,221 @@ TEST_F(CountingDialogsTest, ATallyShownAgainCountsAgain) {
     EXPECT_EQ(TextOf(*tally, "search_screen_value"), " 3 ");
     // Four values on the first line, one on each empty line, four on the total.
     EXPECT_EQ(Ticks(), 4u + 3u + 4u);
+}
+
+// ---- The scrolling puzzle's evaluation
+
+// A puzzle that counts its restarts and tallies.
+class CountingPuzzle : public ScrollingPuzzleServices {
+public:
+    void ResetParalax() override { ++resets; }
+    void TallyAfterEvaluation() override { ++tallies; }
+    int resets = 0;
+    int tallies = 0;
+};
+
+class EvaluationTest : public CountingDialogsTest {
+protected:
+    void SetUp() override {
+        CountingDialogsTest::SetUp();
+        GameState::Instance().SetJewels(10);
+    }
+    boost::shared_ptr<ScrollingPuzzleEvaluationContent> Make() {
+        const boost::shared_ptr<ScrollingPuzzleEvaluationContent> content(
+            new ScrollingPuzzleEvaluationContent(&puzzle));
+        content->Initialize();
+        return content;
+    }
+    // The surface's calls of one evaluation.
+    void Evaluate(ScrollingPuzzleEvaluationContent& content, uint32_t found, bool restartHidden) {
+        content.ResetCounters();
+        content.SetTitle("Evaluation");
+        content.SetText("Found:");
+        content.SetCounterTarget(found);
+        content.SetRestartHidden(restartHidden);
+        Dialogue().ShowContent(&content);
+        Container().PushActiveSurface(Dialogue().shared_from_this());
+    }
+    static void Click(UserInterfaceContent& content, const char* name) {
+        const ItemButton::Ptr button = FindButton(content.GetButtons(), name, true);
+        FireEvent<const ItemButton::Ptr&>(button->GetClickEvent(), button);
+    }
+    static bool Visible(UserInterfaceContent& content, const char* name) {
+        return FindButton(content.GetButtons(), name, true)->IsVisible();
+    }
+    static bool Enabled(VisualItemContent& content, const char* set) {
+        return content.GetItemManager().GetSet(set, false)->IsEnabled();
+    }
+    static KS50::TRect Rect(VisualItemContent& content, const char* set) {
+        return content.GetItemManager().GetSet(set, false)->GetItem(0)->GetImageRect();
+    }
+    bool Closed() { return Dialogue().GetVisibility() == SurfaceVisibility::kHidden; }
+
+    CountingPuzzle puzzle;
+};
+
+TEST_F(EvaluationTest, WithRestartHiddenContinueSitsCentredAndPaysTheBonusToo) {
+    const boost::shared_ptr<ScrollingPuzzleEvaluationContent> content = Make();
+    const char* const dimensions = "scrolling_puzzle_evaluation_rg_dimensions";
+    const int placed = Rect(*content, "scrolling_puzzle_evaluation_pr_continuebutton").left -
+                       Rect(*content, dimensions).left;
+    Evaluate(*content, 3, true);
+    const KS50::TRect central = Rect(*content, "scrolling_puzzle_evaluation_rg_centralbutton");
+    for (const char* set :
+         {"scrolling_puzzle_evaluation_pr_continuebutton", "scrolling_puzzle_evaluation_pr_continuebuttonmo",
+          "scrolling_puzzle_evaluation_pr_continuebuttoncl"}) {
+        EXPECT_EQ(Rect(*content, set).left, central.left) << set;
+        EXPECT_EQ(Rect(*content, set).top, central.top) << set;
+    }
+    EXPECT_FALSE(Visible(*content, "Restart"));
+    EXPECT_FALSE(Enabled(*content, "evaluation_restart"));
+    EXPECT_FALSE(Enabled(*content, "evaluation_bonus_count"));
+    ASSERT_TRUE(Until([&] { return Enabled(*content, "evaluation_total_count"); }));
+    EXPECT_EQ(Count("count_click"), 4u);
+    EXPECT_EQ(TextOf(*content, "evaluation_counter"), "3");
+    EXPECT_EQ(TextOf(*content, "evaluation_bonus_count"), "5");
+    EXPECT_EQ(TextOf(*content, "evaluation_total_count"), "8");
+    Click(*content, "Continue");
+    ASSERT_TRUE(Until([&] { return Closed(); }));
+    EXPECT_EQ(GameState::Instance().GetJewels(), 18u);
+    EXPECT_EQ(Count("jewel_counter_running"), 8u);
+    EXPECT_EQ(Count("jewel_counter_end"), 1u);
+    EXPECT_EQ(puzzle.tallies, 1);
+    EXPECT_EQ(puzzle.resets, 0);
+    EXPECT_FALSE(Enabled(*content, "evaluation_total_count"));
+    // The next evaluation with Restart offered puts Continue back and shows both (a second showing).
+    sounds.clear();
+    Evaluate(*content, 1, false);
+    EXPECT_EQ(Rect(*content, "scrolling_puzzle_evaluation_pr_continuebutton").left -
+                  Rect(*content, dimensions).left,
+              placed);
+    EXPECT_TRUE(Visible(*content, "Continue"));
+    EXPECT_TRUE(Visible(*content, "Restart"));
+    EXPECT_TRUE(Enabled(*content, "evaluation_continue"));
+    EXPECT_TRUE(Enabled(*content, "evaluation_restart"));
+    ASSERT_TRUE(Until([&] { return Enabled(*content, "evaluation_total_count"); }));
+    EXPECT_EQ(Count("count_click"), 2u);
+    EXPECT_EQ(TextOf(*content, "evaluation_total_count"), "1");
+}
+
+TEST_F(EvaluationTest, ContinueDuringTheCountJumpsToTheBillAndPaysOnce) {
+    const boost::shared_ptr<ScrollingPuzzleEvaluationContent> content = Make();
+    Evaluate(*content, 40, false);
+    ASSERT_TRUE(Until([&] { return Count("count_click") == 2; }));
+    Click(*content, "Continue");
+    EXPECT_EQ(TextOf(*content, "evaluation_counter"), "40");
+    EXPECT_TRUE(Enabled(*content, "evaluation_total_count"));
+    EXPECT_EQ(TextOf(*content, "evaluation_total_count"), "40");
+    EXPECT_FALSE(Visible(*content, "Continue"));
+    EXPECT_FALSE(Visible(*content, "Restart"));
+    // The first jewel comes one step later.
+    Frames(9, 10);
+    EXPECT_EQ(GameState::Instance().GetJewels(), 10u);
+    ASSERT_TRUE(Until([&] { return GameState::Instance().GetJewels() == 11u; }));
+    Click(*content, "Continue");
+    Click(*content, "Restart");
+    ASSERT_TRUE(Until([&] { return Closed(); }));
+    EXPECT_EQ(GameState::Instance().GetJewels(), 50u);
+    EXPECT_EQ(Count("count_click"), 2u);
+    EXPECT_EQ(puzzle.tallies, 1);
+    EXPECT_EQ(puzzle.resets, 0);
+}
+
+TEST_F(EvaluationTest, JewelsStopAt999WhileTheCountGoesOn) {
+    GameState::Instance().SetJewels(990);
+    const boost::shared_ptr<ScrollingPuzzleEvaluationContent> content = Make();
+    Evaluate(*content, 12, false);
+    Click(*content, "Continue");
+    ASSERT_TRUE(Until([&] { return Closed(); }));
+    EXPECT_EQ(GameState::Instance().GetJewels(), 999u);
+    EXPECT_EQ(Count("jewel_counter_running"), 12u);
+}
+
+TEST_F(EvaluationTest, RestartPaysNothingAndTheNextEvaluationCountsAgain) {
+    const boost::shared_ptr<ScrollingPuzzleEvaluationContent> content = Make();
+    Evaluate(*content, 2, false);
+    ASSERT_TRUE(Until([&] { return Enabled(*content, "evaluation_total_count"); }));
+    Click(*content, "Restart");
+    EXPECT_EQ(puzzle.resets, 1);
+    ASSERT_TRUE(Until([&] { return Closed(); }));
+    Frames(30, 10);
+    EXPECT_EQ(GameState::Instance().GetJewels(), 10u);
+    EXPECT_EQ(puzzle.tallies, 0);
+    sounds.clear();
+    Evaluate(*content, 3, false);
+    ASSERT_TRUE(Until([&] { return Enabled(*content, "evaluation_total_count"); }));
+    EXPECT_EQ(Count("count_click"), 4u);
+    Click(*content, "Continue");
+    ASSERT_TRUE(Until([&] { return Closed(); }));
+    EXPECT_EQ(GameState::Instance().GetJewels(), 13u);
+    EXPECT_EQ(puzzle.tallies, 1);
+}
+
+TEST_F(EvaluationTest, AFolderWithoutItsTwoAnimationsStillClosesAndHandsOver) {
+    const std::string file = "dialog/specializations/scrolling_puzzle_evaluation/content.lua";
+    std::string text = surface_test::DataFile(file);
+    for (const std::string name : {"\"FinalBill\"", "\"AddJewels\""}) {
+        const size_t at = text.find("animation_name = " + name);
+        ASSERT_NE(at, std::string::npos) << name;
+        text.replace(at, std::string("animation_name = ").size() + name.size(), "animation_name = \"Other\"");
+    }
+    game_test::ServeFile(file, text);
+    const boost::shared_ptr<ScrollingPuzzleEvaluationContent> content = Make();
+    game_test::ServeFile(file, surface_test::DataFile(file));
+    Evaluate(*content, 1, true);
+    ASSERT_TRUE(Until([&] { return Enabled(*content, "evaluation_total_count"); }));
+    Click(*content, "Continue");
+    ASSERT_TRUE(Until([&] { return Closed(); }));
+    EXPECT_EQ(GameState::Instance().GetJewels(), 16u);
+    EXPECT_EQ(puzzle.tallies, 1);
+    EXPECT_TRUE(Logged("no animation 'FinalBill'"));
+    EXPECT_TRUE(Logged("no animation 'AddJewels'"));
+}
+
+// ---- Broken folders
+
+TEST_F(EvaluationTest, AMissingSetOrFitIsFatalWithItsName) {
+    const std::string tally = "dialog/specializations/chapter_tally/content.lua";
+    const std::string evaluation = "dialog/specializations/scrolling_puzzle_evaluation/content.lua";
+    const struct {
+        const std::string& file;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {tally, "item(\"chapter_tally_rg_dimensions\"", "item(\"x\"",
+         "Set with name 'chapter_tally_rg_dimensions' not found"},
+        {tally, "text(\"search_screen_value\"", "text(\"x\"",
+         "Can not locate textual asset with name 'search_screen_value' in adjust text position"},
+        {tally, "\"chapter_tally_rg_textline\" .. index", "\"x\" .. index",
+         "Can not locae region asset with name 'chapter_tally_rg_textline1' in adjust text position"},
+        {evaluation, "item(P .. \"rg_text\"", "item(P .. \"x\"",
+         "Set with name 'scrolling_puzzle_evaluation_rg_text' not found"},
+        {evaluation, "text(\"evaluation_description\"", "text(\"x\"",
+         "Set with name 'evaluation_description' not found"},
+        {evaluation, "text(\"evaluation_counter\"", "text(\"x\"",
+         "Can not locate textual asset with name 'evaluation_counter' in adjust text position"},
+        {evaluation, "name .. \"button\", name .. \".png\"", "name .. \"x\", name .. \".png\"",
+         "Can not locae region asset with name 'scrolling_puzzle_evaluation_pr_continuebutton' in adjust "
+         "text "
+         "position"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.from);
+        std::string text = surface_test::DataFile(each.file);
+        const size_t at = text.find(each.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(each.from).size(), each.to);
+        game_test::ServeFile(each.file, text);
+        const std::string message = game_test::FatalMessageOf([&] {
+            if (&each.file == &tally)
+                ChapterTallyContent().Initialize();
+            else
+                ScrollingPuzzleEvaluationContent(&puzzle).Initialize();
+        });
+        game_test::ServeFile(each.file, surface_test::DataFile(each.file));
+        EXPECT_EQ(message, each.message);
+    }
 }
 
 }  // namespace
