@@ -879,6 +879,26 @@ def counting_dialogs():
             put(folder, "%s%s.png" % (button, suffix), flat(140, 44, colour))
 
 
+def scrolling_puzzle():
+    """The sample scrolling puzzle "sp_shore": the shore's layer pictures
+    again, twenty-four objects of distinct colours, the door whose fade
+    starts the run, and the shore's door to it."""
+    import colorsys
+    save("sp_shore", "shore_sky.png", banded(1024, 768, (120, 170, 220), (230, 210, 160), 8))
+    save("sp_shore", "shore_far.png", strip(1024, 200, (70, 110, 150), (50, 80, 120), 256))
+    save("sp_shore", "shore_near.png", strip(1024, 160, (200, 180, 120), (170, 150, 90), 128))
+    save("sp_shore", "shore_front.png", strip(1024, 80, (60, 120, 60), (40, 90, 40), 64))
+    for index in range(24):
+        r, g, b = colorsys.hsv_to_rgb(index / 24.0, 0.55 + 0.45 * (index % 2), 0.95 - 0.3 * (index % 3 == 2))
+        colour = (int(r * 255), int(g * 255), int(b * 255), 255)
+        save("sp_shore", "sp_object%d.png" % (index + 1), shape(48, 48, lambda d, c=colour: (
+            d.ellipse([0, 0, 47, 47], fill=(30, 30, 30, 255)),
+            d.ellipse([4, 4, 43, 43], fill=c))))
+    save("sp_shore", "sp_door.png", door(120, 200, (150, 100, 60), (230, 200, 80)))
+    save("sample_shore", "shore_door_sp.png", shape(80, 120, lambda d: d.rounded_rectangle(
+        [0, 0, 79, 119], 10, fill=(60, 100, 140, 255))))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -909,3 +929,4 @@ if __name__ == "__main__":
     pipes()
     jigsaw()
     counting_dialogs()
+    scrolling_puzzle()

@@ -21,6 +21,7 @@
 #include "implementation/surfaces/minigame/JBSurface.h"
 #include "implementation/surfaces/minigame/PipeSurface.h"
 #include "implementation/surfaces/minigame/PuzzleSurface.h"
+#include "implementation/surfaces/minigame/ScrollingPuzzleSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -70,6 +71,8 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"ho_gameplay_surface", &Create<HiddenObjectGameplaySurface>},
         {"balloon_surface", &Create<BalloonSurface>},
         {"strategy_guide_surface", &Create<StrategyGuideSurface>},
+        // Takes over the row above that has no class.
+        {"scrolling_puzzle_surface", &Create<ScrollingPuzzleSurface>},
     };
 }
 

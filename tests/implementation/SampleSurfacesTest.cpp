@@ -130,7 +130,7 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
                                                "jigsaw_sample", "map", "menu", "no_zoom", "notebook", "pause",
                                                "pipes_sample", "sample_chapter", "sample_hall", "sample_pick",
                                                "sample_room", "sample_shore", "sample_talk", "sample_zoom",
-                                               "sample_zoom_overlay", "strategy_guide"}));
+                                               "sample_zoom_overlay", "sp_shore", "strategy_guide"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const BasicSurface::Ptr surface = factory.LoadSurfaceByName(name.c_str());

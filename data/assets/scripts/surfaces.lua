@@ -22,4 +22,5 @@ Surfaces = {
     { name = "jb_sample", script = "surfaces/jb_sample/definition.lua" },
     { name = "pipes_sample", script = "surfaces/pipes_sample/definition.lua" },
     { name = "jigsaw_sample", script = "surfaces/jigsaw_sample/definition.lua" },
+    { name = "sp_shore", script = "surfaces/sp_shore/definition.lua" },
 }

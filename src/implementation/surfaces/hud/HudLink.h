@@ -141,6 +141,8 @@ public:
     virtual void SetResetButtonVisible(bool /*visible*/) {}
     virtual void SetSkipButtonVisible(bool /*visible*/) {}
     virtual void ShowJewelsCounter(bool /*show*/) {}
+    // The objects the scrolling puzzle's player found so far.
+    virtual int32_t GetScrollingPuzzleCounter() { return 0; }
 };
 
 // Answers the HUD of the game window, or null when it has none that is a
