@@ -172,6 +172,14 @@ TEST_F(CountingDialogsTest, ATallyShownAgainCountsAgain) {
     EXPECT_EQ(Ticks(), 4u + 3u + 4u);
 }
 
+TEST_F(CountingDialogsTest, TheSceneApiOpensThisTallyOnceTheChapterIsDone) {
+    Run("ShowChapterTally()");
+    EXPECT_FALSE(Dialogue().GetContent());
+    Run("SetLOState('Whole_chapter_toggle', 5000)");
+    Run("ShowChapterTally()");
+    EXPECT_TRUE(dynamic_cast<ChapterTallyContent*>(Dialogue().GetContent()));
+}
+
 // ---- The scrolling puzzle's evaluation
 
 // A puzzle that counts its restarts and tallies.
