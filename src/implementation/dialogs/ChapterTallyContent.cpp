@@ -28,12 +28,6 @@ KS50::str FormatValue(uint32_t value) {
                                  Localize("hud_divisor"));
 }
 
-boost::shared_ptr<DialogueSurface> GameDialogue() {
-    GameWindow* window = GetGameWindow();
-    if (!window) return boost::shared_ptr<DialogueSurface>();
-    return window->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
-}
-
 }  // namespace
 
 ChapterTallyContent::ChapterTallyContent() : VisualItemContent("dialog/specializations/chapter_tally/") {}
@@ -82,7 +76,7 @@ void ChapterTallyContent::Activate() {
     // The puzzle's tally lives as long as its surface: a finished one counts
     // again when shown anew, not when its shown layer is activated again.
     if (phase != kTallyFinished || !stepper) return;
-    const boost::shared_ptr<DialogueSurface> dialogue = GameDialogue();
+    const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue();
     if (dialogue && dialogue->GetVisibility() == SurfaceVisibility::kShown) return;
     phase = kTallySearch;
     current = 0;
@@ -138,7 +132,7 @@ void ChapterTallyContent::TotalStep(boost::shared_ptr<Sequencer>) {
         return;
     }
     phase = kTallyFinished;
-    if (const boost::shared_ptr<DialogueSurface> dialogue = GameDialogue())
+    if (const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue())
         dialogue->SetCloseButtonVisible(true);
     PlayDialogSound("chapter_finished", 100);
     FindHud().UpdateScoreCounter();

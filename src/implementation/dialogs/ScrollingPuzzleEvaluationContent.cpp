@@ -12,6 +12,7 @@
 #include "implementation/GameWindow.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/dialogs/DialogueShowing.h"
+#include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 #include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
 
@@ -250,11 +251,7 @@ void ScrollingPuzzleEvaluationContent::JewelStep(boost::shared_ptr<Sequencer>) {
 
 void ScrollingPuzzleEvaluationContent::CloseDialogue() {
     PlayDialogSound("dialog_out", 100);
-    GameWindow* window = GetGameWindow();
-    const BasicSurface::Ptr dialogue =
-        window ? window->GetContainer().GetSurfaceByType(ContainerSurfaceType::kDialogue, true)
-               : BasicSurface::Ptr();
-    if (dialogue) dialogue->RequestClose();
+    if (const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue()) dialogue->RequestClose();
 }
 
 void ScrollingPuzzleEvaluationContent::OnAddJewelsEnd(boost::shared_ptr<Sequencer>) {

@@ -37,9 +37,10 @@ protected:
         dialog_test::ServeDataFolder("scripts/dialogue_contents");
         dialog_test::ServeDataFolder("images");
         dialog_test::ServeDataFolder("surfaces/dialogue");
-        game_test::ServeFile("t/dialogue.lua",
-                             "SurfaceInfo = { ContainerSurfaceType = 10, Visible = false,"
-                             " Load = { SurfaceType = 'dialogue_surface', SurfaceRoot = 'surfaces/dialogue/' } }");
+        game_test::ServeFile(
+            "t/dialogue.lua",
+            "SurfaceInfo = { ContainerSurfaceType = 10, Visible = false,"
+            " Load = { SurfaceType = 'dialogue_surface', SurfaceRoot = 'surfaces/dialogue/' } }");
         game_test::ServeFile(
             "scripts/surfaces/scrolling_puzzle_surface.lua",
             "surface = { scrolling_settings = { scene_timer = 4321, placing_item = 'shell' } }");
@@ -107,8 +108,10 @@ TEST_F(ScrollingPuzzleSurfaceTest, TheFirstResetOpensTheInventoryAndAPlayedRunSh
     puzzle.Deactivate();
     EXPECT_TRUE(GameState::Instance().IsMisplacedBlocking());
 
-    // Its close counts in; without "ReadyGo" the run starts at once.
+    // Its close counts in at the next update; without "ReadyGo" the run starts at once.
     CloseDialogue();
+    EXPECT_TRUE(puzzle.IsIntroOpen());
+    puzzle.Update();
     EXPECT_FALSE(puzzle.IsIntroOpen());
     EXPECT_TRUE(puzzle.IsPuzzleRunning());
     EXPECT_EQ(GameState::Instance().GetActiveTimer(), 3u);
@@ -130,6 +133,7 @@ TEST_F(ScrollingPuzzleSurfaceTest, APressDuringTheRunWaitsForTheNextUpdateAndThe
     RaiseScrollingPuzzleStart();
     puzzle.Update();
     CloseDialogue();
+    puzzle.Update();
     ASSERT_TRUE(puzzle.IsPuzzleRunning());
     bool handled = false;
     puzzle.OnMouseDown(TPoint(10, 20), handled);
@@ -148,6 +152,7 @@ TEST_F(ScrollingPuzzleSurfaceTest, ASurfaceGoneWhileItsDialogShowsLeavesNothingB
         puzzle.Update();
         if (evaluation) {
             CloseDialogue();
+            puzzle.Update();
             puzzle.TimeUp();
             EXPECT_EQ(Dialogue().GetContent(), static_cast<DialogueContent*>(puzzle.GetEvaluation()));
         }

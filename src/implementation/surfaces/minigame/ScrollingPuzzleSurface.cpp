@@ -20,6 +20,7 @@
 #include "implementation/GameWindow.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/dialogs/ChapterTallyContent.h"
+#include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
 #include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
@@ -45,12 +46,6 @@ const uint32_t kMessageMs = 2000;
 typedef ParametricHandler<ScrollingPuzzleSurface, boost::shared_ptr<Sequencer>> SequencerHandler;
 typedef ParametricHandler<ScrollingPuzzleSurface, SurfaceVisibility::Visibility> VisibilityHandler;
 
-boost::shared_ptr<DialogueSurface> GameDialogue() {
-    GameWindow* window = GetGameWindow();
-    if (!window) return boost::shared_ptr<DialogueSurface>();
-    return window->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
-}
-
 boost::shared_ptr<Sequencer> SequencerOf(const char* animation) {
     const KeyedAnimation::Ptr found = AnimationRegistry::GetInstance().FindAnimation(animation, true);
     return found ? found->GetSequencer() : boost::shared_ptr<Sequencer>();
@@ -71,7 +66,7 @@ ScrollingPuzzleSurface::~ScrollingPuzzleSurface() {
     StopWatchingDialogue();
     Release(doorFade);
     Release(readyGo);
-    if (const boost::shared_ptr<DialogueSurface> dialogue = GameDialogue()) {
+    if (const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue()) {
         for (DialogueContent* content :
              {static_cast<DialogueContent*>(evaluation.get()), static_cast<DialogueContent*>(intro.get()),
               static_cast<DialogueContent*>(tally.get())}) {
@@ -123,6 +118,10 @@ void ScrollingPuzzleSurface::Deactivate() {
 
 void ScrollingPuzzleSurface::Update() {
     GameplaySurface::Update();
+    if (const AfterDialogue due = dueAfterDialogue) {
+        dueAfterDialogue = nullptr;
+        (this->*due)();
+    }
     if (firstUpdatePending) {
         firstUpdatePending = false;
         StartPlacement();
@@ -194,7 +193,7 @@ void ScrollingPuzzleSurface::ShowDialog(const boost::shared_ptr<DialogueSurface>
 }
 
 void ScrollingPuzzleSurface::ShowIntro() {
-    const boost::shared_ptr<DialogueSurface> dialogue = GameDialogue();
+    const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue();
     if (!dialogue) return;
     const str screen = ScreenName();
     intro->Clear();
@@ -274,7 +273,7 @@ void ScrollingPuzzleSurface::ShowEvaluation() {
     const int32_t found = FindHud().GetScrollingPuzzleCounter();
     evaluation->SetCounterTarget(found > 0 ? uint32_t(found) : 0);
     evaluation->SetRestartHidden(areaItem && areaItem->CanScroll());
-    if (const boost::shared_ptr<DialogueSurface> dialogue = GameDialogue())
+    if (const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue())
         ShowDialog(dialogue, evaluation.get());
 }
 
@@ -282,7 +281,7 @@ void ScrollingPuzzleSurface::TallyAfterEvaluation() { WatchDialogue(&ScrollingPu
 
 void ScrollingPuzzleSurface::ShowTally() {
     GameState::Instance().TallyChapter();
-    const boost::shared_ptr<DialogueSurface> dialogue = GameDialogue();
+    const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue();
     if (!dialogue) {
         EndChapter();
         return;
@@ -354,7 +353,7 @@ void ScrollingPuzzleSurface::ResetParalax() {
 
 void ScrollingPuzzleSurface::WatchDialogue(AfterDialogue next) {
     StopWatchingDialogue();
-    const boost::shared_ptr<DialogueSurface> dialogue = GameDialogue();
+    const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue();
     if (!dialogue) return;
     watchedDialogue = dialogue;
     afterDialogue = next;
@@ -371,9 +370,9 @@ void ScrollingPuzzleSurface::StopWatchingDialogue() {
 
 void ScrollingPuzzleSurface::OnDialogueVisibility(SurfaceVisibility::Visibility visibility) {
     if (visibility != SurfaceVisibility::kHidden) return;
-    const AfterDialogue next = afterDialogue;
+    // The layer is still going away: the next dialog waits for the next update.
+    dueAfterDialogue = afterDialogue;
     StopWatchingDialogue();
-    if (next) (this->*next)();
 }
 
 void ScrollingPuzzleSurface::Release(boost::weak_ptr<Sequencer>& sequencer) {

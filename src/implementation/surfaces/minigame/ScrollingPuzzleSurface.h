@@ -72,7 +72,7 @@ private:
     void EndChapter();
     void OnRefilled();
     boost::shared_ptr<LwEffect> ShowMessageParticles(const char* file);
-    // The dialogue layer's going hidden runs next, once.
+    // The dialogue layer's going hidden runs next, once, at the next update.
     void WatchDialogue(AfterDialogue next);
     void StopWatchingDialogue();
     void OnDialogueVisibility(SurfaceVisibility::Visibility visibility);
@@ -98,6 +98,7 @@ private:
     boost::weak_ptr<Sequencer> readyGo;
     boost::weak_ptr<BasicSurface> watchedDialogue;
     AfterDialogue afterDialogue = nullptr;
+    AfterDialogue dueAfterDialogue = nullptr;
     ParalaxAreaItem* refilledSource = nullptr;
 };
 
