@@ -65,6 +65,10 @@
 # jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): each part clicked upright and dragged onto
 #          its slot, a click on another part while one turns ignored; the last one completes the
 #          picture.
+# scrolling: the sample scrolling puzzle (cheat_sp_shore): its door starts the run, the intro closes,
+#          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
+#          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
+#          end script runs and the chapter is raised, also in the saved game state.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -494,14 +498,14 @@ case "$CHECK" in
     # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),
     # "ready" and "go" count in; three objects in view are picked, then the time runs out. The
     # evaluation's Continue (382, 536) jumps to the bill and pays; the tally follows, clicks skip
-    # its lines, and its Close (512, 590) ends the chapter, which a second run reads back.
+    # its lines, and its Close (512, 584) ends the chapter, which a second run reads back.
     rm -f "$SHOT"
     run_game scrolling --seconds=230 --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
       --hold=100:-dialogue --hold=110:scrolling --step-shot=111:"$HOST_TMP/run.ppm" --click=112:44:354 \
       --click=116:128:354 --click=120:212:354 --time-up=130 --hold=140:dialogue --click=150:382:536 \
       --step-shot=152:"$HOST_TMP/bill.ppm" --hold=160:-dialogue --hold=170:dialogue --click=175:512:384 \
       --click=180:512:384 --click=185:512:384 --click=190:512:384 --click=195:512:384 --hold=200:tally \
-      --step-shot=201:"$SHOT" --click=210:512:590 --hold=220:-dialogue --lua=230:"print('chapter ' .. GetChapter())" \
+      --step-shot=201:"$SHOT" --click=210:512:584 --hold=220:-dialogue --lua=230:"print('chapter ' .. GetChapter())" \
       --inject-close=240 --click=260:412:464 cheat_sp_shore
     expect_exit 0 scrolling
     in_order scrolling '^chapter before ' '^set clicked sp_pr_door$' '^time-up$' '^evaluation 3 1 3$' '^tally 6 ' \
@@ -520,7 +524,7 @@ case "$CHECK" in
     [ "$(pixel 512 407)" = "60 60 50" ] || fail "scrolling: no rule on the bill at (512, 407): $(pixel 512 407)"
     # The finished tally on its pale panel.
     SHOT="$shot"
-    [ "$(pixel 300 300)" = "235 225 200" ] || fail "scrolling: no tally panel at (300, 300): $(pixel 300 300)"
+    [ "$(pixel 282 300)" = "235 225 200" ] || fail "scrolling: no tally panel at (282, 300): $(pixel 282 300)"
     # The raised chapter is in the saved game state.
     run_game scrolling_again --seconds=60 --lua=20:"print('chapter ' .. GetChapter())" --inject-close=30 \
       --click=50:412:464 cheat_sample_hall
