@@ -1002,6 +1002,49 @@ def similarity():
         d.line([0, 0, 18, 24], fill=(200, 200, 210, 255), width=3),
         d.line([0, 0, 22, 20], fill=(200, 200, 210, 255), width=3),
         d.ellipse([16, 18, 28, 30], fill=(230, 200, 80, 255)))))
+def counting_dialogs():
+    """The chapter tally and the scrolling puzzle's evaluation: flat panels,
+    pale regions that are only measured, the rule above the total and the
+    evaluation's two buttons."""
+    def put(folder, name, image):
+        save_asset("dialog/specializations/%s/images" % folder, name, image)
+
+    pale = (215, 205, 180)
+    put("chapter_tally", "panel.png", flat(480, 390, (235, 225, 200)))
+    put("chapter_tally", "caption.png", flat(440, 40, pale))
+    put("chapter_tally", "line.png", flat(440, 32, pale))
+
+    folder = "scrolling_puzzle_evaluation"
+    put(folder, "panel.png", flat(520, 400, (225, 230, 210)))
+    put(folder, "caption.png", flat(480, 40, (205, 210, 190)))
+    put(folder, "text.png", flat(480, 80, (205, 210, 190)))
+    put(folder, "line.png", flat(480, 32, (205, 210, 190)))
+    put(folder, "rule.png", flat(480, 4, (60, 60, 50)))
+    put(folder, "central.png", flat(140, 44, (205, 210, 190)))
+    for button, colours in (("continue", ((40, 110, 60), (60, 150, 80), (30, 80, 40))),
+                            ("restart", ((120, 90, 40), (170, 130, 60), (80, 60, 30)))):
+        for suffix, colour in zip(("", "mo", "cl"), colours):
+            put(folder, "%s%s.png" % (button, suffix), flat(140, 44, colour))
+
+
+def scrolling_puzzle():
+    """The sample scrolling puzzle "sp_shore": the shore's layer pictures
+    again, twenty-four objects of distinct colours, the door whose fade
+    starts the run, and the shore's door to it."""
+    import colorsys
+    save("sp_shore", "shore_sky.png", banded(1024, 768, (120, 170, 220), (230, 210, 160), 8))
+    save("sp_shore", "shore_far.png", strip(1024, 200, (70, 110, 150), (50, 80, 120), 256))
+    save("sp_shore", "shore_near.png", strip(1024, 160, (200, 180, 120), (170, 150, 90), 128))
+    save("sp_shore", "shore_front.png", strip(1024, 80, (60, 120, 60), (40, 90, 40), 64))
+    for index in range(24):
+        r, g, b = colorsys.hsv_to_rgb(index / 24.0, 0.55 + 0.45 * (index % 2), 0.95 - 0.3 * (index % 3 == 2))
+        colour = (int(r * 255), int(g * 255), int(b * 255), 255)
+        save("sp_shore", "sp_object%d.png" % (index + 1), shape(48, 48, lambda d, c=colour: (
+            d.ellipse([0, 0, 47, 47], fill=(30, 30, 30, 255)),
+            d.ellipse([4, 4, 43, 43], fill=c))))
+    save("sp_shore", "sp_door.png", door(120, 200, (150, 100, 60), (230, 200, 80)))
+    save("sample_shore", "shore_door_sp.png", shape(80, 120, lambda d: d.rounded_rectangle(
+        [0, 0, 79, 119], 10, fill=(60, 100, 140, 255))))
 
 
 if __name__ == "__main__":
@@ -1038,3 +1081,5 @@ if __name__ == "__main__":
     tokens()
     atoms()
     similarity()
+    counting_dialogs()
+    scrolling_puzzle()

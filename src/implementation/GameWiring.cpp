@@ -14,6 +14,7 @@
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
 #include "implementation/ReallyExitWindow.h"
+#include "implementation/dialogs/ChapterTallyContent.h"
 #include "implementation/dialogs/CreditsContent.h"
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/InfoContent.h"
@@ -228,6 +229,12 @@ void RemoveGameWiring() {
     InstallDialogMakers(nullptr);
     SetPersistentManagersSource(nullptr);
     SetHudFinder(HudFinder());
+}
+
+DialogMakers::ContentPtr GameWiring::MakeChapterTallyContent() {
+    const ContentPtr content(new ChapterTallyContent());
+    content->Initialize();
+    return content;
 }
 
 }  // namespace lantern_works

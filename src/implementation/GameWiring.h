@@ -60,6 +60,7 @@ public:
     void InitializeContent(const ContentPtr& content) override;
     void ShowDialogueContent(const ContentPtr& content, SurfaceContainer* container) override;
     ContentPtr MakeJewelBoardContent() override;
+    ContentPtr MakeChapterTallyContent() override;
 };
 
 // Puts the default hooks, makers, persistent-manager source and HUD finder

@@ -25,6 +25,7 @@
 #include "implementation/surfaces/minigame/PuzzleSurface.h"
 #include "implementation/surfaces/minigame/SimilaritySurface.h"
 #include "implementation/surfaces/minigame/TokenPlacingSurface.h"
+#include "implementation/surfaces/minigame/ScrollingPuzzleSurface.h"
 
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/MapSurface.h"
@@ -78,6 +79,8 @@ std::vector<SurfaceTypeRow> MakeSurfaceTypeTable() {
         {"token_surface", &Create<TokenPlacingSurface>},
         {"atom_sliding_surface", &Create<AtomSlidingSurface>},
         {"similarity_surface", &Create<SimilaritySurface>},
+        // Takes over the row above that has no class.
+        {"scrolling_puzzle_surface", &Create<ScrollingPuzzleSurface>},
     };
 }
 

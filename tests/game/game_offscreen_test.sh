@@ -79,6 +79,10 @@
 #          and "fisuspectnamevic1" is 1004.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
+# scrolling: the sample scrolling puzzle (cheat_sp_shore): its door starts the run, the intro closes,
+#          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
+#          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
+#          end script runs and the chapter is raised, also in the saved game state.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -598,6 +602,43 @@ case "$CHECK" in
       [ "$r" -gt $((r2 + 40)) ] && [ "$g" -gt $((g2 + 40)) ] && [ "$b" -gt $((b2 + 40)) ] ||
         fail "hint: no balloon at ($x, $y) after 1.5 s: $r $g $b"
     done
+    ;;
+  scrolling)
+    # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),
+    # "ready" and "go" count in; three objects in view are picked, then the time runs out. The
+    # evaluation's Continue (382, 536) jumps to the bill and pays; the tally follows, clicks skip
+    # its lines, and its Close (512, 584) ends the chapter, which a second run reads back.
+    rm -f "$SHOT"
+    run_game scrolling --seconds=230 --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
+      --hold=100:-dialogue --hold=110:scrolling --step-shot=111:"$HOST_TMP/run.ppm" --click=112:44:354 \
+      --click=116:128:354 --click=120:212:354 --time-up=130 --hold=140:dialogue --click=150:382:536 \
+      --step-shot=152:"$HOST_TMP/bill.ppm" --hold=160:-dialogue --hold=170:dialogue --click=175:512:384 \
+      --click=180:512:384 --click=185:512:384 --click=190:512:384 --click=195:512:384 --hold=200:tally \
+      --step-shot=201:"$SHOT" --click=210:512:584 --hold=220:-dialogue --lua=230:"print('chapter ' .. GetChapter())" \
+      --inject-close=240 --click=260:412:464 cheat_sp_shore
+    expect_exit 0 scrolling
+    in_order scrolling '^chapter before ' '^set clicked sp_pr_door$' '^time-up$' '^evaluation 3 1 3$' '^tally 6 ' \
+      '^chapter ' '^shutdown$'
+    before="$(sed -n 's/^chapter before //p' "$LOG")"
+    after="$(sed -n 's/^chapter \([0-9]*\)$/\1/p' "$LOG")"
+    [ "$after" = $((before + 1)) ] || fail "scrolling: the chapter went from $before to $after"
+    [ "$(grep -c '^Clicked on sp_pr_object' "$ERR")" = 3 ] || fail "scrolling: not three picks"
+    grep -q '^sp_shore ended$' "$LOG" || fail "scrolling: the puzzle's end script did not run"
+    shot="$SHOT"
+    # The run: the door faded away, the near strip where it stood.
+    SHOT="$HOST_TMP/run.ppm"
+    [ "$(pixel 500 420)" = "$(pixel 700 420)" ] || fail "scrolling: the door still shows: $(pixel 500 420)"
+    # The bill at its end: the rule above the total, the Continue and Restart buttons gone.
+    SHOT="$HOST_TMP/bill.ppm"
+    [ "$(pixel 512 407)" = "60 60 50" ] || fail "scrolling: no rule on the bill at (512, 407): $(pixel 512 407)"
+    # The finished tally on its pale panel.
+    SHOT="$shot"
+    [ "$(pixel 282 300)" = "235 225 200" ] || fail "scrolling: no tally panel at (282, 300): $(pixel 282 300)"
+    # The raised chapter is in the saved game state.
+    run_game scrolling_again --seconds=60 --lua=20:"print('chapter ' .. GetChapter())" --inject-close=30 \
+      --click=50:412:464 cheat_sample_hall
+    expect_exit 0 scrolling_again
+    in_order scrolling_again "^chapter $after\$" '^shutdown$'
     ;;
   *)
     fail "unknown check $CHECK"

@@ -41,6 +41,8 @@
 //                                             screenshot, the moves made, then "won" with what the
 //                                             end left ("queued <statement>", "state <item> <n>",
 //                                             "jewels <n>", "blocked <0|1>")
+//   evaluation <count> <bill 0|1> <total>     the scrolling puzzle's evaluation changed
+//   tally <phase> <chapter score line>        the chapter tally changed
 //   shutdown                                  after the game's shutdown
 //
 // Options (the others are left to the game's command line):
@@ -89,7 +91,12 @@
 //                        into the drawers; "12345" typed, then the code
 //   --hold=N:SCREEN@MS   as --hold, until SCREEN is the scene layer and its own clock has passed MS ms
 //                        (game time, however many updates that takes)
-//   --step-shot=N:FILE   write the frame drawn after the Nth step to FILE (repeatable)
+//                        the dialogue layer shown in full, "-dialogue" for it hidden, "scrolling" for
+//                        the scrolling puzzle's run on, "tally" for the chapter tally's total counted
+//   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
+//                        clicked until upright, then dragged onto its slot, until none is left
+//   --step-shot=N:FILE   write the next frame drawn after step N (held steps counted as --hold says)
+//                        to FILE (repeatable)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -119,6 +126,7 @@
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/Effects.h"
+#include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/EntryHooks.h"
@@ -132,8 +140,11 @@
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/dialogs/DialogueContent.h"
 #include "implementation/dialogs/YesNoContent.h"
+#include "implementation/dialogs/ChapterTallyContent.h"
+#include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
+#include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
 #include "implementation/surfaces/MapSurface.h"
 #include "implementation/surfaces/PauseSurface.h"
 #include "implementation/surfaces/hud/HoContainer.h"
@@ -202,6 +213,9 @@ long gStep = 0;
 // The screen that came in last.
 std::string gLastScreen;
 long gDraws = 0;
+// Written by the next draw (--step-shot).
+std::vector<std::string> gPendingShots;
+void ReportCounting();
 bool gTimeUp = false;
 
 using host_probes::Line;
@@ -325,6 +339,9 @@ void CheckDraw() {
     for (const std::pair<long, std::string>& shot : gOptions.shots)
         if (gDraws == shot.first && host_probes::WriteScreenshot(shot.second.c_str()))
             Line("screenshot %s", shot.second.c_str());
+    for (const std::string& file : gPendingShots)
+        if (host_probes::WriteScreenshot(file.c_str())) Line("screenshot %s", file.c_str());
+    gPendingShots.clear();
 }
 
 void PostMove(int x, int y) {
@@ -1023,12 +1040,27 @@ bool LuaHolds(const std::string& expression) {
 // clock reads MS or more.
 bool SceneClockPassed(const std::string& condition) {
     const size_t at = condition.find('@');
+// The scene layer is a scrolling puzzle whose run is on.
+bool ScrollingPuzzleRunning() {
     lantern_works::GameWindow* window = lantern_works::GetGameWindow();
     const lantern_works::BasicSurface::Ptr scene =
         window ? window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true)
                : lantern_works::BasicSurface::Ptr();
     if (!scene || !scene->GetClock() || scene->GetName() != condition.substr(0, at).c_str()) return false;
     return scene->GetClock()->GetTime() >= std::strtoul(condition.c_str() + at + 1, nullptr, 10);
+    auto* puzzle = dynamic_cast<lantern_works::ScrollingPuzzleServices*>(scene.get());
+    return puzzle && puzzle->IsPuzzleRunning();
+}
+
+// The dialogue layer shows a chapter tally that has counted its total.
+bool TallyFinished() {
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+        window ? window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+                     lantern_works::ContainerSurfaceType::kDialogue, true)
+               : boost::shared_ptr<lantern_works::DialogueSurface>();
+    auto* tally = dynamic_cast<lantern_works::ChapterTallyContent*>(dialogue ? dialogue->GetContent() : nullptr);
+    return tally && tally->GetPhase() == lantern_works::kTallyFinished;
 }
 
 // Whether the step just taken waits for its screen.
@@ -1043,6 +1075,10 @@ bool Held() {
             if (!LuaHolds(hold.second.substr(1))) return true;
         } else if (hold.second.find('@') != std::string::npos) {
             if (!SceneClockPassed(hold.second)) return true;
+        } else if (hold.second == "scrolling") {
+            if (!ScrollingPuzzleRunning()) return true;
+        } else if (hold.second == "tally") {
+            if (!TallyFinished()) return true;
         } else if (gLastScreen != hold.second) {
             return true;
         }
@@ -1078,7 +1114,7 @@ void RunSteps() {
         (gStep - gOptions.puzzle.first) % 10 == 0)
         gPuzzle.Run(gOptions.puzzle.second);
     for (const std::pair<long, std::string>& shot : gOptions.stepShots)
-        if (gStep == shot.first) gOptions.shots.emplace_back(gDraws + 1, shot.second);
+        if (gStep == shot.first) gPendingShots.push_back(shot.second);
 }
 
 // Steps that must follow the HUD's report of the update.
@@ -1111,6 +1147,7 @@ void CheckUpdate(float elapsed) {
     if (stepped) RunLateSteps();
     gSetReports.Follow(lantern_works::GetGameWindow());
     gScreenReports.Report();
+    ReportCounting();
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
         // Said, so a check can tell a run that ended by time from one the game ended.
@@ -1118,6 +1155,35 @@ void CheckUpdate(float elapsed) {
         Line("time up");
         KS50::TPlatform::GetInstance()->Quit();
     }
+}
+
+// The counting dialogs on the game window's dialogue layer, each change one line:
+//   evaluation <count> <bill shown 0|1> <total>   the scrolling puzzle's evaluation
+//   tally <phase> <chapter score line>             the chapter tally
+void ReportCounting() {
+    static std::string last;
+    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+    const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+        window ? window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+                     lantern_works::ContainerSurfaceType::kDialogue, true)
+               : boost::shared_ptr<lantern_works::DialogueSurface>();
+    lantern_works::DialogueContent* content = dialogue ? dialogue->GetContent() : nullptr;
+    const auto text = [](lantern_works::VisualItemContent& of, const char* set) {
+        lantern_works::VisualItemSet* found = of.GetItemManager().GetSet(set, true);
+        lantern_works::VisualItem* item = found ? found->GetItem(0) : nullptr;
+        return std::string(item ? item->GetText().c_str() : "");
+    };
+    std::string line;
+    if (auto* evaluation = dynamic_cast<lantern_works::ScrollingPuzzleEvaluationContent*>(content)) {
+        lantern_works::VisualItemSet* bill = evaluation->GetItemManager().GetSet("evaluation_total_count", true);
+        line = "evaluation " + text(*evaluation, "evaluation_counter") + " " +
+               (bill && bill->IsEnabled() ? "1 " : "0 ") + text(*evaluation, "evaluation_total_count");
+    } else if (auto* tally = dynamic_cast<lantern_works::ChapterTallyContent*>(content)) {
+        line = "tally " + std::to_string(int(tally->GetPhase())) + " " + text(*tally, "chapter_score");
+    }
+    if (line.empty() || line == last) return;
+    last = line;
+    Line("%s", line.c_str());
 }
 
 // The locations the game state marks visited.

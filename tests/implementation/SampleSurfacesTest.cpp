@@ -133,7 +133,8 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
                                                "jigsaw_sample", "map", "menu", "no_zoom", "notebook", "pause",
                                                "pipes_sample", "sample_chapter", "sample_hall", "sample_pick",
                                                "sample_room", "sample_shore", "sample_talk", "sample_zoom",
-                                               "sample_zoom_overlay", "similarity_sample", "strategy_guide", "tokens_sample"}));
+                                               "sample_zoom_overlay", "similarity_sample", "sp_shore",
+                                               "strategy_guide", "tokens_sample"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const BasicSurface::Ptr surface = factory.LoadSurfaceByName(name.c_str());

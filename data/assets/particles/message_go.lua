@@ -1,5 +1,5 @@
--- "Go": a burst of green sparkles over the jewel board when play opens,
--- fading within a second and a half.
+-- "Go": a burst of green sparkles when play opens (the jewel board, the
+-- scrolling puzzle's count-in), fading within a second and a half.
 -- While "gActive" is true every update emits "particles" sparkles.
 
 pVelocity = Allocate(2)

@@ -1,5 +1,5 @@
--- "Ready": a burst of gold sparkles over the jewel board before the fill
--- settles, fading within a second and a half.
+-- "Ready": a burst of gold sparkles before play opens (the jewel board, the
+-- scrolling puzzle's count-in), fading within a second and a half.
 -- While "gActive" is true every update emits "particles" sparkles.
 
 pVelocity = Allocate(2)

@@ -123,6 +123,15 @@ return {
     jb_hint = { "sounds/jb_hint.ogg" },
     bp_tokens_take = { "sounds/button_click2.ogg" },
     bp_tokens_place = { "sounds/jb_gold_awarded.ogg" },
+    -- The counting dialogs and the scrolling puzzle's count-in stand in
+    -- with the sample's existing cues.
+    count_click = { "sounds/button_click1.ogg" },
+    jewel_counter_running = { "sounds/jb_gemclick.ogg" },
+    jewel_counter_end = { "sounds/jb_gold_awarded.ogg" },
+    score_tick = { "sounds/button_click2.ogg" },
+    chapter_finished = { "sounds/scene_complete.ogg" },
+    ready = { "sounds/info.ogg" },
+    go = { "sounds/board_ready.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

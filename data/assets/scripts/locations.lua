@@ -158,6 +158,24 @@ for _, object in ipairs(room_objects) do
     end
 end
 
+-- The chapter's scrolling puzzle: its twenty-four objects ride on its
+-- layers; its door, which leads nowhere, starts the run and the area's
+-- entry prepares it. The shore has a door to it.
+local sp_items = { "sp_shore_start" }
+for index = 1, 24 do
+    local name = "sp_shore_object" .. index
+    table.insert(items, { item = name, states = { { state = 1, sets = { { asset = "sp_pr_object" .. index, screen = "sp_shore" } } } } })
+    table.insert(sp_items, name)
+end
+table.insert(items, { item = "sp_shore", items = sp_items, states = { { state = 3500, paralax = true } },
+                      lua_callback_on_enter = [[ResetParalax()]] })
+table.insert(items, { item = "sp_shore_start", states = { { state = 3000, sets = { { asset = "sp_pr_door", screen = "sp_shore" } },
+                                                            callback = [[StartScrollingPuzzle()]] } } })
+table.insert(items, { item = "sp_shore_startplacement", states = { { state = 4001 }, { state = 5 } } })
+table.insert(items, { item = "sp_shore_placing", states = { { state = 4001 }, { state = 1004 } } })
+table.insert(items, { item = "sample_shore_to_sp", states = { { state = 3000, sets = { { asset = "shore_pr_door_sp", screen = "sample_shore" } } } } })
+table.insert(shore.items, "sample_shore_to_sp")
+
 return {
     {
         LogicalItems = items,
@@ -171,6 +189,7 @@ return {
             { from = "sample_hall_to_shore", to = "sample_shore" },
             { from = "sample_shore_to_hall", to = "sample_hall" },
             { from = "sample_hall_to_talk", to = "sample_talk" },
+            { from = "sample_shore_to_sp", to = "sp_shore" },
         },
         -- Looped sounds by screen: the hum is loud in the room, faint in the
         -- hall next door and silent elsewhere.

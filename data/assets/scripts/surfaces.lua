@@ -26,4 +26,5 @@ Surfaces = {
     { name = "tokens_sample", script = "surfaces/tokens_sample/definition.lua" },
     { name = "atoms_sample", script = "surfaces/atoms_sample/definition.lua" },
     { name = "similarity_sample", script = "surfaces/similarity_sample/definition.lua" },
+    { name = "sp_shore", script = "surfaces/sp_shore/definition.lua" },
 }

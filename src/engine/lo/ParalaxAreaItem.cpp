@@ -88,6 +88,11 @@ void ParalaxAreaItem::SetDoneState() {
     }
 }
 
+void ParalaxAreaItem::ResetScroll() {
+    seen = shown = sentAway = parked = tick = 0;
+    Populate();
+}
+
 void ParalaxAreaItem::Populate() {
     busy = true;
     shown = 0;

@@ -45,6 +45,9 @@ public:
     // A layer wrapped: items that left to the right are parked.
     virtual void SendAwayWide(const KS50::str& setName);
 
+    // The run from its start again: every count back to 0, then Populate.
+    void ResetScroll();
+
     // Parked items exceed the ones sent away by twenty or more.
     bool CanScroll() const;
 

@@ -129,5 +129,9 @@ constexpr const char* kBonusBoards[] = {"jb_bonus1", "jb_bonus2", "jb_bonus3", "
                                         "jb_bonus6", "jb_bonus7", "jb_bonus8", "jb_bonus9", "jb_bonus10"};
 constexpr char kStrategyGuide[] = "strategy_guide";
 
+// The scrolling puzzle whose door hides behind an animation of its own.
+constexpr char kUnderRiver[] = "sp_underriver";
+constexpr char kUnderRiverHideDoor[] = "SPuHideDoor";
+
 }  // namespace scene_names
 }  // namespace lantern_works

@@ -2,6 +2,7 @@
 
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
+#include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/surfaces/DialogueSurface.h"
@@ -31,6 +32,12 @@ void ShowDialogueContent(DialogueContent* content, SurfaceContainer& container) 
 
 void PlayDialogSound(const char* name, unsigned fadeInMs) {
     PlaySoundFromDatabase(name, false, 1.0f, 0, fadeInMs);
+}
+
+boost::shared_ptr<DialogueSurface> GetGameDialogue() {
+    GameWindow* window = GetGameWindow();
+    if (!window) return boost::shared_ptr<DialogueSurface>();
+    return window->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
 }
 
 }  // namespace lantern_works

@@ -1,9 +1,12 @@
 #pragma once
 // Opening and closing dialog contents on a window's dialogue surface.
 
+#include <boost/shared_ptr.hpp>
+
 namespace lantern_works {
 
 class DialogueContent;
+class DialogueSurface;
 class SurfaceContainer;
 
 // Closes the dialogue surface of the active window: the pause window's while
@@ -16,5 +19,8 @@ void ShowDialogueContent(DialogueContent* content, SurfaceContainer& container);
 
 // The sound of a dialog's click or opening: no loop, full volume.
 void PlayDialogSound(const char* name, unsigned fadeInMs);
+
+// The game window's dialogue layer; none without a game window or layer.
+boost::shared_ptr<DialogueSurface> GetGameDialogue();
 
 }  // namespace lantern_works

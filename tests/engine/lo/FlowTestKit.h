@@ -54,8 +54,14 @@ inline std::map<std::string, Lines>& SetsOf() {
           "hall_pr_vase", "hall_pr_vase_broken", "hall_pr_painting", "hall_pr_door_shore"}},
         {"sample_shore",
          {"shore_pr_door_hall", "shore_pr_shell1", "shore_pr_shell2", "shore_pr_shell3", "shore_pr_shell4",
-          "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat"}},
+          "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat", "shore_pr_door_sp"}},
         {"sample_zoom", {"zoom_pr_lid", "zoom_pr_socket", "zoom_pr_gem"}}};
+    // The scrolling puzzle's door and its twenty-four objects.
+    if (!sets.count("sp_shore")) {
+        Lines& puzzle = sets["sp_shore"];
+        puzzle.push_back("sp_pr_door");
+        for (int index = 1; index <= 24; ++index) puzzle.push_back("sp_pr_object" + std::to_string(index));
+    }
     return sets;
 }
 

@@ -49,6 +49,11 @@ end
 table.insert(items, { name = "shore_pr_door_hall", selectable = true,
                       image = { image = "shore_door_hall.png", x = 920, y = 560 } })
 table.insert(background_layers, { set = "shore_pr_door_hall", own_speed = 0, tiled = false, random_offset = false })
+-- The way on to the scrolling puzzle stands still too.
+table.insert(textures, { image = "shore_door_sp.png", width = 80, height = 120 })
+table.insert(items, { name = "shore_pr_door_sp", selectable = true,
+                      image = { image = "shore_door_sp.png", x = 820, y = 560 } })
+table.insert(background_layers, { set = "shore_pr_door_sp", own_speed = 0, tiled = false, random_offset = false })
 table.insert(items, { name = "shore_pr_front", image = { image = "shore_front.png", x = 0, y = 688 } })
 
 return {

@@ -145,6 +145,8 @@ public:
     virtual void UpdateTimerText(uint32_t /*ms*/) {}
     // The button set of the jewel board's bonus (1 to 6); none without one.
     virtual VisualItemSet* GetJewelBoardBonusSet(uint32_t /*bonus*/) { return nullptr; }
+    // The objects the scrolling puzzle's player found so far.
+    virtual int32_t GetScrollingPuzzleCounter() { return 0; }
 };
 
 // Answers the HUD of the game window, or null when it has none that is a

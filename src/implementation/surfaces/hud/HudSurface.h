@@ -73,6 +73,7 @@ public:
     void UpdateHintsCounter() override;
     void UpdateSpecialsCounter() override;
     void SetScrollingPuzzleCounter(int32_t value) override;
+    int32_t GetScrollingPuzzleCounter() override { return scrollingPuzzleCounter; }
     void ShowScoreCounter(bool show);
     void ShowJewelsCounter(bool show) override;
     void ShowShardsCounter(bool show);

@@ -23,6 +23,9 @@ public:
     virtual void ShowEvaluation() {}
     // "particles/message_go.lua" at (512, 307) and the sound "go".
     virtual void ShowGoParticle() {}
+    // The evaluation paid out and closes: once the dialogue layer has gone,
+    // the chapter is tallied and its tally shown.
+    virtual void TallyAfterEvaluation() {}
 };
 
 }  // namespace lantern_works

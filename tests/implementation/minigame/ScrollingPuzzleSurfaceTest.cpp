@@ -1,0 +1,168 @@
+// The scrolling puzzle over a location whose area of its name is a parallax
+// area, with a real dialogue layer and the sample dialog folders: the first
+// reset, the start request, the intro and its close, the run, the presses
+// during it, and a surface destroyed while its dialog shows.
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "engine/core/GameState.h"
+#include "engine/lo/LogicalSequenceBlock.h"
+#include "engine/lo/ScriptHelper.h"
+#include "engine/lo/ScrollingPuzzleRequest.h"
+#include "implementation/dialogs/DialogTestKit.h"
+#include "implementation/dialogs/InfoContent.h"
+#include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
+#include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/minigame/ScrollingPuzzleSurface.h"
+#include "tests/implementation/minigame/MiniGameTestKit.h"
+
+using namespace lantern_works;
+using KS50::TPoint;
+
+namespace {
+
+const char kShore[] =
+    "{ { LogicalItems = {"
+    "  { item = 'shore', items = { 'shell' }, states = { { state = 3500, paralax = true } } },"
+    "  { item = 'shell', states = { { state = 1 } } },"
+    "  { item = 'shore_startplacement', states = { { state = 4001 }, { state = 5 } } },"
+    "} } }";
+
+class ScrollingPuzzleSurfaceTest : public minigame_test::MiniGameTest {
+protected:
+    void SetUp() override {
+        MiniGameTest::SetUp();
+        dialog_test::ServeDataFolder("dialog/specializations");
+        dialog_test::ServeDataFolder("scripts/dialogue_contents");
+        dialog_test::ServeDataFolder("images");
+        dialog_test::ServeDataFolder("surfaces/dialogue");
+        game_test::ServeFile(
+            "t/dialogue.lua",
+            "SurfaceInfo = { ContainerSurfaceType = 10, Visible = false,"
+            " Load = { SurfaceType = 'dialogue_surface', SurfaceRoot = 'surfaces/dialogue/' } }");
+        game_test::ServeFile(
+            "scripts/surfaces/scrolling_puzzle_surface.lua",
+            "surface = { scrolling_settings = { scene_timer = 4321, placing_item = 'shell' } }");
+        Open();
+        LowerScrollingPuzzleStart();
+    }
+    void TearDown() override {
+        surface.reset();
+        LowerScrollingPuzzleStart();
+        MiniGameTest::TearDown();
+    }
+    ScrollingPuzzleSurface& Make() {
+        Flow(kShore);
+        surface = boost::make_shared<ScrollingPuzzleSurface>("t/");
+        surface->SetName("shore");
+        surface->SetRectangle(KS50::TRect(0, 0, 1024, 768));
+        surface->Initialize();
+        PuzzleLogicalSequence::GetInstance()->GetCurrentBlock()->AttachAreas("shore", true, surface.get());
+        return *surface;
+    }
+    DialogueSurface& Dialogue() {
+        return *Container().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
+    }
+    // Updates until the dialogue layer has come in, then closes it and
+    // updates until it has gone; at most 200 updates each.
+    void CloseDialogue() {
+        for (int i = 0; i < 200 && Dialogue().GetVisibility() != SurfaceVisibility::kShown; ++i) Frame();
+        Dialogue().RequestClose();
+        for (int i = 0; i < 200 && Dialogue().GetVisibility() != SurfaceVisibility::kHidden; ++i) Frame();
+    }
+    void Frame() {
+        Advance(16);
+        windowManager->Update();
+    }
+
+    boost::shared_ptr<ScrollingPuzzleSurface> surface;
+};
+
+TEST_F(ScrollingPuzzleSurfaceTest, KindsAndSettings) {
+    ScrollingPuzzleSurface& puzzle = Make();
+    for (int32_t kind : {0, 1, 2, 19, 20}) EXPECT_TRUE(puzzle.IsKindOf(kind)) << kind;
+    EXPECT_FALSE(puzzle.IsKindOf(21));
+    EXPECT_EQ(puzzle.GetSceneTimer(), 4321u);
+    EXPECT_STREQ(puzzle.GetPlacingItem().c_str(), "shell");
+    EXPECT_STREQ(puzzle.GetLuaOnEnd().c_str(), "");
+}
+
+TEST_F(ScrollingPuzzleSurfaceTest, TheFirstResetOpensTheInventoryAndAPlayedRunShowsTheIntro) {
+    ScrollingPuzzleSurface& puzzle = Make();
+    puzzle.ResetParalax();
+    log.clear();
+    puzzle.Update();
+    EXPECT_TRUE(Took("inventory open forced"));
+    EXPECT_FALSE(Dialogue().GetContent());
+    EXPECT_EQ(ScriptHelper::Current()->GetLOState("shore_startplacement"), 5u);
+    EXPECT_TRUE(GameState::Instance().IsMisplacedBlocking());
+
+    // The start request: no door animation here, so the intro shows at once.
+    RaiseScrollingPuzzleStart();
+    puzzle.Update();
+    EXPECT_FALSE(IsScrollingPuzzleStartRaised());
+    EXPECT_EQ(Dialogue().GetContent(), puzzle.GetIntro());
+    EXPECT_TRUE(puzzle.IsIntroOpen());
+    // Leaving with the intro open keeps the search blocked.
+    puzzle.Deactivate();
+    EXPECT_TRUE(GameState::Instance().IsMisplacedBlocking());
+
+    // Its close counts in at the next update; without "ReadyGo" the run starts at once.
+    CloseDialogue();
+    EXPECT_TRUE(puzzle.IsIntroOpen());
+    puzzle.Update();
+    EXPECT_FALSE(puzzle.IsIntroOpen());
+    EXPECT_TRUE(puzzle.IsPuzzleRunning());
+    EXPECT_EQ(GameState::Instance().GetActiveTimer(), 3u);
+    EXPECT_EQ(GameState::Instance().GetTimer(3), 4321u);
+    EXPECT_FALSE(GameState::Instance().IsMisplacedBlocking());
+
+    // A restart after the played run shows the intro again.
+    puzzle.ResetParalax();
+    EXPECT_FALSE(puzzle.IsPuzzleRunning());
+    EXPECT_EQ(GameState::Instance().GetActiveTimer(), 0u);
+    puzzle.Update();
+    EXPECT_EQ(Dialogue().GetContent(), puzzle.GetIntro());
+}
+
+TEST_F(ScrollingPuzzleSurfaceTest, APressDuringTheRunWaitsForTheNextUpdateAndTheLastOneCounts) {
+    ScrollingPuzzleSurface& puzzle = Make();
+    puzzle.ResetParalax();
+    puzzle.Update();
+    RaiseScrollingPuzzleStart();
+    puzzle.Update();
+    CloseDialogue();
+    puzzle.Update();
+    ASSERT_TRUE(puzzle.IsPuzzleRunning());
+    bool handled = false;
+    puzzle.OnMouseDown(TPoint(10, 20), handled);
+    puzzle.OnMouseDown(TPoint(30, 40), handled);
+    EXPECT_EQ(puzzle.GetPressPoint().x, 30);
+    EXPECT_EQ(puzzle.GetPressPoint().y, 40);
+}
+
+TEST_F(ScrollingPuzzleSurfaceTest, ASurfaceGoneWhileItsDialogShowsLeavesNothingBehind) {
+    for (bool evaluation : {false, true}) {
+        SCOPED_TRACE(evaluation ? "evaluation" : "intro");
+        ScrollingPuzzleSurface& puzzle = Make();
+        puzzle.ResetParalax();
+        puzzle.Update();
+        RaiseScrollingPuzzleStart();
+        puzzle.Update();
+        if (evaluation) {
+            CloseDialogue();
+            puzzle.Update();
+            puzzle.TimeUp();
+            EXPECT_EQ(Dialogue().GetContent(), static_cast<DialogueContent*>(puzzle.GetEvaluation()));
+        }
+        surface.reset();
+        PuzzleLogicalSequence::Destroy();
+        EXPECT_FALSE(Dialogue().GetContent());
+        // The layer's close reaches no handler of the surface.
+        CloseDialogue();
+        EXPECT_EQ(Dialogue().GetVisibility(), SurfaceVisibility::kHidden);
+    }
+}
+
+}  // namespace
