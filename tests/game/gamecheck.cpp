@@ -1040,14 +1040,14 @@ bool LuaHolds(const std::string& expression) {
 // clock reads MS or more.
 bool SceneClockPassed(const std::string& condition) {
     const size_t at = condition.find('@');
-// The scene layer is a scrolling puzzle whose run is on.
-bool ScrollingPuzzleRunning() {
-    lantern_works::GameWindow* window = lantern_works::GetGameWindow();
-    const lantern_works::BasicSurface::Ptr scene =
-        window ? window->GetContainer().GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true)
-               : lantern_works::BasicSurface::Ptr();
+    const lantern_works::BasicSurface::Ptr scene = SceneAs<lantern_works::BasicSurface>();
     if (!scene || !scene->GetClock() || scene->GetName() != condition.substr(0, at).c_str()) return false;
     return scene->GetClock()->GetTime() >= std::strtoul(condition.c_str() + at + 1, nullptr, 10);
+}
+
+// The scene layer is a scrolling puzzle whose run is on.
+bool ScrollingPuzzleRunning() {
+    const lantern_works::BasicSurface::Ptr scene = SceneAs<lantern_works::BasicSurface>();
     auto* puzzle = dynamic_cast<lantern_works::ScrollingPuzzleServices*>(scene.get());
     return puzzle && puzzle->IsPuzzleRunning();
 }

@@ -103,7 +103,7 @@ protected:
              {"scripts/surfaces.lua", "surfaces/menu/definition.lua", "surfaces/sample_hall/definition.lua",
               "surfaces/sample_room/definition.lua", "surfaces/sample_zoom/definition.lua",
               "surfaces/sample_shore/definition.lua", "surfaces/hud/definition.lua", "surfaces/map/definition.lua",
-              "surfaces/notebook/definition.lua", "scripts/locations.lua"})
+              "surfaces/notebook/definition.lua", "scripts/locations.lua", "surfaces/sample_talk/definition.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         // The menu's buttons need its pictures; here it is a plain screen.
@@ -115,6 +115,8 @@ protected:
         Register("gameplay_surface", &MakeSurface<lantern_works::GameplaySurface>);
         Register("ho_gameplay_surface", &MakeSurface<lantern_works::HiddenObjectGameplaySurface>);
         Register("zoomin_surface", &MakeSurface<lantern_works::ZoominSurface>);
+        // The talk, a neighbour of the hall through its lamp: a plain close-up here.
+        Register("conversation_zoomin_surface", &MakeSurface<lantern_works::ZoominSurface>);
         Register("paralax_surface", &MakeSurface<lantern_works::ParalaxSurface>);
         // The close-up's frame: a plain surface, so the close-up has no Close to show.
         Register("border_surface", &MakeSurface<lantern_works::VisualItemSurface>);
