@@ -51,6 +51,7 @@
 # cutscene: from a fresh user folder the menu's Play leads to the opening cut-scene, whose movie
 #          cannot play: its substitute runs, the chapter title follows (in the screenshot), then the
 #          map.
+# boat:    the shore's boat leads to the sample jewel board.
 # guide:   the strategy guide (cheat_strategy_guide) on page 1; Next cross-fades to page 2, whose
 #          counter differs from page 1's.
 # overlay: the hall (cheat_sample_hall) before and after the close-up opens: the overlay darkens the
@@ -639,6 +640,15 @@ case "$CHECK" in
       --click=50:412:464 cheat_sample_hall
     expect_exit 0 scrolling_again
     in_order scrolling_again "^chapter $after\$" '^shutdown$'
+    ;;
+  boat)
+    # The shore's boat (its picture spans (60, 540)-(180, 600)) takes the player out to the sample
+    # jewel board once the shore has shown for half a second.
+    run_game boat --seconds=60 --hold=1:sample_shore@500 --click=10:120:570 --hold=20:jb_sample \
+      --inject-close=60 --click=80:412:464 cheat_sample_shore
+    expect_exit 0 boat
+    in_order boat '^exchanged jb_sample$' '^shutdown$'
+    grep -q '^Clicked on shore_pr_boat$' "$ERR" || fail "boat: the boat did not take the click"
     ;;
   *)
     fail "unknown check $CHECK"

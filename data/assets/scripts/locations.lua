@@ -137,6 +137,8 @@ for _, float in ipairs({ "buoy", "boat" }) do
     table.insert(items, { item = name, states = { { state = 2000, sets = { { asset = "shore_pr_" .. float, screen = "sample_shore" } } } } })
     table.insert(shore.items, name)
 end
+-- The boat takes the player out to the jewel board.
+item_named("sample_shore_boat").states[1].callback = [[PrecacheAndSwitchTo('jb_sample')]]
 
 for _, object in ipairs(room_objects) do
     local name = "sample_room_" .. object
