@@ -213,8 +213,6 @@ long gStep = 0;
 // The screen that came in last.
 std::string gLastScreen;
 long gDraws = 0;
-// Written by the next draw (--step-shot).
-std::vector<std::string> gPendingShots;
 void ReportCounting();
 bool gTimeUp = false;
 
@@ -339,9 +337,6 @@ void CheckDraw() {
     for (const std::pair<long, std::string>& shot : gOptions.shots)
         if (gDraws == shot.first && host_probes::WriteScreenshot(shot.second.c_str()))
             Line("screenshot %s", shot.second.c_str());
-    for (const std::string& file : gPendingShots)
-        if (host_probes::WriteScreenshot(file.c_str())) Line("screenshot %s", file.c_str());
-    gPendingShots.clear();
 }
 
 void PostMove(int x, int y) {
@@ -1114,7 +1109,7 @@ void RunSteps() {
         (gStep - gOptions.puzzle.first) % 10 == 0)
         gPuzzle.Run(gOptions.puzzle.second);
     for (const std::pair<long, std::string>& shot : gOptions.stepShots)
-        if (gStep == shot.first) gPendingShots.push_back(shot.second);
+        if (gStep == shot.first) gOptions.shots.emplace_back(gDraws + 1, shot.second);
 }
 
 // Steps that must follow the HUD's report of the update.
