@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and starts the engine host on
-# the project's sample data (data/). Closing the window ends it.
-#   PLAY_SECONDS=20 scripts/play.sh    # end by itself after 20 s
-#   scripts/play.sh --items=sample_items   # the sample visual items instead of the demo
-#   scripts/play.sh --game [cheat_menu]    # the game itself (lanternworks); the rest is passed on
-# Without a display it runs under a virtual X server for PLAY_SECONDS
-# (default 5) and then ends.
+# Installs what is missing, configures, builds and starts the game
+# (lanternworks) on the project's sample data (data/). The game's own exit, or
+# closing the window and answering Yes, ends it.
+#   scripts/play.sh                        # the game, from its main menu
+#   scripts/play.sh cheat_sample_hall      # the game on a screen, developer keys on
+#   PLAY_SECONDS=20 scripts/play.sh        # end by itself after 20 s
+#   scripts/play.sh --host [--items=sample_items]   # the engine host's demos instead
+# Without a display it runs under a virtual X server (or offscreen) for
+# PLAY_SECONDS (default 5) and then ends.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -16,8 +18,7 @@ source scripts/build.sh
 # ends it. With PLAY_SECONDS, or without a display, the window is closed after
 # that time the way a window manager closes it and the question is answered
 # Yes (its button is centred at (412, 464)).
-if [ "${1:-}" = --game ]; then
-  shift
+if [ "${1:-}" != --host ]; then
   ks50_build lanternworks
   game="$build/src/lanternworks"
   # Closes the window from outside; only built where the X headers are.
@@ -53,7 +54,7 @@ if [ "${1:-}" = --game ]; then
   if command -v xvfb-run >/dev/null 2>&1; then
     echo "No display: running ${PLAY_SECONDS:-5} s under a virtual X server."
     export SDL_VIDEODRIVER=x11 PLAY_SECONDS="${PLAY_SECONDS:-5}"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --game "$@"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
   fi
   echo "No display and no xvfb-run: running ${PLAY_SECONDS:-5} s offscreen."
   export SDL_VIDEODRIVER=offscreen
@@ -61,6 +62,7 @@ if [ "${1:-}" = --game ]; then
   exit
 fi
 
+shift # --host
 ks50_build enginehost
 
 host="$build/tests/host/enginehost"
