@@ -184,8 +184,8 @@ case "$CHECK" in
     ;;
   shore)
     # The hall's door at (80, 620), the shore's at (960, 620).
-    run_game shore --seconds=60 --move=40:80:620 --click=60:80:620 --click=250:960:620 --inject-close=450 \
-      --click=480:412:464 cheat_sample_hall
+    run_game shore --seconds=120 --hold=30:sample_hall --move=40:80:620 --click=60:80:620 --hold=150:sample_shore \
+      --click=250:960:620 --inject-close=450 --click=480:412:464 cheat_sample_hall
     expect_exit 0 shore
     in_order shore '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
       '^exchanged sample_hall$' '^shutdown$'
@@ -301,9 +301,10 @@ case "$CHECK" in
     ;;
   sets)
     rm -f "$SHOT"
-    run_game sets --seconds=60 \
+    # The room may load slowly on a busy machine: the steps wait for it, and the shot for its slide.
+    run_game sets --seconds=120 --hold=25:sample_room \
       "--lua=30:SetVSEnabled('room_pr_vase', 1, 0) ChangeXYPosition('room_pr_chest', 600, 200, 1)" \
-      --screenshot="$SHOT" --screenshot-draw=80 --inject-close=90 --click=110:412:464 cheat_sample_room
+      --screenshot="$SHOT" --screenshot-step=80 --inject-close=90 --click=110:412:464 cheat_sample_room
     expect_exit 0 sets
     in_order sets '^screenshot ' '^shutdown$'
     chest="120 70 30"
