@@ -80,7 +80,8 @@
 //                        "exchanged SCREEN" line), then go on: their numbers count steps, which are
 //                        the updates but for those held (repeatable); SCREEN "dialogue" waits for
 //                        the dialogue layer shown in full, "-dialogue" for it hidden; "=EXPR" waits for
-//                        the Lua expression EXPR of the window script to be true
+//                        the Lua expression EXPR of the window script to be true; a SCREEN that is
+//                        already the scene layer holds nothing
 //   --screenshot-step=N  take --screenshot a few draws after the Nth step instead of at a draw
 //   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
 //                        clicked until upright, then dragged onto its slot, until none is left
@@ -90,11 +91,8 @@
 //                        kind; the atoms pushed by their arrows into the row; the items put pairwise
 //                        into the drawers; "12345" typed, then the code
 //   --hold=N:SCREEN@MS   as --hold, until SCREEN is the scene layer and its own clock has passed MS ms
-//                        (game time, however many updates that takes)
-//                        the dialogue layer shown in full, "-dialogue" for it hidden, "scrolling" for
-//                        the scrolling puzzle's run on, "tally" for the chapter tally's total counted
-//   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
-//                        clicked until upright, then dragged onto its slot, until none is left
+//                        (game time, however many updates that takes); "scrolling" waits for the
+//                        scrolling puzzle's run on, "tally" for the chapter tally's total counted
 //   --step-shot=N:FILE   write the next frame drawn after step N (held steps counted as --hold says)
 //                        to FILE (repeatable)
 
@@ -1075,7 +1073,9 @@ bool Held() {
         } else if (hold.second == "tally") {
             if (!TallyFinished()) return true;
         } else if (gLastScreen != hold.second) {
-            return true;
+            // The first screen may have come in before the container was followed.
+            const lantern_works::BasicSurface::Ptr scene = SceneAs<lantern_works::BasicSurface>();
+            if (!scene || hold.second != scene->GetName().c_str()) return true;
         }
     }
     return false;
