@@ -283,8 +283,10 @@ case "$CHECK" in
   jewelboard)
     # Cells are 52 pixels from (330, 228): cell (1, 1) is a plain tile centred at (408, 306).
     rm -f "$SHOT"
-    run_game jewelboard --seconds=60 --screenshot="$SHOT" --screenshot-draw=120 --inject-close=130 \
-      --click=150:412:464 cheat_jb_sample
+    # The board starts under the upgrades shop; its close button (the frame's, at (512, 610)) lets
+    # the board go on, and the tiles are drawn before the jewels come.
+    run_game jewelboard --seconds=60 --screenshot="$SHOT" --hold=1:dialogue --click=3:512:610 \
+      --hold=4:-dialogue --screenshot-step=5 --inject-close=130 --click=150:412:464 cheat_jb_sample
     expect_exit 0 jewelboard
     in_order jewelboard '^screenshot ' '^shutdown$'
     tile="90 70 110"
@@ -516,8 +518,8 @@ case "$CHECK" in
     run_game jewelplay --seconds=60 --seed=7 --screenshot="$SHOT" --screenshot-draw=-1 \
       "--hold=1:=PlayActionSound ~= nil" \
       "--lua=2:local play = PlayActionSound PlayActionSound = function(name, ...) if name == 'go' then jb_go = true end return play(name, ...) end" \
-      --hold=3:=jb_go --screenshot-step=4 --key=20:115 --inject-close=60 --click=80:412:464 \
-      cheat_jb_sample
+      --hold=3:dialogue --click=4:512:610 --hold=5:=jb_go --screenshot-step=6 --key=22:115 \
+      --inject-close=62 --click=82:412:464 cheat_jb_sample
     expect_exit 0 jewelplay
     in_order jewelplay '^screenshot ' '^shutdown$'
     grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelplay: no leaving line in the log"
