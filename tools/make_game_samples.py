@@ -1118,7 +1118,8 @@ def jewel_board_bonuses():
 
     grey = (128, 128, 128)
     put("panel.png", flat(600, 440, (45, 35, 30)))
-    for name, size in (("heading.png", (200, 30)), ("jewels.png", (60, 30)), ("hand.png", (56, 18)),
+    put("jewels.png", flat(60, 30, (90, 40, 110)))
+    for name, size in (("heading.png", (200, 30)), ("hand.png", (56, 18)),
                        ("title.png", (260, 24)), ("text.png", (260, 40)), ("cost.png", (100, 24))):
         put(name, flat(size[0], size[1], grey))
     for suffix, colour in (("", (40, 130, 60)), ("mo", (70, 180, 90)), ("clicked", (25, 90, 40)),
