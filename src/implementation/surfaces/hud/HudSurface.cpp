@@ -1111,6 +1111,7 @@ void HudSurface::ShowJewelBoardBonuses(bool show) {
         const ItemButton::Ptr button = Button(name.c_str());
         const ItemButton::Ptr grayed = Button((name + "disabled").c_str());
         const int32_t count = counts[size_t(n - 1)];
+        if (!button || !grayed) continue;
         button->SetVisible(show && count != 0);
         grayed->SetVisible(show && count == 0);
         // The sixth count is the specials counter's.

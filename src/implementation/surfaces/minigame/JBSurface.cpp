@@ -1434,10 +1434,8 @@ void JBSurface::Start() {
 
 void JBSurface::ShowUpgradesWindow() {
     GameWindow* window = GetGameWindow();
-    const boost::shared_ptr<DialogueSurface> dialogue =
-        window ? window->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true)
-               : boost::shared_ptr<DialogueSurface>();
-    if (dialogue) {
+    const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue();
+    if (window && dialogue) {
         dialogue->ShowContent(upgrades.get());
         upgrades->UpdatePurchaseButtons();
         upgrades->UpdateTexts();

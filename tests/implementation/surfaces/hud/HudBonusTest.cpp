@@ -51,15 +51,6 @@ protected:
     void Press(int bonus) { Press("jbbonus" + std::to_string(bonus)); }
     static std::vector<int32_t> Counts() { return GameState::Instance().GetBonusCounts(); }
     static uint32_t Armed() { return GameState::Instance().GetArmedBonus(); }
-    // Sound frames of 30 ms: the clock, the game's manager and the engine's pass.
-    void SoundFrames(uint32_t ms) {
-        for (uint32_t done = 0; done < ms; done += 30) {
-            Advance(30);
-            ExtendedSoundManager::Instance()->Run();
-            soundEngine->UpdateInstances();
-            soundEngine->DispatchCallBacks();
-        }
-    }
     int Calls(const std::string& call) {
         return int(std::count(hooks.begin(), hooks.end(), "board:" + call));
     }
