@@ -2,7 +2,8 @@
 // The in-game HUD, layer 2 of the game window's container, drawn over every
 // scene and mini-game: the counters and the countdown, the info texts and
 // the status bar, the navigation buttons, the fly-to-HUD effects, the hint
-// highlight and the bad-click penalty, and one control slot. The item the
+// highlight and the bad-click penalty, the jewel board's bonus buttons, and
+// one control slot. The item the
 // location flow reports as activated selects one of six modes, which shows
 // and hides its parts. Scripts reach it through three Lua globals.
 

@@ -7,7 +7,8 @@
 // class turns their outcomes into clones, animations, sounds and statements
 // queued through the scene API. On top of it: the fall, the refill, the idle
 // hint and the board's flow from the shop through "ready" and "go" to play,
-// time-outs, the skip dialog, giving up and the win.
+// time-outs, the skip dialog, giving up and the win; and the bonuses the
+// HUD arms, which act on the next click on the board.
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
