@@ -1083,7 +1083,20 @@ bool TallyFinished() {
 // Its first screenshot (FILE) is the shop, the second (FILE with "_hud") the
 // HUD's buttons once the board is in play.
 struct BonusRound {
-    enum Step { kShop, kBuy, kClose, kClosing, kEarly, kEarlyCheck, kPlay, kArm, kUse, kSecond, kCheck, kDone };
+    enum Step {
+        kShop,
+        kBuy,
+        kClose,
+        kClosing,
+        kEarly,
+        kEarlyCheck,
+        kPlay,
+        kArm,
+        kUse,
+        kSecond,
+        kCheck,
+        kDone
+    };
     Step step = kShop;
     size_t bought = 0;
     size_t used = 0;
@@ -1120,7 +1133,8 @@ struct BonusRound {
     }
     static void ClickHudBonus(int n) {
         const boost::shared_ptr<lantern_works::HudSurface> hud =
-            boost::dynamic_pointer_cast<lantern_works::HudSurface>(lantern_works::GameWindow::GetHudSurface());
+            boost::dynamic_pointer_cast<lantern_works::HudSurface>(
+                lantern_works::GameWindow::GetHudSurface());
         if (hud) ClickSet(hud->GetJewelBoardBonusSet(uint32_t(n)));
     }
     static void ClickCell(lantern_works::JBSurface& board, const lantern_works::BoardCell& cell) {
@@ -1217,11 +1231,13 @@ struct BonusRound {
         const lantern_works::GameState& state = lantern_works::GameState::Instance();
         if (state.GetArmedBonus() != 0) return "fail still armed";
         if (bonus == 3) {
-            if (rules.At(swapA).jewel != before.At(swapB).jewel || rules.At(swapB).jewel != before.At(swapA).jewel)
+            if (rules.At(swapA).jewel != before.At(swapB).jewel ||
+                rules.At(swapB).jewel != before.At(swapA).jewel)
                 return "fail not swapped";
             return "ok";
         }
-        if (bonus == 4) return rules.marked.empty() ? "fail no marks" : "ok " + std::to_string(rules.marked.size());
+        if (bonus == 4)
+            return rules.marked.empty() ? "fail no marks" : "ok " + std::to_string(rules.marked.size());
         if (expected.empty()) return "fail nothing to check";
         for (const lantern_works::BoardCell& cell : expected)
             if (before.PowerAt(cell) == lantern_works::JewelRules::kPlain && !rules.At(cell).gold)
@@ -1257,8 +1273,8 @@ struct BonusRound {
                 return;
             case kBuy:
                 if (bought > 0)
-                    Line("bonuses bought %d %u %s %s", kPurchases[bought - 1], state.GetJewels(), Counts().c_str(),
-                         Buttons(shop).c_str());
+                    Line("bonuses bought %d %u %s %s", kPurchases[bought - 1], state.GetJewels(),
+                         Counts().c_str(), Buttons(shop).c_str());
                 if (bought == sizeof(kPurchases) / sizeof(kPurchases[0])) {
                     step = kClose;
                     return;
@@ -1289,7 +1305,8 @@ struct BonusRound {
                 return;
             case kPlay: {
                 wait = 0;
-                if (board->GetState() != lantern_works::JBSurface::kPlaying || board->IsInputBlocked()) return;
+                if (board->GetState() != lantern_works::JBSurface::kPlaying || board->IsInputBlocked())
+                    return;
                 if (!hudShot) {
                     // Drawn before the first button changes its count, the
                     // pointer off the buttons.
@@ -1338,8 +1355,8 @@ struct BonusRound {
                 step = kCheck;
                 return;
             case kCheck:
-                Line("bonuses used %d %s %s gold %d score %d", bonus, Outcome(*board).c_str(), Counts().c_str(),
-                     GoldCells(board->GetRules()), int(state.GetScore() - scoreBefore));
+                Line("bonuses used %d %s %s gold %d score %d", bonus, Outcome(*board).c_str(),
+                     Counts().c_str(), GoldCells(board->GetRules()), int(state.GetScore() - scoreBefore));
                 step = kPlay;
                 return;
             case kDone:
