@@ -31,8 +31,8 @@
 #include "implementation/Cursor.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
-#include "implementation/GameplaySurface.h"
 #include "implementation/MiniGameSurface.h"
+#include "implementation/GameplaySurface.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/dialogs/CommonExitContent.h"
 #include "implementation/dialogs/DialogueShowing.h"
@@ -1136,7 +1136,8 @@ void HudSurface::OnBonusButton(const ItemButton::Ptr& button) {
     std::vector<int32_t>& counts = state.GetBonusCounts();
     if (counts.size() < size_t(kBonusButtons)) counts.resize(kBonusButtons, 0);
     int32_t& count = counts[bonus - 1];
-    if (count > 0) --count;
+    const bool taken = count > 0;
+    if (taken) --count;
     JewelBoardServices* board = SceneBoard();
     if (bonus != 4) {
         if (Cursor* cursor = Cursor::Peek()) cursor->SetSecondaryCursor(button->GetName(), false);
@@ -1145,7 +1146,7 @@ void HudSurface::OnBonusButton(const ItemButton::Ptr& button) {
     } else {
         // The quadrant acts at once; a board not in play gives it back.
         const bool used = board && board->ApplyQuadrantBonus();
-        if (!used) ++count;
+        if (!used && taken) ++count;
         StopBonusLoop();
     }
     ShowJewelBoardBonuses(true);
