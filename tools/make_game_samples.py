@@ -736,6 +736,25 @@ def jb_jewel_frame(colour, form, frame):
     return image
 
 
+# The pattern bonus's cursors: three by three cells, the clicked cell and
+# its pattern outlined; the picture's centre is the clicked cell (mode 2 is
+# drawn one cell to the left of it).
+JB_PATTERNS = {
+    1: [(1, 1), (0, 1), (1, 0), (2, 1), (1, 2)],
+    2: [(1, 2), (0, 2), (2, 2), (2, 1), (2, 0)],
+    3: [(1, 1), (1, 0), (1, 2), (0, 2), (2, 2)],
+}
+
+
+def jb_pattern(cells):
+    def draw(d):
+        for row, column in cells:
+            box = [column * JB_CELL + 2, row * JB_CELL + 2, column * JB_CELL + JB_CELL - 3, row * JB_CELL + JB_CELL - 3]
+            first = (row, column) == cells[0]
+            d.rectangle(box, fill=(255, 240, 120, 90 if first else 50), outline=(255, 240, 120, 255), width=3)
+    return shape(3 * JB_CELL, 3 * JB_CELL, draw)
+
+
 def jewel_board():
     image = banded(1024, 768, (30, 20, 40), (60, 40, 30), 6)
     draw = ImageDraw.Draw(image)
@@ -747,9 +766,8 @@ def jewel_board():
         [1, 1, JB_CELL - 2, JB_CELL - 2], fill=(200, 160, 40, 255), outline=(250, 220, 110, 255))))
     save("jb_sample", "jb_preselect.png", shape(56, 56, lambda d: d.rectangle(
         [0, 0, 55, 55], outline=(255, 255, 255, 255), width=3)))
-    for i in (1, 2, 3):
-        save("jb_sample", "jb_bonus%d.png" % i, shape(JB_CELL, JB_CELL, lambda d, i=i: d.ellipse(
-            [4 * i, 4 * i, JB_CELL - 1 - 4 * i, JB_CELL - 1 - 4 * i], outline=(255, 240, 120, 255), width=3)))
+    for mode, cells in JB_PATTERNS.items():
+        save("jb_sample", "jb_bonus%d.png" % mode, jb_pattern(cells))
     save("jb_sample", "jb_clear.png", Image.new("RGBA", (JB_CELL, JB_CELL), (0, 0, 0, 0)))
     for mask in jb_masks():
         save("jb_sample", "jb_sh%d.png" % mask, jb_shading(mask))
@@ -1047,6 +1065,68 @@ def scrolling_puzzle():
         [0, 0, 79, 119], 10, fill=(60, 100, 140, 255))))
 
 
+# The six jewel-board bonuses: a symbol each, drawn on the HUD's buttons (and
+# their grayed twins), the shop's pictures and the game cursor's small
+# secondaries.
+BONUS_COLOURS = [(220, 60, 60), (60, 160, 220), (80, 190, 90), (200, 120, 220), (230, 150, 40), (240, 200, 40)]
+
+
+def bonus_symbol(n, width, height, colour):
+    def draw(d):
+        w, h = width - 1, height - 1
+        if n == 1:
+            for i in range(3):
+                cx = w * (i + 1) // 4
+                d.polygon([(cx, h // 4), (cx + w // 8, h // 2), (cx, 3 * h // 4), (cx - w // 8, h // 2)], fill=colour)
+        elif n == 2:
+            d.rectangle([w // 3, h // 8, 2 * w // 3, 7 * h // 8], fill=colour)
+            d.rectangle([w // 8, h // 3, 7 * w // 8, 2 * h // 3], fill=colour)
+        elif n == 3:
+            d.polygon([(w // 8, h // 3), (w // 2, h // 8), (w // 2, h // 2)], fill=colour)
+            d.polygon([(7 * w // 8, 2 * h // 3), (w // 2, 7 * h // 8), (w // 2, h // 2)], fill=colour)
+            d.line([w // 8, h // 3, 7 * w // 8, h // 3], fill=colour, width=max(1, h // 10))
+            d.line([w // 8, 2 * h // 3, 7 * w // 8, 2 * h // 3], fill=colour, width=max(1, h // 10))
+        elif n == 4:
+            for x, y in ((0, 0), (1, 0), (0, 1), (1, 1)):
+                d.rectangle([w // 8 + x * w * 7 // 16, h // 8 + y * h * 7 // 16,
+                             w // 8 + x * w * 7 // 16 + w // 3, h // 8 + y * h * 7 // 16 + h // 3], fill=colour)
+        elif n == 5:
+            d.rectangle([w // 10, 3 * h // 8, 9 * w // 10, 5 * h // 8], fill=colour)
+        else:
+            d.rectangle([w // 4, h // 4, 3 * w // 4, 3 * h // 4], fill=colour, outline=(255, 255, 255, 255))
+    return shape(width, height, draw)
+
+
+def on_ground(ground, symbol):
+    image = Image.new("RGBA", symbol.size, ground)
+    image.alpha_composite(symbol)
+    return image
+
+
+def jewel_board_bonuses():
+    for n, colour in enumerate(BONUS_COLOURS, 1):
+        rgba = colour + (255,)
+        save("hud", "jbbonus%d.png" % n, on_ground((40, 40, 55, 255), bonus_symbol(n, 40, 36, rgba)))
+        save("hud", "jbbonus%dgrayed.png" % n, on_ground((40, 40, 40, 255), bonus_symbol(n, 40, 36, (90, 90, 90, 255))))
+        save_cursor("jbbonus%d.png" % n, bonus_symbol(n, 16, 16, rgba))
+        if n <= 5:
+            save_asset("dialog/specializations/upgrades/images", "bonus%d.png" % n,
+                       on_ground((60, 45, 35, 255), bonus_symbol(n, 56, 56, rgba)))
+
+    def put(name, image):
+        save_asset("dialog/specializations/upgrades/images", name, image)
+
+    grey = (128, 128, 128)
+    put("panel.png", flat(600, 440, (45, 35, 30)))
+    put("jewels.png", flat(60, 30, (90, 40, 110)))
+    for name, size in (("heading.png", (200, 30)), ("hand.png", (56, 18)),
+                       ("title.png", (260, 24)), ("text.png", (260, 40)), ("cost.png", (100, 24))):
+        put(name, flat(size[0], size[1], grey))
+    for suffix, colour in (("", (40, 130, 60)), ("mo", (70, 180, 90)), ("clicked", (25, 90, 40)),
+                           ("disabled", (70, 70, 70))):
+        put("buy%s.png" % suffix, flat(110, 40, colour))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -1083,3 +1163,4 @@ if __name__ == "__main__":
     similarity()
     counting_dialogs()
     scrolling_puzzle()
+    jewel_board_bonuses()

@@ -72,7 +72,9 @@ hud_cue map_click synth 0.1 sine 600-400 gain -10 fade 0.005 0.1 0.03
 hud_cue diary_click synth 0.12 pinknoise gain -18 fade 0.005 0.12 0.05
 hud_cue jb_gold_transfer synth 0.3 sine 1200-1800 gain -12 fade 0.01 0.3 0.1
 hud_cue bad_click synth 0.3 sawtooth 110 gain -14 fade 0.01 0.3 0.1
-hud_cue jb_upgrades_loop synth 1.0 sine 220 sine 330 gain -18 fade 0.05 1.0 0.05
+# Whole periods of both tones in the second and no fade: it loops without a
+# seam.
+hud_cue jb_upgrades_loop synth 1.0 sine 220 sine 330 gain -18
 hud_cue jb_prismatic synth 0.25 sine 1568 gain -12 fade 0.005 0.25 0.1
 hud_cue coins_converted synth 0.3 sine 784-1568 gain -10 fade 0.01 0.3 0.1
 hud_cue hint_charged synth 0.3 sine 659 sine 988 gain -12 fade 0.01 0.3 0.1
@@ -171,3 +173,5 @@ hud_cue jb_timesup synth 0.6 sawtooth 330-165 gain -14 fade 0.01 0.6 0.2
 hud_cue jb_win synth 0.6 sine 523-1047 gain -10 fade 0.01 0.6 0.2
 hud_cue jb_zeroswaps synth 0.4 square 196 gain -18 fade 0.01 0.4 0.15
 hud_cue jb_hint synth 0.15 sine 1760 gain -16 fade 0.005 0.15 0.05
+# The upgrades shop's purchase: a coin-like double chime.
+hud_cue jb_upgrades_buy synth 0.3 sine 1319 sine 1760 gain -12 fade 0.005 0.3 0.12

@@ -84,6 +84,11 @@
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
+# bonuses: the sample jewel board (cheat_jb_sample, seeded) with 100 jewels: the shop's buy buttons
+#          clicked for one of each bonus and a second quadrant, each purchase checked; the shop
+#          closed; the quadrant chosen while the board fills is given back; then each bonus armed on
+#          the HUD and used on the board, its cells gold and scored. Drawn: the shop over the board
+#          with every button affordable, then the HUD's bonus buttons with the quadrant's count.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -283,8 +288,10 @@ case "$CHECK" in
   jewelboard)
     # Cells are 52 pixels from (330, 228): cell (1, 1) is a plain tile centred at (408, 306).
     rm -f "$SHOT"
-    run_game jewelboard --seconds=60 --screenshot="$SHOT" --screenshot-draw=120 --inject-close=130 \
-      --click=150:412:464 cheat_jb_sample
+    # The board starts under the upgrades shop; its close button (the frame's, at (512, 610)) lets
+    # the board go on, and the tiles are drawn before the jewels come.
+    run_game jewelboard --seconds=60 --screenshot="$SHOT" --hold=1:dialogue --click=3:512:610 \
+      --hold=4:-dialogue --screenshot-step=5 --inject-close=130 --click=150:412:464 cheat_jb_sample
     expect_exit 0 jewelboard
     in_order jewelboard '^screenshot ' '^shutdown$'
     tile="90 70 110"
@@ -517,8 +524,8 @@ case "$CHECK" in
     run_game jewelplay --seconds=60 --seed=7 --screenshot="$SHOT" --screenshot-draw=-1 \
       "--hold=1:=PlayActionSound ~= nil" \
       "--lua=2:local play = PlayActionSound PlayActionSound = function(name, ...) if name == 'go' then jb_go = true end return play(name, ...) end" \
-      --hold=3:=jb_go --screenshot-step=4 --key=20:115 --inject-close=60 --click=80:412:464 \
-      cheat_jb_sample
+      --hold=3:dialogue --click=4:512:610 --hold=5:=jb_go --screenshot-step=6 --key=22:115 \
+      --inject-close=62 --click=82:412:464 cheat_jb_sample
     expect_exit 0 jewelplay
     in_order jewelplay '^screenshot ' '^shutdown$'
     grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelplay: no leaving line in the log"
@@ -650,6 +657,38 @@ case "$CHECK" in
     expect_exit 0 boat
     in_order boat '^exchanged jb_sample$' '^shutdown$'
     grep -q '^Clicked on shore_pr_boat$' "$ERR" || fail "boat: the boat did not take the click"
+    ;;
+  bonuses)
+    rm -f "$SHOT" "${SHOT%.ppm}_hud.ppm"
+    run_game bonuses --seconds=150 --seed=7 --bonuses=1:"$SHOT" cheat_jb_sample
+    expect_exit 0 bonuses
+    in_order bonuses '^bonuses shop 100 11111$' \
+      '^bonuses bought 5 65 0,0,0,0,1,0 11111$' '^bonuses bought 1 40 1,0,0,0,1,0 11111$' \
+      '^bonuses bought 2 28 1,1,0,0,1,0 11110$' '^bonuses bought 4 18 1,1,0,1,1,0 01110$' \
+      '^bonuses bought 3 11 1,1,1,1,1,0 00110$' '^bonuses bought 4 1 1,1,1,2,1,0 00000$' \
+      '^bonuses early quadrant 1,1,1,2,1,0 armed 0 marks 0$' \
+      '^bonuses armed 1 0,1,1,2,1,[0-9]+ pattern 1$' '^bonuses used 1 ok 0,1,1,2,1,' \
+      '^bonuses armed 2 0,0,1,2,1,[0-9]+ pattern 2$' '^bonuses used 2 ok 0,0,1,2,1,' \
+      '^bonuses armed 3 0,0,0,2,1,[0-9]+ pattern 3$' '^bonuses used 3 ok 0,0,0,2,1,' \
+      '^bonuses used 4 ok [0-9]+ 0,0,0,1,1,' \
+      '^bonuses armed 5 0,0,0,1,0,[0-9]+ pattern 3$' '^bonuses used 5 ok 0,0,0,1,0,' \
+      '^bonuses armed 6 0,0,0,1,0,[0-9]+ pattern 3$' '^bonuses used 6 ok 0,0,0,1,0,' \
+      '^bonuses done 1 0,0,0,1,0,[0-9]+$' '^shutdown$'
+    if grep -q '^bonuses used [0-9] fail' "$LOG"; then fail "bonuses: $(grep '^bonuses used [0-9] fail' "$LOG")"; fi
+    # The shop over the board: its panel, every buy button green (affordable).
+    [ "$(pixel 300 180)" = "45 35 30" ] || fail "bonuses: no shop panel at (300, 180): $(pixel 300 180)"
+    for n in 0 1 2 3 4; do
+      y=$((164 + 60 + n * 74 + 16))
+      [ "$(pixel 690 $y)" = "40 130 60" ] || fail "bonuses: buy button $((n + 1)) not affordable: $(pixel 690 $y)"
+    done
+    # In play: the HUD's buttons 1 to 5 on their ground, the sixth grayed.
+    SHOT="${SHOT%.ppm}_hud.ppm"
+    for x in 842 902 962; do
+      [ "$(pixel $x 690)" = "40 40 55" ] || fail "bonuses: no bonus button at ($x, 690): $(pixel $x 690)"
+    done
+    [ "$(pixel 842 730)" = "40 40 55" ] || fail "bonuses: no bonus button at (842, 730): $(pixel 842 730)"
+    [ "$(pixel 902 730)" = "40 40 55" ] || fail "bonuses: no bonus button at (902, 730): $(pixel 902 730)"
+    [ "$(pixel 962 730)" = "40 40 40" ] || fail "bonuses: the sixth is not grayed: $(pixel 962 730)"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -95,6 +95,10 @@
 //                        scrolling puzzle's run on, "tally" for the chapter tally's total counted
 //   --step-shot=N:FILE   write the next frame drawn after step N (held steps counted as --hold says)
 //                        to FILE (repeatable)
+//   --bonuses=N:FILE     from the Nth step, the jewel-board bonus round on "jb_sample": one of each
+//                        bonus bought in the shop with clicks, the quadrant chosen while the board
+//                        fills, then each bonus armed on the HUD and used on the board ("bonuses" lines);
+//                        FILE gets the shop's frame, FILE with "_hud" the HUD's buttons in play
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -155,6 +159,9 @@
 #include "implementation/surfaces/minigame/PuzzleSurface.h"
 #include "implementation/surfaces/minigame/SimilaritySurface.h"
 #include "implementation/surfaces/minigame/TokenPlacingSurface.h"
+#include "implementation/dialogs/UpgradesContent.h"
+#include "implementation/surfaces/hud/HudSurface.h"
+#include "implementation/surfaces/minigame/JBSurface.h"
 #include "platform/MacMain.h"
 
 namespace {
@@ -201,6 +208,8 @@ struct Options {
     std::pair<long, std::string> puzzle{-1, std::string()};
     // Step, file.
     std::vector<std::pair<long, std::string>> stepShots;
+    // Step, file.
+    std::pair<long, std::string> bonuses{-1, std::string()};
 };
 
 Options gOptions;
@@ -291,6 +300,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.puzzle = LuaStep(value);
         else if (Option(argv[i], "--step-shot", &value))
             gOptions.stepShots.push_back(LuaStep(value));
+        else if (Option(argv[i], "--bonuses", &value))
+            gOptions.bonuses = LuaStep(value);
     }
 }
 
@@ -1056,6 +1067,308 @@ bool TallyFinished() {
     return tally && tally->GetPhase() == lantern_works::kTallyFinished;
 }
 
+// The jewel-board bonus round (--bonuses=N:FILE) on "jb_sample": with 100
+// jewels the shop's buy buttons are clicked for one of each bonus and a
+// second quadrant, the shop is closed, the quadrant chosen while the board
+// fills (it comes back), then each bonus is armed on the HUD and used on the
+// board with real clicks. Each step waits for the last one's outcome:
+//   bonuses shop <jewels> <buttons enabled, 1 or 0 each>   the shop shown
+//   bonuses bought <n> <jewels> <counts> <buttons>         after each purchase
+//   bonuses early quadrant <counts> armed <n> marks <n>    chosen during "ready"/"go"
+//   bonuses armed <n> <counts> pattern <mode>              a HUD button clicked
+//   bonuses used <n> <ok | fail what> <counts> gold <cells> score <points>
+//   bonuses done <jewels> <counts>
+// Its first screenshot (FILE) is the shop, the second (FILE with "_hud") the
+// HUD's buttons once the board is in play.
+struct BonusRound {
+    enum Step {
+        kShop,
+        kBuy,
+        kClose,
+        kClosing,
+        kEarly,
+        kEarlyCheck,
+        kPlay,
+        kArm,
+        kUse,
+        kSecond,
+        kCheck,
+        kDone
+    };
+    Step step = kShop;
+    size_t bought = 0;
+    size_t used = 0;
+    // Steps to let pass before the next look.
+    int wait = 0;
+    int bonus = 0;
+    lantern_works::JewelRules before;
+    int32_t scoreBefore = 0;
+    std::vector<lantern_works::BoardCell> expected;
+    lantern_works::BoardCell swapA, swapB;
+    bool hudShot = false;
+
+    static std::string Counts() {
+        std::vector<int32_t> counts = lantern_works::GameState::Instance().GetBonusCounts();
+        counts.resize(6, 0);
+        std::string text;
+        for (const int32_t count : counts) text += (text.empty() ? "" : ",") + std::to_string(count);
+        return text;
+    }
+    static boost::shared_ptr<lantern_works::DialogueSurface> Dialogue() {
+        lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+        return window ? window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+                            lantern_works::ContainerSurfaceType::kDialogue, true)
+                      : boost::shared_ptr<lantern_works::DialogueSurface>();
+    }
+    static std::string Buttons(lantern_works::UpgradesContent& shop) {
+        std::string text;
+        for (int n = 1; n <= 5; ++n)
+            text += lantern_works::FindButton(shop.GetButtons(), KS50::str::getFormatted("Bonus%i", n), true)
+                            ->IsEnabled()
+                        ? '1'
+                        : '0';
+        return text;
+    }
+    static void ClickHudBonus(int n) {
+        const boost::shared_ptr<lantern_works::HudSurface> hud =
+            boost::dynamic_pointer_cast<lantern_works::HudSurface>(
+                lantern_works::GameWindow::GetHudSurface());
+        if (hud) ClickSet(hud->GetJewelBoardBonusSet(uint32_t(n)));
+    }
+    static void ClickCell(lantern_works::JBSurface& board, const lantern_works::BoardCell& cell) {
+        ClickSet(board.Board(cell.row, cell.column).picture);
+    }
+    static bool Uncovered(const lantern_works::JewelCell& cell) {
+        return cell.kind == 2 && !cell.iced && !cell.buried;
+    }
+    static int GoldCells(const lantern_works::JewelRules& rules) {
+        int gold = 0;
+        for (const auto& row : rules.cells)
+            for (const lantern_works::JewelCell& cell : row) gold += cell.gold ? 1 : 0;
+        return gold;
+    }
+    // The first uncovered jewel, rows first, that is not gold; any uncovered
+    // jewel when all are.
+    static lantern_works::BoardCell FreshJewel(const lantern_works::JewelRules& rules) {
+        lantern_works::BoardCell any;
+        for (int32_t r = 0; r < rules.Rows(); ++r) {
+            for (int32_t c = 0; c < rules.Columns(); ++c) {
+                const lantern_works::JewelCell& cell = rules.At(r, c);
+                if (!Uncovered(cell) || cell.jewel == lantern_works::JewelRules::kNoJewel ||
+                    rules.PowerAt({r, c}) != lantern_works::JewelRules::kPlain)
+                    continue;
+                if (!cell.gold) return {r, c};
+                if (!any.IsSet()) any = {r, c};
+            }
+        }
+        return any;
+    }
+    // Two neighbours whose swap makes no line: only the free swap takes it.
+    static bool FindDeadSwap(lantern_works::JewelRules rules, lantern_works::BoardCell& a,
+                             lantern_works::BoardCell& b) {
+        for (int32_t r = 0; r < rules.Rows(); ++r) {
+            for (int32_t c = 0; c + 1 < rules.Columns(); ++c) {
+                const lantern_works::JewelCell& left = rules.At(r, c);
+                const lantern_works::JewelCell& right = rules.At(r, c + 1);
+                if (!Uncovered(left) || !Uncovered(right) || left.jewel == right.jewel ||
+                    left.jewel == lantern_works::JewelRules::kNoJewel ||
+                    right.jewel == lantern_works::JewelRules::kNoJewel)
+                    continue;
+                if (rules.TrySwap({r, c}, {r, c + 1}, false, false) != lantern_works::JewelRules::kNoSwap) {
+                    rules.swapOrigin = lantern_works::BoardCell();
+                    continue;
+                }
+                a = {r, c};
+                b = {r, c + 1};
+                return true;
+            }
+        }
+        return false;
+    }
+    // Clicks the board for the armed bonus and notes what must follow.
+    void Use(lantern_works::JBSurface& board) {
+        lantern_works::JewelRules& rules = board.GetRules();
+        before = rules;
+        scoreBefore = lantern_works::GameState::Instance().GetScore();
+        expected.clear();
+        const lantern_works::BoardCell target = FreshJewel(rules);
+        switch (bonus) {
+            case 1:
+                for (const lantern_works::BoardCell& cell : rules.SameTypeGroup(rules.At(target).jewel))
+                    if (Uncovered(rules.At(cell))) expected.push_back(cell);
+                break;
+            case 2:
+                for (const lantern_works::BoardCell& cell :
+                     rules.PatternGroup(target.row, target.column, board.GetPatternMode()))
+                    if (Uncovered(rules.At(cell))) expected.push_back(cell);
+                break;
+            case 3:
+                if (!FindDeadSwap(rules, swapA, swapB)) {
+                    Line("bonuses used 3 fail no dead swap");
+                    step = kCheck;
+                    return;
+                }
+                ClickCell(board, swapA);
+                step = kSecond;
+                return;
+            case 5:
+                for (int32_t c = 0; c < rules.Columns(); ++c)
+                    if (Uncovered(rules.At(target.row, c))) expected.push_back({target.row, c});
+                break;
+            case 6:
+                expected.push_back(target);
+                break;
+            default:
+                break;
+        }
+        if (bonus != 4) ClickCell(board, target);
+        step = kCheck;
+    }
+    std::string Outcome(lantern_works::JBSurface& board) {
+        lantern_works::JewelRules& rules = board.GetRules();
+        const lantern_works::GameState& state = lantern_works::GameState::Instance();
+        if (state.GetArmedBonus() != 0) return "fail still armed";
+        if (bonus == 3) {
+            if (rules.At(swapA).jewel != before.At(swapB).jewel ||
+                rules.At(swapB).jewel != before.At(swapA).jewel)
+                return "fail not swapped";
+            return "ok";
+        }
+        if (bonus == 4)
+            return rules.marked.empty() ? "fail no marks" : "ok " + std::to_string(rules.marked.size());
+        if (expected.empty()) return "fail nothing to check";
+        for (const lantern_works::BoardCell& cell : expected)
+            if (before.PowerAt(cell) == lantern_works::JewelRules::kPlain && !rules.At(cell).gold)
+                return "fail " + std::to_string(cell.row) + "," + std::to_string(cell.column) + " not gold";
+        if (state.GetScore() <= scoreBefore) return "fail no score";
+        return "ok";
+    }
+    void Run(const std::string& file) {
+        if (wait > 0) {
+            --wait;
+            return;
+        }
+        const boost::shared_ptr<lantern_works::JBSurface> board = SceneAs<lantern_works::JBSurface>();
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue = Dialogue();
+        if (!board || !dialogue || !lantern_works::GameState::Exists()) return;
+        lantern_works::GameState& state = lantern_works::GameState::Instance();
+        lantern_works::UpgradesContent& shop = *board->GetUpgradesContent();
+        static const int kPurchases[] = {5, 1, 2, 4, 3, 4};
+        static const int kUses[] = {1, 2, 3, 4, 5, 6};
+        wait = 5;
+        switch (step) {
+            case kShop:
+                if (dialogue->GetVisibility() != lantern_works::SurfaceVisibility::kShown ||
+                    dialogue->GetContent() != &shop)
+                    return;
+                // As the cheat window's jewel key refreshes it.
+                state.SetJewels(100);
+                board->UpdateTexts();
+                board->UpdatePurchaseButtons();
+                Line("bonuses shop %u %s", state.GetJewels(), Buttons(shop).c_str());
+                gOptions.shots.emplace_back(gDraws + 3, file);
+                step = kBuy;
+                return;
+            case kBuy:
+                if (bought > 0)
+                    Line("bonuses bought %d %u %s %s", kPurchases[bought - 1], state.GetJewels(),
+                         Counts().c_str(), Buttons(shop).c_str());
+                if (bought == sizeof(kPurchases) / sizeof(kPurchases[0])) {
+                    step = kClose;
+                    return;
+                }
+                ClickSet(shop.GetItemManager().GetSet(
+                    KS50::str::getFormatted("upgrades_pr_bonus%ipurchase", kPurchases[bought++]), false));
+                return;
+            case kClose: {
+                // The frame's close button, below the middle of the shop.
+                const KS50::TRect at = dialogue->GetRectangle();
+                PostClick((at.left + at.right) / 2, at.bottom + 6);
+                step = kClosing;
+                return;
+            }
+            case kClosing:
+                if (dialogue->GetVisibility() == lantern_works::SurfaceVisibility::kHidden) step = kEarly;
+                return;
+            case kEarly:
+                wait = 0;
+                if (board->GetState() != lantern_works::JBSurface::kFilling) return;
+                ClickHudBonus(4);
+                step = kEarlyCheck;
+                return;
+            case kEarlyCheck:
+                Line("bonuses early quadrant %s armed %u marks %u", Counts().c_str(), state.GetArmedBonus(),
+                     unsigned(board->GetRules().marked.size()));
+                step = kPlay;
+                return;
+            case kPlay: {
+                wait = 0;
+                if (board->GetState() != lantern_works::JBSurface::kPlaying || board->IsInputBlocked())
+                    return;
+                if (!hudShot) {
+                    // Drawn before the first button changes its count, the
+                    // pointer off the buttons.
+                    PostMove(512, 600);
+                    std::string hud = file;
+                    const size_t dot = hud.rfind(".ppm");
+                    hud.insert(dot == std::string::npos ? hud.size() : dot, "_hud");
+                    gOptions.shots.emplace_back(gDraws + 3, hud);
+                    hudShot = true;
+                    wait = 10;
+                    return;
+                }
+                if (used == sizeof(kUses) / sizeof(kUses[0])) {
+                    step = kDone;
+                    return;
+                }
+                bonus = kUses[used++];
+                std::vector<int32_t>& counts = state.GetBonusCounts();
+                // The sixth is earned from gold groups, never bought.
+                if (bonus == 6 && counts.size() >= 6 && counts[5] == 0) {
+                    counts[5] = 1;
+                    lantern_works::FindHud().UpdateSpecialsCounter();
+                    lantern_works::FindHud().ShowJewelBoardBonuses(true);
+                    Line("bonuses granted 6 %s", Counts().c_str());
+                }
+                if (bonus == 4) {
+                    before = board->GetRules();
+                    scoreBefore = state.GetScore();
+                    ClickHudBonus(4);
+                    step = kCheck;
+                    // Before the re-rolled jewels' check, a second on.
+                    wait = 1;
+                    return;
+                }
+                ClickHudBonus(bonus);
+                step = kArm;
+                return;
+            }
+            case kArm:
+                Line("bonuses armed %u %s pattern %d", state.GetArmedBonus(), Counts().c_str(),
+                     int(board->GetPatternMode()));
+                Use(*board);
+                return;
+            case kSecond:
+                ClickCell(*board, swapB);
+                step = kCheck;
+                return;
+            case kCheck:
+                Line("bonuses used %d %s %s gold %d score %d", bonus, Outcome(*board).c_str(),
+                     Counts().c_str(), GoldCells(board->GetRules()), int(state.GetScore() - scoreBefore));
+                step = kPlay;
+                return;
+            case kDone:
+                Line("bonuses done %u %s", state.GetJewels(), Counts().c_str());
+                gCloseAt = gUpdates + 30;
+                step = kShop;
+                wait = 1 << 30;
+                return;
+        }
+    }
+};
+
+BonusRound gBonuses;
+
 // Whether the step just taken waits for its screen.
 bool Held() {
     for (const std::pair<long, std::string>& hold : gOptions.holds) {
@@ -1110,6 +1423,7 @@ void RunSteps() {
         gPuzzle.Run(gOptions.puzzle.second);
     for (const std::pair<long, std::string>& shot : gOptions.stepShots)
         if (gStep == shot.first) gOptions.shots.emplace_back(gDraws + 1, shot.second);
+    if (gOptions.bonuses.first >= 0 && gStep >= gOptions.bonuses.first) gBonuses.Run(gOptions.bonuses.second);
 }
 
 // Steps that must follow the HUD's report of the update.

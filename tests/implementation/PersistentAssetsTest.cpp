@@ -143,6 +143,9 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     // The arrow carries the marks of the scene's objects.
     for (const char* secondary : {"board", "zoomin", "flavourspot", "use", "hotspot"})
         EXPECT_TRUE(cursor.SetSecondaryCursor(secondary, false)) << secondary;
+    // And the jewel board's armed bonus, named like its HUD button.
+    for (const char* secondary : {"jbbonus1", "jbbonus2", "jbbonus3", "jbbonus4", "jbbonus5", "jbbonus6"})
+        EXPECT_TRUE(cursor.SetSecondaryCursor(secondary, false)) << secondary;
     ASSERT_TRUE(cursor.SetCursor("hand", false));
     // The hand's one-shot grow plays first.
     EXPECT_TRUE(cursor.IsSwitching());

@@ -30,6 +30,9 @@ protected:
              {"cursors/look.png", "pics/star.png", "cursors/board.png", "cursors/zoomin.png",
               "cursors/flavourspot.png", "cursors/use.png", "cursors/hotspot.png"})
             Picture(name, 16, 16);
+        // The jewel board's armed bonuses.
+        for (int bonus = 1; bonus <= 6; ++bonus)
+            Picture(("cursors/jbbonus" + std::to_string(bonus) + ".png").c_str(), 16, 16);
         previousSource = lantern_works::SetPersistentManagersSource(&lantern_works::LoadedPersistentManagers);
     }
     void TearDown() override {

@@ -132,6 +132,8 @@ return {
     chapter_finished = { "sounds/scene_complete.ogg" },
     ready = { "sounds/info.ogg" },
     go = { "sounds/board_ready.ogg" },
+    -- A bonus bought in the upgrades shop.
+    jb_upgrades_buy = { "sounds/jb_upgrades_buy.ogg" },
   },
   reward_sounds = {},
   voiceovers = {},

@@ -118,6 +118,15 @@ protected:
         DialogTest::TearDown();
     }
 
+    // Sound frames of 30 ms: the clock, the game's manager and the engine's pass.
+    void SoundFrames(uint32_t ms) {
+        for (uint32_t done = 0; done < ms; done += 30) {
+            Advance(30);
+            lantern_works::ExtendedSoundManager::Instance()->Run();
+            soundEngine->UpdateInstances();
+            soundEngine->DispatchCallBacks();
+        }
+    }
     // A window of the class over the named fixture layers, the first active.
     template <class W>
     W* Open(const std::string& layers) {

@@ -29,15 +29,6 @@ protected:
         dialogue.Show(true);
     }
     static void FinishAppearing(BasicSurface& dialogue) { dialogue.GetAppearTransition()->FireFinished(); }
-    // Sound frames of 30 ms: the clock, the game's manager and the engine's pass.
-    void SoundFrames(uint32_t ms) {
-        for (uint32_t done = 0; done < ms; done += 30) {
-            Advance(30);
-            ExtendedSoundManager::Instance()->Run();
-            soundEngine->UpdateInstances();
-            soundEngine->DispatchCallBacks();
-        }
-    }
     template <class C>
     std::unique_ptr<C> Made() {
         std::unique_ptr<C> content(new C());

@@ -20,6 +20,10 @@ for _, state in ipairs({ "", "cl", "mo", "disabled" }) do sizes["hint" .. state 
 for _, button in ipairs({ "reset", "skip" }) do
     for _, state in ipairs({ "", "cl", "mo" }) do sizes[button .. state .. ".png"] = { 44, 44 } end
 end
+for n = 1, 6 do
+    sizes["jbbonus" .. n .. ".png"] = { 40, 36 }
+    sizes["jbbonus" .. n .. "grayed.png"] = { 40, 36 }
+end
 
 -- Pictures: name, texture, left, top.
 local pictures = {
@@ -66,6 +70,17 @@ local pictures = {
     { "hud_pr_hocontainerbcg", "hocontainer.png", 375, 688 },
     { "hud_rg_hocontainer", "hocontainer.png", 375, 688 },
 }
+
+-- The jewel board's bonus buttons, three by two where the coins and the hint
+-- meter stand in a scene, each over its grayed twin.
+local function bonus_place(n)
+    return 840 + 60 * ((n - 1) % 3), n <= 3 and 688 or 728
+end
+for n = 1, 6 do
+    local x, y = bonus_place(n)
+    pictures[#pictures + 1] = { "hud_pr_jbbonus" .. n, "jbbonus" .. n .. ".png", x, y }
+    pictures[#pictures + 1] = { "hud_pr_jbbonus" .. n .. "grayed", "jbbonus" .. n .. "grayed.png", x, y }
+end
 
 -- The inventory bar, below the screen while closed; "AdvHud" lifts it above
 -- the strip. Its background and rim are the bar's decor, under the slots.
@@ -115,6 +130,12 @@ local texts = {
     { "txt_hud_statusbar", "", 272, 644, 480, 28 },
     { "txt_BadClickText", "", 412, 300, 200, 60 },
 }
+-- The counts of the bonuses bought, at the buttons' lower right; the sixth
+-- is the specials counter.
+for n = 1, 5 do
+    local x, y = bonus_place(n)
+    texts[#texts + 1] = { "txt_hud_jbbonus" .. n, "", x + 22, y + 18, 18, 18 }
+end
 
 local textures = {}
 local seen = {}

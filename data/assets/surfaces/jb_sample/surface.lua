@@ -11,9 +11,9 @@ local textures = {
     { image = "jb_tile.png", width = size, height = size },
     { image = "jb_goldtile.png", width = size, height = size },
     { image = "jb_preselect.png", width = 56, height = 56 },
-    { image = "jb_bonus1.png", width = size, height = size },
-    { image = "jb_bonus2.png", width = size, height = size },
-    { image = "jb_bonus3.png", width = size, height = size },
+    { image = "jb_bonus1.png", width = 3 * size, height = 3 * size },
+    { image = "jb_bonus2.png", width = 3 * size, height = 3 * size },
+    { image = "jb_bonus3.png", width = 3 * size, height = 3 * size },
     { image = "jb_clear.png", width = size, height = size },
 }
 local items = {

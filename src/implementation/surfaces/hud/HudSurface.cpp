@@ -1,6 +1,8 @@
 #include "implementation/surfaces/hud/HudSurface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <lua.hpp>
 
 #include "core/foundation/TClock.h"
@@ -86,6 +88,9 @@ const int kFadeOutSteps = 20;
 const int kCoinFadeSteps = 60;
 const float kStatusBarShowing = 0.57f;
 const char* const kNobody = "#####";
+const int kBonusButtons = 6;
+// How long the bonus loop takes to fade when the bonus ends.
+const uint32_t kBonusLoopFadeMs = 300;
 
 // A localised text; the placeholder counts as empty.
 str LocalizedOrEmpty(const str& key) {
@@ -316,6 +321,22 @@ void HudSurface::BuildButtons() {
         AddItemButton(buttons, row.name, true, *visualItemManager, row.normal, row.pressed, row.over, str(),
                       "menu_mouse_over", click, str());
         if (str(row.name) == "skip") Button("skip")->SetVisible(false);
+    }
+    // The bonus buttons come with the jewel board; their grayed twins only
+    // show that a count is 0.
+    for (int n = 1; n <= kBonusButtons; ++n) {
+        const str picture = str::getFormatted("hud_pr_jbbonus%i", n);
+        const str text = n < kBonusButtons ? str::getFormatted("txt_hud_jbbonus%i", n) : str();
+        AddItemButton(buttons, str::getFormatted("jbbonus%i", n), false, *visualItemManager, picture, picture,
+                      picture, str(), "menu_mouse_over", new ButtonHandler(this, &HudSurface::OnBonusButton),
+                      text)
+            ->SetVisible(false);
+    }
+    for (int n = 1; n <= kBonusButtons; ++n) {
+        const str picture = str::getFormatted("hud_pr_jbbonus%igrayed", n);
+        AddItemButton(buttons, str::getFormatted("jbbonus%idisabled", n), false, *visualItemManager, picture,
+                      picture, picture, str(), "menu_mouse_over", nullptr, str())
+            ->SetVisible(false);
     }
     Set("hud_pr_hintdisabled").SetEnabled(false);
 }
@@ -999,6 +1020,7 @@ bool HudSurface::AskExitToMenu(std::function<void()> onYes) {
 
 void HudSurface::OnPauseButton(const ItemButton::Ptr&) {
     CloseJewelBoardZoomin();
+    CancelJewelBoardBonus(true, true);
     OpenPauseWindow(true);
     if (PuzzleLogicalSequence* flow = Flow()) flow->ReleaseHeldItem();
     if (Settings* settings = Settings::Instance()) FireSimpleEvent(settings->GetPausedEvent());
@@ -1074,6 +1096,90 @@ void HudSurface::GoToNotebook() {
     flow->SwitchToScreen("notebook", nullptr, false, str());
     flow->ReleaseHeldItem();
     PlaySound("diary_click");
+}
+
+JewelBoardServices* HudSurface::SceneBoard() const {
+    const BasicSurface::Ptr board = SceneSurfaceOfKind(SurfaceKind::kJBSurface);
+    return dynamic_cast<JewelBoardServices*>(board.get());
+}
+
+void HudSurface::ShowJewelBoardBonuses(bool show) {
+    std::vector<int32_t> counts = GameState::Instance().GetBonusCounts();
+    counts.resize(kBonusButtons, 0);
+    for (int n = 1; n <= kBonusButtons; ++n) {
+        const str name = str::getFormatted("jbbonus%i", n);
+        const ItemButton::Ptr button = Button(name.c_str());
+        const ItemButton::Ptr grayed = Button((name + "disabled").c_str());
+        const int32_t count = counts[size_t(n - 1)];
+        if (!button || !grayed) continue;
+        button->SetVisible(show && count != 0);
+        grayed->SetVisible(show && count == 0);
+        // The sixth count is the specials counter's.
+        if (show && count != 0 && n < kBonusButtons)
+            WriteText(str::getFormatted("txt_hud_jbbonus%i", n).c_str(),
+                      count == 1 ? str() : str::getFormatted("%i", int(count)));
+    }
+}
+
+void HudSurface::OnBonusButton(const ItemButton::Ptr& button) {
+    if (!button) return;
+    const uint32_t bonus = uint32_t(std::strtoul(button->GetName().c_str() + 7, nullptr, 10));
+    if (bonus < 1 || bonus > uint32_t(kBonusButtons)) return;
+    GameState& state = GameState::Instance();
+    const uint32_t armed = state.GetArmedBonus();
+    if (armed != 0) {
+        CancelJewelBoardBonus(true, false);
+        // A second click disarms.
+        if (armed == bonus) return;
+    }
+    bonusLoop = PlaySoundFromDatabase("jb_upgrades_loop", true, 1.0f, 0, 0);
+    std::vector<int32_t>& counts = state.GetBonusCounts();
+    if (counts.size() < size_t(kBonusButtons)) counts.resize(kBonusButtons, 0);
+    int32_t& count = counts[bonus - 1];
+    const bool taken = count > 0;
+    if (taken) --count;
+    JewelBoardServices* board = SceneBoard();
+    if (bonus != 4) {
+        if (Cursor* cursor = Cursor::Peek()) cursor->SetSecondaryCursor(button->GetName(), false);
+        state.SetArmedBonus(bonus);
+        if (bonus == 2 && board) board->AdvancePatternMode();
+    } else {
+        // The quadrant acts at once; a board not in play gives it back.
+        const bool used = board && board->ApplyQuadrantBonus();
+        if (!used && taken) ++count;
+        StopBonusLoop();
+    }
+    ShowJewelBoardBonuses(true);
+    PlaySound("jb_prismatic", 0.7f);
+    PuzzleLogicalSequence* flow = Flow();
+    if (bonus == 6 && board && flow && flow->GetCurrentScreen() == "jb_underground_river")
+        board->ShowUndergroundRiverNonGoldTip();
+}
+
+void HudSurface::StopBonusLoop() {
+    if (bonusLoop) bonusLoop->FadeOut(kBonusLoopFadeMs);
+    bonusLoop.reset();
+}
+
+void HudSurface::CancelJewelBoardBonus(bool refund, bool immediate) {
+    GameState& state = GameState::Instance();
+    const uint32_t armed = state.GetArmedBonus();
+    if (armed == 0) return;
+    std::vector<int32_t>& counts = state.GetBonusCounts();
+    if (refund && armed <= uint32_t(kBonusButtons)) {
+        if (counts.size() < size_t(kBonusButtons)) counts.resize(kBonusButtons, 0);
+        int32_t& count = counts[armed - 1];
+        if (count < std::numeric_limits<int32_t>::max()) count = std::max(0, count + 1);
+    }
+    StopBonusLoop();
+    if (JewelBoardServices* board = SceneBoard()) board->DisableBonusCursors();
+    if (Cursor* cursor = Cursor::Peek()) cursor->SetSecondaryCursor(str(), immediate);
+    state.SetArmedBonus(0);
+    ShowJewelBoardBonuses(true);
+}
+
+VisualItemSet* HudSurface::GetJewelBoardBonusSet(uint32_t bonus) {
+    return visualItemManager->GetSet(str::getFormatted("hud_pr_jbbonus%u", bonus), false);
 }
 
 void HudSurface::CloseJewelBoardZoomin() {

@@ -2,7 +2,8 @@
 // The in-game HUD, layer 2 of the game window's container, drawn over every
 // scene and mini-game: the counters and the countdown, the info texts and
 // the status bar, the navigation buttons, the fly-to-HUD effects, the hint
-// highlight and the bad-click penalty, and one control slot. The item the
+// highlight and the bad-click penalty, the jewel board's bonus buttons, and
+// one control slot. The item the
 // location flow reports as activated selects one of six modes, which shows
 // and hides its parts. Scripts reach it through three Lua globals.
 
@@ -22,9 +23,11 @@
 namespace lantern_works {
 
 class CommonExitContent;
+class ExtendedSoundInstance;
 class InfoContent;
 class InventoryContainerHudDrawer;
 class InventoryEntry;
+class JewelBoardServices;
 class LogicalItem;
 class QuestionContent;
 class ScrollingPuzzleExitContent;
@@ -126,12 +129,23 @@ public:
     void OnResetButton(const ItemButton::Ptr& button);
     void OnMapButton(const ItemButton::Ptr& button);
     void OnNotebookButton(const ItemButton::Ptr& button);
+    // "jbbonus1" to "jbbonus6": arms the bonus, or disarms the armed one.
+    void OnBonusButton(const ItemButton::Ptr& button);
     void GoToMap();
     void GoToNotebook();
     void CloseJewelBoardZoomin();
     void SetButtonsEnabled(bool enabled);
     // The game window's input-lock event.
     void OnInputLockChanged();
+
+    // The jewel board's bonus buttons: each shown with its count, or its
+    // grayed twin at 0.
+    void ShowJewelBoardBonuses(bool show) override;
+    void CancelJewelBoardBonus(bool refund) override { CancelJewelBoardBonus(refund, false); }
+    // immediate clears the secondary cursor without its fade.
+    void CancelJewelBoardBonus(bool refund, bool immediate);
+    VisualItemSet* GetJewelBoardBonusSet(uint32_t bonus) override;
+    const boost::shared_ptr<ExtendedSoundInstance>& GetBonusLoop() const { return bonusLoop; }
 
     // Diary.
     void OpenHudBook() override;
@@ -231,6 +245,10 @@ private:
     void SubscribeFlow(bool subscribe);
     // The surface of the scene layer when it answers the kind; null otherwise.
     BasicSurface::Ptr SceneSurfaceOfKind(int32_t kind) const;
+    // The scene layer's jewel board; null when the scene is something else.
+    JewelBoardServices* SceneBoard() const;
+    // Fades the bonus loop out and drops it.
+    void StopBonusLoop();
     void ShowExitQuestion(QuestionContent* content, const boost::shared_ptr<SimpleSubscriber>& handler);
     void OnDiaryAnimationEnded(boost::shared_ptr<Sequencer> sequencer);
     void OnNotebookPageArrived(boost::shared_ptr<Sequencer> sequencer);
@@ -256,6 +274,7 @@ private:
     boost::shared_ptr<CommonExitContent> commonExit;
     boost::shared_ptr<ScrollingPuzzleExitContent> scrollingExit;
     KS50::str hoveredBonus;
+    boost::shared_ptr<ExtendedSoundInstance> bonusLoop;
     bool autoCloseInventory = true;
     HudRules::Countdown countdown;
     HudRules::TimerTicker ticker;

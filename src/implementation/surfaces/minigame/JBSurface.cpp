@@ -33,6 +33,7 @@
 #include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/JewelExitContent.h"
 #include "implementation/dialogs/JewelSkipContent.h"
+#include "implementation/dialogs/UpgradesContent.h"
 #include "implementation/dialogs/YesNoContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
@@ -95,6 +96,7 @@ KeyedAnimation::Key KeyAt(uint32_t time, float x, float y = 0.0f) {
 
 JBSurface::JBSurface(const KS50::str& surfaceRoot)
     : MiniGameSurface(surfaceRoot),
+      upgrades(new UpgradesContent()),
       exitContent(new JewelExitContent()),
       skipContent(new JewelSkipContent()),
       lostContent(new YesNoContent()) {}
@@ -139,6 +141,7 @@ void JBSurface::Initialize() {
     FindHud().UpdateScoreCounter();
     FindHud().UpdateSpecialsCounter();
     if (GameState::Exists()) GameState::Instance().SetTimer(kBoardTimer, boardTimeMs);
+    upgrades->Initialize();
     exitContent->Initialize();
     skipContent->Initialize();
 
@@ -222,6 +225,12 @@ void JBSurface::Update() {
     MiniGameSurface::Update();
     if (coinSequencer) coinSequencer->Update();
     if (hintTimer) hintTimer->Update();
+}
+
+void JBSurface::RenderContent() {
+    MiniGameSurface::RenderContent();
+    for (VisualItemSet* cursor : bonusCursors)
+        if (cursor && cursor->IsEnabled()) cursor->Draw(1);
 }
 
 // ---------------------------------------------------------------- the model
@@ -558,7 +567,17 @@ void JBSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
     MiniGameSurface::OnMouseDown(point, handled);
     StartHintTimer(false);
     const BoardCell hit = HitCell(point);
-    if (!hit.IsSet() || rules.At(hit).kind < 2) {
+    const uint32_t armed = ArmedBonus();
+    if (!hit.IsSet()) {
+        // Off the board the armed bonus goes back.
+        if (armed != 0) {
+            FindHud().CancelJewelBoardBonus(true);
+            if (armed == 2) DisableBonusCursors();
+        }
+        Select(-1, -1);
+        return;
+    }
+    if (rules.At(hit).kind < 2) {
         Select(-1, -1);
         return;
     }
@@ -571,7 +590,28 @@ void JBSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
         } else {
             Select(hit.row, hit.column);
         }
+        if (armed == 6) {
+            ApplySingleTileBonus(hit.row, hit.column);
+        } else if (armed == 5) {
+            ApplyRowBonus(hit.row);
+        }
         return;
+    }
+    switch (armed) {
+        case 1:
+            ApplySameTypeBonus(hit.row, hit.column);
+            return;
+        case 2:
+            ApplyPatternBonus(hit.row, hit.column);
+            return;
+        case 5:
+            ApplyRowBonus(hit.row);
+            return;
+        case 6:
+            ApplySingleTileBonus(hit.row, hit.column);
+            return;
+        default:
+            break;
     }
     const JewelCell& state = cell.Cell();
     if (!state.iced && !state.buried) {
@@ -594,11 +634,19 @@ void JBSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
     const BoardCell cell = HoverCell(point);
     BoardJewel* jewel =
         cell.IsSet() && rules.At(cell).kind > 1 ? board[cell.row][cell.column].jewel.get() : nullptr;
+    const uint32_t armed = ArmedBonus();
     if (jewel) {
-        if (jewel->set != hovered) hovered = jewel->set;
+        if (jewel->set != hovered) {
+            ClearHighlight();
+            hovered = jewel->set;
+            if (armed == 1) HighlightJewelType(hovered);
+            if (armed == 5) HighlightRow(hovered);
+        }
     } else {
         hovered = nullptr;
+        ClearHighlight();
     }
+    if (armed == 2) UpdateBonusCursor(point);
     if (!mouseDown || !selection.IsSet()) return;
     BoardSet& selected = board[selection.row][selection.column];
     if (selected.jewel) {
@@ -640,9 +688,11 @@ BoardCell JBSurface::GetDragTarget(const KS50::TPoint& point, VisualItemSet* ref
     return rules.DragTarget(delta, cell);
 }
 
-bool JBSurface::FreeSwapArmed() const {
-    return GameState::Exists() && GameState::Instance().GetArmedBonus() == 3;
+uint32_t JBSurface::ArmedBonus() const {
+    return GameState::Exists() ? GameState::Instance().GetArmedBonus() : 0;
 }
+
+bool JBSurface::FreeSwapArmed() const { return ArmedBonus() == 3; }
 
 bool JBSurface::TrySwap(const BoardCell& a, const BoardCell& b, bool testOnly) {
     const JewelRules::SwapAnswer answer = rules.TrySwap(a, b, testOnly, FreeSwapArmed());
@@ -1267,7 +1317,7 @@ void JBSurface::OnNoMovesLeft() {
     if (GameState::Exists()) {
         const std::vector<int32_t>& counts = GameState::Instance().GetBonusCounts();
         for (const uint32_t bonus : {6u, 1u, 2u, 3u, 4u, 5u}) {
-            if (bonus < counts.size() && counts[bonus] >= 1) {
+            if (bonus <= counts.size() && counts[bonus - 1] >= 1) {
                 // Without the bonus's button the player is not shown which
                 // one; the board stays in play all the same.
                 BlinkBonus(bonus);
@@ -1383,11 +1433,23 @@ void JBSurface::Start() {
 }
 
 void JBSurface::ShowUpgradesWindow() {
-    // The shop's content comes with the bonuses; the board waits in Shop
-    // meanwhile, and "StartJewelBoard();" goes on from there.
+    GameWindow* window = GetGameWindow();
+    const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue();
+    if (window && dialogue) {
+        dialogue->ShowContent(upgrades.get());
+        upgrades->UpdatePurchaseButtons();
+        upgrades->UpdateTexts();
+        PlaySoundFromDatabase("dialog_in", false, 1.0f, 0, 100);
+        window->GetContainer().PushActiveSurface(dialogue);
+    }
+    // "StartJewelBoard();" goes on from Shop.
     shopOpened = true;
     state = kShop;
 }
+
+void JBSurface::UpdateTexts() { upgrades->UpdateTexts(); }
+
+void JBSurface::UpdatePurchaseButtons() { upgrades->UpdatePurchaseButtons(); }
 
 void JBSurface::StartJewelBoard() {
     if (state == kFilling || state == kPlaying || state == kResolving || state == kWon) return;
@@ -1606,11 +1668,6 @@ void JBSurface::ShowBoardTips() {
                 if (test(rules.At(r, c))) return BoardCell{r, c};
         return BoardCell();
     };
-    const auto queueTip = [this](const BoardCell& at, const char* tip) {
-        if (!at.IsSet()) return;
-        const TVec2 center = CellCenter(at);
-        QueueIn(str::getFormatted("ShowTooltipAt( %f, %f, '%s')", center.x, center.y, str(tip)), 500, str());
-    };
     const auto showTip = [this](const BoardCell& at, const char* tip) {
         if (at.IsSet()) FindHud().ShowTooltipAt(CellCenter(at), tip);
     };
@@ -1626,11 +1683,11 @@ void JBSurface::ShowBoardTips() {
             break;
         case 3:
             if (name == "jb_treasury" && item("jb_treasury_burried") == 4001)
-                queueTip(first([](const JewelCell& cell) { return cell.buried; }), "JbTreasuryBurried");
+                QueueTip(first([](const JewelCell& cell) { return cell.buried; }), "JbTreasuryBurried");
             break;
         case 4:
             if (name == "jb_courtyard" && item("jb_courtyard_empty_box") == 4001)
-                queueTip(first([](const JewelCell& cell) { return JewelRules::IsEmptySlot(cell); }),
+                QueueTip(first([](const JewelCell& cell) { return JewelRules::IsEmptySlot(cell); }),
                          "JbCourtyardEmptyBox");
             break;
         case 5:
@@ -1639,7 +1696,7 @@ void JBSurface::ShowBoardTips() {
             break;
         case 6:
             if (name == "jb_gardenterrace_two" && item("jb_gardenterrace_two_frozen") == 4001)
-                queueTip(first([](const JewelCell& cell) { return cell.iced; }), "JbGardenTerraceTwoFrozen");
+                QueueTip(first([](const JewelCell& cell) { return cell.iced; }), "JbGardenTerraceTwoFrozen");
             break;
         case 7:
             if (name == "jb_ancientcity" && item("jb_ancientcity_beetle_jewel") == 4001)
@@ -1648,6 +1705,12 @@ void JBSurface::ShowBoardTips() {
         default:
             break;
     }
+}
+
+void JBSurface::QueueTip(const BoardCell& at, const char* tip) {
+    if (!at.IsSet()) return;
+    const TVec2 center = CellCenter(at);
+    QueueIn(str::getFormatted("ShowTooltipAt( %f, %f, '%s')", center.x, center.y, str(tip)), 500, str());
 }
 
 void JBSurface::ClearBoard() {
@@ -1681,6 +1744,153 @@ void JBSurface::RemoveGoldenTile(int32_t row, int32_t column) {
 
 void JBSurface::JewelsFallenSound(bool mute) {
     if (!mute) PlaySound("jb_fall");
+}
+
+// ----------------------------------------------------------------- bonuses
+
+void JBSurface::ApplySameTypeBonus(int32_t row, int32_t column) {
+    rules.group = rules.SameTypeGroup(rules.At(row, column).jewel);
+    ResolveGroup(true);
+    state = kResolving;
+    ClearHighlight();
+    FindHud().CancelJewelBoardBonus(false);
+}
+
+void JBSurface::ApplyPatternBonus(int32_t row, int32_t column) {
+    rules.group = rules.PatternGroup(row, column, patternMode);
+    state = kResolving;
+    ResolveGroup(true);
+    FindHud().CancelJewelBoardBonus(false);
+    AdvancePatternMode();
+    DisableBonusCursors();
+}
+
+void JBSurface::ApplyRowBonus(int32_t row) {
+    JewelRules::CellList empty;
+    rules.group = rules.RowGroup(row, empty);
+    for (const BoardCell& at : empty) TurnGold(at);
+    state = kResolving;
+    ResolveGroup(true);
+    FindHud().CancelJewelBoardBonus(false);
+    if (highlightOn) ClearHighlight();
+}
+
+void JBSurface::ApplySingleTileBonus(int32_t row, int32_t column) {
+    const BoardCell at{row, column};
+    switch (rules.SingleTileOutcome(at)) {
+        case JewelRules::kTileStays:
+            return;
+        case JewelRules::kTileTurnsGold:
+            TurnGold(at);
+            break;
+        case JewelRules::kTileExplodes:
+            rules.group = {at};
+            ResolveGroup(true);
+            state = kResolving;
+            break;
+    }
+    HudLink& hud = FindHud();
+    hud.CancelJewelBoardBonus(false);
+    hud.UpdateSpecialsCounter();
+}
+
+bool JBSurface::ApplyQuadrantBonus() {
+    // Before play the fill would go on under the re-roll.
+    if (state != kPlaying) return false;
+    if (rules.marked.size() >= JewelRules::kMaxMarks) return true;
+    for (const CellRect& rect : rules.QuadrantRects()) MarkRandomCell(rect);
+    RerollMarkedCells();
+    state = kResolving;
+    Queue("CheckForResults();", 1000);
+    return true;
+}
+
+void JBSurface::MarkRandomCell(const CellRect& rect) {
+    KS50::TMersenneTwister random;
+    random.Seed(NextSeed());
+    rules.MarkRandomCell(rect, random);
+}
+
+void JBSurface::ShowUndergroundRiverNonGoldTip() {
+    ScriptHelper* helper = ScriptHelper::Current();
+    if (name != "jb_underground_river" || !helper ||
+        helper->GetLOState("jb_underground_river_nongold") != 4001)
+        return;
+    for (int32_t r = 0; r < rules.Rows(); ++r) {
+        for (int32_t c = 0; c < rules.Columns(); ++c) {
+            const JewelCell& cell = rules.At(r, c);
+            if (cell.kind > 1 && cell.jewel != JewelRules::kNoJewel && !cell.gold) {
+                QueueTip({r, c}, "JbUndergroundRiverNongold");
+                return;
+            }
+        }
+    }
+}
+
+void JBSurface::HighlightJewelType(VisualItemSet* set) {
+    if (!set) return;
+    if (rules.hasCovers) {
+        for (const std::unique_ptr<Jewel>& cover : obscurers)
+            if (cover && cover->OwnsSet(set)) return;
+    }
+    // No type: a value that matches no jewel.
+    uint32_t type = 1000;
+    for (size_t i = 0; i < jewelTypes.size(); ++i) {
+        const VisualItemSet* source = jewelTypes[i]->templateSet;
+        if (source && NameContains(set->GetName(), source->GetName().c_str())) {
+            type = uint32_t(i);
+            break;
+        }
+    }
+    for (int32_t r = 0; r < rules.Rows(); ++r) {
+        for (int32_t c = 0; c < rules.Columns(); ++c) {
+            VisualItemSet* picture = board[r][c].picture;
+            if (!picture) continue;
+            const JewelCell& cell = rules.At(r, c);
+            if (cell.jewel == type && !cell.iced) {
+                picture->SetColor(1.0f, 0.4f, 0.4f, 0.1f);
+            } else {
+                picture->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+            }
+        }
+    }
+    highlightOn = true;
+}
+
+void JBSurface::HighlightRow(VisualItemSet* set) {
+    if (!set) return;
+    const int32_t y = int32_t(set->GetCenter().y);
+    for (int32_t r = 0; r < rules.Rows(); ++r) {
+        const VisualItemSet* first = board[r][0].picture;
+        if (!first || std::abs(int32_t(first->GetCenter().y) - y) > 25) continue;
+        for (int32_t c = 0; c < rules.Columns(); ++c)
+            if (board[r][c].picture && !rules.At(r, c).iced)
+                board[r][c].picture->SetColor(1.0f, 0.4f, 0.4f, 0.1f);
+        highlightOn = true;
+        return;
+    }
+}
+
+void JBSurface::ClearHighlight() {
+    if (!highlightOn) return;
+    for (auto& row : board)
+        for (BoardSet& cell : row)
+            if (cell.picture) cell.picture->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    highlightOn = false;
+}
+
+void JBSurface::UpdateBonusCursor(const KS50::TPoint& point) {
+    DisableBonusCursors();
+    const TVec2 at(float(point.x), float(point.y));
+    VisualItemSet* cursor = GetBonusCursor(patternMode == 2 || patternMode == 3 ? patternMode : 1);
+    if (!cursor) return;
+    cursor->SetPosition(patternMode == 2 ? at + TVec2(-float(kCellSize), 0) : at);
+    cursor->SetEnabled(true);
+}
+
+void JBSurface::DisableBonusCursors() {
+    for (VisualItemSet* cursor : bonusCursors)
+        if (cursor) cursor->SetEnabled(false);
 }
 
 }  // namespace lantern_works

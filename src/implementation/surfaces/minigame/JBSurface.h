@@ -7,7 +7,8 @@
 // class turns their outcomes into clones, animations, sounds and statements
 // queued through the scene API. On top of it: the fall, the refill, the idle
 // hint and the board's flow from the shop through "ready" and "go" to play,
-// time-outs, the skip dialog, giving up and the win.
+// time-outs, the skip dialog, giving up and the win; and the bonuses the
+// HUD arms, which act on the next click on the board.
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
@@ -34,6 +35,7 @@ namespace lantern_works {
 class JewelExitContent;
 class JewelSkipContent;
 class TransitionBase;
+class UpgradesContent;
 class VisualItemManager;
 class VisualItemSet;
 class YesNoContent;
@@ -61,6 +63,8 @@ public:
     bool IsKindOf(int32_t kind) const override;
     void Initialize() override;
     void Update() override;
+    // Draws the pattern bonus's cursor over the board.
+    void RenderContent() override;
     void OnMouseMove(const KS50::TPoint& point, bool& handled) override;
     void OnMouseDown(const KS50::TPoint& point, bool& handled) override;
     void OnMouseUp(const KS50::TPoint& point, bool& handled) override;
@@ -82,9 +86,35 @@ public:
     void PauseBoard() override;
     void ResumeBoard() override;
     void ShowHint() override;
-    // The shop itself comes with the bonuses; here the board waits in Shop.
+    // Shows the upgrades shop; the board waits in Shop.
     void ShowUpgradesWindow() override;
     void OnNoMovesLeft() override;
+    void UpdateTexts() override;
+    void UpdatePurchaseButtons() override;
+    void AdvancePatternMode() override { patternMode = JewelRules::NextPatternMode(patternMode); }
+    void DisableBonusCursors() override;
+
+    // The bonuses. Each acts on the board and uses the armed bonus up.
+    void ApplySameTypeBonus(int32_t row, int32_t column);
+    void ApplyPatternBonus(int32_t row, int32_t column);
+    void ApplyRowBonus(int32_t row);
+    void ApplySingleTileBonus(int32_t row, int32_t column);
+    // Marks one jewel in each quarter and re-rolls the marks; only in play.
+    // True when the bonus was used (with 25 marks already it does nothing).
+    bool ApplyQuadrantBonus() override;
+    void MarkRandomCell(const CellRect& rect);
+    void ShowUndergroundRiverNonGoldTip() override;
+    // Hover feedback of the armed bonus.
+    void HighlightJewelType(VisualItemSet* set);
+    void HighlightRow(VisualItemSet* set);
+    void ClearHighlight();
+    void UpdateBonusCursor(const KS50::TPoint& point);
+    int32_t GetPatternMode() const { return patternMode; }
+    bool IsHighlightOn() const { return highlightOn; }
+    UpgradesContent* GetUpgradesContent() const { return upgrades.get(); }
+    VisualItemSet* GetBonusCursor(int32_t mode) const {
+        return mode >= 1 && mode <= 3 ? bonusCursors[mode - 1] : nullptr;
+    }
 
     // The flow.
     void Start() override;
@@ -262,6 +292,10 @@ protected:
     void OnLostNo();
     void OnLostDialogGone();
     void StopWatchingLostDialog();
+    // The armed bonus of the game state; 0 for none.
+    uint32_t ArmedBonus() const;
+    // Queues the guide's tooltip at the cell after 500 ms.
+    void QueueTip(const BoardCell& at, const char* tip);
     // The type of the first jewel of the power on the board, rows first.
     BoardCell FindJewelOfPower(uint32_t power) const;
 
@@ -309,6 +343,9 @@ protected:
     bool lostOnLastAttempt = false;
     Sequencer::Ptr hintTimer;
     HintMove storedHint;
+    int32_t patternMode = 1;
+    bool highlightOn = false;
+    boost::shared_ptr<UpgradesContent> upgrades;
     boost::shared_ptr<JewelExitContent> exitContent;
     boost::shared_ptr<JewelSkipContent> skipContent;
     boost::shared_ptr<YesNoContent> lostContent;

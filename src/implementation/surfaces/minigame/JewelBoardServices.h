@@ -38,6 +38,15 @@ public:
     // The upgrades shop rewrites its texts and its purchase buttons.
     virtual void UpdateTexts() {}
     virtual void UpdatePurchaseButtons() {}
+    // The HUD's bonus buttons. The pattern bonus's next pattern.
+    virtual void AdvancePatternMode() {}
+    // Re-rolls a jewel in each quarter at once; false when the board is not
+    // in play (the bonus is then given back).
+    virtual bool ApplyQuadrantBonus() { return false; }
+    // The single tile's tip on the underground river's board.
+    virtual void ShowUndergroundRiverNonGoldTip() {}
+    // Hides the pattern bonus's three cursor sets.
+    virtual void DisableBonusCursors() {}
 };
 
 }  // namespace lantern_works

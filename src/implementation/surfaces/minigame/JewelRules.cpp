@@ -507,4 +507,91 @@ HintMove JewelRules::FindMoveAt(int32_t row, int32_t column, bool freeSwap) {
     return move;
 }
 
+JewelRules::CellList JewelRules::SameTypeGroup(uint32_t type) const {
+    CellList cells;
+    for (int32_t r = 0; r < Rows(); ++r)
+        for (int32_t c = 0; c < Columns(); ++c)
+            if (HoldsType(At(r, c), type)) cells.push_back({r, c});
+    return cells;
+}
+
+JewelRules::CellList JewelRules::PatternGroup(int32_t row, int32_t column, int32_t mode) const {
+    static const int32_t kPatterns[3][4][2] = {
+        {{-1, 0}, {0, -1}, {1, 0}, {0, 1}},
+        {{-1, 0}, {1, 0}, {1, -1}, {1, -2}},
+        {{0, -1}, {0, 1}, {-1, 1}, {1, 1}},
+    };
+    const int32_t index = mode == 2 || mode == 3 ? mode - 1 : 0;
+    CellList cells{{row, column}};
+    for (const auto& step : kPatterns[index]) {
+        const int32_t r = row + step[0];
+        const int32_t c = column + step[1];
+        if (IsPlayable(r, c) && At(r, c).jewel != kNoJewel) cells.push_back({r, c});
+    }
+    return cells;
+}
+
+int32_t JewelRules::NextPatternMode(int32_t mode) { return mode == 1 ? 2 : mode == 2 ? 3 : 1; }
+
+JewelRules::CellList JewelRules::RowGroup(int32_t row, CellList& emptySlots) const {
+    CellList cells;
+    if (row < 0 || row >= Rows()) return cells;
+    for (int32_t c = 0; c < Columns(); ++c) {
+        if (!IsPlayable(row, c)) continue;
+        if (At(row, c).jewel != kNoJewel) {
+            cells.push_back({row, c});
+        } else if (IsEmptySlot(At(row, c))) {
+            emptySlots.push_back({row, c});
+        }
+    }
+    return cells;
+}
+
+JewelRules::SingleTileAction JewelRules::SingleTileOutcome(const BoardCell& at) const {
+    const JewelCell& cell = At(at);
+    if (cell.iced) return kTileStays;
+    if (cell.jewel != kNoJewel) return kTileExplodes;
+    return IsEmptySlot(cell) && !cell.gold ? kTileTurnsGold : kTileStays;
+}
+
+std::vector<CellRect> JewelRules::QuadrantRects() const {
+    const int32_t rows = Rows();
+    const int32_t columns = Columns();
+    const int32_t midRow = rows / 2;
+    const int32_t midColumn = columns / 2;
+    const auto rect = [](int32_t top, int32_t bottom, int32_t left, int32_t right) {
+        CellRect block;
+        block.top = top;
+        block.bottom = bottom;
+        block.left = left;
+        block.right = right;
+        return block;
+    };
+    return {rect(0, midRow - 1, 0, midColumn - 1), rect(midRow + 1, rows - 1, 0, midColumn - 1),
+            rect(0, midRow - 1, midColumn + 1, columns - 1),
+            rect(midRow + 1, rows - 1, midColumn + 1, columns - 1)};
+}
+
+JewelRules::CellList JewelRules::MarkCandidates(const CellRect& rect) const {
+    CellList strict;
+    CellList loose;
+    for (int32_t r = std::max(rect.top, 0); r <= rect.bottom && r < Rows(); ++r) {
+        for (int32_t c = std::max(rect.left, 0); c <= rect.right && c < Columns(); ++c) {
+            const JewelCell& cell = At(r, c);
+            if (cell.kind < 2 || cell.jewel == kNoJewel || cell.buried || cell.iced) continue;
+            if (std::find(marked.begin(), marked.end(), BoardCell{r, c}) != marked.end()) continue;
+            loose.push_back({r, c});
+            if (cell.kind == 2 && !cell.gold) strict.push_back({r, c});
+        }
+    }
+    return strict.empty() ? loose : strict;
+}
+
+bool JewelRules::MarkRandomCell(const CellRect& rect, KS50::TMersenneTwister& random) {
+    const CellList candidates = MarkCandidates(rect);
+    if (candidates.empty()) return false;
+    marked.push_back(candidates[Uniform(random, uint32_t(candidates.size()))]);
+    return true;
+}
+
 }  // namespace lantern_works

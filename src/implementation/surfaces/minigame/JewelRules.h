@@ -96,6 +96,15 @@ struct HintMove {
     BoardCell second;
 };
 
+// A block of cells, first and last row and column included; empty when a
+// last is below its first.
+struct CellRect {
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = -1;
+    int32_t right = -1;
+};
+
 // One scored cell of a pass.
 struct CellScore {
     BoardCell cell;
@@ -245,6 +254,36 @@ public:
     // or left that makes a group, else for an uncovered cell a step into an
     // empty slot right, below or above. The swap origin stays unset.
     HintMove FindMoveAt(int32_t row, int32_t column, bool freeSwap);
+
+    // The bonuses' groups. Same type: every cell holding the type, rows
+    // first (covered cells too: the group breaks rock and keeps ice).
+    CellList SameTypeGroup(uint32_t type) const;
+    // The clicked cell, then the cells of the pattern (mode 1, 2 or 3) that
+    // are playable and hold a jewel.
+    CellList PatternGroup(int32_t row, int32_t column, int32_t mode) const;
+    // 1 to 2, 2 to 3, 3 (or anything else) to 1.
+    static int32_t NextPatternMode(int32_t mode);
+    // The row's playable cells holding a jewel; its empty slots go to
+    // emptySlots.
+    CellList RowGroup(int32_t row, CellList& emptySlots) const;
+    enum SingleTileAction {
+        // Ice, a gold empty slot or a reserved cell: the bonus stays armed.
+        kTileStays,
+        kTileTurnsGold,
+        kTileExplodes,
+    };
+    SingleTileAction SingleTileOutcome(const BoardCell& cell) const;
+    // The four quarters, the middle row and column left out.
+    std::vector<CellRect> QuadrantRects() const;
+    // The cells a mark may go to: playable, holding a jewel, uncovered and
+    // unmarked, of kind 2 and not gold; without any, the same without the
+    // kind and gold test.
+    CellList MarkCandidates(const CellRect& rect) const;
+    // Marks one candidate of the block drawn from the generator; false when
+    // there is none.
+    bool MarkRandomCell(const CellRect& rect, KS50::TMersenneTwister& random);
+    // At most this many marks; beyond it the quadrant bonus marks nothing.
+    static const size_t kMaxMarks = 25;
 
     // The cell a drag reaches from cell, with delta the reference position
     // minus the pointer; none within half a cell, off the board, on a cell

@@ -50,7 +50,16 @@ public:
     void ResetParalax() override { Note("reset parallax"); }
     void StartPlacement() override { Note("start placement"); }
     void StopReadyGo() override { Note("stop ready-go"); }
+    void AdvancePatternMode() override { Note("advance pattern"); }
+    bool ApplyQuadrantBonus() override {
+        Note("quadrant");
+        return quadrantUsed;
+    }
+    void ShowUndergroundRiverNonGoldTip() override { Note("river tip"); }
+    void DisableBonusCursors() override { Note("cursors off"); }
     int32_t kind;
+    // What the quadrant bonus answers: used, or given back.
+    bool quadrantUsed = true;
 };
 
 // A logical item of a name and a class number.

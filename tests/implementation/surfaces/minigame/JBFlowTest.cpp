@@ -15,8 +15,10 @@
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/TransitionBase.h"
+#include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/JewelBoardContent.h"
 #include "implementation/dialogs/JewelSkipContent.h"
+#include "implementation/dialogs/UpgradesContent.h"
 #include "implementation/dialogs/YesNoContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/minigame/JewelBoardTestKit.h"
@@ -313,8 +315,8 @@ TEST_F(JBFlowTest, NoMovesBlinksABonusInStockOrLosesTheBoard) {
     // A bonus in stock: its button blinks and play goes on.
     VisualItemSet* button = board->GetVisualItemManager()->GetSet("jb_sample_ef_bonus1", false);
     countdownHud.bonusSet = button;
-    GameState::Instance().GetBonusCounts().assign(7, 0);
-    GameState::Instance().GetBonusCounts()[6] = 1;
+    GameState::Instance().GetBonusCounts().assign(6, 0);
+    GameState::Instance().GetBonusCounts()[5] = 1;
     board->OnNoMovesLeft();
     EXPECT_TRUE(Heard("jb_zeroswaps"));
     EXPECT_TRUE(Heard("jb_jwin"));
@@ -323,7 +325,7 @@ TEST_F(JBFlowTest, NoMovesBlinksABonusInStockOrLosesTheBoard) {
     EXPECT_EQ(button->GetAnimations(AnimationType::atTransparency).size(), 1u);
 
     // None: the board is lost; the attempt item counts on.
-    GameState::Instance().GetBonusCounts()[6] = 0;
+    GameState::Instance().GetBonusCounts()[5] = 0;
     board->OnNoMovesLeft();
     EXPECT_EQ(board->GetState(), JBSurface::kLost);
     YesNoContent* lost = board->GetLostContent();
@@ -545,6 +547,16 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return board->GetVisibility() == SurfaceVisibility::kShown; }, 100));
         return board;
     }
+    // Starts the board and closes the upgrades shop it opens: the board
+    // waits under the shop.
+    void StartAndCloseShop(JBSurface& board) {
+        board.Start();
+        CloseShop(board);
+    }
+    void CloseShop(JBSurface& board) {
+        EXPECT_EQ(Dialogue()->GetContent(), static_cast<DialogueContent*>(board.GetUpgradesContent()));
+        CloseActiveDialogue();
+    }
     // Nothing left to fall or to fill (a slot under a cover stays empty).
     static bool Full(JBSurface& board) {
         for (int32_t c = 0; c < board.GetRules().Columns(); ++c)
@@ -557,7 +569,7 @@ protected:
 
 TEST_F(JBRoundTest, ASeededBoardFillsPlaysTenMovesAndIsSkipped) {
     const boost::shared_ptr<JBSurface> board = Shown();
-    board->Start();
+    StartAndCloseShop(*board);
     // The shop waits for "StartJewelBoard();", then the fill, ready, go.
     ASSERT_TRUE(RunUntil([&] { return board->GetState() == JBSurface::kPlaying; }));
     EXPECT_TRUE(Full(*board));
@@ -582,7 +594,7 @@ TEST_F(JBRoundTest, ASeededBoardFillsPlaysTenMovesAndIsSkipped) {
 
 TEST_F(JBRoundTest, AShortBoardTimeRunsOutAndTheBoardRestarts) {
     const boost::shared_ptr<JBSurface> board = Shown();
-    board->Start();
+    StartAndCloseShop(*board);
     ASSERT_TRUE(RunUntil([&] { return board->GetState() == JBSurface::kPlaying; }));
     // The HUD's countdown reaching zero.
     board->TimeUp();
@@ -590,6 +602,7 @@ TEST_F(JBRoundTest, AShortBoardTimeRunsOutAndTheBoardRestarts) {
     EXPECT_EQ(board->GetState(), JBSurface::kIdle);
     // The jewels go, then the queued start fills the board again.
     ASSERT_TRUE(RunUntil([&] { return board->GetState() == JBSurface::kShop; }));
+    CloseShop(*board);
     ASSERT_TRUE(RunUntil([&] { return board->GetState() == JBSurface::kPlaying; }));
     EXPECT_TRUE(Full(*board));
 }
@@ -612,7 +625,7 @@ TEST_F(JBRoundTest, ASmallBoardIsPlayedUntilWon) {
                   " board_time = 90000 },\n    ");
     game_test::ServeFile("surfaces/jb_sample/board.lua", table);
     const boost::shared_ptr<JBSurface> board = Shown();
-    board->Start();
+    StartAndCloseShop(*board);
     ASSERT_TRUE(RunUntil([&] { return board->GetState() == JBSurface::kPlaying; }));
     int moves = 0;
     for (; moves < 300 && board->GetState() == JBSurface::kPlaying; ++moves) {
