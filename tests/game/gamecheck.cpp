@@ -1347,7 +1347,8 @@ int main(int argc, char** argv) {
         lantern_works::SetSeedSource([] { return seeds.NextUInt32(); });
         Line("seed %s", gOptions.seed);
         gHostSeeds.Seed(static_cast<uint32_t>(std::strtoul(gOptions.seed, nullptr, 10)) ^ 0x5eed5eedu);
-        KS50::SetParticleRandomSeed(gHostSeeds.NextUInt32());
+        const uint32_t particleSeed = gHostSeeds.NextUInt32();
+        KS50::SetParticleRandomSeed(&particleSeed);
     }
     lantern_works::SetContentShownListener([](lantern_works::DialogueContent& content) {
         Line("dialog %s", GameProbe::ContentName(content).c_str());
