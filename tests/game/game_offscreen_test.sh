@@ -85,7 +85,7 @@
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
 # replay:  replay_smoke.txt played with a fixed step and a seed: the menu's Play opens the new-profile
-#          dialog, a name is typed, the shot is a PNG and the frame-time table lies beside it; a script
+#          dialog, a name is typed and mended with Backspace, the shot is a PNG and the frame-time table lies beside it; a script
 #          recorded while it plays replays into the same input; an unknown line, a wait that runs out
 #          and an engine error each end a run with exit code 1 and the script's line; with a fixed
 #          step 60 updates are one second of the host's clock.
@@ -671,7 +671,8 @@ case "$CHECK" in
     rec="$HOST_TMP/recorded.txt"
     grep -v '^wait ms \|^#' "$rec" >"$HOST_TMP/recorded.steps"
     printf '%s\n' 'wait screen menu' 'click 512 324  # menu' 'wait dialog new_profile_dialog' \
-      'click 512 356  # menu, dialog new_profile_dialog' 'type Ada  # menu, dialog new_profile_dialog' >"$HOST_TMP/expected.steps"
+      'click 512 356  # menu, dialog new_profile_dialog' 'type Adam  # menu, dialog new_profile_dialog' \
+      'key Backspace  # menu, dialog new_profile_dialog' >"$HOST_TMP/expected.steps"
     diff "$HOST_TMP/expected.steps" "$HOST_TMP/recorded.steps" >&2 || fail "replay: the recording differs"
     # Played back (and recorded again), it gives the same input; the game is left to quit after it.
     run_game replay_recorded --replay="$rec" --fixed-step --seed=5 --record="$HOST_TMP/again.txt"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -52,12 +53,31 @@ uint32_t WindowId() {
     return view ? view->GetWindowId() : 0;
 }
 
-// Whether the key types a character of its own, which the recording keeps
-// as text instead.
+// Whether the key may type a character of its own: the text that follows
+// it stands for it in the recording, as a replayed text presses it again.
 bool TypesText(const SDL_Keysym& key) {
     if (!SDL_IsTextInputActive()) return false;
     if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
     return key.sym >= 32 && key.sym < 127;
+}
+
+// Keys that only change others; what they change is recorded.
+bool IsModifier(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_CAPSLOCK:
+        case SDLK_MODE:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -328,32 +348,46 @@ void TReplayDriver::PostButton(int x, int y, bool down) {
     SDL_PushEvent(&event);
 }
 
-void TReplayDriver::PostKey(int32_t keyCode) {
+void TReplayDriver::PostKey(int32_t keyCode) { PostKeyEvents(keyCode, KMOD_NONE, std::string()); }
+
+void TReplayDriver::PostKeyEvents(int32_t keyCode, uint16_t modifiers, const std::string& typed) {
     SDL_Event event;
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    if (keyCode != SDLK_UNKNOWN) {
         SDL_zero(event);
-        event.type = type;
+        event.type = SDL_KEYDOWN;
         event.key.windowID = WindowId();
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.state = SDL_PRESSED;
         event.key.keysym.sym = keyCode;
         event.key.keysym.scancode = SDL_GetScancodeFromKey(keyCode);
+        event.key.keysym.mod = modifiers;
         SDL_PushEvent(&event);
     }
+    if (!typed.empty()) {
+        SDL_zero(event);
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = WindowId();
+        std::memcpy(event.text.text, typed.data(), std::min(typed.size(), sizeof(event.text.text) - 1));
+        SDL_PushEvent(&event);
+    }
+    if (keyCode == SDLK_UNKNOWN) return;
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
 }
 
 void TReplayDriver::PostText(const std::string& text) {
-    // One event a character, as typing gives them.
+    // As a keyboard types: a character's key goes down, its text comes, the
+    // key goes up; characters without a key of their own come as text alone.
     size_t at = 0;
     while (at < text.size()) {
         size_t length = 1;
         while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
             ++length;
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = WindowId();
-        std::memcpy(event.text.text, text.data() + at, std::min(length, sizeof(event.text.text) - 1));
-        SDL_PushEvent(&event);
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const bool keyed = length == 1 && c >= 32 && c < 127;
+        const bool capital = std::isupper(c) != 0;
+        PostKeyEvents(keyed ? std::tolower(c) : SDLK_UNKNOWN, capital ? KMOD_LSHIFT : KMOD_NONE,
+                      text.substr(at, length));
         at += length;
     }
 }
@@ -396,12 +430,20 @@ void TReplayDriver::Record(const SDL_Event& event) {
             RecordLine(step);
             return;
         case SDL_KEYDOWN:
-            if (event.key.repeat || TypesText(event.key.keysym)) return;
+            if (event.key.repeat || IsModifier(event.key.keysym.sym)) return;
             step.kind = TReplayStep::kKey;
             step.text = SDL_GetKeyName(event.key.keysym.sym);
-            if (!step.text.empty()) RecordLine(step);
+            if (step.text.empty()) return;
+            if (!TypesText(event.key.keysym)) {
+                RecordLine(step);
+                return;
+            }
+            // Kept until it is known whether text follows.
+            mPendingKey = step.text;
+            mPendingKeyMs = HostTimeMs();
             return;
         case SDL_TEXTINPUT:
+            mPendingKey.clear();
             if (mTyped.empty()) {
                 FlushPending();
                 mTypedMs = HostTimeMs();
@@ -428,6 +470,13 @@ void TReplayDriver::FlushPending() {
         step.x1 = mMoveX;
         step.y1 = mMoveY;
         WriteLine(step, HostTimeMs());
+    }
+    if (!mPendingKey.empty()) {
+        TReplayStep step;
+        step.kind = TReplayStep::kKey;
+        step.text = mPendingKey;
+        mPendingKey.clear();
+        WriteLine(step, mPendingKeyMs);
     }
 }
 
