@@ -692,7 +692,7 @@ case "$CHECK" in
     printf '%s\n' 'wait screen menu' 'wait ms 100' 'wait ms 100' >"$HOST_TMP/error.txt"
     run_game replay_error --replay="$HOST_TMP/error.txt" --fixed-step --lua=5:"DoesNotExist()"
     expect_exit 1 replay_error
-    grep -q '^replay failed: line [12]: the engine logged ".*Lua Error: ' "$LOG" || fail "replay: the Lua error did not end the run"
+    grep -q '^replay failed: line [12]: the engine logged ".*Lua Error: .*"$' "$LOG" || fail "replay: the Lua error did not end the run"
     # A fixed step: 60 updates are one second of the host's clock, and "wait ms" counts that clock.
     printf '%s\n' 'wait screen menu' 'wait ms 1500' >"$HOST_TMP/clock.txt"
     run_game replay_clock --replay="$HOST_TMP/clock.txt" --fixed-step --lua=10:"print('clock ' .. GetTimer())" \

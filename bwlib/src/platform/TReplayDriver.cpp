@@ -135,7 +135,8 @@ void TReplayDriver::WatchLog(const char* text) {
     if (!std::strstr(text, "Lua Error:") && !std::strstr(text, "ERROR:")) return;
     std::lock_guard<std::mutex> lock(gLogMutex);
     if (gLogError.load()) return;
-    gLogErrorText = text;
+    // Its first line: the message names the step on one line.
+    gLogErrorText = std::string(text).substr(0, std::strcspn(text, "\n"));
     gLogError.store(true);
 }
 
