@@ -28,6 +28,8 @@ namespace {
 
 // A drag's moves between its press and its release, one an update.
 constexpr int kDragMoves = 4;
+// How long the pointer rests before the recording keeps its place (host time).
+constexpr uint32_t kRestMs = 300;
 
 // The engine's log is watched from any thread; the driver reads what was
 // seen on the main thread.
@@ -153,6 +155,8 @@ void TReplayDriver::OnUpdate(double wallMs) {
         if ((!screen.empty() && screen != mSeenScreen) || dialog != mSeenDialog) mStateChangeMs = now;
         if (!screen.empty()) mSeenScreen = screen;
         mSeenDialog = dialog;
+        // A pointer at rest may be showing something (a hint, a hover): its place is kept.
+        if (mMovePending && !mPressed && now - mMoveMs >= kRestMs) FlushPending();
     }
     if (!mReplaying || mFailed || mFinished) return;
     if (gLogError.load()) {
@@ -407,6 +411,7 @@ void TReplayDriver::Record(const SDL_Event& event) {
             mMovePending = true;
             mMoveX = event.motion.x;
             mMoveY = event.motion.y;
+            mMoveMs = HostTimeMs();
             return;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT) return;
@@ -470,7 +475,7 @@ void TReplayDriver::FlushPending() {
         step.kind = TReplayStep::kMove;
         step.x1 = mMoveX;
         step.y1 = mMoveY;
-        WriteLine(step, HostTimeMs());
+        WriteLine(step, mMoveMs);
     }
     if (!mPendingKey.empty()) {
         TReplayStep step;

@@ -107,6 +107,7 @@ private:
     bool mMovePending = false;
     int32_t mMoveX = 0;
     int32_t mMoveY = 0;
+    uint32_t mMoveMs = 0;
     bool mPressed = false;
     int32_t mPressX = 0;
     int32_t mPressY = 0;
