@@ -86,7 +86,7 @@
 #          end script runs and the chapter is raised, also in the saved game state.
 # replay:  replay_smoke.txt played with a fixed step and a seed: the menu's Play opens the new-profile
 #          dialog, a name is typed and mended with Backspace, the shot is a PNG and the frame-time table lies beside it; a script
-#          recorded while it plays replays into the same input; an unknown line, a wait that runs out
+#          recorded while it plays (a pointer at rest kept) replays into the same input; an unknown line, a wait that runs out
 #          and an engine error each end a run with exit code 1 and the script's line; with a fixed
 #          step 60 updates are one second of the host's clock.
 # The really-exit window's Yes button is centred at (412, 464).
@@ -670,7 +670,7 @@ case "$CHECK" in
     # The recording: the player's input with the waits that find the game where it was.
     rec="$HOST_TMP/recorded.txt"
     grep -v '^wait ms \|^#' "$rec" >"$HOST_TMP/recorded.steps"
-    printf '%s\n' 'wait screen menu' 'click 512 324  # menu' 'wait dialog new_profile_dialog' \
+    printf '%s\n' 'wait screen menu' 'move 512 444  # menu' 'click 512 324  # menu' 'wait dialog new_profile_dialog' \
       'click 512 356  # menu, dialog new_profile_dialog' 'type Adam  # menu, dialog new_profile_dialog' \
       'key Backspace  # menu, dialog new_profile_dialog' >"$HOST_TMP/expected.steps"
     diff "$HOST_TMP/expected.steps" "$HOST_TMP/recorded.steps" >&2 || fail "replay: the recording differs"
