@@ -85,10 +85,11 @@
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
 # replay:  replay_smoke.txt played with a fixed step and a seed: the menu's Play opens the new-profile
-#          dialog, a name is typed and mended with Backspace, the shot is a PNG and the frame-time table lies beside it; a script
-#          recorded while it plays (a pointer at rest kept) replays into the same input; an unknown line, a wait that runs out
-#          and an engine error each end a run with exit code 1 and the script's line; with a fixed
-#          step 60 updates are one second of the host's clock.
+#          dialog, a name is typed and mended with Backspace, the shot is a PNG and the frame-time
+#          table lies beside it; a script recorded while it plays (a pointer at rest kept) replays
+#          into the same input; an unknown line, a wait that runs out and an engine error each end a
+#          run with exit code 1 and the script's line; with a fixed step 60 updates are one second
+#          of the host's clock.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
