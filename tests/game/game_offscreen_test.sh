@@ -657,7 +657,7 @@ case "$CHECK" in
     grep -q '^Clicked on shore_pr_boat$' "$ERR" || fail "boat: the boat did not take the click"
     ;;
   replay)
-    shots="$HOST_TMP/shots"
+    shots="$HOST_TMP/out/shots"
     run_game replay --replay="$HERE/replay_smoke.txt" --shots="$shots" --fixed-step --seed=5 \
       --record="$HOST_TMP/recorded.txt"
     expect_exit 0 replay

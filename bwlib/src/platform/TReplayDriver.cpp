@@ -45,6 +45,13 @@ std::string Absolute(const std::string& path) {
     return path.empty() || path == "." ? here : here + "/" + path;
 }
 
+// The folder and those above it that are missing.
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) return false;
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
 void Say(const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
@@ -114,7 +121,7 @@ bool TReplayDriver::Start(const TOptions& options, std::string& error) {
     }
     if (!mOptions.shotsFolder.empty()) {
         mOptions.shotsFolder = Absolute(mOptions.shotsFolder);
-        if (mkdir(mOptions.shotsFolder.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (!MakeFolders(mOptions.shotsFolder)) {
             error = "the shots folder " + mOptions.shotsFolder + " cannot be made";
             return false;
         }
