@@ -469,28 +469,19 @@ void TReplayDriver::Record(const SDL_Event& event) {
 }
 
 void TReplayDriver::FlushPending() {
-    if (!mTyped.empty()) {
+    const auto write = [this](TReplayStep::Kind kind, std::string& text, uint32_t at) {
         TReplayStep step;
-        step.kind = TReplayStep::kType;
-        step.text = mTyped;
-        mTyped.clear();
-        WriteLine(step, mTypedMs);
-    }
-    if (mMovePending) {
-        mMovePending = false;
-        TReplayStep step;
-        step.kind = TReplayStep::kMove;
+        step.kind = kind;
+        step.text.swap(text);
         step.x1 = mMoveX;
         step.y1 = mMoveY;
-        WriteLine(step, mMoveMs);
-    }
-    if (!mPendingKey.empty()) {
-        TReplayStep step;
-        step.kind = TReplayStep::kKey;
-        step.text = mPendingKey;
-        mPendingKey.clear();
-        WriteLine(step, mPendingKeyMs);
-    }
+        WriteLine(step, at);
+    };
+    std::string none;
+    if (!mTyped.empty()) write(TReplayStep::kType, mTyped, mTypedMs);
+    if (mMovePending) write(TReplayStep::kMove, none, mMoveMs);
+    mMovePending = false;
+    if (!mPendingKey.empty()) write(TReplayStep::kKey, mPendingKey, mPendingKeyMs);
 }
 
 void TReplayDriver::RecordLine(TReplayStep step) {
