@@ -119,10 +119,11 @@ bool TReplayDriver::Start(const TOptions& options, std::string& error) {
         mReplaying = true;
         SetLogWatcher(&TReplayDriver::WatchLog);
     }
+    // Now, before the host enters its resources folder.
+    mShotsPath = Absolute(mOptions.shotsFolder);
     if (!mOptions.shotsFolder.empty()) {
-        mOptions.shotsFolder = Absolute(mOptions.shotsFolder);
-        if (!MakeFolders(mOptions.shotsFolder)) {
-            error = "the shots folder " + mOptions.shotsFolder + " cannot be made";
+        if (!MakeFolders(mShotsPath)) {
+            error = "the shots folder " + mShotsPath + " cannot be made";
             return false;
         }
     }
@@ -298,8 +299,7 @@ bool TReplayDriver::WriteShot(const std::string& name) {
     std::vector<uint8_t> picture(pixels.size());
     for (int y = 0; y < height; ++y) std::memcpy(&picture[y * row], &pixels[(height - 1 - y) * row], row);
     for (size_t i = 3; i < picture.size(); i += 4) picture[i] = 255;
-    const std::string folder = mOptions.shotsFolder.empty() ? Absolute(".") : mOptions.shotsFolder;
-    const std::string path = folder + "/" + name + ".png";
+    const std::string path = mShotsPath + "/" + name + ".png";
     // The engine's files write below their roots, or to a raw path ("::") that exists.
     FILE* made = std::fopen(path.c_str(), "wb");
     if (!made) return false;
@@ -330,7 +330,7 @@ void TReplayDriver::Finish() {
     std::fputs(table.c_str(), stdout);
     std::fflush(stdout);
     if (mOptions.shotsFolder.empty()) return;
-    const std::string path = mOptions.shotsFolder + "/frame-times.txt";
+    const std::string path = mShotsPath + "/frame-times.txt";
     if (FILE* file = std::fopen(path.c_str(), "w")) {
         std::fputs(table.c_str(), file);
         std::fclose(file);

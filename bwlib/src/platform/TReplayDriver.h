@@ -28,7 +28,8 @@ public:
         // Empty: no script, no recording.
         std::string replayFile;
         std::string recordFile;
-        // Where shots and the frame-time table go; empty for the current folder.
+        // Where shots and the frame-time table go; empty: the shots go to the
+        // current folder and the table only to standard output.
         std::string shotsFolder;
         bool fixedStep = false;
     };
@@ -76,6 +77,7 @@ private:
 
     TReplayProbe& mProbe;
     TOptions mOptions;
+    std::string mShotsPath;
     std::vector<TReplayStep> mSteps;
     size_t mNext = 0;
     bool mReplaying = false;
