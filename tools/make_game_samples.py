@@ -1047,6 +1047,18 @@ def scrolling_puzzle():
         [0, 0, 79, 119], 10, fill=(60, 100, 140, 255))))
 
 
+# The hall's signs to the puzzles and the board, one plaque each with its
+# name.
+HALL_SIGNS = (("pipes", (60, 110, 160)), ("jigsaw", (150, 90, 40)), ("board", (170, 130, 30)),
+              ("tokens", (70, 130, 70)), ("atoms", (120, 70, 150)), ("pairs", (40, 120, 130)),
+              ("lock", (130, 50, 60)))
+
+
+def hall_signs():
+    for name, fill in HALL_SIGNS:
+        save("sample_hall", "hall_sign_%s.png" % name, labelled(64, 40, fill, (250, 240, 210), name.capitalize()))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -1083,3 +1095,4 @@ if __name__ == "__main__":
     similarity()
     counting_dialogs()
     scrolling_puzzle()
+    hall_signs()

@@ -178,6 +178,23 @@ table.insert(items, { item = "sp_shore_placing", states = { { state = 4001 }, { 
 table.insert(items, { item = "sample_shore_to_sp", states = { { state = 3000, sets = { { asset = "shore_pr_door_sp", screen = "sample_shore" } } } } })
 table.insert(shore.items, "sample_shore_to_sp")
 
+-- The hall's signs lead to the puzzles and the board, screens or close-ups;
+-- each end marks its item done ("_toggle", "_minigame" or the close-up's own)
+-- and comes back to the hall.
+local hall = item_named("sample_hall")
+local hall_signs = { pipes = "pipes_sample", jigsaw = "jigsaw_sample", board = "jb_sample",
+                     tokens = "tokens_sample", atoms = "atoms_sample", pairs = "similarity_sample",
+                     lock = "codelock_sample" }
+for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock" }) do
+    local name = "sample_hall_to_" .. hall_signs[sign]
+    table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall"))
+    table.insert(hall.items, name)
+end
+-- The jigsaw and the atoms have no end item of their own: their end scripts
+-- set these.
+table.insert(items, { item = "jigsaw_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "atoms_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
+
 return {
     {
         LogicalItems = items,
@@ -192,6 +209,13 @@ return {
             { from = "sample_shore_to_hall", to = "sample_hall" },
             { from = "sample_hall_to_talk", to = "sample_talk" },
             { from = "sample_shore_to_sp", to = "sp_shore" },
+            { from = "sample_hall_to_pipes_sample", to = "pipes_sample" },
+            { from = "sample_hall_to_jigsaw_sample", to = "jigsaw_sample" },
+            { from = "sample_hall_to_jb_sample", to = "jb_sample" },
+            { from = "sample_hall_to_tokens_sample", to = "tokens_sample" },
+            { from = "sample_hall_to_atoms_sample", to = "atoms_sample" },
+            { from = "sample_hall_to_similarity_sample", to = "similarity_sample" },
+            { from = "sample_hall_to_codelock_sample", to = "codelock_sample" },
         },
         -- Looped sounds by screen: the hum is loud in the room, faint in the
         -- hall next door and silent elsewhere.

@@ -1,8 +1,8 @@
 -- The sample hall: a background, a lamp that reacts to the pointer, an eye
 -- cloned from the persistent assets, a title, the lamp's glow as a looping animation and a low hum;
 -- the doors back to the room and on to the map, a cabinet to look into, a lever on the floor, a vase
--- and a painting.
-return {
+-- and a painting; signs that lead to the puzzles and the board.
+local hall = {
     surface_items = {
         Textures = {
             { image = "hall_background.png", width = 1024, height = 768 },
@@ -51,3 +51,14 @@ return {
         { item = "hall_pr_lamp", activityType = 3, hitTest = 0 },
     },
 }
+
+-- The signs, in two rows right of the lamp.
+local signs = { "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock" }
+for index, sign in ipairs(signs) do
+    local picture = "hall_sign_" .. sign .. ".png"
+    table.insert(hall.surface_items.Textures, { image = picture, width = 64, height = 40 })
+    table.insert(hall.surface_items.Items, { name = "hall_pr_sign_" .. sign, selectable = true,
+        image = { image = picture, x = 600 + ((index - 1) % 4) * 70, y = index > 4 and 160 or 110 } })
+end
+
+return hall
