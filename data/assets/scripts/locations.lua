@@ -195,6 +195,39 @@ end
 table.insert(items, { item = "jigsaw_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
 table.insert(items, { item = "atoms_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
 
+-- The hall's own round: a candle, a book and a coin, each a line of the
+-- collect list with its one instance.
+table.insert(items, { item = "sample_hall_timekeeper", items = { "sample_hall" }, states = { { state = 4001 }, { state = 5000 } } })
+local hall_objects = { "candle", "book", "coin" }
+for _, object in ipairs(hall_objects) do
+    local name = "sample_hall_" .. object
+    table.insert(items, { item = name, items = { name .. "_1" }, states = { { state = 1001 } } })
+    table.insert(items, { item = name .. "_1", states = { { state = 1, sets = { { asset = "hall_pr_" .. object, screen = "sample_hall" } } } } })
+    table.insert(hall.items, name)
+    table.insert(hall.items, name .. "_1")
+end
+
+-- A round is done once every line of it is collected (1000), as its last
+-- instance is picked (3): its timekeeper goes to 5000; with both rounds done the chapter is
+-- ("Whole_chapter_toggle" to 5000), which opens the doors to the map and to
+-- the scrolling puzzle. The map's toggle stands beside it.
+table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
+local rounds = { sample_room = room_objects, sample_hall = hall_objects }
+for area, objects in pairs(rounds) do
+    local found = {}
+    for _, object in ipairs(objects) do
+        table.insert(found, string.format("GetLOState(%q) == 1000", area .. "_" .. object))
+    end
+    local check = string.format("if %s then SetLOState(%q, 5000) end ", table.concat(found, " and "), area .. "_timekeeper") ..
+        "if GetLOState('sample_room_timekeeper') == 5000 and GetLOState('sample_hall_timekeeper') == 5000 " ..
+        "and GetLOState('Whole_chapter_toggle') ~= 5000 then SetLOState('Whole_chapter_toggle', 5000) end"
+    for _, object in ipairs(objects) do
+        for _, instance in ipairs(item_named(area .. "_" .. object).items) do
+            table.insert(item_named(instance).states, { state = 3, on_set_state_callback = check })
+        end
+    end
+end
+
 return {
     {
         LogicalItems = items,

@@ -53,7 +53,7 @@ inline std::map<std::string, Lines>& SetsOf() {
          {"hall_pr_lamp", "hall_pr_door_room", "hall_pr_door_map", "hall_pr_cabinet", "hall_pr_lever",
           "hall_pr_vase", "hall_pr_vase_broken", "hall_pr_painting", "hall_pr_door_shore", "hall_pr_sign_pipes",
           "hall_pr_sign_jigsaw", "hall_pr_sign_board", "hall_pr_sign_tokens", "hall_pr_sign_atoms",
-          "hall_pr_sign_pairs", "hall_pr_sign_lock"}},
+          "hall_pr_sign_pairs", "hall_pr_sign_lock", "hall_pr_candle", "hall_pr_book", "hall_pr_coin"}},
         {"sample_shore",
          {"shore_pr_door_hall", "shore_pr_shell1", "shore_pr_shell2", "shore_pr_shell3", "shore_pr_shell4",
           "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat", "shore_pr_door_sp"}},

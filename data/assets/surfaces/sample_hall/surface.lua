@@ -61,4 +61,12 @@ for index, sign in ipairs(signs) do
         image = { image = picture, x = 600 + ((index - 1) % 4) * 70, y = index > 4 and 160 or 110 } })
 end
 
+-- The hall's own round: a candle, a book and a coin to find.
+for _, object in ipairs({ { "candle", 40, 70, 800, 560 }, { "book", 60, 40, 500, 620 }, { "coin", 32, 32, 380, 130 } }) do
+    local picture = "hall_" .. object[1] .. ".png"
+    table.insert(hall.surface_items.Textures, { image = picture, width = object[2], height = object[3] })
+    table.insert(hall.surface_items.Items, { name = "hall_pr_" .. object[1], selectable = true,
+        image = { image = picture, x = object[4], y = object[5] } })
+end
+
 return hall
