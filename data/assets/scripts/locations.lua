@@ -212,6 +212,8 @@ end
 -- ("Whole_chapter_toggle" to 5000), which opens the doors to the map and to
 -- the scrolling puzzle. The map's toggle stands beside it.
 table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
+-- The room's status hint shows once: its start spends this.
+table.insert(items, { item = "sample_room_status_hint", states = { { state = 4001 }, { state = 5000 } } })
 local rounds = { sample_room = room_objects, sample_hall = hall_objects }
 for area, objects in pairs(rounds) do
     local found = {}
