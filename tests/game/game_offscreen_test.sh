@@ -84,6 +84,11 @@
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
+# chapterend: the chapter's end from the shore (cheat_sample_shore): its door to the scrolling puzzle
+#          is refused while the rounds are open; Lua picks every object of the room's and the hall's
+#          rounds, which sets "Whole_chapter_toggle"; the door then leads to the puzzle, whose run,
+#          evaluation and tally end the chapter: it rises, the game is complete and the menu shows,
+#          whose Play asks for a restart (No keeps the game).
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -649,6 +654,42 @@ case "$CHECK" in
     expect_exit 0 boat
     in_order boat '^exchanged jb_sample$' '^shutdown$'
     grep -q '^Clicked on shore_pr_boat$' "$ERR" || fail "boat: the boat did not take the click"
+    ;;
+  chapterend)
+    # The shore's door to the puzzle spans (820, 560)-(900, 680); the puzzle's door, the intro's
+    # Close, the evaluation's Continue and the tally's Close as in "scrolling"; the menu's Play
+    # (512, 324), pressed once the menu has faded in (1.5 s of game time, its own clock ran before),
+    # and the restart question's No (602, 449). A cheat start has no profile: the first one is made.
+    picks="for _, n in ipairs({'sample_room_chest_1', 'sample_room_vase_1', 'sample_room_key_1',
+      'sample_room_key_2', 'sample_room_clock_1', 'sample_room_gem_1', 'sample_hall_candle_1',
+      'sample_hall_book_1', 'sample_hall_coin_1'}) do SetLOState(n, 3) end"
+    rm -f "$SHOT"
+    run_game chapterend --seconds=300 --lua=1:"NewProfileDialogCancel()" --hold=1:sample_shore@500 --click=10:860:620 \
+      --lua=30:"print('toggle ' .. GetLOState('Whole_chapter_toggle') .. ' chapter ' .. GetChapter())" \
+      --lua=31:"$picks" \
+      --lua=32:"print('rounds ' .. GetLOState('sample_room_timekeeper') .. ' ' .. GetLOState('sample_hall_timekeeper') .. ' toggle ' .. GetLOState('Whole_chapter_toggle'))" \
+      --click=40:860:620 --hold=50:sp_shore@500 --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
+      --hold=100:-dialogue --hold=110:scrolling --time-up=130 --hold=140:dialogue --click=150:382:536 \
+      --hold=160:-dialogue --hold=170:dialogue --click=175:512:384 --click=180:512:384 --click=185:512:384 \
+      --hold=200:tally --click=210:512:584 --hold=220:-dialogue --hold=230:menu \
+      --lua=240:"print('complete ' .. tostring(IsGameComplete()) .. ' chapter ' .. GetChapter())" \
+      --lua=241:"DelayedLuaCall('menu_in = true', 1500)" --hold=242:=menu_in \
+      --click=250:512:324 --hold=260:dialogue --step-shot=261:"$SHOT" --click=270:602:449 --hold=280:-dialogue \
+      --lua=290:"print('still complete ' .. tostring(IsGameComplete()))" --inject-close=300 --click=320:412:464 \
+      cheat_sample_shore
+    expect_exit 0 chapterend
+    in_order chapterend '^mainloop started$' '^toggle 4002 chapter 0$' '^rounds 5000 5000 toggle 5000$' \
+      '^exchanged sp_shore$' '^set clicked sp_pr_door$' '^time-up$' '^evaluation ' '^tally 6 ' \
+      '^sp_shore ended$' '^exchanged menu$' '^complete true chapter 1$' "^screenshot $SHOT\$" \
+      '^still complete true$' '^shutdown$'
+    # The first click on the shore's door was refused: one way into the puzzle, after the rounds.
+    [ "$(grep -c '^Clicked on shore_pr_door_sp$' "$ERR")" = 2 ] || fail "chapterend: the door did not take both clicks"
+    [ "$(grep -c '^exchanged sp_shore$' "$LOG")" = 1 ] || fail "chapterend: the puzzle came in more than once"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "chapterend: the scripts logged an error"
+    # The restart question on its panel, not a new game.
+    ! grep -q '^exchanged \(cutscene1\|map\)$' "$LOG" || fail "chapterend: Play started a new game"
+    [ "$(pixel 360 430)" = "40 160 60" ] && [ "$(pixel 545 430)" = "170 50 50" ] ||
+      fail "chapterend: no restart question's Yes and No: $(pixel 360 430), $(pixel 545 430)"
     ;;
   *)
     fail "unknown check $CHECK"
