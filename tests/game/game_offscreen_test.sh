@@ -89,6 +89,10 @@
 #          rounds, which sets "Whole_chapter_toggle"; the door then leads to the puzzle, whose run,
 #          evaluation and tally end the chapter: it rises, the game is complete and the menu shows,
 #          whose Play asks for a restart (No keeps the game).
+# bonus:   with the game complete (cheat_menu, Lua), the menu's Bonus opens the bonus menu with its
+#          first puzzle and first board open and the rest locked; the puzzle is the sample pipes as
+#          "bp_pipes2", its way back returns to the bonus menu, whose first board is the sample board
+#          as "jb_bonus1"; back again, the strategy guide follows from the bonus menu.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -690,6 +694,29 @@ case "$CHECK" in
     ! grep -q '^exchanged \(cutscene1\|map\)$' "$LOG" || fail "chapterend: Play started a new game"
     [ "$(pixel 360 430)" = "40 160 60" ] && [ "$(pixel 545 430)" = "170 50 50" ] ||
       fail "chapterend: no restart question's Yes and No: $(pixel 360 430), $(pixel 545 430)"
+    ;;
+  bonus)
+    # The menu's Bonus (920, 704); on the bonus menu, centred, the first puzzle (352, 229), the
+    # first board (692, 229) and the strategy guide (342, 616); the locks of the second entries at
+    # (213, 265) and (553, 265), none beside the first ones at (213, 229) and (553, 229). The menu's
+    # own clock starts with the game: 1.5 s of it have it faded in.
+    rm -f "$SHOT"
+    run_game bonus --seconds=200 --seed=7 --lua=1:"NewProfileDialogCancel()" --lua=2:"SetGameCompleted(true)" \
+      --hold=3:menu@1500 --click=5:920:704 --hold=6:dialogue --step-shot=7:"$SHOT" --click=10:352:229 \
+      --hold=11:bp_pipes2 --hold=12:bp_pipes2@1000 --lua=13:"LeaveBackFrom('bp_pipes2')" --hold=14:menu \
+      --hold=15:dialogue --click=20:692:229 --hold=21:jb_bonus1 --hold=22:jb_bonus1@1000 \
+      --lua=23:"LeaveBackFrom('jb_bonus1')" --hold=24:menu --hold=25:dialogue --click=30:342:616 \
+      --hold=31:strategy_guide --lua=32:"print('bonus ' .. tostring(IsGameComplete()))" --inject-close=40 \
+      --click=60:412:464 cheat_menu
+    expect_exit 0 bonus
+    in_order bonus "^screenshot $SHOT\$" '^exchanged bp_pipes2$' '^exchanged menu$' '^exchanged jb_bonus1$' \
+      '^exchanged menu$' '^exchanged strategy_guide$' '^bonus true$' '^shutdown$'
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "bonus: the scripts logged an error"
+    lock="150 40 40"
+    [ "$(pixel 213 265)" = "$lock" ] && [ "$(pixel 553 265)" = "$lock" ] ||
+      fail "bonus: the second puzzle or board is not locked: $(pixel 213 265), $(pixel 553 265)"
+    [ "$(pixel 213 229)" != "$lock" ] && [ "$(pixel 553 229)" != "$lock" ] ||
+      fail "bonus: the first puzzle or board is locked"
     ;;
   *)
     fail "unknown check $CHECK"

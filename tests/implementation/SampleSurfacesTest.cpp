@@ -129,7 +129,7 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     SurfaceFactory& factory = SurfaceFactory::Instance();
     std::vector<std::string> names;
     for (const auto& entry : factory.GetDefinitions()) names.push_back(entry.first.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"atoms_sample", "balloons", "codelock_sample", "cutscene1", "dialogue", "hud", "jb_sample",
+    EXPECT_EQ(names, (std::vector<std::string>{"atoms_sample", "balloons", "bp_pipes2", "codelock_sample", "cutscene1", "dialogue", "hud", "jb_bonus1", "jb_sample",
                                                "jigsaw_sample", "map", "menu", "no_zoom", "notebook", "pause",
                                                "pipes_sample", "sample_chapter", "sample_hall", "sample_pick",
                                                "sample_room", "sample_shore", "sample_talk", "sample_zoom",

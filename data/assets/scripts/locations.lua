@@ -214,6 +214,16 @@ end
 table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
 -- The room's status hint shows once: its start spends this.
 table.insert(items, { item = "sample_room_status_hint", states = { { state = 4001 }, { state = 5000 } } })
+
+-- The bonus menu's first puzzle and board, open once the game is complete:
+-- the sample pipes and board under their own names. Their ends lead back to
+-- the menu, which opens the bonus menu again; they unlock nothing further.
+table.insert(items, { item = "bp_pipes2", states = { { state = 3500 } } })
+table.insert(items, { item = "bp_pipes2_toggle", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "bp_pipes2_minigame", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "jb_bonus1", states = { { state = 3500 } } })
+table.insert(items, { item = "jb_bonus1_minigame", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "jb_bonus1_attempt", states = { { state = 4001 }, { state = 4002 }, { state = 4003 } } })
 local rounds = { sample_room = room_objects, sample_hall = hall_objects }
 for area, objects in pairs(rounds) do
     local found = {}
