@@ -93,6 +93,10 @@
 #          first puzzle and first board open and the rest locked; the puzzle is the sample pipes as
 #          "bp_pipes2", its way back returns to the bonus menu, whose first board is the sample board
 #          as "jb_bonus1"; back again, the strategy guide follows from the bonus menu.
+# halldoors: the hall's signs (cheat_sample_hall): the pipes' sign leads to the pipes, whose way back
+#          (as their end queues it) returns to the hall, which keeps a use pending; the board's sign
+#          leads to the jewel board and back the same way; the pairs' sign zooms into the similarity
+#          close-up.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -717,6 +721,20 @@ case "$CHECK" in
       fail "bonus: the second puzzle or board is not locked: $(pixel 213 265), $(pixel 553 265)"
     [ "$(pixel 213 229)" != "$lock" ] && [ "$(pixel 553 229)" != "$lock" ] ||
       fail "bonus: the first puzzle or board is locked"
+    ;;
+  halldoors)
+    # The signs: pipes (632, 130), board (772, 130), pairs (702, 180). Each screen is held on for
+    # 1.5 s of game time after it came in (its own clock ran before when it had shown already).
+    run_game halldoors --seconds=120 --hold=1:sample_hall@1500 --click=5:632:130 --hold=10:pipes_sample@500 \
+      --lua=11:"LeaveBackFrom('pipes_sample')" --hold=12:sample_hall --lua=13:"DelayedLuaCall('hall_in = 1', 1500)" \
+      --hold=14:=hall_in --click=15:772:130 --hold=20:jb_sample@500 --lua=21:"LeaveBackFrom('jb_sample')" \
+      --hold=22:sample_hall --lua=23:"DelayedLuaCall('hall_in = 2', 1500)" --hold=24:"=hall_in == 2" \
+      --click=25:702:180 --hold=30:similarity_sample --inject-close=40 --click=60:412:464 cheat_sample_hall
+    expect_exit 0 halldoors
+    in_order halldoors '^set clicked hall_pr_sign_pipes$' '^exchanged pipes_sample$' '^exchanged sample_hall$' \
+      '^set clicked hall_pr_sign_board$' '^exchanged jb_sample$' '^exchanged sample_hall$' \
+      '^set clicked hall_pr_sign_pairs$' '^exchanged similarity_sample zoom ' '^shutdown$'
+    ! grep -q '^exchanged map$' "$LOG" || fail "halldoors: a way back led to the map"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -190,6 +190,12 @@ for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", 
     table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall"))
     table.insert(hall.items, name)
 end
+-- A way back from a puzzle leads to the area it came from only while that
+-- area has a use pending (a placement in 5), else to the map: this placement,
+-- with nothing to show and nothing it takes, keeps one pending in the hall, so
+-- that the puzzles' and the board's ends come back here.
+table.insert(items, { item = "sample_hall_way_back", states = { { state = 5 } } })
+table.insert(hall.items, "sample_hall_way_back")
 -- The jigsaw and the atoms have no end item of their own: their end scripts
 -- set these.
 table.insert(items, { item = "jigsaw_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
