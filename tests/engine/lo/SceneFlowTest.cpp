@@ -338,3 +338,36 @@ TEST_F(SceneFlowTest, ScreenBindings) {
         ASSERT_TRUE(ShowsScreen(way.back)) << way.via << (way.complete ? " complete" : "");
     }
 }
+
+// The sample chapter: its end waits for both rounds, each counted once its last object is picked;
+// a puzzle's way back leads to the hall, which keeps a use pending.
+TEST_F(SceneFlowTest, TheSampleChapterEndsWithBothRoundsAndItsPuzzlesLeadBackToTheHall) {
+    // The doors left out, as above: the ways back need none.
+    ExtraScreens({"map", "notebook"});
+    Started(kExtraScreens);
+    for (const char* puzzle : {"pipes_sample", "jb_sample", "tokens_sample"}) {
+        GoTo("sample_hall");
+        GoTo(puzzle);
+        Run(std::string("LeaveBackFrom('") + puzzle + "')");
+        EXPECT_EQ(Flow().GetCurrentScreen(), "sample_hall") << puzzle;
+        ASSERT_TRUE(ShowsScreen("sample_hall")) << puzzle;
+    }
+
+    const auto pick = [this](const Lines& instances) {
+        for (const std::string& instance : instances) Helper().SetLOState(instance.c_str(), 3);
+    };
+    const auto state = [this](const char* item) { return Helper().GetLOState(item); };
+    pick({"sample_hall_candle_1", "sample_hall_book_1"});
+    EXPECT_EQ(state("sample_hall_timekeeper"), 4001u);
+    pick({"sample_hall_coin_1"});
+    EXPECT_EQ(state("sample_hall_timekeeper"), 5000u);
+    EXPECT_NE(state("Whole_chapter_toggle"), 5000u);
+    // The key's second piece still lies about.
+    pick({"sample_room_chest_1", "sample_room_vase_1", "sample_room_key_1", "sample_room_clock_1",
+          "sample_room_gem_1"});
+    EXPECT_EQ(state("sample_room_timekeeper"), 4001u);
+    EXPECT_NE(state("Whole_chapter_toggle"), 5000u);
+    pick({"sample_room_key_2"});
+    EXPECT_EQ(state("sample_room_timekeeper"), 5000u);
+    EXPECT_EQ(state("Whole_chapter_toggle"), 5000u);
+}
