@@ -84,6 +84,11 @@
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
+# replay:  replay_smoke.txt played with a fixed step and a seed: the menu's Play opens the new-profile
+#          dialog, a name is typed, the shot is a PNG and the frame-time table lies beside it; a script
+#          recorded while it plays replays into the same input; an unknown line, a wait that runs out
+#          and an engine error each end a run with exit code 1 and the script's line; with a fixed
+#          step 60 updates are one second of the host's clock.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -650,6 +655,52 @@ case "$CHECK" in
     expect_exit 0 boat
     in_order boat '^exchanged jb_sample$' '^shutdown$'
     grep -q '^Clicked on shore_pr_boat$' "$ERR" || fail "boat: the boat did not take the click"
+    ;;
+  replay)
+    shots="$HOST_TMP/shots"
+    run_game replay --replay="$HERE/replay_smoke.txt" --shots="$shots" --fixed-step --seed=5 \
+      --record="$HOST_TMP/recorded.txt"
+    expect_exit 0 replay
+    in_order replay '^screen |^menu ' '^dialog new_profile_dialog$' "^shot $shots/new_profile.png\$" '^replay done$' \
+      '^frame times per screen' '^menu  *[0-9]' '^shutdown$'
+    # A 1024 x 768 PNG: its signature, then the header's width and height.
+    [ "$(od -An -tx1 -N8 "$shots/new_profile.png" | tr -d ' ')" = 89504e470d0a1a0a ] || fail "replay: the shot is no PNG"
+    [ "$(od -An -tu1 -j16 -N8 "$shots/new_profile.png" | tr -s ' ')" = " 0 0 4 0 0 0 3 0" ] ||
+      fail "replay: the shot is not 1024 x 768"
+    grep -q '^menu  *[0-9]' "$shots/frame-times.txt" || fail "replay: no frame-time table beside the shots"
+    # The recording: the player's input with the waits that find the game where it was.
+    rec="$HOST_TMP/recorded.txt"
+    grep -v '^wait ms \|^#' "$rec" >"$HOST_TMP/recorded.steps"
+    printf '%s\n' 'wait screen menu' 'click 512 324  # menu' 'wait dialog new_profile_dialog' \
+      'click 512 356  # menu, dialog new_profile_dialog' 'type Ada  # menu, dialog new_profile_dialog' >"$HOST_TMP/expected.steps"
+    diff "$HOST_TMP/expected.steps" "$HOST_TMP/recorded.steps" >&2 || fail "replay: the recording differs"
+    # Played back (and recorded again), it gives the same input; the game is left to quit after it.
+    run_game replay_recorded --replay="$rec" --fixed-step --seed=5 --record="$HOST_TMP/again.txt"
+    expect_exit 0 replay_recorded
+    in_order replay_recorded '^dialog new_profile_dialog$' '^replay done$' '^shutdown$'
+    grep -v '^wait ms \|^#' "$HOST_TMP/again.txt" | diff "$HOST_TMP/recorded.steps" - >&2 ||
+      fail "replay: the replayed recording records differently"
+    # Failures name the script's line.
+    printf '%s\n' '# bad' 'wait screen menu' 'jump 1 2' >"$HOST_TMP/bad.txt"
+    run_game replay_bad --replay="$HOST_TMP/bad.txt"
+    expect_exit 1 replay_bad
+    grep -q '^replay failed: line 3: unknown line "jump 1 2"$' "$LOG" || fail "replay: the unknown line is not named"
+    printf '%s\n' 'wait screen menu' 'wait screen nowhere 500' >"$HOST_TMP/late.txt"
+    run_game replay_late --replay="$HOST_TMP/late.txt" --fixed-step
+    expect_exit 1 replay_late
+    in_order replay_late '^replay failed: line 2: no screen nowhere within 500 ms \(screen menu\)$' '^shutdown$'
+    printf '%s\n' 'wait screen menu' 'wait ms 100' 'wait ms 100' >"$HOST_TMP/error.txt"
+    run_game replay_error --replay="$HOST_TMP/error.txt" --fixed-step --lua=5:"DoesNotExist()"
+    expect_exit 1 replay_error
+    grep -q '^replay failed: line [12]: the engine logged ".*Lua Error: ' "$LOG" || fail "replay: the Lua error did not end the run"
+    # A fixed step: 60 updates are one second of the host's clock, and "wait ms" counts that clock.
+    printf '%s\n' 'wait screen menu' 'wait ms 1500' >"$HOST_TMP/clock.txt"
+    run_game replay_clock --replay="$HOST_TMP/clock.txt" --fixed-step --lua=10:"print('clock ' .. GetTimer())" \
+      --lua=70:"print('clock ' .. GetTimer())"
+    expect_exit 0 replay_clock
+    clocks=($(sed -n 's/^clock //p' "$LOG"))
+    [ "${#clocks[@]}" = 2 ] && [ $((clocks[1] - clocks[0])) = 1000 ] ||
+      fail "replay: 60 fixed steps took ${clocks[*]} on the host's clock"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -44,6 +44,12 @@
 //   evaluation <count> <bill 0|1> <total>     the scrolling puzzle's evaluation changed
 //   tally <phase> <chapter score line>        the chapter tally changed
 //   shutdown                                  after the game's shutdown
+//   screen <name>                             a layer was exchanged (a zoom-in too)
+//   dialog <name>                             a dialog content showed (its specialization's name), or
+//                                             a dialog window came in front
+//   shot <file> | replay done | replay failed: line <n>: <why>   the replay's progress (--replay)
+//   frame times per screen ...                at the end: frames, mean, 95th percentile and worst of
+//                                             each screen's update-plus-draw wall time
 //
 // Options (the others are left to the game's command line):
 //   --seconds=S          quit once S seconds have passed (measured by the updates)
@@ -95,6 +101,14 @@
 //                        scrolling puzzle's run on, "tally" for the chapter tally's total counted
 //   --step-shot=N:FILE   write the next frame drawn after step N (held steps counted as --hold says)
 //                        to FILE (repeatable)
+//   --replay=FILE        plays the script FILE through SDL's queue (see platform/TReplayScript.h); a wait
+//                        whose limit passes, a bad line, or a "Lua Error:" or "ERROR:" line in the log
+//                        ends the run with exit code 1, naming the script's line
+//   --record=FILE        writes the player's mouse and key input to FILE as script lines, each with the
+//                        screen it happened on
+//   --shots=DIR          where the script's shots and the frame-time table (frame-times.txt) go
+//   --fixed-step         the host's clock moves 1/60 s an update and frames follow each other at once
+//   (--seed=N also seeds the platform's, the particles' and the C library's generators)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -156,6 +170,11 @@
 #include "implementation/surfaces/minigame/SimilaritySurface.h"
 #include "implementation/surfaces/minigame/TokenPlacingSurface.h"
 #include "platform/MacMain.h"
+#include "platform/TPlatformData.h"
+#include "platform/TReplayDriver.h"
+#include "platform/TReplayProbe.h"
+#include "core/particles/ParticleRandom.h"
+#include "implementation/dialogs/DialogueShowing.h"
 
 namespace {
 
@@ -201,6 +220,7 @@ struct Options {
     std::pair<long, std::string> puzzle{-1, std::string()};
     // Step, file.
     std::vector<std::pair<long, std::string>> stepShots;
+    KS50::TReplayDriver::TOptions replay;
 };
 
 Options gOptions;
@@ -213,6 +233,11 @@ std::string gLastScreen;
 long gDraws = 0;
 void ReportCounting();
 bool gTimeUp = false;
+// The replay driver's part of the callbacks (below).
+void ReplayInit();
+void ReplayUpdate(double wallMs);
+void ReplayDraw(double wallMs);
+void ReplayFinish();
 
 using host_probes::Line;
 
@@ -291,6 +316,14 @@ void ParseOptions(int argc, char** argv) {
             gOptions.puzzle = LuaStep(value);
         else if (Option(argv[i], "--step-shot", &value))
             gOptions.stepShots.push_back(LuaStep(value));
+        else if (Option(argv[i], "--replay", &value))
+            gOptions.replay.replayFile = value;
+        else if (Option(argv[i], "--record", &value))
+            gOptions.replay.recordFile = value;
+        else if (Option(argv[i], "--shots", &value))
+            gOptions.replay.shotsFolder = value;
+        else if (Option(argv[i], "--fixed-step", &value))
+            gOptions.replay.fixedStep = true;
     }
 }
 
@@ -308,6 +341,7 @@ std::string RegisteredWindowTypes() {
 bool CheckInit(const char* commandLine) {
     host_probes::KeepLoadedLibraries();
     gInitAt = Clock::now();
+    ReplayInit();
     const bool run = lantern_works::InitGame(commandLine);
     Line("title %s", KS50::TPlatform::GetConfig("windowtitle").c_str());
     Line("window-types %s", RegisteredWindowTypes().c_str());
@@ -326,7 +360,9 @@ int CheckEvent(KS50::TEvent* event) {
 }
 
 void CheckDraw() {
+    const Clock::time_point drawAt = Clock::now();
     lantern_works::DrawGame();
+    ReplayDraw(std::chrono::duration<double, std::milli>(Clock::now() - drawAt).count());
     ++gDraws;
     if (gOptions.screenshot && gDraws == gOptions.screenshotDraw &&
         host_probes::WriteScreenshot(gOptions.screenshot)) {
@@ -473,6 +509,7 @@ struct SetReports {
     }
     void Exchanged(Ptr surface) {
         gLastScreen = surface->GetName().c_str();
+        Line("screen %s", surface->GetName().c_str());
         const lantern_works::ZoomInTransition* zoom =
             dynamic_cast<const lantern_works::ZoomInTransition*>(surface->GetAppearTransition());
         if (!zoom) {
@@ -1130,7 +1167,9 @@ void CheckUpdate(float elapsed) {
         const std::string window = host_probes::DescribeWindow();
         if (!window.empty()) Line("%s", window.c_str());
     }
+    const Clock::time_point updateAt = Clock::now();
     lantern_works::UpdateGame(elapsed);
+    const double updateMs = std::chrono::duration<double, std::milli>(Clock::now() - updateAt).count();
     const bool stepped = !Held();
     if (stepped) {
         ++gStep;
@@ -1143,6 +1182,7 @@ void CheckUpdate(float elapsed) {
     gSetReports.Follow(lantern_works::GetGameWindow());
     gScreenReports.Report();
     ReportCounting();
+    ReplayUpdate(updateMs);
     const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
     if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
         // Said, so a check can tell a run that ended by time from one the game ended.
@@ -1192,9 +1232,104 @@ void ReportVisited() {
     Line("visited%s", names.c_str());
 }
 
+// What the replay driver asks of the game: the front screen of the active
+// window (the pause window's while it is open), its transitions and dialogs.
+class GameProbe : public KS50::TReplayProbe {
+public:
+    typedef lantern_works::ContainerSurfaceType Layer;
+
+    std::string CurrentScreen() override {
+        lantern_works::SurfaceContainer* container = ActiveContainer();
+        if (!container) return std::string();
+        const lantern_works::BasicSurface::Ptr zoom = container->GetSurfaceByType(Layer::kZoomin, true);
+        if (zoom && zoom->GetVisibility() != lantern_works::SurfaceVisibility::kHidden)
+            return zoom->GetName().c_str();
+        const lantern_works::BasicSurface::Ptr scene = container->GetSurfaceByType(Layer::kScene, true);
+        return scene ? scene->GetName().c_str() : std::string();
+    }
+    bool IsTransitionRunning() override {
+        lantern_works::SurfaceContainer* container = ActiveContainer();
+        if (!container) return true;
+        if (container->IsTransitionRunning() || !container->GetPendingExchanges().empty()) return true;
+        for (const Layer::Type type : {Layer::kScene, Layer::kZoomin}) {
+            const lantern_works::BasicSurface::Ptr surface = container->GetSurfaceByType(type, true);
+            const lantern_works::SurfaceVisibility::Visibility seen =
+                surface ? surface->GetVisibility() : lantern_works::SurfaceVisibility::kHidden;
+            if (seen == lantern_works::SurfaceVisibility::kAppearing ||
+                seen == lantern_works::SurfaceVisibility::kDisappearing)
+                return true;
+        }
+        return false;
+    }
+    std::string OpenDialog() override {
+        lantern_works::SurfaceContainer* container = ActiveContainer();
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+            container ? container->GetSurface<lantern_works::DialogueSurface>(Layer::kDialogue, true)
+                      : boost::shared_ptr<lantern_works::DialogueSurface>();
+        lantern_works::DialogueContent* content = dialogue ? dialogue->GetContent() : nullptr;
+        if (content && dialogue->GetVisibility() == lantern_works::SurfaceVisibility::kShown)
+            return ContentName(*content);
+        return DialogWindow();
+    }
+
+    // A dialog content's name: its specialization's, or "content".
+    static std::string ContentName(lantern_works::DialogueContent& content) {
+        const std::string name = content.GetContentName().c_str();
+        return name.empty() ? "content" : name;
+    }
+    // The top modal window when it is a dialog of its own, not the one the game's windows live in.
+    static std::string DialogWindow() {
+        KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance();
+        KS50::TModalWindow* top = manager ? manager->GetTopModalWindow() : nullptr;
+        if (!top) return std::string();
+        lantern_works::BasicWindow* active = ActiveWindow();
+        for (KS50::TWindow* window = active; window; window = window->GetParent())
+            if (window == top) return std::string();
+        return top->GetName().c_str();
+    }
+
+private:
+    static lantern_works::BasicWindow* ActiveWindow() {
+        if (!lantern_works::GetGameWindow() && !lantern_works::GetPauseWindow()) return nullptr;
+        return lantern_works::GetActiveWindow();
+    }
+    static lantern_works::SurfaceContainer* ActiveContainer() {
+        lantern_works::BasicWindow* window = ActiveWindow();
+        return window ? &window->GetContainer() : nullptr;
+    }
+};
+
+GameProbe gProbe;
+KS50::TReplayDriver gDriver(gProbe);
+std::string gDialogWindow;
+
+// Seeds for the host's generators, apart from the game's so that these do
+// not move the game's draws.
+KS50::TMersenneTwister gHostSeeds;
+
+void ReplayInit() {
+    if (!gOptions.seed) return;
+    auto* record = dynamic_cast<KS50::TPlatformData*>(KS50::TPlatform::GetInstance()->GetPlatformData());
+    const uint32_t platformSeed = gHostSeeds.NextUInt32();
+    if (record) record->SeedGenerators(platformSeed, gHostSeeds.NextUInt32());
+}
+
+void ReplayUpdate(double wallMs) {
+    // Dialog windows are traced as they come in front; the contents by the dialogue layer.
+    const std::string window = GameProbe::DialogWindow();
+    if (window != gDialogWindow && !window.empty()) Line("dialog %s", window.c_str());
+    gDialogWindow = window;
+    gDriver.OnUpdate(wallMs);
+}
+
+void ReplayDraw(double wallMs) { gDriver.OnDraw(wallMs); }
+
+void ReplayFinish() { gDriver.Finish(); }
+
 void CheckShutdown() {
     host_probes::KeepLoadedLibraries();
     ReportVisited();
+    ReplayFinish();
     lantern_works::ShutdownGame();
     gDialog.reset();
     Line("shutdown");
@@ -1211,6 +1346,16 @@ int main(int argc, char** argv) {
         seeds.Seed(static_cast<uint32_t>(std::strtoul(gOptions.seed, nullptr, 10)));
         lantern_works::SetSeedSource([] { return seeds.NextUInt32(); });
         Line("seed %s", gOptions.seed);
+        gHostSeeds.Seed(static_cast<uint32_t>(std::strtoul(gOptions.seed, nullptr, 10)) ^ 0x5eed5eedu);
+        KS50::SetParticleRandomSeed(gHostSeeds.NextUInt32());
+    }
+    lantern_works::SetContentShownListener([](lantern_works::DialogueContent& content) {
+        Line("dialog %s", GameProbe::ContentName(content).c_str());
+    });
+    std::string replayError;
+    if (!gDriver.Start(gOptions.replay, replayError)) {
+        Line("replay failed: %s", replayError.c_str());
+        return 1;
     }
     KS50::TPlatform::LoadSettings();
     lantern_works::PreInitSettings();
@@ -1227,5 +1372,8 @@ int main(int argc, char** argv) {
     static lantern_works::DialogMakers none;
     if (gOptions.dialogs) lantern_works::InstallDialogMakers(&makers);
     if (gOptions.noMakers) lantern_works::InstallDialogMakers(&none);
-    return KS50::MacMain(argc, argv, &CheckInit, &CheckEvent, &CheckDraw, &CheckUpdate, &CheckShutdown);
+    const int code =
+        KS50::MacMain(argc, argv, &CheckInit, &CheckEvent, &CheckDraw, &CheckUpdate, &CheckShutdown);
+    gDriver.Finish();
+    return gDriver.HasFailed() ? 1 : code;
 }

@@ -230,6 +230,11 @@ TPlatformData::TPlatformData(TWindowManager* windowManager, TAssetManager* asset
     std::snprintf(mVersion, sizeof(mVersion), "%s", KS50_BUNDLE_VERSION);
 }
 
+void TPlatformData::SeedGenerators(uint32_t platformSeed, unsigned cSeed) {
+    mRandom.Seed(platformSeed);
+    std::srand(cSeed);
+}
+
 TPlatformData::~TPlatformData() {
     if (mTaskList) mTaskList->Clear();
     delete mTaskList;

@@ -83,6 +83,9 @@ public:
     void AddTask(TTask* task) override;
     bool RemoveTask(TTask* task) override;
     TMersenneTwister& GetRandom() override { return mRandom; }
+    // A run that must repeat itself: the platform's generator and the C
+    // library's take these seeds in place of the machine's and the time's.
+    void SeedGenerators(uint32_t platformSeed, unsigned cSeed);
     TFontCache* GetFontCache() const override { return mFontCache; }
     const str* GetCommandLine() const override { return mCommandLine; }
     void SetCommandLine(const str* commandLine) { mCommandLine = commandLine; }

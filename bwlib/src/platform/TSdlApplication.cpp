@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,12 @@ TSdlApplication* gInstance = nullptr;
 std::thread::id gMainThread;
 
 constexpr uint32_t kClockMax = 0xFFFFFFFFu;
+
+bool gFixedStep = false;
+std::atomic<uint64_t> gFixedSteps{0};
+
+// The platform clock of a fixed-step run, in microseconds.
+uint64_t FixedStepMicros() { return gFixedSteps.load() * 1000000u / 60u; }
 
 // The host's record behind the facade, while both exist.
 TPlatformData* CurrentRecord() {
@@ -106,6 +113,8 @@ void THostInputServices::MinimizeWindow() {
 
 TSdlApplication* TSdlApplication::GetInstance() { return gInstance; }
 
+void TSdlApplication::SetFixedStep(bool fixedStep) { gFixedStep = fixedStep; }
+
 int TSdlApplication::Main() {
     if (gInstance) {
         LogLine("The application is running already.");
@@ -131,6 +140,7 @@ int TSdlApplication::Main() {
         return 1;
     }
 
+    if (gFixedStep) TPlatformData::SetTimeSource(&FixedStepMicros);
     TSdlApplication application;
     gInstance = &application;
     gMainThread = std::this_thread::get_id();
@@ -287,6 +297,7 @@ void TSdlApplication::StopFrameTimer() {
 
 void TSdlApplication::FrameTimerFired() {
     TBusyScope busy(mInFrameTick);
+    if (gFixedStep) ++gFixedSteps;
     const uint32_t now = TPlatformData::GetTimeMs();
     if (TPlatformData* record = CurrentRecord()) {
         if (record->IsQuitRequested()) {
@@ -344,7 +355,15 @@ void TSdlApplication::Iterate(double waitLimitMs) {
     if (IsTerminating()) return;
 
     double now = TimerClockMs();
-    if (mFrameTimerRunning && now >= mNextTickMs) {
+    if (mFrameTimerRunning && gFixedStep) {
+        // A loop run from inside a tick still moves the clock, so its own deadline comes.
+        if (mInFrameTick) {
+            ++gFixedSteps;
+        } else {
+            FrameTimerFired();
+        }
+        if (IsTerminating()) return;
+    } else if (mFrameTimerRunning && now >= mNextTickMs) {
         // Late ticks are not made up for: the next one is the next period boundary still ahead.
         do {
             mNextTickMs += kFramePeriodMs;
@@ -361,6 +380,7 @@ void TSdlApplication::Iterate(double waitLimitMs) {
         if (IsTerminating()) return;
     }
 
+    if (gFixedStep && mFrameTimerRunning) return;
     double limit = waitLimitMs;
     if (mFrameTimerRunning && mNextTickMs < limit) limit = mNextTickMs;
     WaitForEvent(limit);

@@ -47,6 +47,10 @@ public:
     // Runs the event loop, ticks and draws included, for 0.2 s, or until a
     // running network transfer ends (for waits that keep the application alive).
     static void PumpRunLoop();
+    // Before Main: the platform clock moves by exactly 1/60 s a tick and by
+    // nothing else, and ticks follow each other without waiting, so a run's
+    // game time is the same however fast the machine draws.
+    static void SetFixedStep(bool fixedStep);
 
     TSdlApplication(const TSdlApplication&) = delete;
     TSdlApplication& operator=(const TSdlApplication&) = delete;

@@ -1,6 +1,7 @@
 #include "implementation/dialogs/DialogueContent.h"
 
 #include <lua.hpp>
+#include <string>
 
 #include "core/lua/LuaBind.h"
 #include "core/lua/TScript.h"
@@ -20,6 +21,12 @@ void SetGlobalNil(lua_State* L, const char* global) {
 }
 
 }  // namespace
+
+KS50::str DialogueContent::GetContentName() const {
+    std::string folder = rootFolder.c_str();
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return KS50::str(folder.substr(folder.rfind('/') + 1).c_str());
+}
 
 std::unique_ptr<KS50::TLuaTable> DialogueContent::ReadConfiguration(const KS50::str& name) {
     if (rootFolder.byteLength() == 0) return nullptr;

@@ -50,6 +50,9 @@ public:
     // No arguments.
     SubscriberList& GetCloseEvent() { return closeEvent; }
     const KS50::str& GetRootFolder() const { return rootFolder; }
+    // The specialization's name, the last folder of the root ("options" for
+    // "dialog/specializations/options/"); empty without a folder.
+    KS50::str GetContentName() const;
     // The folder, answered to Lua as "GetContentRoot" while the
     // configuration script runs.
     KS50::str GetContentRoot() const { return rootFolder; }

@@ -1,5 +1,7 @@
 #include "implementation/dialogs/DialogueShowing.h"
 
+#include <utility>
+
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
 #include "implementation/GameEntry.h"
@@ -12,6 +14,11 @@ namespace lantern_works {
 namespace {
 
 const unsigned kDialogInFadeMs = 100;
+
+ContentShownListener& InstalledListener() {
+    static ContentShownListener listener;
+    return listener;
+}
 
 }  // namespace
 
@@ -28,6 +35,16 @@ void ShowDialogueContent(DialogueContent* content, SurfaceContainer& container) 
     dialogue->SetContent(content);
     PlayDialogSound("dialog_in", kDialogInFadeMs);
     container.PushActiveSurface(dialogue);
+}
+
+ContentShownListener SetContentShownListener(ContentShownListener listener) {
+    ContentShownListener previous = std::move(InstalledListener());
+    InstalledListener() = std::move(listener);
+    return previous;
+}
+
+void ReportContentShown(DialogueContent& content) {
+    if (const ContentShownListener& listener = InstalledListener()) listener(content);
 }
 
 void PlayDialogSound(const char* name, unsigned fadeInMs) {

@@ -2,6 +2,7 @@
 // Opening and closing dialog contents on a window's dialogue surface.
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
 
 namespace lantern_works {
 
@@ -22,5 +23,11 @@ void PlayDialogSound(const char* name, unsigned fadeInMs);
 
 // The game window's dialogue layer; none without a game window or layer.
 boost::shared_ptr<DialogueSurface> GetGameDialogue();
+
+// Told of every content a dialogue surface shows, in front of the others or
+// alone; nothing is told by default. Answers the listener installed before.
+typedef std::function<void(DialogueContent&)> ContentShownListener;
+ContentShownListener SetContentShownListener(ContentShownListener listener);
+void ReportContentShown(DialogueContent& content);
 
 }  // namespace lantern_works

@@ -6,6 +6,7 @@
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/BorderSurface.h"
 #include "implementation/dialogs/DialogueContent.h"
+#include "implementation/dialogs/DialogueShowing.h"
 
 namespace lantern_works {
 
@@ -100,6 +101,7 @@ void DialogueSurface::SetContent(DialogueContent* content) {
     SetCloseButtonVisible(content->ShowsCloseButton());
     Subscribe(content->GetReplaceEvent(), new ReplaceHandler(this, &DialogueSurface::SetContent));
     Subscribe(content->GetCloseEvent(), new CloseHandler(this, &DialogueSurface::OnContentClose));
+    ReportContentShown(*content);
 }
 
 void DialogueSurface::RemoveContent(DialogueContent* content) {

@@ -8,6 +8,7 @@ namespace KS50 {
 
 namespace {
 std::atomic<TLogHook> gLogHook{nullptr};
+std::atomic<TLogWatcher> gLogWatcher{nullptr};
 
 std::mutex& LogFileMutex() {
     static std::mutex mutex;
@@ -18,6 +19,7 @@ FILE* gLogFile = nullptr;
 
 void LogLine(const char* text) {
     if (!text) text = "";
+    if (TLogWatcher watcher = gLogWatcher.load(std::memory_order_acquire)) watcher(text);
     if (TLogHook hook = gLogHook.load(std::memory_order_acquire)) {
         hook(text);
         return;
@@ -32,6 +34,10 @@ void LogLine(const char* text) {
 }
 
 TLogHook SetLogHook(TLogHook hook) { return gLogHook.exchange(hook, std::memory_order_acq_rel); }
+
+TLogWatcher SetLogWatcher(TLogWatcher watcher) {
+    return gLogWatcher.exchange(watcher, std::memory_order_acq_rel);
+}
 
 bool SetLogFile(const char* path) {
     FILE* opened = path ? std::fopen(path, "w") : nullptr;

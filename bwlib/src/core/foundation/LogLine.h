@@ -10,6 +10,11 @@ void LogLine(const char* text);
 using TLogHook = void (*)(const char* text);
 TLogHook SetLogHook(TLogHook hook);
 
+// Sees every line before it is written, whatever the hook; any thread. A
+// driver that must stop on an error line watches through this.
+using TLogWatcher = void (*)(const char* text);
+TLogWatcher SetLogWatcher(TLogWatcher watcher);
+
 // Empties the disk file at path and appends every later line to it; false
 // when it cannot be opened. Null closes the log file.
 bool SetLogFile(const char* path);

@@ -12,12 +12,18 @@ namespace {
 // Main thread only, like the systems that use it.
 TMersenneTwister* gRandom = nullptr;
 int gUsers = 0;
+bool gFixedSeed = false;
+uint32_t gSeed = 0;
 
 }  // namespace
 
 TParticleRandomUse::TParticleRandomUse() {
     if (gUsers++ > 0 && gRandom) return;
     gRandom = new TMersenneTwister();
+    if (gFixedSeed) {
+        gRandom->Seed(gSeed);
+        return;
+    }
     uint8_t seed[16];
     MakeUniqueSeed(seed);
     uint32_t words[4];
@@ -39,6 +45,12 @@ double ParticleRandomReal53() { return gRandom ? gRandom->NextReal53() : 0.0; }
 
 void SeedParticleRandomForTests(const uint32_t* words, size_t count) {
     if (gRandom) gRandom->SeedByArray(words, count);
+}
+
+void SetParticleRandomSeed(uint32_t seed) {
+    gFixedSeed = true;
+    gSeed = seed;
+    if (gRandom) gRandom->Seed(seed);
 }
 
 }  // namespace KS50

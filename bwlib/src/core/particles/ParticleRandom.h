@@ -29,4 +29,8 @@ double ParticleRandomReal53();
 // Tests: seeds the living generator again, by array.
 void SeedParticleRandomForTests(const uint32_t* words, size_t count);
 
+// A run that must repeat itself: the living generator and every one made
+// later take this seed instead of the machine's unique one.
+void SetParticleRandomSeed(uint32_t seed);
+
 }  // namespace KS50
