@@ -1047,6 +1047,31 @@ def scrolling_puzzle():
         [0, 0, 79, 119], 10, fill=(60, 100, 140, 255))))
 
 
+# The hall's signs to the puzzles and the board, one plaque each with its
+# name.
+HALL_SIGNS = (("pipes", (60, 110, 160)), ("jigsaw", (150, 90, 40)), ("board", (170, 130, 30)),
+              ("tokens", (70, 130, 70)), ("atoms", (120, 70, 150)), ("pairs", (40, 120, 130)),
+              ("lock", (130, 50, 60)))
+
+
+def hall_signs():
+    for name, fill in HALL_SIGNS:
+        save("sample_hall", "hall_sign_%s.png" % name, labelled(64, 40, fill, (250, 240, 210), name.capitalize()))
+
+
+def hall_round():
+    """The hall's own round: a candle, a book and a coin to find."""
+    save("sample_hall", "hall_candle.png", shape(40, 70, lambda d: (
+        d.rectangle([12, 20, 27, 69], fill=(235, 225, 190, 255)),
+        d.ellipse([14, 0, 25, 18], fill=(250, 190, 60, 255)))))
+    save("sample_hall", "hall_book.png", shape(60, 40, lambda d: (
+        d.rectangle([0, 0, 59, 39], fill=(40, 90, 60, 255)),
+        d.rectangle([4, 4, 55, 35], outline=(210, 190, 120, 255), width=2))))
+    save("sample_hall", "hall_coin.png", shape(32, 32, lambda d: (
+        d.ellipse([0, 0, 31, 31], fill=(225, 185, 50, 255)),
+        d.ellipse([7, 7, 24, 24], outline=(170, 130, 30, 255), width=2))))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -1083,3 +1108,5 @@ if __name__ == "__main__":
     similarity()
     counting_dialogs()
     scrolling_puzzle()
+    hall_signs()
+    hall_round()

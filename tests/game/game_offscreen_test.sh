@@ -11,8 +11,8 @@
 #          events, and the game cursor is drawn at the pointer, its arrow's tip on it.
 # fadein:  the hall comes in (a developer start walks in, so it slides in from the right): its right
 #          side still dark after 6 frames (about 100 ms; its pictures may also still be loading), its
-#          own colour after 60 (about 1 s), down to the bottom: the HUD starts hidden and the sample
-#          hall, no gameplay screen, does not show it.
+#          own colour after 60 (about 1 s), down to its bottom band just above the HUD (the hall is a
+#          hidden-object scene, which shows the HUD).
 # dialog:  a 501 x 301 dialog on the dialogue layer: centred, framed by the border's pieces around
 #          (256, 228)-(769, 541) with the Close button at the middle of the bottom edge, and dimmed.
 # zoom:    on the sample room (cheat_sample_room), Lua opens the close-up: it zooms out of the
@@ -219,7 +219,7 @@ case "$CHECK" in
       [ -s "$SHOT" ] || fail "fadein: no screenshot after $draw frames"
       hall[$draw]="$(pixel 100 100)"
       right[$draw]="$(pixel 900 100)"
-      hud[$draw]="$(pixel 512 700)"
+      hud[$draw]="$(pixel 300 678)"
     done
     [ "${hall[60]}" = "47 35 58" ] || fail "fadein: the hall is ${hall[60]} after 60 frames, not its own colour"
     [ "${hud[60]}" = "90 70 50" ] || fail "fadein: the hall's bottom is ${hud[60]} after 60 frames, not its own colour"

@@ -178,6 +178,58 @@ table.insert(items, { item = "sp_shore_placing", states = { { state = 4001 }, { 
 table.insert(items, { item = "sample_shore_to_sp", states = { { state = 3000, sets = { { asset = "shore_pr_door_sp", screen = "sample_shore" } } } } })
 table.insert(shore.items, "sample_shore_to_sp")
 
+-- The hall's signs lead to the puzzles and the board, screens or close-ups;
+-- each end marks its item done ("_toggle", "_minigame" or the close-up's own)
+-- and comes back to the hall.
+local hall = item_named("sample_hall")
+local hall_signs = { pipes = "pipes_sample", jigsaw = "jigsaw_sample", board = "jb_sample",
+                     tokens = "tokens_sample", atoms = "atoms_sample", pairs = "similarity_sample",
+                     lock = "codelock_sample" }
+for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock" }) do
+    local name = "sample_hall_to_" .. hall_signs[sign]
+    table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall"))
+    table.insert(hall.items, name)
+end
+-- The jigsaw and the atoms have no end item of their own: their end scripts
+-- set these.
+table.insert(items, { item = "jigsaw_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "atoms_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
+
+-- The hall's own round: a candle, a book and a coin, each a line of the
+-- collect list with its one instance.
+table.insert(items, { item = "sample_hall_timekeeper", items = { "sample_hall" }, states = { { state = 4001 }, { state = 5000 } } })
+local hall_objects = { "candle", "book", "coin" }
+for _, object in ipairs(hall_objects) do
+    local name = "sample_hall_" .. object
+    table.insert(items, { item = name, items = { name .. "_1" }, states = { { state = 1001 } } })
+    table.insert(items, { item = name .. "_1", states = { { state = 1, sets = { { asset = "hall_pr_" .. object, screen = "sample_hall" } } } } })
+    table.insert(hall.items, name)
+    table.insert(hall.items, name .. "_1")
+end
+
+-- A round is done once every line of it is collected (1000), as its last
+-- instance is picked (3): its timekeeper goes to 5000; with both rounds done the chapter is
+-- ("Whole_chapter_toggle" to 5000), which opens the doors to the map and to
+-- the scrolling puzzle. The map's toggle stands beside it.
+table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
+-- The room's status hint shows once: its start spends this.
+table.insert(items, { item = "sample_room_status_hint", states = { { state = 4001 }, { state = 5000 } } })
+local rounds = { sample_room = room_objects, sample_hall = hall_objects }
+for area, objects in pairs(rounds) do
+    local found = {}
+    for _, object in ipairs(objects) do
+        table.insert(found, string.format("GetLOState(%q) == 1000", area .. "_" .. object))
+    end
+    local check = string.format("if %s then SetLOState(%q, 5000) end ", table.concat(found, " and "), area .. "_timekeeper") ..
+        "if GetLOState('sample_room_timekeeper') == 5000 and GetLOState('sample_hall_timekeeper') == 5000 " ..
+        "and GetLOState('Whole_chapter_toggle') ~= 5000 then SetLOState('Whole_chapter_toggle', 5000) end"
+    for _, object in ipairs(objects) do
+        for _, instance in ipairs(item_named(area .. "_" .. object).items) do
+            table.insert(item_named(instance).states, { state = 3, on_set_state_callback = check })
+        end
+    end
+end
+
 return {
     {
         LogicalItems = items,
@@ -192,6 +244,13 @@ return {
             { from = "sample_shore_to_hall", to = "sample_hall" },
             { from = "sample_hall_to_talk", to = "sample_talk" },
             { from = "sample_shore_to_sp", to = "sp_shore" },
+            { from = "sample_hall_to_pipes_sample", to = "pipes_sample" },
+            { from = "sample_hall_to_jigsaw_sample", to = "jigsaw_sample" },
+            { from = "sample_hall_to_jb_sample", to = "jb_sample" },
+            { from = "sample_hall_to_tokens_sample", to = "tokens_sample" },
+            { from = "sample_hall_to_atoms_sample", to = "atoms_sample" },
+            { from = "sample_hall_to_similarity_sample", to = "similarity_sample" },
+            { from = "sample_hall_to_codelock_sample", to = "codelock_sample" },
         },
         -- Looped sounds by screen: the hum is loud in the room, faint in the
         -- hall next door and silent elsewhere.

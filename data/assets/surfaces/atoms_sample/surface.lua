@@ -93,9 +93,10 @@ return {
           animation_duration = 800, paused = true, { time = 0, x = 1 }, { time = 400, x = 0.4 }, { time = 800, x = 1 } },
         { name = "atoms_sample_ef_arrow3", animation_name = "atoms_sample_arrow3_pulse", type = "transparency",
           animation_duration = 800, paused = true, { time = 0, x = 1 }, { time = 400, x = 0.4 }, { time = 800, x = 1 } },
-        -- The word of praise once the atoms line up.
+        -- The word of praise once the atoms line up; its end marks the board done.
         { name = "atoms_sample_ef_good", animation_name = "effe_good", type = "transparency",
-          animation_duration = 600, one_shot = true, paused = true, { time = 0, x = 0 }, { time = 600, x = 1 } },
+          animation_duration = 600, one_shot = true, paused = true, { time = 0, x = 0 },
+          { time = 600, x = 1, action_run = { "SetLOState('atoms_sample_toggle', 5000)" } } },
     },
     board_table = {
         board_definition = {

@@ -43,6 +43,6 @@ return {
             { 0, 0, 0, 0, 1, 0 },
             { 0, 0, 0, 0, 0, 1 },
         },
-        lua_on_end = [[print("jigsaw_sample solved")]],
+        lua_on_end = [[print("jigsaw_sample solved") SetLOState("jigsaw_sample_toggle", 5000)]],
     },
 }

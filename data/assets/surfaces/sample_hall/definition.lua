@@ -1,9 +1,10 @@
--- The hall: a scene that fades in and out, and slides when the player walks.
+-- The hall: a hidden-object scene that fades in and out, and slides when the
+-- player walks.
 SurfaceInfo = {
     ContainerSurfaceType = 1,
     Visible = false,
     Load = {
-        SurfaceType = "visual_item_surface",
+        SurfaceType = "ho_gameplay_surface",
         SurfaceRoot = "surfaces/sample_hall/",
         AppearTransition = "fade_in",
         DisappearTransition = "fade_out",

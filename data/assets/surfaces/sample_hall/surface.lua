@@ -1,8 +1,8 @@
 -- The sample hall: a background, a lamp that reacts to the pointer, an eye
 -- cloned from the persistent assets, a title, the lamp's glow as a looping animation and a low hum;
 -- the doors back to the room and on to the map, a cabinet to look into, a lever on the floor, a vase
--- and a painting.
-return {
+-- and a painting; signs that lead to the puzzles and the board.
+local hall = {
     surface_items = {
         Textures = {
             { image = "hall_background.png", width = 1024, height = 768 },
@@ -51,3 +51,22 @@ return {
         { item = "hall_pr_lamp", activityType = 3, hitTest = 0 },
     },
 }
+
+-- The signs, in two rows right of the lamp.
+local signs = { "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock" }
+for index, sign in ipairs(signs) do
+    local picture = "hall_sign_" .. sign .. ".png"
+    table.insert(hall.surface_items.Textures, { image = picture, width = 64, height = 40 })
+    table.insert(hall.surface_items.Items, { name = "hall_pr_sign_" .. sign, selectable = true,
+        image = { image = picture, x = 600 + ((index - 1) % 4) * 70, y = index > 4 and 160 or 110 } })
+end
+
+-- The hall's own round: a candle, a book and a coin to find.
+for _, object in ipairs({ { "candle", 40, 70, 800, 560 }, { "book", 60, 40, 500, 620 }, { "coin", 32, 32, 380, 130 } }) do
+    local picture = "hall_" .. object[1] .. ".png"
+    table.insert(hall.surface_items.Textures, { image = picture, width = object[2], height = object[3] })
+    table.insert(hall.surface_items.Items, { name = "hall_pr_" .. object[1], selectable = true,
+        image = { image = picture, x = object[4], y = object[5] } })
+end
+
+return hall

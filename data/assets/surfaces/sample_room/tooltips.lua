@@ -1,7 +1,8 @@
 -- The room's hints: a balloon at the key on the first press no item took,
 -- gone once the key is found; it sits above the chest, clear of the objects
 -- to find. A conversation entry that starts on such a press and raises its
--- own name.
+-- own name. A status hint once the room has shown for half a second: it
+-- spends its toggle, so it comes once, and ends after six seconds.
 return {
     {
         Publisher = 3,
@@ -14,5 +15,11 @@ return {
         Publisher = 2,
         TextualValue = "guide@talk@room",
         StartTrigger = { { { Type = 9, Name = "MouseClick" }, { Type = 12, Name = "RoomSearchStarted" } } },
+    },
+    {
+        Publisher = 1,
+        TextualValue = "guide@status@room_search",
+        StartTrigger = { { { Type = 1, Surface = 1, StartTime = 500 }, { Type = 11, Item = "sample_room_status_hint" } } },
+        FinishTrigger = { { { Type = 6, Duration = 6000 } } },
     },
 }

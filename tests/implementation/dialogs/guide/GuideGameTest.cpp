@@ -303,7 +303,9 @@ TEST_F(GuideWindowTest, TheRoomsBalloonShowsOnTheFirstStrayPressUntilTheKeyIsFou
     AddPicture(*Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kScene), "room_pr_key",
                TVec2(528, 620));
     const auto& room = *manager->FindList("sample_room");
-    ASSERT_EQ(room.size(), 2u);
+    // The balloon, the talk and the status hint.
+    ASSERT_EQ(room.size(), 3u);
+    EXPECT_EQ(room[2]->Kind(), 1);
     ShowGuide("MouseClick");
     ASSERT_TRUE(room[0]->IsActive());
     EXPECT_TRUE(room[1]->IsActive());
