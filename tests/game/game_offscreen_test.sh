@@ -85,10 +85,11 @@
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
 # replay:  replay_smoke.txt played with a fixed step and a seed: the menu's Play opens the new-profile
-#          dialog, a name is typed, the shot is a PNG and the frame-time table lies beside it; a script
-#          recorded while it plays replays into the same input; an unknown line, a wait that runs out
-#          and an engine error each end a run with exit code 1 and the script's line; with a fixed
-#          step 60 updates are one second of the host's clock.
+#          dialog, a name is typed and mended with Backspace, the shot is a PNG and the frame-time
+#          table lies beside it; a script recorded while it plays (a pointer at rest kept) replays
+#          into the same input; an unknown line, a wait that runs out and an engine error each end a
+#          run with exit code 1 and the script's line; with a fixed step 60 updates are one second
+#          of the host's clock.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -657,7 +658,7 @@ case "$CHECK" in
     grep -q '^Clicked on shore_pr_boat$' "$ERR" || fail "boat: the boat did not take the click"
     ;;
   replay)
-    shots="$HOST_TMP/shots"
+    shots="$HOST_TMP/out/shots"
     run_game replay --replay="$HERE/replay_smoke.txt" --shots="$shots" --fixed-step --seed=5 \
       --record="$HOST_TMP/recorded.txt"
     expect_exit 0 replay
@@ -671,8 +672,9 @@ case "$CHECK" in
     # The recording: the player's input with the waits that find the game where it was.
     rec="$HOST_TMP/recorded.txt"
     grep -v '^wait ms \|^#' "$rec" >"$HOST_TMP/recorded.steps"
-    printf '%s\n' 'wait screen menu' 'click 512 324  # menu' 'wait dialog new_profile_dialog' \
-      'click 512 356  # menu, dialog new_profile_dialog' 'type Ada  # menu, dialog new_profile_dialog' >"$HOST_TMP/expected.steps"
+    printf '%s\n' 'wait screen menu' 'move 512 444  # menu' 'click 512 324  # menu' 'wait dialog new_profile_dialog' \
+      'click 512 356  # menu, dialog new_profile_dialog' 'type Adam  # menu, dialog new_profile_dialog' \
+      'key Backspace  # menu, dialog new_profile_dialog' >"$HOST_TMP/expected.steps"
     diff "$HOST_TMP/expected.steps" "$HOST_TMP/recorded.steps" >&2 || fail "replay: the recording differs"
     # Played back (and recorded again), it gives the same input; the game is left to quit after it.
     run_game replay_recorded --replay="$rec" --fixed-step --seed=5 --record="$HOST_TMP/again.txt"
@@ -692,7 +694,7 @@ case "$CHECK" in
     printf '%s\n' 'wait screen menu' 'wait ms 100' 'wait ms 100' >"$HOST_TMP/error.txt"
     run_game replay_error --replay="$HOST_TMP/error.txt" --fixed-step --lua=5:"DoesNotExist()"
     expect_exit 1 replay_error
-    grep -q '^replay failed: line [12]: the engine logged ".*Lua Error: ' "$LOG" || fail "replay: the Lua error did not end the run"
+    grep -q '^replay failed: line [12]: the engine logged ".*Lua Error: .*"$' "$LOG" || fail "replay: the Lua error did not end the run"
     # A fixed step: 60 updates are one second of the host's clock, and "wait ms" counts that clock.
     printf '%s\n' 'wait screen menu' 'wait ms 1500' >"$HOST_TMP/clock.txt"
     run_game replay_clock --replay="$HOST_TMP/clock.txt" --fixed-step --lua=10:"print('clock ' .. GetTimer())" \

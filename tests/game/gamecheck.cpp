@@ -44,7 +44,8 @@
 //   evaluation <count> <bill 0|1> <total>     the scrolling puzzle's evaluation changed
 //   tally <phase> <chapter score line>        the chapter tally changed
 //   shutdown                                  after the game's shutdown
-//   screen <name>                             a layer was exchanged (a zoom-in too)
+//   screen <name>                             a layer was exchanged (a zoom-in too), or the game
+//                                             window came with the screen
 //   dialog <name>                             a dialog content showed (its specialization's name), or
 //                                             a dialog window came in front
 //   shot <file> | replay done | replay failed: line <n>: <why>   the replay's progress (--replay)
@@ -506,6 +507,9 @@ struct SetReports {
         lantern_works::Subscribe(
             container.GetSurfaceExchangedEvent(),
             new lantern_works::ParametricHandler<SetReports, Ptr>(this, &SetReports::Exchanged));
+        // The screen the window came with, exchanged before it was followed or never.
+        if (const Ptr scene = container.GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true))
+            Line("screen %s", scene->GetName().c_str());
     }
     void Exchanged(Ptr surface) {
         gLastScreen = surface->GetName().c_str();
@@ -1347,7 +1351,8 @@ int main(int argc, char** argv) {
         lantern_works::SetSeedSource([] { return seeds.NextUInt32(); });
         Line("seed %s", gOptions.seed);
         gHostSeeds.Seed(static_cast<uint32_t>(std::strtoul(gOptions.seed, nullptr, 10)) ^ 0x5eed5eedu);
-        KS50::SetParticleRandomSeed(gHostSeeds.NextUInt32());
+        const uint32_t particleSeed = gHostSeeds.NextUInt32();
+        KS50::SetParticleRandomSeed(&particleSeed);
     }
     lantern_works::SetContentShownListener([](lantern_works::DialogueContent& content) {
         Line("dialog %s", GameProbe::ContentName(content).c_str());

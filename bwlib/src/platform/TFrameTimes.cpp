@@ -40,8 +40,8 @@ std::string TFrameTimes::Format() const {
     size_t width = 6;
     for (const TRow& row : rows) width = std::min<size_t>(std::max(width, row.screen.size()), 200);
     char line[512];
-    std::snprintf(line, sizeof(line), "%-*s %8s %9s %9s %9s\n", static_cast<int>(width), "screen", "frames",
-                  "mean ms", "p95 ms", "worst ms");
+    std::snprintf(line, sizeof(line), "%-*s %8s %9s %9s %9s\n", static_cast<int>(width), "Screen", "Frames",
+                  "Mean ms", "P95 ms", "Worst ms");
     std::string text = line;
     for (const TRow& row : rows) {
         std::snprintf(line, sizeof(line), "%-*s %8zu %9.2f %9.2f %9.2f\n", static_cast<int>(width),

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,8 @@ namespace {
 
 // A drag's moves between its press and its release, one an update.
 constexpr int kDragMoves = 4;
+// How long the pointer rests before the recording keeps its place (host time).
+constexpr uint32_t kRestMs = 300;
 
 // The engine's log is watched from any thread; the driver reads what was
 // seen on the main thread.
@@ -42,6 +45,13 @@ std::string Absolute(const std::string& path) {
     return path.empty() || path == "." ? here : here + "/" + path;
 }
 
+// The folder and those above it that are missing.
+bool MakeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) return false;
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
 void Say(const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
@@ -52,12 +62,31 @@ uint32_t WindowId() {
     return view ? view->GetWindowId() : 0;
 }
 
-// Whether the key types a character of its own, which the recording keeps
-// as text instead.
+// Whether the key may type a character of its own: the text that follows
+// it stands for it in the recording, as a replayed text presses it again.
 bool TypesText(const SDL_Keysym& key) {
     if (!SDL_IsTextInputActive()) return false;
     if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
     return key.sym >= 32 && key.sym < 127;
+}
+
+// Keys that only change others; what they change is recorded.
+bool IsModifier(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_CAPSLOCK:
+        case SDLK_MODE:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -90,10 +119,11 @@ bool TReplayDriver::Start(const TOptions& options, std::string& error) {
         mReplaying = true;
         SetLogWatcher(&TReplayDriver::WatchLog);
     }
+    // Now, before the host enters its resources folder.
+    mShotsPath = Absolute(mOptions.shotsFolder);
     if (!mOptions.shotsFolder.empty()) {
-        mOptions.shotsFolder = Absolute(mOptions.shotsFolder);
-        if (mkdir(mOptions.shotsFolder.c_str(), 0755) != 0 && errno != EEXIST) {
-            error = "the shots folder " + mOptions.shotsFolder + " cannot be made";
+        if (!MakeFolders(mShotsPath)) {
+            error = "the shots folder " + mShotsPath + " cannot be made";
             return false;
         }
     }
@@ -115,7 +145,8 @@ void TReplayDriver::WatchLog(const char* text) {
     if (!std::strstr(text, "Lua Error:") && !std::strstr(text, "ERROR:")) return;
     std::lock_guard<std::mutex> lock(gLogMutex);
     if (gLogError.load()) return;
-    gLogErrorText = text;
+    // Its first line: the message names the step on one line.
+    gLogErrorText = std::string(text).substr(0, std::strcspn(text, "\n"));
     gLogError.store(true);
 }
 
@@ -132,6 +163,8 @@ void TReplayDriver::OnUpdate(double wallMs) {
         if ((!screen.empty() && screen != mSeenScreen) || dialog != mSeenDialog) mStateChangeMs = now;
         if (!screen.empty()) mSeenScreen = screen;
         mSeenDialog = dialog;
+        // A pointer at rest may be showing something (a hint, a hover): its place is kept.
+        if (mMovePending && !mPressed && now - mMoveMs >= kRestMs) FlushPending();
     }
     if (!mReplaying || mFailed || mFinished) return;
     if (gLogError.load()) {
@@ -266,8 +299,7 @@ bool TReplayDriver::WriteShot(const std::string& name) {
     std::vector<uint8_t> picture(pixels.size());
     for (int y = 0; y < height; ++y) std::memcpy(&picture[y * row], &pixels[(height - 1 - y) * row], row);
     for (size_t i = 3; i < picture.size(); i += 4) picture[i] = 255;
-    const std::string folder = mOptions.shotsFolder.empty() ? Absolute(".") : mOptions.shotsFolder;
-    const std::string path = folder + "/" + name + ".png";
+    const std::string path = mShotsPath + "/" + name + ".png";
     // The engine's files write below their roots, or to a raw path ("::") that exists.
     FILE* made = std::fopen(path.c_str(), "wb");
     if (!made) return false;
@@ -298,7 +330,7 @@ void TReplayDriver::Finish() {
     std::fputs(table.c_str(), stdout);
     std::fflush(stdout);
     if (mOptions.shotsFolder.empty()) return;
-    const std::string path = mOptions.shotsFolder + "/frame-times.txt";
+    const std::string path = mShotsPath + "/frame-times.txt";
     if (FILE* file = std::fopen(path.c_str(), "w")) {
         std::fputs(table.c_str(), file);
         std::fclose(file);
@@ -328,32 +360,46 @@ void TReplayDriver::PostButton(int x, int y, bool down) {
     SDL_PushEvent(&event);
 }
 
-void TReplayDriver::PostKey(int32_t keyCode) {
+void TReplayDriver::PostKey(int32_t keyCode) { PostKeyEvents(keyCode, KMOD_NONE, std::string()); }
+
+void TReplayDriver::PostKeyEvents(int32_t keyCode, uint16_t modifiers, const std::string& typed) {
     SDL_Event event;
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    if (keyCode != SDLK_UNKNOWN) {
         SDL_zero(event);
-        event.type = type;
+        event.type = SDL_KEYDOWN;
         event.key.windowID = WindowId();
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.state = SDL_PRESSED;
         event.key.keysym.sym = keyCode;
         event.key.keysym.scancode = SDL_GetScancodeFromKey(keyCode);
+        event.key.keysym.mod = modifiers;
         SDL_PushEvent(&event);
     }
+    if (!typed.empty()) {
+        SDL_zero(event);
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = WindowId();
+        std::memcpy(event.text.text, typed.data(), std::min(typed.size(), sizeof(event.text.text) - 1));
+        SDL_PushEvent(&event);
+    }
+    if (keyCode == SDLK_UNKNOWN) return;
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
 }
 
 void TReplayDriver::PostText(const std::string& text) {
-    // One event a character, as typing gives them.
+    // As a keyboard types: a character's key goes down, its text comes, the
+    // key goes up; characters without a key of their own come as text alone.
     size_t at = 0;
     while (at < text.size()) {
         size_t length = 1;
         while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
             ++length;
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = WindowId();
-        std::memcpy(event.text.text, text.data() + at, std::min(length, sizeof(event.text.text) - 1));
-        SDL_PushEvent(&event);
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const bool keyed = length == 1 && c >= 32 && c < 127;
+        const bool capital = std::isupper(c) != 0;
+        PostKeyEvents(keyed ? std::tolower(c) : SDLK_UNKNOWN, capital ? KMOD_LSHIFT : KMOD_NONE,
+                      text.substr(at, length));
         at += length;
     }
 }
@@ -372,6 +418,7 @@ void TReplayDriver::Record(const SDL_Event& event) {
             mMovePending = true;
             mMoveX = event.motion.x;
             mMoveY = event.motion.y;
+            mMoveMs = HostTimeMs();
             return;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT) return;
@@ -396,12 +443,20 @@ void TReplayDriver::Record(const SDL_Event& event) {
             RecordLine(step);
             return;
         case SDL_KEYDOWN:
-            if (event.key.repeat || TypesText(event.key.keysym)) return;
+            if (event.key.repeat || IsModifier(event.key.keysym.sym)) return;
             step.kind = TReplayStep::kKey;
             step.text = SDL_GetKeyName(event.key.keysym.sym);
-            if (!step.text.empty()) RecordLine(step);
+            if (step.text.empty()) return;
+            if (!TypesText(event.key.keysym)) {
+                RecordLine(step);
+                return;
+            }
+            // Kept until it is known whether text follows.
+            mPendingKey = step.text;
+            mPendingKeyMs = HostTimeMs();
             return;
         case SDL_TEXTINPUT:
+            mPendingKey.clear();
             if (mTyped.empty()) {
                 FlushPending();
                 mTypedMs = HostTimeMs();
@@ -414,21 +469,19 @@ void TReplayDriver::Record(const SDL_Event& event) {
 }
 
 void TReplayDriver::FlushPending() {
-    if (!mTyped.empty()) {
+    const auto write = [this](TReplayStep::Kind kind, std::string& text, uint32_t at) {
         TReplayStep step;
-        step.kind = TReplayStep::kType;
-        step.text = mTyped;
-        mTyped.clear();
-        WriteLine(step, mTypedMs);
-    }
-    if (mMovePending) {
-        mMovePending = false;
-        TReplayStep step;
-        step.kind = TReplayStep::kMove;
+        step.kind = kind;
+        step.text.swap(text);
         step.x1 = mMoveX;
         step.y1 = mMoveY;
-        WriteLine(step, HostTimeMs());
-    }
+        WriteLine(step, at);
+    };
+    std::string none;
+    if (!mTyped.empty()) write(TReplayStep::kType, mTyped, mTypedMs);
+    if (mMovePending) write(TReplayStep::kMove, none, mMoveMs);
+    mMovePending = false;
+    if (!mPendingKey.empty()) write(TReplayStep::kKey, mPendingKey, mPendingKeyMs);
 }
 
 void TReplayDriver::RecordLine(TReplayStep step) {

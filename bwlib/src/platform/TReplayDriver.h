@@ -28,7 +28,8 @@ public:
         // Empty: no script, no recording.
         std::string replayFile;
         std::string recordFile;
-        // Where shots and the frame-time table go; empty for the current folder.
+        // Where shots and the frame-time table go; empty: the shots go to the
+        // current folder and the table only to standard output.
         std::string shotsFolder;
         bool fixedStep = false;
     };
@@ -56,9 +57,12 @@ public:
     static void PostMove(int x, int y);
     static void PostButton(int x, int y, bool down);
     static void PostKey(int32_t keyCode);
+    // Each character typed as a keyboard does: its key's press, its text, its key's release.
     static void PostText(const std::string& text);
 
 private:
+    // A key's press, the text it typed (if any) and its release; SDLK_UNKNOWN: the text alone.
+    static void PostKeyEvents(int32_t keyCode, uint16_t modifiers, const std::string& typed);
     bool RunStep(const TReplayStep& step);
     bool WaitFor(const TReplayStep& step, const std::string& seen);
     void Fail(int line, const std::string& message);
@@ -73,6 +77,7 @@ private:
 
     TReplayProbe& mProbe;
     TOptions mOptions;
+    std::string mShotsPath;
     std::vector<TReplayStep> mSteps;
     size_t mNext = 0;
     bool mReplaying = false;
@@ -93,7 +98,8 @@ private:
     FILE* mRecord = nullptr;
     bool mWatching = false;
     // The recording's state: the last line's time, screen and dialog; a move
-    // not written yet; a press and its point; text typed since the last line.
+    // not written yet; a press and its point; text typed since the last line;
+    // a key held back.
     uint32_t mLastRecordMs = 0;
     uint32_t mStateChangeMs = 0;
     std::string mRecordedScreen;
@@ -103,11 +109,15 @@ private:
     bool mMovePending = false;
     int32_t mMoveX = 0;
     int32_t mMoveY = 0;
+    uint32_t mMoveMs = 0;
     bool mPressed = false;
     int32_t mPressX = 0;
     int32_t mPressY = 0;
     std::string mTyped;
     uint32_t mTypedMs = 0;
+    // A key that may type text, until the text comes or something else does.
+    std::string mPendingKey;
+    uint32_t mPendingKeyMs = 0;
 };
 
 }  // namespace KS50

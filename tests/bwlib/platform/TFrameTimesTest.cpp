@@ -37,6 +37,6 @@ TEST(TFrameTimesTest, OneFrameIsItsOwnPercentileAndTheTableHasALineEach) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].p95Ms, 12.345);
     EXPECT_EQ(times.Format(),
-              "screen         frames   mean ms    p95 ms  worst ms\n"
+              "Screen         Frames   Mean ms    P95 ms  Worst ms\n"
               "sample_shore        1     12.35     12.35     12.35\n");
 }

@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "support/PlatformTestEnv.h"
 #include "support/UrlOpenerStandIn.h"
@@ -213,4 +215,19 @@ TEST(PlatformClock, DropsFractionsAfterTheSubtractionAndNeverGoesBelowZero) {
         EXPECT_EQ(TPlatformData::GetTimeMs(), c.expected) << c.now;
     }
     TPlatformData::SetTimeSource(nullptr);
+}
+
+TEST(PlatformRecord, SeededGeneratorsRepeatTheirDraws) {
+    TPlatformTestEnv env;
+    TPlatformData record(nullptr, nullptr, nullptr);
+    const auto draws = [&] {
+        record.SeedGenerators(11, 12);
+        const uint32_t platform = record.GetRandom().NextUInt32();
+        const int c = std::rand();
+        return std::make_pair(platform, c);
+    };
+    const std::pair<uint32_t, int> first = draws();
+    EXPECT_EQ(draws(), first);
+    record.SeedGenerators(13, 14);
+    EXPECT_NE(record.GetRandom().NextUInt32(), first.first);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "implementation/BorderSurface.h"
 #include "implementation/GameWiring.h"
@@ -125,6 +126,27 @@ TEST_F(ShowingTest, TheQuestionsTitleShowsAtTheNextShowingWithoutTheCloseButton)
     dialogue.ShowContent(&question);
     EXPECT_EQ(title(), "Second");
     dialogue.ShowContent(nullptr);
+}
+
+TEST_F(ShowingTest, TheListenerIsToldOfEachContentShownByItsSpecializationsName) {
+    DialogueSurface& dialogue = OpenGame();
+    std::vector<std::string> shown;
+    SetContentShownListener(
+        [&](DialogueContent& content) { shown.push_back(content.GetContentName().c_str()); });
+    const DialogMakers::ContentPtr info = wiring.MakeInfoContent("info", "", "");
+    const DialogMakers::ContentPtr textual = wiring.MakeTextualContent("textual", "");
+    wiring.ShowDialogueContent(info, &game->GetContainer());
+    dialogue.ShowContent(textual.get());
+    // A hand-over shows the other content too.
+    FireEvent<DialogueContent*>(textual->GetReplaceEvent(), info.get());
+    SetContentShownListener(ContentShownListener());
+    dialogue.ShowContent(textual.get());
+    EXPECT_EQ(shown, (std::vector<std::string>{"info", "textual", "info"}));
+    YesNoContent question;
+    EXPECT_EQ(std::string(question.GetContentName().c_str()), "common_exit");
+    EXPECT_EQ(std::string(dialog_test::ProbeContent("probe").GetContentName().c_str()), "probe");
+    // Without a folder, no name.
+    EXPECT_EQ(std::string(dialog_test::ProbeContent("").GetContentName().c_str()), "");
 }
 
 }  // namespace

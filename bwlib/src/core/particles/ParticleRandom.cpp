@@ -47,10 +47,11 @@ void SeedParticleRandomForTests(const uint32_t* words, size_t count) {
     if (gRandom) gRandom->SeedByArray(words, count);
 }
 
-void SetParticleRandomSeed(uint32_t seed) {
-    gFixedSeed = true;
-    gSeed = seed;
-    if (gRandom) gRandom->Seed(seed);
+void SetParticleRandomSeed(const uint32_t* seed) {
+    gFixedSeed = seed != nullptr;
+    if (!seed) return;
+    gSeed = *seed;
+    if (gRandom) gRandom->Seed(gSeed);
 }
 
 }  // namespace KS50

@@ -30,7 +30,8 @@ double ParticleRandomReal53();
 void SeedParticleRandomForTests(const uint32_t* words, size_t count);
 
 // A run that must repeat itself: the living generator and every one made
-// later take this seed instead of the machine's unique one.
-void SetParticleRandomSeed(uint32_t seed);
+// later take this seed instead of the machine's unique one; null puts the
+// unique seeds back for the generators made later.
+void SetParticleRandomSeed(const uint32_t* seed);
 
 }  // namespace KS50

@@ -59,3 +59,19 @@ TEST(LogLine, TheLogFileIsEmptiedThenGetsEveryLineBesideStandardError) {
     EXPECT_FALSE(KS50::SetLogFile("/nonexistent-folder/log.txt"));
     std::remove(path.c_str());
 }
+
+TEST(LogLine, TheWatcherSeesEveryLineAndTheLogStillGetsIt) {
+    static std::vector<std::string> watched;
+    watched.clear();
+    EXPECT_EQ(KS50::SetLogWatcher([](const char* text) { watched.push_back(text); }), nullptr);
+    ::testing::internal::CaptureStderr();
+    KS50::LogLine("ERROR: watched");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ERROR: watched\n");
+    Hooked().clear();
+    KS50::TLogHook previous = KS50::SetLogHook(&Hook);
+    KS50::LogLine("hooked too");
+    KS50::SetLogHook(previous);
+    KS50::SetLogWatcher(nullptr);
+    EXPECT_EQ(watched, (std::vector<std::string>{"ERROR: watched", "hooked too"}));
+    EXPECT_EQ(Hooked(), std::vector<std::string>{"hooked too"});
+}

@@ -428,3 +428,25 @@ TEST(ParticleFunctions, RandomFunctionsDrawFromTheSharedGenerator) {
     }
     EXPECT_EQ(rig.Result(radius, {{5}, {0}}), "failed");
 }
+
+TEST(ParticleFunctions, AFixedRunSeedRepeatsTheDrawsOfEachGeneratorMadeAfterIt) {
+    const auto draws = [] {
+        TParticleRandomUse use;
+        std::vector<float> values;
+        for (int i = 0; i < 5; ++i) values.push_back(ParticleRandomFloat());
+        return values;
+    };
+    const uint32_t seed = 7;
+    SetParticleRandomSeed(&seed);
+    const std::vector<float> first = draws();
+    EXPECT_EQ(draws(), first);
+    // The living generator starts over too.
+    {
+        TParticleRandomUse use;
+        ParticleRandomFloat();
+        SetParticleRandomSeed(&seed);
+        EXPECT_EQ(ParticleRandomFloat(), first[0]);
+    }
+    SetParticleRandomSeed(nullptr);
+    EXPECT_NE(draws(), first);
+}
