@@ -12,6 +12,7 @@ are flat or banded colours so that they stay small; objects are simple
 shapes on a transparent ground.
 """
 import os
+import shutil
 
 from PIL import Image, ImageDraw
 
@@ -1072,6 +1073,16 @@ def hall_round():
         d.ellipse([7, 7, 24, 24], outline=(170, 130, 30, 255), width=2))))
 
 
+def bonus_screens():
+    """The first bonus puzzle and board replay the sample pipes and board: their pictures."""
+    for sample, bonus in (("pipes_sample", "bp_pipes2"), ("jb_sample", "jb_bonus1")):
+        source = os.path.join(SURFACES, sample, "images")
+        target = os.path.join(SURFACES, bonus, "images")
+        os.makedirs(target, exist_ok=True)
+        for name in sorted(os.listdir(source)):
+            shutil.copyfile(os.path.join(source, name), os.path.join(target, name))
+
+
 if __name__ == "__main__":
     hall()
     shore()
@@ -1110,3 +1121,4 @@ if __name__ == "__main__":
     scrolling_puzzle()
     hall_signs()
     hall_round()
+    bonus_screens()

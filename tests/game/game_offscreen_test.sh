@@ -90,6 +90,19 @@
 #          into the same input; an unknown line, a wait that runs out and an engine error each end a
 #          run with exit code 1 and the script's line; with a fixed step 60 updates are one second
 #          of the host's clock.
+# chapterend: the chapter's end from the shore (cheat_sample_shore): its door to the scrolling puzzle
+#          is refused while the rounds are open; Lua picks every object of the room's and the hall's
+#          rounds, which sets "Whole_chapter_toggle"; the door then leads to the puzzle, whose run,
+#          evaluation and tally end the chapter: it rises, the game is complete and the menu shows,
+#          whose Play asks for a restart (No keeps the game).
+# bonus:   with the game complete (cheat_menu, Lua), the menu's Bonus opens the bonus menu with its
+#          first puzzle and first board open and the rest locked; the puzzle is the sample pipes as
+#          "bp_pipes2", its way back returns to the bonus menu, whose first board is the sample board
+#          as "jb_bonus1"; back again, the strategy guide follows from the bonus menu.
+# halldoors: the hall's signs (cheat_sample_hall): the pipes' sign leads to the pipes, whose way back
+#          (as their end queues it) returns to the hall, which keeps a use pending; the board's sign
+#          leads to the jewel board and back the same way; the pairs' sign zooms into the similarity
+#          close-up.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -703,6 +716,79 @@ case "$CHECK" in
     clocks=($(sed -n 's/^clock //p' "$LOG"))
     [ "${#clocks[@]}" = 2 ] && [ $((clocks[1] - clocks[0])) = 1000 ] ||
       fail "replay: 60 fixed steps took ${clocks[*]} on the host's clock"
+    ;;
+  chapterend)
+    # The shore's door to the puzzle spans (820, 560)-(900, 680); the puzzle's door, the intro's
+    # Close, the evaluation's Continue and the tally's Close as in "scrolling"; the menu's Play
+    # (512, 324), pressed once the menu has faded in (1.5 s of game time, its own clock ran before),
+    # and the restart question's No (602, 449). A cheat start has no profile: the first one is made.
+    picks="for _, n in ipairs({'sample_room_chest_1', 'sample_room_vase_1', 'sample_room_key_1',
+      'sample_room_key_2', 'sample_room_clock_1', 'sample_room_gem_1', 'sample_hall_candle_1',
+      'sample_hall_book_1', 'sample_hall_coin_1'}) do SetLOState(n, 3) end"
+    rm -f "$SHOT"
+    run_game chapterend --seconds=300 --lua=1:"NewProfileDialogCancel()" --hold=1:sample_shore@500 --click=10:860:620 \
+      --lua=30:"print('toggle ' .. GetLOState('Whole_chapter_toggle') .. ' chapter ' .. GetChapter())" \
+      --lua=31:"$picks" \
+      --lua=32:"print('rounds ' .. GetLOState('sample_room_timekeeper') .. ' ' .. GetLOState('sample_hall_timekeeper') .. ' toggle ' .. GetLOState('Whole_chapter_toggle'))" \
+      --click=40:860:620 --hold=50:sp_shore@500 --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
+      --hold=100:-dialogue --hold=110:scrolling --time-up=130 --hold=140:dialogue --click=150:382:536 \
+      --hold=160:-dialogue --hold=170:dialogue --click=175:512:384 --click=180:512:384 --click=185:512:384 \
+      --hold=200:tally --click=210:512:584 --hold=220:-dialogue --hold=230:menu \
+      --lua=240:"print('complete ' .. tostring(IsGameComplete()) .. ' chapter ' .. GetChapter())" \
+      --lua=241:"DelayedLuaCall('menu_in = true', 1500)" --hold=242:=menu_in \
+      --click=250:512:324 --hold=260:dialogue --step-shot=261:"$SHOT" --click=270:602:449 --hold=280:-dialogue \
+      --lua=290:"print('still complete ' .. tostring(IsGameComplete()))" --inject-close=300 --click=320:412:464 \
+      cheat_sample_shore
+    expect_exit 0 chapterend
+    in_order chapterend '^mainloop started$' '^toggle 4002 chapter 0$' '^rounds 5000 5000 toggle 5000$' \
+      '^exchanged sp_shore$' '^set clicked sp_pr_door$' '^time-up$' '^evaluation ' '^tally 6 ' \
+      '^sp_shore ended$' '^exchanged menu$' '^complete true chapter 1$' "^screenshot $SHOT\$" \
+      '^still complete true$' '^shutdown$'
+    # The first click on the shore's door was refused: one way into the puzzle, after the rounds.
+    [ "$(grep -c '^Clicked on shore_pr_door_sp$' "$ERR")" = 2 ] || fail "chapterend: the door did not take both clicks"
+    [ "$(grep -c '^exchanged sp_shore$' "$LOG")" = 1 ] || fail "chapterend: the puzzle came in more than once"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "chapterend: the scripts logged an error"
+    # The restart question on its panel, not a new game.
+    ! grep -q '^exchanged \(cutscene1\|map\)$' "$LOG" || fail "chapterend: Play started a new game"
+    [ "$(pixel 360 430)" = "40 160 60" ] && [ "$(pixel 545 430)" = "170 50 50" ] ||
+      fail "chapterend: no restart question's Yes and No: $(pixel 360 430), $(pixel 545 430)"
+    ;;
+  bonus)
+    # The menu's Bonus (920, 704); on the bonus menu, centred, the first puzzle (352, 229), the
+    # first board (692, 229) and the strategy guide (342, 616); the locks of the second entries at
+    # (213, 265) and (553, 265), none beside the first ones at (213, 229) and (553, 229). The menu's
+    # own clock starts with the game: 1.5 s of it have it faded in.
+    rm -f "$SHOT"
+    run_game bonus --seconds=200 --seed=7 --lua=1:"NewProfileDialogCancel()" --lua=2:"SetGameCompleted(true)" \
+      --hold=3:menu@1500 --click=5:920:704 --hold=6:dialogue --step-shot=7:"$SHOT" --click=10:352:229 \
+      --hold=11:bp_pipes2 --hold=12:bp_pipes2@1000 --lua=13:"LeaveBackFrom('bp_pipes2')" --hold=14:menu \
+      --hold=15:dialogue --click=20:692:229 --hold=21:jb_bonus1 --hold=22:jb_bonus1@1000 \
+      --lua=23:"LeaveBackFrom('jb_bonus1')" --hold=24:menu --hold=25:dialogue --click=30:342:616 \
+      --hold=31:strategy_guide --lua=32:"print('bonus ' .. tostring(IsGameComplete()))" --inject-close=40 \
+      --click=60:412:464 cheat_menu
+    expect_exit 0 bonus
+    in_order bonus "^screenshot $SHOT\$" '^exchanged bp_pipes2$' '^exchanged menu$' '^exchanged jb_bonus1$' \
+      '^exchanged menu$' '^exchanged strategy_guide$' '^bonus true$' '^shutdown$'
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "bonus: the scripts logged an error"
+    lock="150 40 40"
+    [ "$(pixel 213 265)" = "$lock" ] && [ "$(pixel 553 265)" = "$lock" ] ||
+      fail "bonus: the second puzzle or board is not locked: $(pixel 213 265), $(pixel 553 265)"
+    [ "$(pixel 213 229)" != "$lock" ] && [ "$(pixel 553 229)" != "$lock" ] ||
+      fail "bonus: the first puzzle or board is locked"
+    ;;
+  halldoors)
+    # The signs: pipes (632, 130), board (772, 130), pairs (702, 180). Each screen is held on for
+    # 1.5 s of game time after it came in (its own clock ran before when it had shown already).
+    run_game halldoors --seconds=120 --hold=1:sample_hall@1500 --click=5:632:130 --hold=10:pipes_sample@500 \
+      --lua=11:"LeaveBackFrom('pipes_sample')" --hold=12:sample_hall --lua=13:"DelayedLuaCall('hall_in = 1', 1500)" \
+      --hold=14:=hall_in --click=15:772:130 --hold=20:jb_sample@500 --lua=21:"LeaveBackFrom('jb_sample')" \
+      --hold=22:sample_hall --lua=23:"DelayedLuaCall('hall_in = 2', 1500)" --hold=24:"=hall_in == 2" \
+      --click=25:702:180 --hold=30:similarity_sample --inject-close=40 --click=60:412:464 cheat_sample_hall
+    expect_exit 0 halldoors
+    in_order halldoors '^set clicked hall_pr_sign_pipes$' '^exchanged pipes_sample$' '^exchanged sample_hall$' \
+      '^set clicked hall_pr_sign_board$' '^exchanged jb_sample$' '^exchanged sample_hall$' \
+      '^set clicked hall_pr_sign_pairs$' '^exchanged similarity_sample zoom ' '^shutdown$'
+    ! grep -q '^exchanged map$' "$LOG" || fail "halldoors: a way back led to the map"
     ;;
   *)
     fail "unknown check $CHECK"

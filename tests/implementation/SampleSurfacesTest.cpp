@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <lua.hpp>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include "implementation/SurfaceTestKit.h"
 #include "implementation/VisualItemSurface.h"
 #include "implementation/ZoomTransition.h"
+#include "support/LuaEval.h"
 #include "support/PlatformTestEnv.h"
 
 using namespace lantern_works;
@@ -129,7 +134,7 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     SurfaceFactory& factory = SurfaceFactory::Instance();
     std::vector<std::string> names;
     for (const auto& entry : factory.GetDefinitions()) names.push_back(entry.first.c_str());
-    EXPECT_EQ(names, (std::vector<std::string>{"atoms_sample", "balloons", "codelock_sample", "cutscene1", "dialogue", "hud", "jb_sample",
+    EXPECT_EQ(names, (std::vector<std::string>{"atoms_sample", "balloons", "bp_pipes2", "codelock_sample", "cutscene1", "dialogue", "hud", "jb_bonus1", "jb_sample",
                                                "jigsaw_sample", "map", "menu", "no_zoom", "notebook", "pause",
                                                "pipes_sample", "sample_chapter", "sample_hall", "sample_pick",
                                                "sample_room", "sample_shore", "sample_talk", "sample_zoom",
@@ -213,6 +218,133 @@ TEST_F(SampleSurfacesTest, TheSampleDefinitionsBuildStackAndExchange) {
     ASSERT_TRUE(zoomIn);
     EXPECT_EQ(zoomIn->GetOrigin(), KS50::TVec2(-100, -50));
     EXPECT_TRUE(runUntil([&] { return zoom->GetVisibility() == SurfaceVisibility::kShown; }));
+}
+
+// The sample chapter's data tables agree: every surface of "scripts/surfaces.lua" has a definition
+// that loads, every screen the flow enters has its area, every door leads from a door to an area,
+// every item an item lists exists, every picture sits on a listed screen, chapter 0's locations are
+// areas, and the strings the tables and scripts name exist.
+const char kSampleAgreement[] = R"(
+local problems, keys = {}, {}
+local function problem(text) problems[#problems + 1] = text end
+local function key(label) keys[#keys + 1] = label end
+-- Screens on a flow layer that the flow never enters: the empty close-up layer, the pause window's
+-- own screen and the close-ups' overlay.
+local outside = { no_zoom = true, pause = true, sample_zoom_overlay = true }
+dofile("scripts/surfaces.lua")
+local surfaces = {}
+for _, entry in ipairs(Surfaces) do
+    surfaces[entry.name] = true
+    SurfaceInfo = nil
+    local ok = pcall(dofile, entry.script)
+    local info = SurfaceInfo
+    if not ok or type(info) ~= "table" then
+        problem("no definition for " .. entry.name)
+    else
+        surfaces[entry.name] = info.ContainerSurfaceType
+    end
+end
+local location = dofile("scripts/locations.lua")[1]
+local items = {}
+for _, item in ipairs(location.LogicalItems) do
+    if items[item.item] then problem("item twice: " .. item.item) end
+    items[item.item] = item
+end
+local function first_state(name)
+    local item = items[name]
+    return item and item.states and item.states[1] and item.states[1].state or 0
+end
+local function is_area(name) return first_state(name) >= 3500 and first_state(name) <= 3508 end
+for name, item in pairs(items) do
+    for _, sub in ipairs(item.items or {}) do
+        if not items[sub] then problem(name .. " lists a missing item " .. sub) end
+    end
+    for _, state in ipairs(item.states or {}) do
+        for _, set in ipairs(state.sets or {}) do
+            if not surfaces[set.screen] then problem(name .. " shows on a missing screen " .. tostring(set.screen)) end
+        end
+        if state.want_mouse_over_tooltip then key(state.want_mouse_over_tooltip) end
+    end
+    local first = first_state(name)
+    if is_area(name) and not surfaces[name] then problem("an area without its screen: " .. name) end
+    if first == 3500 then
+        key("hud@msg@" .. name)
+        key("hud@mst@" .. name)
+    elseif first == 3000 then
+        key(name .. "_tooltip")
+        for _, sub in ipairs(item.items or {}) do
+            if first_state(sub) == 1002 then key(name .. "_inventory") end
+        end
+    elseif first == 1001 then
+        key(name)
+    end
+end
+for name, layer in pairs(surfaces) do
+    if (layer == 1 or layer == 3) and not outside[name] and not is_area(name) then
+        problem("a screen without its area: " .. name)
+    end
+end
+for _, connection in ipairs(location.SceneConnections) do
+    if first_state(connection.from) ~= 3000 then problem("a connection from no door: " .. connection.from) end
+    if not is_area(connection.to) then problem("a connection to no area: " .. connection.to) end
+end
+dofile("scripts/game_locations.lua")
+for _, name in ipairs(game_locations[1]) do
+    if not is_area(name) then problem("chapter 0 names no area: " .. name) end
+end
+return table.concat(problems, "\n") .. "\n--\n" .. table.concat(keys, "\n")
+)";
+
+// With the sample's own string table.
+class SampleChapterTest : public SampleSurfacesTest {
+protected:
+    void SetUp() override {
+        stringsFromResources = true;
+        SampleSurfacesTest::SetUp();
+    }
+};
+
+TEST_F(SampleChapterTest, TheTablesAndStringsAgree) {
+    game_test::ServeFile("scripts/surfaces.lua", surface_test::DataFile("scripts/surfaces.lua"));
+    SurfaceFactory& factory = SurfaceFactory::Instance();
+    lua_State* L = windowManager->GetScript()->GetRootState();
+    ASSERT_EQ(luaL_dostring(L, kSampleAgreement), 0) << lua_tostring(L, -1);
+    const std::string answer = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    const size_t split = answer.find("\n--\n");
+    ASSERT_NE(split, std::string::npos);
+    EXPECT_EQ(answer.substr(0, split), "");
+    std::vector<std::string> labels;
+    std::istringstream keys(answer.substr(split + 4));
+    for (std::string label; std::getline(keys, label);) labels.push_back(label);
+    EXPECT_GT(labels.size(), 40u);
+
+    // Every surface of the list is one of the factory's, with its definition.
+    lua_getglobal(L, "Surfaces");
+    for (size_t i = 1; i <= lua_objlen(L, -1); ++i) {
+        lua_rawgeti(L, -1, int(i));
+        lua_getfield(L, -1, "name");
+        const std::string name = lua_tostring(L, -1);
+        EXPECT_EQ(factory.GetDefinitions().count(name.c_str()), 1u) << name;
+        lua_pop(L, 2);
+    }
+    lua_pop(L, 1);
+
+    // The labels the scripts name outright: a quoted "section@kind@key" not continued by "..".
+    const std::regex quoted("[\"']([a-z0-9_]+@[a-z]+@[a-z0-9_]+)[\"'](\\s*\\.\\.)?");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kData)) {
+        if (entry.path().extension() != ".lua") continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string content = text.str();
+        for (std::sregex_iterator it(content.begin(), content.end(), quoted), end; it != end; ++it) {
+            if (!(*it)[2].matched) labels.push_back((*it)[1]);
+        }
+    }
+    for (const std::string& label : labels) {
+        EXPECT_NE(std::string(Localize(label.c_str()).c_str()), "#####") << label;
+    }
 }
 
 }  // namespace

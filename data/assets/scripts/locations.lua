@@ -190,6 +190,12 @@ for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", 
     table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall"))
     table.insert(hall.items, name)
 end
+-- A way back from a puzzle leads to the area it came from only while that
+-- area has a use pending (a placement in 5), else to the map: this placement,
+-- with nothing to show and nothing it takes, keeps one pending in the hall, so
+-- that the puzzles' and the board's ends come back here.
+table.insert(items, { item = "sample_hall_way_back", states = { { state = 5 } } })
+table.insert(hall.items, "sample_hall_way_back")
 -- The jigsaw and the atoms have no end item of their own: their end scripts
 -- set these.
 table.insert(items, { item = "jigsaw_sample_toggle", states = { { state = 4001 }, { state = 5000 } } })
@@ -214,6 +220,16 @@ end
 table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
 -- The room's status hint shows once: its start spends this.
 table.insert(items, { item = "sample_room_status_hint", states = { { state = 4001 }, { state = 5000 } } })
+
+-- The bonus menu's first puzzle and board, open once the game is complete:
+-- the sample pipes and board under their own names. Their ends lead back to
+-- the menu, which opens the bonus menu again; they unlock nothing further.
+table.insert(items, { item = "bp_pipes2", states = { { state = 3500 } } })
+table.insert(items, { item = "bp_pipes2_toggle", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "bp_pipes2_minigame", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "jb_bonus1", states = { { state = 3500 } } })
+table.insert(items, { item = "jb_bonus1_minigame", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "jb_bonus1_attempt", states = { { state = 4001 }, { state = 4002 }, { state = 4003 } } })
 local rounds = { sample_room = room_objects, sample_hall = hall_objects }
 for area, objects in pairs(rounds) do
     local found = {}

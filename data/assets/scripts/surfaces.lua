@@ -27,4 +27,6 @@ Surfaces = {
     { name = "atoms_sample", script = "surfaces/atoms_sample/definition.lua" },
     { name = "similarity_sample", script = "surfaces/similarity_sample/definition.lua" },
     { name = "sp_shore", script = "surfaces/sp_shore/definition.lua" },
+    { name = "bp_pipes2", script = "surfaces/bp_pipes2/definition.lua" },
+    { name = "jb_bonus1", script = "surfaces/jb_bonus1/definition.lua" },
 }

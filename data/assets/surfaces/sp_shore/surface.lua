@@ -51,6 +51,8 @@ return {
     scrolling_settings = {
         scene_timer = 30000,
         placing_item = "sp_shore_placing",
-        lua_on_end = [[print("sp_shore ended")]],
+        -- The chapter's end: once the chapter has risen, the game is complete
+        -- and the main menu follows.
+        lua_on_end = [[print("sp_shore ended") DelayedLuaCall("SetGameCompleted(true) PrecacheAndSwitchTo('menu')", 500)]],
     },
 }

@@ -1,0 +1,2 @@
+-- The sample board's shape, jewels and animations.
+return dofile("surfaces/jb_sample/board.lua")
