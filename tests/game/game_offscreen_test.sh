@@ -103,6 +103,8 @@
 #          (as their end queues it) returns to the hall, which keeps a use pending; the board's sign
 #          leads to the jewel board and back the same way; the pairs' sign zooms into the similarity
 #          close-up.
+# diary:   in the room (cheat_sample_room) the HUD's diary button opens the notebook, whose first visit
+#          shows the "diary" info window; its Close leaves the notebook, and the visit is kept.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -789,6 +791,17 @@ case "$CHECK" in
       '^set clicked hall_pr_sign_board$' '^exchanged jb_sample$' '^exchanged sample_hall$' \
       '^set clicked hall_pr_sign_pairs$' '^exchanged similarity_sample zoom ' '^shutdown$'
     ! grep -q '^exchanged map$' "$LOG" || fail "halldoors: a way back led to the map"
+    ;;
+  diary)
+    # The HUD's diary button (118, 700)-(166, 748); the info window's Close (512, 477).
+    rm -f "$SHOT"
+    run_game diary --seconds=80 --hold=1:sample_room@1000 --click=5:142:724 --hold=10:notebook --hold=20:dialogue \
+      --step-shot=21:"$SHOT" --click=30:512:477 --hold=40:-dialogue --inject-close=60 --click=80:412:464 \
+      cheat_sample_room
+    expect_exit 0 diary
+    in_order diary '^exchanged notebook$' "^screenshot $SHOT\$" '^visited .*diary' '^shutdown$'
+    # The window's Close button on its frame.
+    [ "$(pixel 470 477)" = "90 60 30" ] || fail "diary: no info window's Close at (470, 477): $(pixel 470 477)"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -180,7 +180,7 @@ table.insert(shore.items, "sample_shore_to_sp")
 
 -- The hall's signs lead to the puzzles and the board, screens or close-ups;
 -- each end marks its item done ("_toggle", "_minigame" or the close-up's own)
--- and comes back to the hall.
+-- and comes back to the hall (the atom board's end goes to the map).
 local hall = item_named("sample_hall")
 local hall_signs = { pipes = "pipes_sample", jigsaw = "jigsaw_sample", board = "jb_sample",
                      tokens = "tokens_sample", atoms = "atoms_sample", pairs = "similarity_sample",
@@ -214,22 +214,9 @@ for _, object in ipairs(hall_objects) do
 end
 
 -- A round is done once every line of it is collected (1000), as its last
--- instance is picked (3): its timekeeper goes to 5000; with both rounds done the chapter is
--- ("Whole_chapter_toggle" to 5000), which opens the doors to the map and to
--- the scrolling puzzle. The map's toggle stands beside it.
-table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
--- The room's status hint shows once: its start spends this.
-table.insert(items, { item = "sample_room_status_hint", states = { { state = 4001 }, { state = 5000 } } })
-
--- The bonus menu's first puzzle and board, open once the game is complete:
--- the sample pipes and board under their own names. Their ends lead back to
--- the menu, which opens the bonus menu again; they unlock nothing further.
-table.insert(items, { item = "bp_pipes2", states = { { state = 3500 } } })
-table.insert(items, { item = "bp_pipes2_toggle", states = { { state = 4001 }, { state = 5000 } } })
-table.insert(items, { item = "bp_pipes2_minigame", states = { { state = 4001 }, { state = 5000 } } })
-table.insert(items, { item = "jb_bonus1", states = { { state = 3500 } } })
-table.insert(items, { item = "jb_bonus1_minigame", states = { { state = 4001 }, { state = 5000 } } })
-table.insert(items, { item = "jb_bonus1_attempt", states = { { state = 4001 }, { state = 4002 }, { state = 4003 } } })
+-- instance is picked (3): its timekeeper goes to 5000; with both rounds done
+-- the chapter is ("Whole_chapter_toggle" to 5000), which opens the doors to
+-- the map and to the scrolling puzzle.
 local rounds = { sample_room = room_objects, sample_hall = hall_objects }
 for area, objects in pairs(rounds) do
     local found = {}
@@ -245,6 +232,21 @@ for area, objects in pairs(rounds) do
         end
     end
 end
+
+-- The map's toggle stands beside the chapter's.
+table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
+-- The room's status hint shows once: its start spends this.
+table.insert(items, { item = "sample_room_status_hint", states = { { state = 4001 }, { state = 5000 } } })
+
+-- The bonus menu's first puzzle and board, open once the game is complete:
+-- the sample pipes and board under their own names. Their ends lead back to
+-- the menu, which opens the bonus menu again; they unlock nothing further.
+table.insert(items, { item = "bp_pipes2", states = { { state = 3500 } } })
+table.insert(items, { item = "bp_pipes2_toggle", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "bp_pipes2_minigame", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "jb_bonus1", states = { { state = 3500 } } })
+table.insert(items, { item = "jb_bonus1_minigame", states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "jb_bonus1_attempt", states = { { state = 4001 }, { state = 4002 }, { state = 4003 } } })
 
 return {
     {
