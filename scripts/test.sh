@@ -12,4 +12,12 @@ ks50_build
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-}
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} || status=$?
+# The play-through's frame times per screen, for the log (nothing checks them).
+for table in "$build"/tests/playthrough/out/frame-times-*.txt; do
+  [ -f "$table" ] || continue
+  echo "--- play-through frame times: $(basename "$table") ---"
+  cat "$table"
+done
+exit "$status"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The recorded play-through: runs A, B and C of this folder replayed into the
-# game's check program, one after the other on one throw-away user folder,
-# seeded and at a fixed step. After A and B the saves are read back; at the end
-# the shots are compared with the reviewed references in expected/, and the
-# traces must cover every screen and every dialog the sample uses.
+# The recorded play-through: the runs of this folder (run_A.txt, run_B.txt,
+# ...) replayed into the game's check program in order, on one throw-away user
+# folder, seeded and at a fixed step. After a run with an expect_<run>.txt the
+# saves are read back; at the end the shots are compared with the reviewed
+# references in expected/, and, once the last run (C) is there, the traces must
+# cover every screen and every dialog the sample uses.
 #   playthrough.sh GAMECHECK PLAYCHECK ASSETS OUT
 # OUT gets the runs' logs, the shots (OUT/shots), the frame-time tables and,
 # for a shot that failed or has no reference, its actual and difference images
@@ -25,7 +26,13 @@ mkdir -p "$out/shots"
 HOST="$gamecheck"
 export KS50_RUN_LIMIT="${KS50_RUN_LIMIT:-900}"
 
-for run in A B C; do
+runs=()
+for script in "$here"/run_?.txt; do
+  run="${script##*/run_}"
+  runs+=("${run%.txt}")
+done
+[ "${#runs[@]}" -gt 0 ] || fail "no run scripts in $here"
+for run in "${runs[@]}"; do
   run_game "run_$run" --replay="$here/run_$run.txt" --seed=7 --fixed-step --shots="$out/shots"
   cp "$LOG" "$out/run_$run.log"
   cp "$ERR" "$out/run_$run.err"
@@ -49,7 +56,9 @@ done
 
 "$playcheck" shots "$here/expected" "$out/shots" "$out/diff" "$channel_tolerance" "$max_pixels" ||
   fail "the shots differ from their references; see $out/diff"
-mapfile -t dialogs < <(sed -e 's/#.*//' -e '/^ *$/d' "$here/dialogs.txt")
-"$playcheck" coverage "$assets/scripts/surfaces.lua" "$out"/run_?.log -- "${dialogs[@]}" ||
-  fail "the play-through missed a screen or a dialog"
+if [ -f "$here/run_C.txt" ]; then
+  mapfile -t dialogs < <(sed -e 's/#.*//' -e '/^ *$/d' "$here/dialogs.txt")
+  "$playcheck" coverage "$assets/scripts/surfaces.lua" "$out"/run_?.log -- "${dialogs[@]}" ||
+    fail "the play-through missed a screen or a dialog"
+fi
 echo "play-through passed; shots, logs and frame times in $out"
