@@ -795,7 +795,7 @@ case "$CHECK" in
       fail "chapterend: no restart question's Yes and No: $(pixel 360 430), $(pixel 545 430)"
     ;;
   bonus)
-    # The menu's Bonus (920, 704); on the bonus menu, centred, the first puzzle (352, 229), the
+    # The menu's Bonus (920, 704); the board's shop closes at (512, 610); on the bonus menu, centred, the first puzzle (352, 229), the
     # first board (692, 229) and the strategy guide (342, 616); the locks of the second entries at
     # (213, 265) and (553, 265), none beside the first ones at (213, 229) and (553, 229). The menu's
     # own clock starts with the game: 1.5 s of it have it faded in.
@@ -803,10 +803,10 @@ case "$CHECK" in
     run_game bonus --seconds=200 --seed=7 --lua=1:"NewProfileDialogCancel()" --lua=2:"SetGameCompleted(true)" \
       --hold=3:menu@1500 --click=5:920:704 --hold=6:dialogue --step-shot=7:"$SHOT" --click=10:352:229 \
       --hold=11:bp_pipes2 --hold=12:bp_pipes2@1000 --lua=13:"LeaveBackFrom('bp_pipes2')" --hold=14:menu \
-      --hold=15:dialogue --click=20:692:229 --hold=21:jb_bonus1 --hold=22:jb_bonus1@1000 \
-      --lua=23:"LeaveBackFrom('jb_bonus1')" --hold=24:menu --hold=25:dialogue --click=30:342:616 \
-      --hold=31:strategy_guide --lua=32:"print('bonus ' .. tostring(IsGameComplete()))" --inject-close=40 \
-      --click=60:412:464 cheat_menu
+      --hold=15:dialogue --click=20:692:229 --hold=21:jb_bonus1 --hold=22:dialogue --click=23:512:610 \
+      --hold=24:-dialogue --hold=25:jb_bonus1@1000 --lua=26:"LeaveBackFrom('jb_bonus1')" --hold=27:menu \
+      --hold=28:dialogue --click=33:342:616 --hold=34:strategy_guide \
+      --lua=35:"print('bonus ' .. tostring(IsGameComplete()))" --inject-close=43 --click=63:412:464 cheat_menu
     expect_exit 0 bonus
     in_order bonus "^screenshot $SHOT\$" '^exchanged bp_pipes2$' '^exchanged menu$' '^exchanged jb_bonus1$' \
       '^exchanged menu$' '^exchanged strategy_guide$' '^bonus true$' '^shutdown$'
@@ -818,13 +818,15 @@ case "$CHECK" in
       fail "bonus: the first puzzle or board is locked"
     ;;
   halldoors)
-    # The signs: pipes (632, 130), board (772, 130), pairs (702, 180). Each screen is held on for
+    # The signs: pipes (632, 130), board (772, 130), pairs (702, 180); the board's shop closes at
+    # (512, 610). Each screen is held on for
     # 1.5 s of game time after it came in (its own clock ran before when it had shown already).
     run_game halldoors --seconds=120 --hold=1:sample_hall@1500 --click=5:632:130 --hold=10:pipes_sample@500 \
       --lua=11:"LeaveBackFrom('pipes_sample')" --hold=12:sample_hall --lua=13:"DelayedLuaCall('hall_in = 1', 1500)" \
-      --hold=14:=hall_in --click=15:772:130 --hold=20:jb_sample@500 --lua=21:"LeaveBackFrom('jb_sample')" \
-      --hold=22:sample_hall --lua=23:"DelayedLuaCall('hall_in = 2', 1500)" --hold=24:"=hall_in == 2" \
-      --click=25:702:180 --hold=30:similarity_sample --inject-close=40 --click=60:412:464 cheat_sample_hall
+      --hold=14:=hall_in --click=15:772:130 --hold=20:jb_sample --hold=21:dialogue --click=22:512:610 \
+      --hold=23:-dialogue --hold=24:jb_sample@500 --lua=25:"LeaveBackFrom('jb_sample')" \
+      --hold=26:sample_hall --lua=27:"DelayedLuaCall('hall_in = 2', 1500)" --hold=28:"=hall_in == 2" \
+      --click=29:702:180 --hold=34:similarity_sample --inject-close=44 --click=64:412:464 cheat_sample_hall
     expect_exit 0 halldoors
     in_order halldoors '^set clicked hall_pr_sign_pipes$' '^exchanged pipes_sample$' '^exchanged sample_hall$' \
       '^set clicked hall_pr_sign_board$' '^exchanged jb_sample$' '^exchanged sample_hall$' \
