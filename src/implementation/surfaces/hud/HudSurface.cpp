@@ -238,11 +238,17 @@ void HudSurface::Initialize() {
     // Every set the HUD reads must be there, the info texts and the hint's
     // disabled picture included: each is used at once below.
     for (const char* name : kRequiredSets) Set(name);
+    // Both take part in hover reports too: the bar opens and stays open on
+    // their enter and hover. The region was disabled above with the others
+    // (it is never drawn), so its hit test skips the enabled and selectable
+    // tests; without both the pointer could never open the bar.
     ActivityParams barParams;
-    barParams.activityType = 6;
-    barParams.hitTest = 1;
+    barParams.activityType = 6 | ActivityParams::kHover;
+    barParams.hitTest = VisualItem::kHitBoundingBox;
     barParams.refCount = 1;
-    activityRegistry.AddItemSet(&Set("hud_rg_advcontainer"), barParams);
+    ActivityParams regionParams = barParams;
+    regionParams.hitTest = VisualItem::kHitBoundingBox | VisualItem::kHitDisabled | VisualItem::kHitUnselectable;
+    activityRegistry.AddItemSet(&Set("hud_rg_advcontainer"), regionParams);
     activityRegistry.AddItemSet(&Set("hud_pr_inventorybcg"), barParams);
 
     SetSetsEnabled({&Set("txt_hud_info"), &Set("txt_hud_info_title")}, false);

@@ -486,6 +486,27 @@ TEST_F(InventoryTest, HoverRulesOpenAndCloseTheBar) {
     PuzzleLogicalSequence::Destroy();
 }
 
+// The region is disabled (never drawn); a pointer move over it still opens the bar.
+TEST_F(InventoryTest, ThePointerOverTheBarsRegionOpensIt) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("sample_room");
+    HudSurface& hud = OpenHud();
+    hud.SetHudMode(1);
+    hud.SetButtonsBlocked(false);
+    ASSERT_FALSE(Set("hud_rg_advcontainer").IsEnabled());
+    // Wherever the HUD's slide holds the region now.
+    const KS50::TRect region = Set("hud_rg_advcontainer").GetBoundingRect();
+    bool handled = false;
+    hud.OnMouseMove(TPoint(int(region.left) + 30, int(region.top) + 40), handled);
+    EXPECT_EQ(hud.GetPointerOverBar(), 1);
+    EXPECT_TRUE(BarSequencer()->IsRunning());
+    Run(400);
+    EXPECT_TRUE(hud.IsInventoryOpen());
+    CloseGame();
+    PuzzleLogicalSequence::Destroy();
+}
+
 TEST_F(InventoryTest, APickFliesToItsSlotAndQueuesItsReturn) {
     PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
     flow->SetActive(true);
