@@ -385,35 +385,13 @@ void CheckDraw() {
             Line("screenshot %s", shot.second.c_str());
 }
 
-void PostMove(int x, int y) {
-    KS50::TGLView* view = KS50::TGLView::GetInstance();
-    if (!view) return;
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = view->GetWindowId();
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
-}
+// The replay driver's input, as the window system queues it.
+void PostMove(int x, int y) { KS50::TReplayDriver::PostMove(x, y); }
 
 // A move to the point, then the left button's events there.
 void PostButton(int x, int y, std::initializer_list<Uint32> types) {
-    KS50::TGLView* view = KS50::TGLView::GetInstance();
-    if (!view) return;
     PostMove(x, y);
-    SDL_Event event;
-    for (const Uint32 type : types) {
-        SDL_zero(event);
-        event.type = type;
-        event.button.windowID = view->GetWindowId();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
-    }
+    for (const Uint32 type : types) KS50::TReplayDriver::PostButton(x, y, type == SDL_MOUSEBUTTONDOWN);
 }
 
 void PostText(const std::string& text) {
@@ -427,19 +405,7 @@ void PostText(const std::string& text) {
     SDL_PushEvent(&event);
 }
 
-void PostKey(SDL_Keycode code) {
-    KS50::TGLView* view = KS50::TGLView::GetInstance();
-    if (!view) return;
-    SDL_Event event;
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_zero(event);
-        event.type = type;
-        event.key.windowID = view->GetWindowId();
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = code;
-        SDL_PushEvent(&event);
-    }
-}
+void PostKey(SDL_Keycode code) { KS50::TReplayDriver::PostKey(code); }
 
 // Logs what a player would see change: the top modal window, the main menu's
 // version and profiles lines, the map's markers.
