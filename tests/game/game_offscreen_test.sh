@@ -415,15 +415,15 @@ case "$CHECK" in
     SHOT="$HOST_TMP/zoom.ppm"
     # The room may still be loading its pictures for a while on a busy machine: the first click
     # comes late.
-    run_game doors --seconds=120 --hud --seed=7 \
+    run_game doors --seconds=120 --hud --seed=7 --fixed-step \
       --click=160:528:620 --click=190:940:370 "--lua=200:print('key ' .. GetLOState('sample_key'))" \
       --click=220:644:324 --click=250:868:200 --click=280:940:370 \
       --shot=420:"$hall" --click=430:920:370 --click=450:630:590 \
       --press=470:250:600 --move=480:350:600 --move=490:440:600 --release=500:440:600 \
       "--lua=520:print('lever ' .. GetLOState('sample_hall_lever') .. ' vase ' .. GetLOState('sample_hall_vase'))" \
-      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --shot=830:"$SHOT" \
-      "--lua=840:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
-      --inject-close=850 --click=870:412:464 cheat_sample_room
+      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --shot=1000:"$SHOT" \
+      "--lua=1010:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
+      --inject-close=1020 --click=1040:412:464 cheat_sample_room
     expect_exit 0 doors
     in_order doors '^mainloop started$' '^set clicked room_pr_key$' \
       '^hud status The door is locked. Its key lies somewhere in the room.$' '^sound blocked_controller$' \
@@ -449,7 +449,7 @@ case "$CHECK" in
     [ "$(pixel 100 300)" = "100 60 40" ] || fail "doors: the hall is not shown: $(pixel 100 300)"
     [ "$(pixel 270 150)" = "70 110 150" ] || fail "doors: no painting in the hall: $(pixel 270 150)"
     SHOT="$HOST_TMP/zoom.ppm"
-    # The placing sparkles over it leave the gem's green showing between them.
+    # Taken once the placing sparkles (up to about 2 s of game time) are gone from over it.
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "doors: no gem in the socket ($green green pixels)"
     # Dimmed by the close-up's overlay, the lever's stem still shows lighter than the floor.

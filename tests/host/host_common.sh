@@ -3,7 +3,7 @@
 
 host_setup() {
   HOST_TMP="$(mktemp -d /tmp/ks50-host-XXXXXX)"
-  trap 'rm -rf "$HOST_TMP"' EXIT
+  [ -n "${KS50_KEEP_TMP:-}" ] || trap 'rm -rf "$HOST_TMP"' EXIT
   mkdir -p "$HOST_TMP/home" "$HOST_TMP/res/assets"
   export HOME="$HOST_TMP/home"
   unset XDG_CONFIG_HOME XDG_DATA_HOME
