@@ -1130,7 +1130,7 @@ def jewel_board_bonuses():
 # name.
 HALL_SIGNS = (("pipes", (60, 110, 160)), ("jigsaw", (150, 90, 40)), ("board", (170, 130, 30)),
               ("tokens", (70, 130, 70)), ("atoms", (120, 70, 150)), ("pairs", (40, 120, 130)),
-              ("lock", (130, 50, 60)))
+              ("lock", (130, 50, 60)), ("shelf", (110, 100, 50)))
 
 
 def hall_signs():

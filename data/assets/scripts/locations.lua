@@ -184,8 +184,8 @@ table.insert(shore.items, "sample_shore_to_sp")
 local hall = item_named("sample_hall")
 local hall_signs = { pipes = "pipes_sample", jigsaw = "jigsaw_sample", board = "jb_sample",
                      tokens = "tokens_sample", atoms = "atoms_sample", pairs = "similarity_sample",
-                     lock = "codelock_sample" }
-for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock" }) do
+                     lock = "codelock_sample", shelf = "sample_pick" }
+for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock", "shelf" }) do
     local name = "sample_hall_to_" .. hall_signs[sign]
     table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall"))
     table.insert(hall.items, name)
@@ -269,6 +269,7 @@ return {
             { from = "sample_hall_to_atoms_sample", to = "atoms_sample" },
             { from = "sample_hall_to_similarity_sample", to = "similarity_sample" },
             { from = "sample_hall_to_codelock_sample", to = "codelock_sample" },
+            { from = "sample_hall_to_sample_pick", to = "sample_pick" },
         },
         -- Looped sounds by screen: the hum is loud in the room, faint in the
         -- hall next door and silent elsewhere.

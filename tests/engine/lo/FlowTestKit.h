@@ -53,7 +53,8 @@ inline std::map<std::string, Lines>& SetsOf() {
          {"hall_pr_lamp", "hall_pr_door_room", "hall_pr_door_map", "hall_pr_cabinet", "hall_pr_lever",
           "hall_pr_vase", "hall_pr_vase_broken", "hall_pr_painting", "hall_pr_door_shore", "hall_pr_sign_pipes",
           "hall_pr_sign_jigsaw", "hall_pr_sign_board", "hall_pr_sign_tokens", "hall_pr_sign_atoms",
-          "hall_pr_sign_pairs", "hall_pr_sign_lock", "hall_pr_candle", "hall_pr_book", "hall_pr_coin"}},
+          "hall_pr_sign_pairs", "hall_pr_sign_lock", "hall_pr_candle", "hall_pr_book", "hall_pr_coin",
+          "hall_pr_sign_shelf"}},
         {"sample_shore",
          {"shore_pr_door_hall", "shore_pr_shell1", "shore_pr_shell2", "shore_pr_shell3", "shore_pr_shell4",
           "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat", "shore_pr_door_sp"}},
@@ -109,7 +110,7 @@ protected:
               "surfaces/pipes_sample/definition.lua", "surfaces/jigsaw_sample/definition.lua",
               "surfaces/jb_sample/definition.lua", "surfaces/tokens_sample/definition.lua",
               "surfaces/atoms_sample/definition.lua", "surfaces/similarity_sample/definition.lua",
-              "surfaces/codelock_sample/definition.lua"})
+              "surfaces/codelock_sample/definition.lua", "surfaces/sample_pick/definition.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         Register("visual_item_surface", &MakeSurface<lantern_works::VisualItemSurface>);
         // The menu's buttons need its pictures; here it is a plain screen.
@@ -130,11 +131,11 @@ protected:
             return lantern_works::BasicSurface::Ptr(boost::make_shared<RecordingHud>(root));
         });
         // The puzzles and the board, neighbours of the hall through its signs:
-        // plain screens and close-ups here.
+        // plain screens and close-ups here (the shelf's pick screen among them).
         for (const char* type :
              {"pipe_surface", "puzzle_surface", "jewelboard_surface", "token_surface", "atom_sliding_surface"})
             Register(type, &MakeSurface<lantern_works::VisualItemSurface>);
-        for (const char* type : {"similarity_surface", "code_surface"})
+        for (const char* type : {"similarity_surface", "code_surface", "ho_pick_surface"})
             Register(type, &MakeSurface<lantern_works::ZoominSurface>);
         screen = new KS50::TScreen();
         windowManager->SetScreen(screen);

@@ -52,8 +52,8 @@ local hall = {
     },
 }
 
--- The signs, in two rows right of the lamp.
-local signs = { "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock" }
+-- The signs, in two rows right of the lamp (the shelf's opens the pick screen).
+local signs = { "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock", "shelf" }
 for index, sign in ipairs(signs) do
     local picture = "hall_sign_" .. sign .. ".png"
     table.insert(hall.surface_items.Textures, { image = picture, width = 64, height = 40 })

@@ -1,5 +1,5 @@
 -- A pick screen in the zoom-in layer: two places to pick from, of which the
--- scene enables one, and a tooltip over them.
+-- scene enables one, and a tooltip over them; the border's Close ends it.
 SurfaceInfo = {
     ContainerSurfaceType = 3,
     Visible = false,
@@ -9,5 +9,10 @@ SurfaceInfo = {
         TopLeftX = 212, TopLeftY = 142, Width = 600, Height = 400,
         AppearTransition = "zoom_in",
         DisappearTransition = "zoom_out",
+        OverSurface = {
+            SurfaceType = "border_surface",
+            SurfaceRoot = "surfaces/border/",
+            TopLeftX = 212, TopLeftY = 142, Width = 600, Height = 400,
+        },
     },
 }
