@@ -386,8 +386,12 @@ void PuzzleLogicalSequence::OnLayerPopped(SurfacePtr surface) {
         scriptHelper->StopAnimation(scene_names::kCloseZoominAnimation, scene_names::kHudManager);
 }
 
-void PuzzleLogicalSequence::SwitchToScreen(const str& target, VisualItemSet* /*set*/, bool fromCursor,
-                                           const str& origin) {
+void PuzzleLogicalSequence::SwitchToScreen(const str& requested, VisualItemSet* /*set*/, bool fromCursor,
+                                           const str& requestedOrigin) {
+    // Copies: callers pass the previous or current screen by reference, and
+    // both change below.
+    const str target = requested;
+    const str origin = requestedOrigin;
     HudLink& hud = FindHud();
     hud.RequestInventory(false, true);
     hud.SetInventoryLock(false);

@@ -133,6 +133,18 @@ TEST_F(SceneFlowTest, ASwitchPreparesTheTargetAndExchangesItFromTheCursor) {
     EXPECT_EQ(flow.GetBlocks()[0]->GetMainArea()->GetName(), "sample_room");
 }
 
+// The notebook's Back hands the flow its own previous screen by reference.
+TEST_F(SceneFlowTest, ASwitchToThePreviousScreenGoesBackThere) {
+    ExtraScreens({"map", "notebook"});
+    Started(kExtraScreens);
+    GoTo("sample_room");
+    GoTo("sample_hall");
+    Flow().SwitchToScreen(Flow().GetPreviousScreen(), nullptr, true, str());
+    EXPECT_EQ(Flow().GetCurrentScreen(), "sample_room");
+    EXPECT_EQ(Flow().GetPreviousScreen(), "sample_hall");
+    EXPECT_TRUE(ShowsScreen("sample_room"));
+}
+
 TEST_F(SceneFlowTest, AClickTakenIsLoggedAndClicksWaitWhileRestoringInactiveOrLocked) {
     Started(kChest);
     GoTo("sample_room");
