@@ -83,6 +83,8 @@
 //   --pipes=N            from the Nth update, plays the pipes screen with real clicks: the valve on the
 //                        scrambled board, the reset question's Yes, then (asked again) its No, then
 //                        every path piece turned into place and the valve
+//   --pipes-turn=N       as --pipes, a player's way only: every path piece turned into place and the
+//                        valve (its input can be recorded and replayed)
 //   --hold=N:SCREEN      the steps above stand still after the Nth until SCREEN has come in (an
 //                        "exchanged SCREEN" line), then go on: their numbers count steps, which are
 //                        the updates but for those held (repeatable); SCREEN "dialogue" waits for
@@ -219,6 +221,7 @@ struct Options {
     // Update, item.
     std::vector<std::pair<long, std::string>> entries;
     long pipes = -1;
+    bool pipesTurnOnly = false;
     long jigsaw = -1;
     // Step, screen.
     std::vector<std::pair<long, std::string>> holds;
@@ -316,6 +319,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.entries.push_back(LuaStep(value));
         else if (Option(argv[i], "--pipes", &value))
             gOptions.pipes = std::atol(value);
+        else if (Option(argv[i], "--pipes-turn", &value)) {
+            gOptions.pipes = std::atol(value);
+            gOptions.pipesTurnOnly = true;
+        }
         else if (Option(argv[i], "--jigsaw", &value))
             gOptions.jigsaw = std::atol(value);
         else if (Option(argv[i], "--hold", &value))
@@ -740,6 +747,7 @@ struct PipesRound {
         const boost::shared_ptr<lantern_works::PipeSurface> pipes = SceneAs<lantern_works::PipeSurface>();
         if (!pipes) return;
         lantern_works::PipeBoard& board = pipes->GetBoard();
+        if (gOptions.pipesTurnOnly && step == kFail) step = kTurn;
         switch (step) {
             case kFail:
                 // The first path piece put right, so that the failing valve

@@ -60,7 +60,9 @@ local items = {
     { item = "sample_pick", states = { { state = 3503 } },
       lua_callback_on_enter = [[SetVSEnabled('ho_pick_rg_leftjar', 3, 1)]] },
     { item = "strategy_guide", states = { { state = 3500 } } },
-    { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 }, { state = 5000 } } },
+    -- The room's round done opens the notebook's first page.
+    { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 },
+      { state = 5000, on_set_state_callback = [[SetNotebookSectionAvailable("1_room")]] } } },
     { item = "Whole_chapter_toggle", states = { { state = 4002 }, { state = 5000 } } },
 
     door("sample_room_to_hall", "room_pr_door", "sample_room", { items = { "sample_key" } }),
@@ -203,7 +205,8 @@ table.insert(items, { item = "atoms_sample_toggle", states = { { state = 4001 },
 
 -- The hall's own round: a candle, a book and a coin, each a line of the
 -- collect list with its one instance.
-table.insert(items, { item = "sample_hall_timekeeper", items = { "sample_hall" }, states = { { state = 4001 }, { state = 5000 } } })
+table.insert(items, { item = "sample_hall_timekeeper", items = { "sample_hall" }, states = { { state = 4001 },
+    { state = 5000, on_set_state_callback = [[SetNotebookSectionAvailable("2_hall")]] } } })
 local hall_objects = { "candle", "book", "coin" }
 for _, object in ipairs(hall_objects) do
     local name = "sample_hall_" .. object
