@@ -369,6 +369,9 @@ TEST_F(SampleSurfacesTest, TheGameWindowPutsTheHudOverTheCloseUps) {
     const SurfaceCreator previousHud = SurfaceFactory::RegisterSurfaceType(
         "hud_surface",
         [](const KS50::str& root) { return BasicSurface::Ptr(boost::make_shared<PressNotingHud>(root)); });
+    // However the test ends, the factory builds the plain HUD again.
+    const std::shared_ptr<void> restore(
+        nullptr, [&](void*) { SurfaceFactory::RegisterSurfaceType("hud_surface", previousHud); });
     windowManager->GetScript()->DoLuaString(
         ("function MakeDialog(d) game_dialog = d end function CheatWindow(w) return w end " +
          surface_test::DataFile("scripts/window/game_window.lua"))
@@ -404,8 +407,6 @@ TEST_F(SampleSurfacesTest, TheGameWindowPutsTheHudOverTheCloseUps) {
     ASSERT_TRUE(hud);
     container.DispatchMouseDown(KS50::TPoint(302, 641));
     EXPECT_EQ(hud->presses, surface_test::Lines{"free"});
-    container.Clear();
-    SurfaceFactory::RegisterSurfaceType("hud_surface", previousHud);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "SceneObjectsKit.h"
@@ -135,6 +136,12 @@ TEST_F(InventoryItemTest, APressOnTheBarsEntryPutsTheItemOnTheCursor) {
     const boost::shared_ptr<InventoryContainerHudDrawer> bar =
         boost::make_shared<InventoryContainerHudDrawer>(VisualItemSetList{&slot}, VisualItemSetList{});
     hud.entryClicked = &bar->entryClickedEvent;
+    // However the test ends, the HUD lets go of the bar's event before the
+    // bar goes, and the slot's picture goes.
+    const std::shared_ptr<void> release(nullptr, [&](void*) {
+        hud.entryClicked = nullptr;
+        slot.DeleteItems();
+    });
     Items();
     GameState::Instance().SetCurrentLocation("scene");
     PuzzleLogicalSequence::GetInstance()->Start();
@@ -147,8 +154,6 @@ TEST_F(InventoryItemTest, APressOnTheBarsEntryPutsTheItemOnTheCursor) {
     EXPECT_TRUE(Held("gem"));
     EXPECT_EQ(gem->GetInventoryEntry()->GetPresentationState(), InventoryEntry::kHeld);
     EXPECT_TRUE(Heard("sound item_pick"));
-    slot.DeleteItems();
-    hud.entryClicked = nullptr;
 }
 
 TEST_F(InventoryItemTest, TheBadgeCountsASearchLineByItsInstances) {
