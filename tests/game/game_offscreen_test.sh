@@ -110,6 +110,9 @@
 #          close-up.
 # diary:   in the room (cheat_sample_room) the HUD's diary button opens the notebook, whose first visit
 #          shows the "diary" info window; its Close leaves the notebook, and the visit is kept.
+# zoomgem: the doors' road with the real HUD: in the hall's close-up the pointer on the HUD's strip
+#          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
+#          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -843,6 +846,39 @@ case "$CHECK" in
     in_order diary '^exchanged notebook$' "^screenshot $SHOT\$" '^visited .*diary' '^shutdown$'
     # The window's Close button on its frame.
     [ "$(pixel 470 477)" = "90 60 30" ] || fail "diary: no info window's Close at (470, 477): $(pixel 470 477)"
+    ;;
+  zoomgem)
+    # The real HUD's inventory bar over the close-up: the pointer on the strip's bar region
+    # (330, 730) opens it, the gem's slot (302, 641) and the socket (512, 342) take a click
+    # each. The room's and the hall's clicks are the doors check's; each wait is game time.
+    bar="$HOST_TMP/bar.ppm"
+    placed="$SHOT"
+    rm -f "$placed" "$bar"
+    run_game zoomgem --seconds=120 --seed=7 --fixed-step --hold=1:sample_room@1000 \
+      --click=5:644:324 --click=35:528:620 --click=65:868:200 --click=125:940:370 \
+      --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 \
+      --press=155:250:600 --move=165:350:600 --move=175:440:600 --release=185:440:600 \
+      --click=215:270:170 --click=235:710:450 --hold=240:sample_zoom \
+      --lua=241:"DelayedLuaCall('zoom_in = 1', 1500)" --hold=242:=zoom_in --move=243:330:730 \
+      --lua=244:"DelayedLuaCall('bar_open = 1', 600)" --hold=245:=bar_open --step-shot=246:"$bar" \
+      --click=250:302:641 --click=260:512:342 --hold=261:"=GetLOState('sample_zoom_socket') == 2" \
+      --lua=262:"DelayedLuaCall('placed = 1', 3000)" --hold=263:=placed --step-shot=264:"$placed" \
+      "--lua=270:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
+      --inject-close=280 --click=300:412:464 cheat_sample_room
+    expect_exit 0 zoomgem
+    in_order zoomgem '^exchanged sample_hall$' '^set clicked hall_pr_cabinet$' '^exchanged sample_zoom zoom ' \
+      '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" '^set clicked zoom_pr_socket$' \
+      "^screenshot $placed\$" '^socket 2 gem 1000$' '^shutdown$'
+    ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "zoomgem: the engine logged an error"
+    # The open bar over the darkening: its background and the gem in its first slot in their own
+    # colours.
+    SHOT="$bar"
+    [ "$(pixel 700 640)" = "70 60 50" ] || fail "zoomgem: the open bar is not drawn over the close-up: $(pixel 700 640)"
+    pink="$(count_pixels 272 611 332 671 'r > 150 && b > 150 && g < 100')"
+    [ "$pink" -gt 400 ] || fail "zoomgem: no gem in the bar's first slot ($pink pink pixels)"
+    SHOT="$placed"
+    green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
+    [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -579,7 +579,7 @@ public:
             Line("hud entry %s missing", item.c_str());
             return;
         }
-        lantern_works::FireEvent<boost::shared_ptr<lantern_works::InventoryEntry>>(entryClicked, entry);
+        lantern_works::FireEvent<const lantern_works::InventoryContainer::EntryPtr&>(entryClicked, entry);
     }
 
     // The list's looks, when they changed since the last report.

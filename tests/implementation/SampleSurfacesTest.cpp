@@ -2,6 +2,7 @@
 // script, with its pictures decoded: broken sample data fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <lua.hpp>
@@ -25,6 +26,7 @@
 #include "implementation/SurfaceTestKit.h"
 #include "implementation/VisualItemSurface.h"
 #include "implementation/ZoomTransition.h"
+#include "implementation/surfaces/hud/HudSurface.h"
 #include "support/LuaEval.h"
 #include "support/PlatformTestEnv.h"
 
@@ -345,6 +347,66 @@ TEST_F(SampleChapterTest, TheTablesAndStringsAgree) {
     for (const std::string& label : labels) {
         EXPECT_NE(std::string(Localize(label.c_str()).c_str()), "#####") << label;
     }
+}
+
+// The HUD, noting whether each press reached it untaken.
+class PressNotingHud : public HudSurface {
+public:
+    using HudSurface::HudSurface;
+    void OnMouseDown(const KS50::TPoint& point, bool& handled) override {
+        presses.push_back(handled ? "taken" : "free");
+        HudSurface::OnMouseDown(point, handled);
+    }
+    surface_test::Lines presses;
+};
+
+// The game window's layers in their order: a close-up darkens the play area
+// and its overlay takes every press that reaches it, so the HUD, whose
+// inventory bar opens over the play area, lies above the close-ups (and
+// below the dialogues).
+TEST_F(SampleSurfacesTest, TheGameWindowPutsTheHudOverTheCloseUps) {
+    game_test::ServeFile("scripts/surfaces.lua", surface_test::DataFile("scripts/surfaces.lua"));
+    const SurfaceCreator previousHud = SurfaceFactory::RegisterSurfaceType(
+        "hud_surface",
+        [](const KS50::str& root) { return BasicSurface::Ptr(boost::make_shared<PressNotingHud>(root)); });
+    // However the test ends, the factory builds the plain HUD again.
+    const std::shared_ptr<void> restore(
+        nullptr, [&](void*) { SurfaceFactory::RegisterSurfaceType("hud_surface", previousHud); });
+    windowManager->GetScript()->DoLuaString(
+        ("function MakeDialog(d) game_dialog = d end function CheatWindow(w) return w end " +
+         surface_test::DataFile("scripts/window/game_window.lua"))
+            .c_str());
+    SurfaceContainer container;
+    EXPECT_EQ(SurfaceFactory::Instance().LoadSurfaceList(container, *Table("game_dialog[1].surface_list")),
+              1u);
+    std::vector<ContainerSurfaceType::Type> order;
+    for (const SurfacePair& pair : container.GetPairs()) {
+        order.push_back(pair.type);
+        LoadPictures(pair.surface);
+    }
+    const auto at = [&](ContainerSurfaceType::Type type) {
+        return std::find(order.begin(), order.end(), type) - order.begin();
+    };
+    EXPECT_LT(at(ContainerSurfaceType::kZoomin), at(ContainerSurfaceType::kHud));
+    EXPECT_LT(at(ContainerSurfaceType::kHud), at(ContainerSurfaceType::kDialogue));
+
+    // With the close-up shown, a press where the open bar's first slot lies
+    // reaches the HUD untaken.
+    container.PushActiveType(ContainerSurfaceType::kScene);
+    container.RequestExchange("sample_zoom", KS50::TPoint(512, 342), true);
+    LoadPictures(container.FindSurface("sample_zoom"));
+    const BasicSurface::Ptr zoom = container.FindSurface("sample_zoom");
+    for (int frame = 0; frame < 200 && zoom->GetVisibility() != SurfaceVisibility::kShown; ++frame) {
+        Advance(30);
+        container.Update();
+    }
+    ASSERT_EQ(zoom->GetVisibility(), SurfaceVisibility::kShown);
+    ASSERT_EQ(container.GetSurfaceByType(ContainerSurfaceType::kZoomin), zoom);
+    const boost::shared_ptr<PressNotingHud> hud =
+        container.GetSurface<PressNotingHud>(ContainerSurfaceType::kHud);
+    ASSERT_TRUE(hud);
+    container.DispatchMouseDown(KS50::TPoint(302, 641));
+    EXPECT_EQ(hud->presses, surface_test::Lines{"free"});
 }
 
 }  // namespace

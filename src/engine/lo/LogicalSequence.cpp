@@ -69,7 +69,7 @@ void ForEachHandler(SurfaceContainer& container, Sequence* sequence, F&& with) {
                                                 sequence, &Sequence::OnExtendedMouseEvent));
 }
 
-typedef ParametricHandler<Sequence, boost::shared_ptr<InventoryEntry>> EntryHandler;
+typedef ParametricHandler<Sequence, const boost::shared_ptr<InventoryEntry>&> EntryHandler;
 
 SurfaceContainer* GameContainer() {
     GameWindow* window = GetGameWindow();
@@ -321,7 +321,7 @@ void PuzzleLogicalSequence::OnExtendedMouseEvent(const KS50::TPoint& /*point*/, 
         block->OfferToInventory(held, false);
 }
 
-void PuzzleLogicalSequence::OnInventoryEntryClicked(boost::shared_ptr<InventoryEntry> entry) {
+void PuzzleLogicalSequence::OnInventoryEntryClicked(const boost::shared_ptr<InventoryEntry>& entry) {
     if (guiInputLocks > 0) return;
     GameWindow* window = GetGameWindow();
     const bool heldBefore = window && window->GetOverlayImage();

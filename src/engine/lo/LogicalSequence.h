@@ -135,7 +135,7 @@ public:
     // A right click while an item is held puts it back.
     void OnExtendedMouseEvent(const KS50::TPoint& point, uint32_t code);
     // The HUD's inventory entry clicked.
-    void OnInventoryEntryClicked(boost::shared_ptr<InventoryEntry> entry);
+    void OnInventoryEntryClicked(const boost::shared_ptr<InventoryEntry>& entry);
     // The clicked event's handler; the event has no use for the answer.
     void OnItemSetClickedEvent(boost::shared_ptr<BasicSurface> surface, VisualItemSet* set);
 

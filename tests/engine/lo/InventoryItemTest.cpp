@@ -1,10 +1,16 @@
+#include <memory>
 #include <string>
 
 #include "SceneObjectsKit.h"
 #include "engine/lo/LogicalInvenoryItem.h"
 #include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
+#include "engine/visualitem/Image.h"
+#include "engine/visualitem/VisualItem.h"
+#include "engine/visualitem/VisualItemSet.h"
+#include "implementation/surfaces/hud/InventoryContainerHudDrawer.h"
 #include "implementation/surfaces/hud/InventoryEntry.h"
+#include "support/StubTexture.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -117,6 +123,37 @@ TEST_F(InventoryItemTest, PiecesFillTheBadgeThenTheItemIsPickedPutBackAndSwapped
     key->GetInventoryEntry()->SetPresentationState(InventoryEntry::kFlying);
     Run("ShowHudEntry('key')");
     EXPECT_EQ(key->GetInventoryEntry()->GetPresentationState(), InventoryEntry::kShown);
+}
+
+// The HUD's real bar, its one slot at (300, 640): a press on the gem's slot
+// reaches the started flow, which puts the gem on the cursor.
+TEST_F(InventoryItemTest, APressOnTheBarsEntryPutsTheItemOnTheCursor) {
+    VisualItemSet slot("hud_rg_caseslot01");
+    VisualItem* item = new VisualItem();
+    item->image.reset(new Image(boost::make_shared<StubTexture>(8, 8)));
+    slot.PutItem(item);
+    slot.SetPosition(KS50::TVec2(300, 640));
+    const boost::shared_ptr<InventoryContainerHudDrawer> bar =
+        boost::make_shared<InventoryContainerHudDrawer>(VisualItemSetList{&slot}, VisualItemSetList{});
+    hud.entryClicked = &bar->entryClickedEvent;
+    // However the test ends, the HUD lets go of the bar's event before the
+    // bar goes, and the slot's picture goes.
+    const std::shared_ptr<void> release(nullptr, [&](void*) {
+        hud.entryClicked = nullptr;
+        slot.DeleteItems();
+    });
+    Items();
+    GameState::Instance().SetCurrentLocation("scene");
+    PuzzleLogicalSequence::GetInstance()->Start();
+    Find("gem_1");
+    LogicalInvenoryItem* gem = Inv("gem");
+    const KS50::TVec2 at = bar->GetEntryPosition(gem->GetInventoryEntry());
+    ASSERT_GE(at.x, 0.0f);
+    log.clear();
+    EXPECT_TRUE(bar->OnMouseDown(KS50::TPoint(int(at.x), int(at.y))));
+    EXPECT_TRUE(Held("gem"));
+    EXPECT_EQ(gem->GetInventoryEntry()->GetPresentationState(), InventoryEntry::kHeld);
+    EXPECT_TRUE(Heard("sound item_pick"));
 }
 
 TEST_F(InventoryItemTest, TheBadgeCountsASearchLineByItsInstances) {

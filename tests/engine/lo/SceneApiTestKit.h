@@ -69,10 +69,13 @@ public:
     void SetScrollingPuzzleCounter(int32_t value) override {
         Note("scrolling counter " + std::to_string(value));
     }
+    lantern_works::SubscriberList* GetInventoryEntryClickedEvent() override { return entryClicked; }
     void Note(const std::string& line) { log->push_back(line); }
 
     Lines* log;
     uint32_t mode = 1;
+    // The inventory bar's entry-clicked event, when a test hands one.
+    lantern_works::SubscriberList* entryClicked = nullptr;
 };
 
 // Makers that answer fixed-size contents (or none) and note what they made.
