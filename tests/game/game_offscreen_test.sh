@@ -110,6 +110,9 @@
 #          close-up.
 # diary:   in the room (cheat_sample_room) the HUD's diary button opens the notebook, whose first visit
 #          shows the "diary" info window; its Close leaves the notebook, and the visit is kept.
+# jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
+#          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
+#          done (5000), and the way back follows; the engine logs no error.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -843,6 +846,21 @@ case "$CHECK" in
     in_order diary '^exchanged notebook$' "^screenshot $SHOT\$" '^visited .*diary' '^shutdown$'
     # The window's Close button on its frame.
     [ "$(pixel 470 477)" = "90 60 30" ] || fail "diary: no info window's Close at (470, 477): $(pixel 470 477)"
+    ;;
+  jewelwin)
+    # The shop's close button (512, 610); the board is played from step 4, held or not, until it is won.
+    run_game jewelwin --seconds=300 --seed=7 --fixed-step --hold=1:dialogue --click=2:512:610 --hold=3:-dialogue \
+      --jewels=4 "--hold=5:=GetLOState('jb_sample_minigame') == 5000" --inject-close=6 --click=26:412:464 \
+      cheat_jb_sample
+    expect_exit 0 jewelwin
+    in_order jewelwin '^dialog upgrades$' '^jewels move [0-9],[0-9] to [0-9],[0-9] score ' \
+      '^jewels won after [0-9]+ moves, [0-9]+ ms, jb_sample_minigame 5000$' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelwin: no way back in the log"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "jewelwin: the engine logged an error"
+    # Won by the board's own clock well inside its 90 s, and only once.
+    won_ms="$(sed -n 's/^jewels won after [0-9]* moves, \([0-9]*\) ms, .*/\1/p' "$LOG")"
+    [ "$won_ms" -lt 90000 ] || fail "jewelwin: won after $won_ms ms of the board's time"
+    [ "$(grep -c '^jewels won' "$LOG")" = 1 ] || fail "jewelwin: not won exactly once"
     ;;
   *)
     fail "unknown check $CHECK"
