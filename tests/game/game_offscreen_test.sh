@@ -857,7 +857,7 @@ case "$CHECK" in
       '^jewels won after [0-9]+ moves, [0-9]+ ms, jb_sample_minigame 5000$' '^shutdown$'
     grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelwin: no way back in the log"
     ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "jewelwin: the engine logged an error"
-    # Won by the board's own clock well inside its 90 s, and only once.
+    # Won by the board's own clock well inside its 150 s (under 90 s), and only once.
     won_ms="$(sed -n 's/^jewels won after [0-9]* moves, \([0-9]*\) ms, .*/\1/p' "$LOG")"
     [ "$won_ms" -lt 90000 ] || fail "jewelwin: won after $won_ms ms of the board's time"
     [ "$(grep -c '^jewels won' "$LOG")" = 1 ] || fail "jewelwin: not won exactly once"

@@ -1389,11 +1389,12 @@ BonusRound gBonuses;
 // takes input, the move that looks best on the board's own model is dragged
 // as a player drags it: pressed on the first jewel, moved over to the second
 // cell in the replay's steps, let go, an update each. Swaps that make a group
-// come first, scored by what their groups would do (cells turned gold, ice
-// melted, rock broken), then by the cells not yet gold that a swap could
-// reach once the jewels above have fallen, then by how near the groups lie to
-// those cells. A step into an empty slot only when no swap is left, and never
-// up, where the fall would bring the jewel straight back. Lines:
+// are scored by what their groups would do (cells turned gold, ice melted,
+// rock broken, specials that fall off the board), then by the cells not yet
+// gold that a swap could reach once the jewels above have fallen, then by how
+// near the groups lie to those cells. A step into an empty slot is taken when
+// it fills a slot no fall reaches, or when no swap is left; never up, where
+// the fall would bring the jewel straight back. Lines:
 //   jewels move <row>,<column> to <row>,<column> score <n>
 //   jewels won after <moves> moves, <board's clock> ms, <item> <state>
 struct JewelRound {
@@ -1410,6 +1411,8 @@ struct JewelRound {
     std::array<int, 2> from{{0, 0}}, to{{0, 0}};
     // Updates to let pass before the next look at a board without a move.
     int idle = 0;
+    static const int kUsefulStep = 500;
+    static const long long kAboveLastResort = 1000000000LL;
 
     static bool Unfinished(const JewelCell& cell) { return cell.kind == 2 && (!cell.gold || cell.iced); }
     static std::array<Cell, 4> Neighbours(const Cell& at) {
@@ -1447,11 +1450,22 @@ struct JewelRound {
         probe.scored.clear();
         return gain;
     }
-    // The cells not yet gold (or iced) that some swap would reach after the
-    // fall, the new jewels not known yet.
-    static int Reachable(Rules probe) {
-        for (const Cell& cell : probe.FindDropOuts()) probe.At(cell).jewel = Rules::kNoJewel;
-        probe.Fall(false);
+    // The specials the fall after the groups takes off the board: the fall
+    // runs in the probe, the new jewels not known yet.
+    static int FallAndDropOut(Rules& probe) {
+        int left = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Cell& cell : probe.FindDropOuts()) {
+                probe.At(cell).jewel = Rules::kNoJewel;
+                ++left;
+            }
+            probe.Fall(false);
+        }
+        return left;
+    }
+    // The cells not yet gold (or iced) that some swap on the fallen board
+    // would reach.
+    static int Reachable(Rules& probe) {
         std::vector<bool> reached(size_t(probe.Rows() * probe.Columns()), false);
         for (int32_t row = 0; row < probe.Rows(); ++row) {
             for (int32_t column = 0; column < probe.Columns(); ++column) {
@@ -1495,16 +1509,22 @@ struct JewelRound {
         std::vector<Cell> emptied;
         const int gain = Resolve(probe, a, b, emptied);
         if (gain < 0) return -1;
-        return (gain * 10 + Reachable(probe) * 10) * 100 + 99 - Distance(rules, emptied);
+        // A special that stays takes a cell no line can use: its leaving
+        // counts for a third of a cell.
+        const int left = FallAndDropOut(probe);
+        return (gain * 10 + left * 30 + Reachable(probe) * 10) * 100 + 99 - Distance(rules, emptied);
     }
-    // A step of the cell's jewel into an empty neighbour beside or below:
-    // worth more into a slot not yet gold.
+    // A step of the cell's jewel into an empty neighbour beside or below (a
+    // step up falls straight back): from a gold cell into a slot not yet gold
+    // it fills a cell that no fall reaches, and counts above a swap that does
+    // nothing useful; any other step is a last resort.
     static int StepScore(const Rules& rules, const Cell& a, const Cell& b) {
         if (b.row < a.row) return -1;
         const JewelCell& from = rules.At(a);
         const JewelCell& into = rules.At(b);
         if (from.jewel == Rules::kNoJewel || from.iced || from.buried) return -1;
         if (!Rules::IsEmptySlot(into) || into.iced || into.buried) return -1;
+        if (Unfinished(into) && !Unfinished(from)) return kUsefulStep;
         return Unfinished(into) ? 2 : 1;
     }
     void Run() {
@@ -1529,8 +1549,7 @@ struct JewelRound {
         }
         const Rules& rules = board->GetRules();
         Cell bestA, bestB;
-        int best = -1;
-        bool swap = false;
+        long long best = -1;
         // Rows from the bottom: among equal moves the lower one stirs more
         // of the board.
         for (int32_t row = rules.Rows() - 1; row >= 0; --row) {
@@ -1540,14 +1559,11 @@ struct JewelRound {
                 for (const Cell& other : Neighbours(a)) {
                     if (!rules.OnBoard(other.row, other.column)) continue;
                     int score = SwapScore(rules, a, other);
-                    const bool isSwap = score >= 0;
-                    if (!isSwap) {
-                        if (swap) continue;
-                        score = StepScore(rules, a, other);
-                    }
-                    if (score < 0 || (isSwap == swap && score <= best)) continue;
-                    best = score;
-                    swap = isSwap;
+                    const bool lastResort = score < 0 && (score = StepScore(rules, a, other)) < kUsefulStep;
+                    if (score < 0) continue;
+                    const long long rank = score + (lastResort ? 0 : kAboveLastResort);
+                    if (rank <= best) continue;
+                    best = rank;
                     bestA = a;
                     bestB = other;
                 }
@@ -1558,7 +1574,8 @@ struct JewelRound {
             return;
         }
         ++moves;
-        Line("jewels move %d,%d to %d,%d score %d", bestA.row, bestA.column, bestB.row, bestB.column, best);
+        Line("jewels move %d,%d to %d,%d score %lld", bestA.row, bestA.column, bestB.row, bestB.column,
+             best % kAboveLastResort);
         const KS50::TVec2 a = board->Board(bestA.row, bestA.column).picture->GetCenter();
         const KS50::TVec2 b = board->Board(bestB.row, bestB.column).picture->GetCenter();
         from = {{int(a.x), int(a.y)}};

@@ -46,7 +46,9 @@ return {
             { jewel_id = 0, jewel_name = "ice" },
             { jewel_id = 1, jewel_name = "rock" },
         },
-        board_time = 90000,
+        -- Two and a half minutes: a first round on a board with rock and a
+        -- gap takes a while.
+        board_time = 150000,
     },
     jewel_table_animations = animations,
 }
