@@ -118,8 +118,8 @@
 //   (--seed=N also seeds the platform's, the particles' and the C library's generators)
 //   --jewels=N           from the Nth step (held steps too), plays the jewel board with real drags whenever
 //                        it takes input, until it is won: the swap whose groups turn the most cells gold
-//                        (melt ice, break rock), a step into an empty slot only when no swap is left
-//                        ("jewels" lines)
+//                        (melt ice, break rock), a step into an empty slot that no fall fills, any other
+//                        step only when no swap is left and never up ("jewels" lines)
 
 #include <array>
 #include <boost/make_shared.hpp>
