@@ -113,6 +113,9 @@
 # zoomgem: the doors' road with the real HUD: in the hall's close-up the pointer on the HUD's strip
 #          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
 #          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket.
+# jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
+#          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
+#          done (5000), and the way back follows; the engine logs no error.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -879,6 +882,21 @@ case "$CHECK" in
     SHOT="$placed"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
+    ;;
+  jewelwin)
+    # The shop's close button (512, 610); the board is played from step 4, held or not, until it is won.
+    run_game jewelwin --seconds=300 --seed=7 --fixed-step --hold=1:dialogue --click=2:512:610 --hold=3:-dialogue \
+      --jewels=4 "--hold=5:=GetLOState('jb_sample_minigame') == 5000" --inject-close=6 --click=26:412:464 \
+      cheat_jb_sample
+    expect_exit 0 jewelwin
+    in_order jewelwin '^dialog upgrades$' '^jewels move [0-9],[0-9] to [0-9],[0-9] score ' \
+      '^jewels won after [0-9]+ moves, [0-9]+ ms, jb_sample_minigame 5000$' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelwin: no way back in the log"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "jewelwin: the engine logged an error"
+    # Won by the board's own clock well inside its 150 s (under 90 s), and only once.
+    won_ms="$(sed -n 's/^jewels won after [0-9]* moves, \([0-9]*\) ms, .*/\1/p' "$LOG")"
+    [ "$won_ms" -lt 90000 ] || fail "jewelwin: won after $won_ms ms of the board's time"
+    [ "$(grep -c '^jewels won' "$LOG")" = 1 ] || fail "jewelwin: not won exactly once"
     ;;
   *)
     fail "unknown check $CHECK"

@@ -51,6 +51,8 @@
 //   shot <file> | replay done | replay failed: line <n>: <why>   the replay's progress (--replay)
 //   frame times per screen ...                at the end: frames, mean, 95th percentile and worst of
 //                                             each screen's update-plus-draw wall time
+//   jewels move <r>,<c> to <r>,<c> score <n>  the jewel board's move (--jewels), and once it is won:
+//   jewels won after <moves> moves, <board's clock> ms, <item> <state>
 //
 // Options (the others are left to the game's command line):
 //   --seconds=S          quit once S seconds have passed (measured by the updates)
@@ -116,6 +118,10 @@
 //   --shots=DIR          where the script's shots and the frame-time table (frame-times.txt) go
 //   --fixed-step         the host's clock moves 1/60 s an update and frames follow each other at once
 //   (--seed=N also seeds the platform's, the particles' and the C library's generators)
+//   --jewels=N           from the Nth step (held steps too), plays the jewel board with real drags whenever
+//                        it takes input, until it is won: the swap whose groups turn the most cells gold
+//                        (melt ice, break rock), a step into an empty slot that no fall fills, any other
+//                        step only when no swap is left and never up ("jewels" lines)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -234,6 +240,7 @@ struct Options {
     // Step, file.
     std::pair<long, std::string> bonuses{-1, std::string()};
     KS50::TReplayDriver::TOptions replay;
+    long jewels = -1;
 };
 
 Options gOptions;
@@ -343,6 +350,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.replay.shotsFolder = value;
         else if (Option(argv[i], "--fixed-step", &value))
             gOptions.replay.fixedStep = true;
+        else if (Option(argv[i], "--jewels", &value))
+            gOptions.jewels = std::atol(value);
     }
 }
 
@@ -1384,6 +1393,220 @@ struct BonusRound {
 
 BonusRound gBonuses;
 
+// The jewel board played with real drags (--jewels=N): whenever the board
+// takes input, the move that looks best on the board's own model is dragged
+// as a player drags it: pressed on the first jewel, moved over to the second
+// cell in the replay's steps, let go, an update each. Swaps that make a group
+// are scored by what their groups would do (cells turned gold, ice melted,
+// rock broken, specials that fall off the board), then by the cells not yet
+// gold that a swap could reach once the jewels above have fallen, then by how
+// near the groups lie to those cells. A step into an empty slot is taken when
+// it fills a slot no fall reaches, or when no swap is left; never up, where
+// the fall would bring the jewel straight back. Lines:
+//   jewels move <row>,<column> to <row>,<column> score <n>
+//   jewels won after <moves> moves, <board's clock> ms, <item> <state>
+struct JewelRound {
+    typedef lantern_works::BoardCell Cell;
+    typedef lantern_works::JewelRules Rules;
+    typedef lantern_works::JewelCell JewelCell;
+
+    // The replay's drag: a press, this many moves between, a release.
+    static const int kDragMoves = 4;
+    bool done = false;
+    int moves = 0;
+    // The drag under way: its phase (-1 none) and its ends.
+    int phase = -1;
+    std::array<int, 2> from{{0, 0}}, to{{0, 0}};
+    // Updates to let pass before the next look at a board without a move.
+    int idle = 0;
+    static const int kUsefulStep = 500;
+    static const long long kAboveLastResort = 1000000000LL;
+
+    static bool Unfinished(const JewelCell& cell) { return cell.kind == 2 && (!cell.gold || cell.iced); }
+    static std::array<Cell, 4> Neighbours(const Cell& at) {
+        return {{{at.row + 1, at.column},
+                 {at.row - 1, at.column},
+                 {at.row, at.column + 1},
+                 {at.row, at.column - 1}}};
+    }
+    // Resolves the swap's groups as the board does (the swapped cell's group,
+    // then the largest until none is left): what they do (10 a cell turned
+    // gold, 30 ice melted, 5 rock broken), and the cells they emptied. -1
+    // when the swap makes no group.
+    static int Resolve(Rules& probe, const Cell& a, const Cell& b, std::vector<Cell>& emptied) {
+        if (probe.TrySwap(a, b, false, false) != Rules::kSwap) return -1;
+        probe.SwapJewels(a, b);
+        int gain = 0;
+        for (int round = 0; round < 20; ++round) {
+            probe.group.clear();
+            if (probe.swapOrigin.IsSet()) {
+                probe.FindMatchesAt(probe.swapOrigin.row, probe.swapOrigin.column, true, false);
+                probe.IsResultGroup();
+            } else if (!probe.FindLargestGroup()) {
+                break;
+            }
+            probe.swapOrigin = Cell();
+            for (const lantern_works::CellOutcome& outcome : probe.ProcessGroup()) {
+                JewelCell& cell = probe.At(outcome.cell);
+                if (outcome.action == lantern_works::CellOutcome::kBreakCover) gain += outcome.iced ? 30 : 5;
+                if (outcome.scored && cell.kind == 2 && !cell.gold) gain += 10;
+                cell.gold = cell.gold || outcome.scored;
+                if (outcome.action != lantern_works::CellOutcome::kBreakCover)
+                    emptied.push_back(outcome.cell);
+            }
+        }
+        probe.scored.clear();
+        return gain;
+    }
+    // The specials the fall after the groups takes off the board: the fall
+    // runs in the probe, the new jewels not known yet.
+    static int FallAndDropOut(Rules& probe) {
+        int left = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Cell& cell : probe.FindDropOuts()) {
+                probe.At(cell).jewel = Rules::kNoJewel;
+                ++left;
+            }
+            probe.Fall(false);
+        }
+        return left;
+    }
+    // The cells not yet gold (or iced) that some swap on the fallen board
+    // would reach.
+    static int Reachable(Rules& probe) {
+        std::vector<bool> reached(size_t(probe.Rows() * probe.Columns()), false);
+        for (int32_t row = 0; row < probe.Rows(); ++row) {
+            for (int32_t column = 0; column < probe.Columns(); ++column) {
+                const Cell a{row, column};
+                if (!probe.IsPlayable(row, column) || probe.At(a).jewel == Rules::kNoJewel) continue;
+                // Each pair once: below and right.
+                for (const Cell& other : {Cell{row + 1, column}, Cell{row, column + 1}}) {
+                    if (!probe.OnBoard(other.row, other.column) || probe.At(other).jewel == Rules::kNoJewel ||
+                        probe.TrySwap(a, other, false, false) != Rules::kSwap)
+                        continue;
+                    probe.swapOrigin = Cell();
+                    probe.SwapJewels(a, other);
+                    for (const Cell& at : {a, other}) {
+                        probe.group.clear();
+                        probe.FindMatchesAt(at.row, at.column, true, false);
+                        for (const Cell& cell : probe.group)
+                            if (Unfinished(probe.At(cell)))
+                                reached[size_t(cell.row * probe.Columns() + cell.column)] = true;
+                    }
+                    probe.group.clear();
+                    probe.SwapJewels(a, other);
+                }
+            }
+        }
+        int count = 0;
+        for (const bool cell : reached) count += cell ? 1 : 0;
+        return count;
+    }
+    // How far the emptied cells lie from the nearest unfinished cell.
+    static int Distance(const Rules& rules, const std::vector<Cell>& emptied) {
+        int best = 99;
+        for (int32_t row = 0; row < rules.Rows(); ++row)
+            for (int32_t column = 0; column < rules.Columns(); ++column)
+                if (Unfinished(rules.At(row, column)))
+                    for (const Cell& cell : emptied)
+                        best = std::min(best, std::abs(cell.row - row) + std::abs(cell.column - column));
+        return best;
+    }
+    static int SwapScore(const Rules& rules, const Cell& a, const Cell& b) {
+        Rules probe = rules;
+        std::vector<Cell> emptied;
+        const int gain = Resolve(probe, a, b, emptied);
+        if (gain < 0) return -1;
+        // A special that stays takes a cell no line can use: its leaving
+        // counts for a third of a cell.
+        const int left = FallAndDropOut(probe);
+        return (gain * 10 + left * 30 + Reachable(probe) * 10) * 100 + 99 - Distance(rules, emptied);
+    }
+    // A step of the cell's jewel into an empty neighbour beside or below (a
+    // step up falls straight back): from a gold cell into a slot not yet gold
+    // it fills a cell that no fall reaches, and counts above a swap that does
+    // nothing useful; any other step is a last resort.
+    static int StepScore(const Rules& rules, const Cell& a, const Cell& b) {
+        if (b.row < a.row) return -1;
+        const JewelCell& from = rules.At(a);
+        const JewelCell& into = rules.At(b);
+        if (from.jewel == Rules::kNoJewel || from.iced || from.buried) return -1;
+        if (!Rules::IsEmptySlot(into) || into.iced || into.buried) return -1;
+        if (Unfinished(into) && !Unfinished(from)) return kUsefulStep;
+        return Unfinished(into) ? 2 : 1;
+    }
+    void Run() {
+        const boost::shared_ptr<lantern_works::JBSurface> board = SceneAs<lantern_works::JBSurface>();
+        if (done || !board) return;
+        if (phase >= 0) return Drag();
+        if (board->IsWon()) {
+            lantern_works::ScriptHelper* helper = lantern_works::ScriptHelper::Current();
+            const KS50::str item = board->GetName() + "_minigame";
+            Line("jewels won after %d moves, %u ms, %s %u", moves,
+                 board->GetClock() ? unsigned(board->GetClock()->GetTime()) : 0u, item.c_str(),
+                 helper ? helper->GetLOState(item) : 0u);
+            done = true;
+            return;
+        }
+        if (board->GetState() != lantern_works::JBSurface::kPlaying || board->IsInputBlocked() ||
+            board->IsBoardPaused() || DialogueVisibility() != lantern_works::SurfaceVisibility::kHidden)
+            return;
+        if (idle > 0) {
+            --idle;
+            return;
+        }
+        const Rules& rules = board->GetRules();
+        Cell bestA, bestB;
+        long long best = -1;
+        // Rows from the bottom: among equal moves the lower one stirs more
+        // of the board.
+        for (int32_t row = rules.Rows() - 1; row >= 0; --row) {
+            for (int32_t column = 0; column < rules.Columns(); ++column) {
+                if (!rules.IsPlayable(row, column)) continue;
+                const Cell a{row, column};
+                for (const Cell& other : Neighbours(a)) {
+                    if (!rules.OnBoard(other.row, other.column)) continue;
+                    int score = SwapScore(rules, a, other);
+                    const bool lastResort = score < 0 && (score = StepScore(rules, a, other)) < kUsefulStep;
+                    if (score < 0) continue;
+                    const long long rank = score + (lastResort ? 0 : kAboveLastResort);
+                    if (rank <= best) continue;
+                    best = rank;
+                    bestA = a;
+                    bestB = other;
+                }
+            }
+        }
+        if (best < 0) {
+            idle = 10;
+            return;
+        }
+        ++moves;
+        Line("jewels move %d,%d to %d,%d score %lld", bestA.row, bestA.column, bestB.row, bestB.column,
+             best % kAboveLastResort);
+        const KS50::TVec2 a = board->Board(bestA.row, bestA.column).picture->GetCenter();
+        const KS50::TVec2 b = board->Board(bestB.row, bestB.column).picture->GetCenter();
+        from = {{int(a.x), int(a.y)}};
+        to = {{int(b.x), int(b.y)}};
+        phase = 0;
+        Drag();
+    }
+    void Drag() {
+        const int step = phase++;
+        if (step == 0) {
+            PostButton(from[0], from[1], {SDL_MOUSEBUTTONDOWN});
+        } else if (step <= kDragMoves) {
+            PostMove(from[0] + (to[0] - from[0]) * step / (kDragMoves + 1),
+                     from[1] + (to[1] - from[1]) * step / (kDragMoves + 1));
+        } else {
+            PostButton(to[0], to[1], {SDL_MOUSEBUTTONUP});
+            phase = -1;
+        }
+    }
+};
+
+JewelRound gJewels;
+
 // Whether the step just taken waits for its screen.
 bool Held() {
     for (const std::pair<long, std::string>& hold : gOptions.holds) {
@@ -1467,6 +1690,8 @@ void CheckUpdate(float elapsed) {
         ++gStep;
         RunSteps();
     }
+    // Held steps do not stop the board's play.
+    if (gOptions.jewels >= 0 && gStep >= gOptions.jewels) gJewels.Run();
     if (gCloseAt >= 0 && gUpdates == gCloseAt) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
     if (gCloseAt >= 0 && gUpdates == gCloseAt + 20) PostClick(412, 464);
     ReportHud();

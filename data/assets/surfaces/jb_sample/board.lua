@@ -18,31 +18,37 @@ end
 return {
     jb_table = {
         -- 0 outside, 1 gap, 2 tile; 12 iced, 22 under rock, 102 a marked tile.
+        -- No ice here: only fire melts it, and no new jewel falls below it,
+        -- so a round of this small board could stall before its end.
         board_definition = {
             { 0, 2, 2, 2, 2, 2, 0 },
-            { 2, 2, 12, 2, 2, 2, 2 },
+            { 2, 2, 2, 2, 2, 2, 2 },
             { 2, 2, 2, 1, 2, 22, 2 },
-            { 2, 22, 2, 2, 2, 12, 2 },
+            { 2, 22, 2, 2, 2, 2, 2 },
             { 2, 2, 2, 2, 102, 2, 2 },
             { 0, 2, 2, 2, 2, 2, 0 },
         },
+        -- Specials come seldom: each one that stays takes a cell no line
+        -- can use.
         weights_table = {
             { jewel_name = "ruby", jewel_weight = 1 },
             { jewel_name = "emerald", jewel_weight = 1 },
             { jewel_name = "sapphire", jewel_weight = 1 },
             { jewel_name = "topaz", jewel_weight = 1 },
-            { jewel_name = "gold", jewel_weight = 0.2, special_power = 1, limit = 3 },
-            { jewel_name = "time", jewel_weight = 0.2, special_power = 2, limit = 2, bonus = 3000 },
+            { jewel_name = "gold", jewel_weight = 0.1, special_power = 1, limit = 3 },
+            { jewel_name = "time", jewel_weight = 0.1, special_power = 2, limit = 2, bonus = 3000 },
             { jewel_name = "fire", jewel_weight = 0.1, special_power = 3, limit = 1 },
-            { jewel_name = "blackpearl", jewel_weight = 0.1, special_power = 4, limit = 1 },
-            { jewel_name = "whitepearl", jewel_weight = 0.1, special_power = 5, limit = 1 },
-            { jewel_name = "beetle", jewel_weight = 0.1, special_power = 6, limit = 1 },
+            { jewel_name = "blackpearl", jewel_weight = 0.05, special_power = 4, limit = 1 },
+            { jewel_name = "whitepearl", jewel_weight = 0.05, special_power = 5, limit = 1 },
+            { jewel_name = "beetle", jewel_weight = 0.05, special_power = 6, limit = 1 },
         },
         obscurers_table = {
             { jewel_id = 0, jewel_name = "ice" },
             { jewel_id = 1, jewel_name = "rock" },
         },
-        board_time = 90000,
+        -- Two and a half minutes: a first round on a board with rock and a
+        -- gap takes a while.
+        board_time = 150000,
     },
     jewel_table_animations = animations,
 }

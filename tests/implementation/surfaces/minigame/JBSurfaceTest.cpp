@@ -128,7 +128,7 @@ TEST_F(JBSurfaceTest, TheSampleBoardLoadsThroughTheFactory) {
 }
 
 TEST_F(JBSurfaceTest, BrokenTablesAreFatal) {
-    const std::string good = surface_test::DataFile("surfaces/jb_sample/board.lua");
+    const std::string good = jewel_test::IcedBoardTable();
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         const size_t at = text.find(from);
@@ -200,7 +200,7 @@ TEST_F(JBSurfaceTest, BrokenTablesAreFatal) {
 }
 
 TEST_F(JBSurfaceTest, AJewelWithoutAnExplosionIsFatalWhenItExplodes) {
-    std::string board = surface_test::DataFile("surfaces/jb_sample/board.lua");
+    std::string board = jewel_test::IcedBoardTable();
     const std::string line = "animations[#animations + 1] = frames(name, \"explode\", 2, 5, 10, 400)";
     board.replace(board.find(line), line.size(), "if name ~= \"emerald\" then " + line + " end");
     game_test::ServeFile("surfaces/jb_sample/board.lua", board);
@@ -537,7 +537,7 @@ TEST_F(JBSurfaceTest, HoverStopsAtTheBoardsEdges) {
 }
 
 TEST_F(JBSurfaceTest, DefaultsAndTheJewelsOwners) {
-    std::string board = surface_test::DataFile("surfaces/jb_sample/board.lua");
+    std::string board = jewel_test::IcedBoardTable();
     board.replace(board.find("board_time = 90000,"), 19, "cutscene_on_end = \"map\",");
     game_test::ServeFile("surfaces/jb_sample/board.lua", board);
     const boost::shared_ptr<JBSurface> jb = LoadBoard();

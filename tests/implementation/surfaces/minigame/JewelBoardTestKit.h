@@ -23,6 +23,10 @@ namespace jewel_test {
 
 typedef minigame_test::Lines Lines;
 
+// The sample board's table with ice at (1, 2) and (3, 5), which the sample
+// itself leaves out so that a round can be finished without fire.
+inline std::string IcedBoardTable() { return game_test::ReadFixture(KS50_TEST_DIR "/fixtures/iced_board.lua"); }
+
 // The sample's shape (outside corners, a gap at (2, 3)) filled with no line.
 inline const Grid kNoLine = {
     "-ABCDA-",  //
@@ -38,6 +42,7 @@ protected:
     void SetUp() override {
         minigame_test::MiniGameTest::SetUp();
         dialog_test::ServeDataFolder("surfaces/jb_sample");
+        game_test::ServeFile("surfaces/jb_sample/board.lua", IcedBoardTable());
         dialog_test::ServeDataFolder("icons/jewels");
         // The board's own dialogs read their folders when it is built.
         dialog_test::ServeDataFolder("dialog/specializations");
