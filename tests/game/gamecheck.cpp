@@ -423,6 +423,8 @@ void PostText(const std::string& text) {
 
 void PostKey(SDL_Keycode code) { KS50::TReplayDriver::PostKey(code); }
 
+void ReportLayers(lantern_works::SurfaceContainer& container);
+
 // Logs what a player would see change: the top modal window, the main menu's
 // version and profiles lines, the map's markers.
 struct ScreenReports {
@@ -473,7 +475,10 @@ struct ScreenReports {
         if (screen)
             state = std::to_string(int(screen->GetVisibility())) + " " + (screen->IsActive() ? "1" : "0") +
                     " " + (screen->IsPaused() ? "1" : "0") + " " + (screen->IsClosing() ? "1" : "0");
-        if (state != pause) Line("pause %s", (pause = state).c_str());
+        if (state == pause) return;
+        // The pause window shows its screen as it comes.
+        if (screen && pause == "-") ReportLayers(window->GetContainer());
+        Line("pause %s", (pause = state).c_str());
     }
     void ReportMap(lantern_works::MapSurface& map) {
         std::string names;
@@ -484,6 +489,24 @@ struct ScreenReports {
 
 ScreenReports gScreenReports;
 void PostClick(int x, int y) { PostButton(x, y, {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}); }
+
+// "screen NAME" for a surface that came in, and for the surfaces it brings
+// under and over it (named by their folder).
+void ReportScreen(const lantern_works::BasicSurface::Ptr& surface) {
+    Line("screen %s", surface->GetName().c_str());
+    for (const lantern_works::BasicSurface::Ptr& part : {surface->GetUnderSurface(), surface->GetOverSurface()}) {
+        if (!part) continue;
+        std::string root = part->GetSurfaceRoot().c_str();
+        while (!root.empty() && root.back() == '/') root.pop_back();
+        Line("screen %s", root.substr(root.find_last_of('/') + 1).c_str());
+    }
+}
+
+// Every layer's surface of a window's container, as the window opens.
+void ReportLayers(lantern_works::SurfaceContainer& container) {
+    for (const lantern_works::SurfacePair& pair : container.GetPairs())
+        if (pair.surface) ReportScreen(pair.surface);
+}
 
 // Logs the set reports of the game window's container.
 struct SetReports {
@@ -500,13 +523,12 @@ struct SetReports {
         lantern_works::Subscribe(
             container.GetSurfaceExchangedEvent(),
             new lantern_works::ParametricHandler<SetReports, Ptr>(this, &SetReports::Exchanged));
-        // The screen the window came with, exchanged before it was followed or never.
-        if (const Ptr scene = container.GetSurfaceByType(lantern_works::ContainerSurfaceType::kScene, true))
-            Line("screen %s", scene->GetName().c_str());
+        // The screens the window came with, exchanged before it was followed or never.
+        ReportLayers(container);
     }
     void Exchanged(Ptr surface) {
         gLastScreen = surface->GetName().c_str();
-        Line("screen %s", surface->GetName().c_str());
+        ReportScreen(surface);
         const lantern_works::ZoomInTransition* zoom =
             dynamic_cast<const lantern_works::ZoomInTransition*>(surface->GetAppearTransition());
         if (!zoom) {
