@@ -443,7 +443,9 @@ case "$CHECK" in
       '^exchanged sample_zoom zoom ' '^sound item_pick$' '^inventory sample_gem:1/1:1$' \
       '^sound default_Placedon$' '^set clicked zoom_pr_socket$' '^inventory$' "^screenshot $SHOT\$" \
       '^socket 2 gem 1000 key 1000$' '^shutdown$'
-    [ "$(grep -c '^exchanged' "$LOG")" = 2 ] || fail "doors: a screen changed that should have stayed"
+    # The start screen's own exchange shows when it comes in after the window is followed (a slow start).
+    [ "$(grep '^exchanged' "$LOG" | grep -vc '^exchanged sample_room$')" = 2 ] ||
+      fail "doors: a screen changed that should have stayed"
     [ "$(grep -c '^Clicked on room_pr_door$' "$ERR")" = 2 ] || fail "doors: the room's door did not take both clicks"
     grep -q '^Clicked on hall_pr_door_map$' "$ERR" || fail "doors: the door to the map did not take its click"
     ! grep -q '^Clicked on hall_pr_painting$' "$ERR" || fail "doors: the painting took a click"
@@ -645,7 +647,7 @@ case "$CHECK" in
     # evaluation's Continue (382, 536) jumps to the bill and pays; the tally follows, clicks skip
     # its lines, and its Close (512, 584) ends the chapter, which a second run reads back.
     rm -f "$SHOT"
-    run_game scrolling --seconds=230 --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
+    run_game scrolling --seconds=230 --fixed-step --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
       --hold=100:-dialogue --hold=110:scrolling --step-shot=111:"$HOST_TMP/run.ppm" --click=112:44:354 \
       --click=116:128:354 --click=120:212:354 --time-up=130 --hold=140:dialogue --click=150:382:536 \
       --step-shot=152:"$HOST_TMP/bill.ppm" --hold=160:-dialogue --hold=170:dialogue --click=175:512:384 \
