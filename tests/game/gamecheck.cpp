@@ -1432,8 +1432,6 @@ struct JewelRound {
     typedef lantern_works::JewelRules Rules;
     typedef lantern_works::JewelCell JewelCell;
 
-    // The replay's drag: a press, this many moves between, a release.
-    static const int kDragMoves = 4;
     bool done = false;
     int moves = 0;
     // The drag under way: its phase (-1 none) and its ends.
@@ -1613,17 +1611,9 @@ struct JewelRound {
         phase = 0;
         Drag();
     }
+    // The replay's own drag, one phase an update.
     void Drag() {
-        const int step = phase++;
-        if (step == 0) {
-            PostButton(from[0], from[1], {SDL_MOUSEBUTTONDOWN});
-        } else if (step <= kDragMoves) {
-            PostMove(from[0] + (to[0] - from[0]) * step / (kDragMoves + 1),
-                     from[1] + (to[1] - from[1]) * step / (kDragMoves + 1));
-        } else {
-            PostButton(to[0], to[1], {SDL_MOUSEBUTTONUP});
-            phase = -1;
-        }
+        if (KS50::TReplayDriver::PostDragPhase(from[0], from[1], to[0], to[1], phase++)) phase = -1;
     }
 };
 

@@ -211,23 +211,8 @@ bool TReplayDriver::RunStep(const TReplayStep& step) {
             PostButton(step.x1, step.y1, true);
             PostButton(step.x1, step.y1, false);
             return true;
-        case TReplayStep::kDrag: {
-            const int phase = mStepPhase++;
-            if (phase == 0) {
-                PostMove(step.x1, step.y1);
-                PostButton(step.x1, step.y1, true);
-                return false;
-            }
-            const int x = step.x1 + (step.x2 - step.x1) * phase / (kDragMoves + 1);
-            const int y = step.y1 + (step.y2 - step.y1) * phase / (kDragMoves + 1);
-            if (phase <= kDragMoves) {
-                PostMove(x, y);
-                return false;
-            }
-            PostMove(step.x2, step.y2);
-            PostButton(step.x2, step.y2, false);
-            return true;
-        }
+        case TReplayStep::kDrag:
+            return PostDragPhase(step.x1, step.y1, step.x2, step.y2, mStepPhase++);
         case TReplayStep::kKey:
             PostKey(SDL_GetKeyFromName(step.text.c_str()));
             return true;
@@ -345,6 +330,21 @@ void TReplayDriver::PostMove(int x, int y) {
     event.motion.x = x;
     event.motion.y = y;
     SDL_PushEvent(&event);
+}
+
+bool TReplayDriver::PostDragPhase(int x1, int y1, int x2, int y2, int phase) {
+    if (phase == 0) {
+        PostMove(x1, y1);
+        PostButton(x1, y1, true);
+        return false;
+    }
+    if (phase <= kDragMoves) {
+        PostMove(x1 + (x2 - x1) * phase / (kDragMoves + 1), y1 + (y2 - y1) * phase / (kDragMoves + 1));
+        return false;
+    }
+    PostMove(x2, y2);
+    PostButton(x2, y2, false);
+    return true;
 }
 
 void TReplayDriver::PostButton(int x, int y, bool down) {

@@ -59,6 +59,9 @@ public:
     static void PostKey(int32_t keyCode);
     // Each character typed as a keyboard does: its key's press, its text, its key's release.
     static void PostText(const std::string& text);
+    // One update's part of a drag from (x1, y1) to (x2, y2), phase 0 first: a move and the press, a
+    // few moves between, then a move and the release; answers true once it has released.
+    static bool PostDragPhase(int x1, int y1, int x2, int y2, int phase);
 
 private:
     // A key's press, the text it typed (if any) and its release; SDLK_UNKNOWN: the text alone.
