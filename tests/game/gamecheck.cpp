@@ -1136,7 +1136,6 @@ struct BonusRound {
         kEarlyCheck,
         kPlay,
         kArm,
-        kUse,
         kSecond,
         kCheck,
         kDone
