@@ -72,6 +72,11 @@
 //   --model=NAME       set the 1024 x 768 display mode and draw the first model of the model file
 //                      NAME, posed by its first animation, under a fixed perspective (modeldemo.h)
 //   --model-time=S     the time of that pose in seconds (0 by default)
+//   --fullscreen-switch=N  with --windows: the display is asked for full screen at 1024 x 768 in
+//                      init, as the game starts, and again after the Nth update, as Options' box
+//                      does; logs "fullscreen switch <answer> now <full screen>" and the window,
+//                      recolours the screen window, and logs "frame <r g b> <r g b>" (the
+//                      pixels at (50, 50) and (150, 150)) for the next three draws
 //
 // Every event is offered to the debug Lua console first (F4 in cheat mode).
 
@@ -160,6 +165,7 @@ struct TOptions {
     bool mainloop = false;
     const char* model = nullptr;
     double modelTime = 0.0;
+    long fullScreenSwitch = -1;
 };
 
 TOptions gOptions;
@@ -172,6 +178,8 @@ long gUpdatesAtRate = 0;
 bool gProbed = false;
 bool gWindowLogged = false;
 long gDraws = 0;
+// The draw count when the full-screen switch was made; -1 before it.
+long gSwitchedAtDraw = -1;
 boost::shared_ptr<TSurfaceTexture> gDemoTexture;
 boost::shared_ptr<TTexture> gPackPanel;
 boost::shared_ptr<TTexture> gPackLamp;
@@ -252,6 +260,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.hud = value;
         else if (Option(argv[i], "--mainloop", &value))
             gOptions.mainloop = true;
+        else if (Option(argv[i], "--fullscreen-switch", &value))
+            gOptions.fullScreenSwitch = std::atol(value);
     }
 }
 
@@ -385,7 +395,7 @@ public:
 
 void BuildWindows() {
     TPlatform* platform = TPlatform::GetInstance();
-    platform->SetDisplayMode(1024, 768, false, false, 0);
+    platform->SetDisplayMode(1024, 768, gOptions.fullScreenSwitch >= 0, false, 0);
     TWindowManager* manager = TWindowManager::GetInstance();
     TScreen* screen = manager->GetScreen();
     screen->SetColor(TVec4(0.1f, 0.1f, 0.1f, 1.0f));
@@ -398,6 +408,25 @@ void BuildWindows() {
                      true);
     platform->AddTask(new TTeardownWatch());
     Line("windows ready");
+}
+
+// The switch Options' box makes; the screen's new colour must show in the next frames.
+void SwitchToFullScreen() {
+    TPlatform* platform = TPlatform::GetInstance();
+    const bool switched = platform->SetFullScreen(true);
+    Line("fullscreen switch %d now %d", switched ? 1 : 0, platform->IsFullScreen() ? 1 : 0);
+    LogWindow();
+    TWindowManager::GetInstance()->GetScreen()->SetColor(TVec4(0.8f, 0.6f, 0.2f, 1.0f));
+    gSwitchedAtDraw = gDraws;
+}
+
+// Read back from the frame being drawn, rows counted from the top.
+void LogFramePixels() {
+    unsigned char rgba[2][4] = {};
+    const int points[2][2] = {{50, 50}, {150, 150}};
+    for (int i = 0; i < 2; ++i)
+        glReadPixels(points[i][0], 767 - points[i][1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba[i]);
+    Line("frame %d %d %d %d %d %d", rgba[0][0], rgba[0][1], rgba[0][2], rgba[1][0], rgba[1][1], rgba[1][2]);
 }
 
 void DrawText() {
@@ -586,6 +615,7 @@ void OnUpdate(float elapsed) {
     if (gOptions.effects) effects_demo::Update();
     if (gOptions.dialogs) dialogs_demo::Update();
     if (gOptions.hud) hud_demo::Update();
+    if (gUpdates == gOptions.fullScreenSwitch && gOptions.windows) SwitchToFullScreen();
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
@@ -612,6 +642,7 @@ void OnDraw() {
     if (gOptions.hud) hud_demo::Draw();
     if (gOptions.model) model_demo::Draw();
     if (gOptions.screenshot && gDraws == 10) WriteScreenshot(gOptions.screenshot);
+    if (gSwitchedAtDraw >= 0 && gDraws > gSwitchedAtDraw && gDraws <= gSwitchedAtDraw + 3) LogFramePixels();
     if (gOptions.probe && !gProbed) {
         gProbed = true;
         GLint viewport[4] = {0, 0, 1, 1};

@@ -10,7 +10,8 @@ namespace KS50 {
 
 class TTexture;
 
-// The asked-for and the current display mode. -1 sizes mean "not set" (1024 x 768).
+// The asked-for and the current display mode. -1 sizes mean "not set": the
+// game window then has the default size below.
 struct TDisplayModeRecord {
     bool fullScreen = false;
     bool letterbox = false;
@@ -18,6 +19,8 @@ struct TDisplayModeRecord {
     int32_t height = -1;
     int32_t samples = 0;  // multisample samples: 0, 2, 4 or 6
 };
+constexpr int32_t kDefaultModeWidth = 1024;
+constexpr int32_t kDefaultModeHeight = 768;
 
 // One screen mode the display offers.
 struct TDisplayMode {

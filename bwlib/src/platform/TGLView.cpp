@@ -16,8 +16,8 @@ namespace {
 
 TGLView* gInstance = nullptr;
 
-constexpr int kDefaultWidth = 1024;
-constexpr int kDefaultHeight = 768;
+constexpr int kDefaultWidth = kDefaultModeWidth;
+constexpr int kDefaultHeight = kDefaultModeHeight;
 // 32 bits as the engine asks; many drivers offer 24 at most.
 constexpr int kDepthBits[] = {32, 24};
 

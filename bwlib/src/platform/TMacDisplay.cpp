@@ -188,12 +188,6 @@ void TMacDisplay::SetDisplayMode(const TDisplayModeRecord& requested) {
         return;
     }
 
-    if (mode.fullScreen || GetBoolSetting("vsyncwinmode")) {
-        TViewContextScope scope(*view);
-        // Some servers (Xvfb) have no retrace to wait for; frames are paced anyway.
-        SDL_GL_SetSwapInterval(1);
-    }
-
     const int width = mode.width == -1 ? kDefaultWidth : mode.width;
     const int height = mode.height == -1 ? kDefaultHeight : mode.height;
     if (mode.fullScreen) {
@@ -207,6 +201,9 @@ void TMacDisplay::SetDisplayMode(const TDisplayModeRecord& requested) {
 
     {
         TViewContextScope scope(*view);
+        // Only once the mode is taken: a refused one leaves the window as it was.
+        // Some servers (Xvfb) have no retrace to wait for; frames are paced anyway.
+        if (mode.fullScreen || GetBoolSetting("vsyncwinmode")) SDL_GL_SetSwapInterval(1);
         if (view->GetSamples() > 0) {
             glEnable(GL_MULTISAMPLE);
             if (SDL_GL_ExtensionSupported("GL_NV_multisample_filter_hint")) {

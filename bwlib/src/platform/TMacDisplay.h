@@ -18,8 +18,8 @@ class TGLView;
 // mode either way, so the picture is never stretched.
 class TMacDisplay : public TDisplay {
 public:
-    static constexpr int kDefaultWidth = 1024;
-    static constexpr int kDefaultHeight = 768;
+    static constexpr int kDefaultWidth = kDefaultModeWidth;
+    static constexpr int kDefaultHeight = kDefaultModeHeight;
 
     TMacDisplay();
     ~TMacDisplay() override;

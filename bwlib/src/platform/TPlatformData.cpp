@@ -364,8 +364,14 @@ void TPlatformData::SetDisplayMode(int width, int height, bool fullScreen, bool 
 namespace {
 
 // The facade's path also pauses the loader; without a facade the mode goes
-// straight to the display.
-void ApplyDisplayMode(TPlatformData& record, const TDisplayModeRecord& mode) {
+// straight to the display. A mode never set asks for the window's default
+// size: the facade hands the size to the renderer, and -1 x -1 there clips
+// every later draw away, whether or not the display takes the mode.
+void ApplyDisplayMode(TPlatformData& record, TDisplayModeRecord mode) {
+    if (mode.width <= 0 || mode.height <= 0) {
+        mode.width = kDefaultModeWidth;
+        mode.height = kDefaultModeHeight;
+    }
     if (TPlatform* platform = TPlatform::GetInstance()) {
         platform->SetDisplayMode(mode.width, mode.height, mode.fullScreen, mode.letterbox, mode.samples);
     } else {

@@ -10,6 +10,7 @@
 #include "core/assets/TLoader.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
+#include "core/render/TRenderer.h"
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
 #include "platform/TKeyInputView.h"
@@ -154,6 +155,40 @@ TEST_F(DisplayRows, AFullScreenSwitchTheDisplayCannotMakeIsReportedAsRefused) {
     EXPECT_FALSE(platform.SetFullScreen(true));
     EXPECT_EQ(mDisplay.applied.size(), 1u);
     EXPECT_FALSE(platform.IsFullScreen());
+}
+
+// The game's start on a display without its full-screen mode leaves the mode
+// unset; a later switch (Options' box, Alt+Enter) must still give the renderer
+// the window's size, or every draw after it is clipped away.
+TEST_F(DisplayRows, ASwitchFromAModeNeverSetKeepsTheRendererAtTheWindowSize) {
+    const struct {
+        const char* what;
+        bool (TPlatform::*change)(bool);
+        TDisplayModeRecord asked;
+    } cases[] = {
+        {"full screen", &TPlatform::SetFullScreen, {true, false, 1024, 768, 0}},
+        {"letterbox", &TPlatform::SetLetterbox, {false, true, 1024, 768, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlatform& platform = Make();
+        mDisplay.hasFullScreenMode = false;
+        mDisplay.applied.clear();
+        platform.SetDisplayMode(1024, 768, true, false, 0);
+        ASSERT_EQ(mDisplay.current.width, -1);
+
+        (platform.*c.change)(true);
+        ASSERT_EQ(mDisplay.applied.size(), 2u);
+        EXPECT_TRUE(SameMode(mDisplay.applied[1], c.asked));
+        EXPECT_FALSE(platform.IsFullScreen());
+        TRenderer* renderer = TRenderer::GetInstance();
+        EXPECT_EQ(renderer->GetScreenWidth(), 1024);
+        EXPECT_EQ(renderer->GetScreenHeight(), 768);
+        EXPECT_EQ(renderer->GetClipRect(), TRect(0, 0, 1024, 768));
+        delete mFacade;
+        mFacade = nullptr;
+        mDisplay.current = TDisplayModeRecord();
+    }
 }
 
 TEST_F(DisplayRows, SetLetterboxReappliesEvenWhenUnchanged) {
