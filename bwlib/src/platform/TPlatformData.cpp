@@ -154,18 +154,67 @@ std::string DesktopFolder(const std::string& configHome, const std::string& home
 
 // The names become single folder levels: a name that is empty or would climb
 // out of its parent falls back to the default.
-str FolderName(const char* key, const char* defaultName, const char* warning) {
+str FolderName(const char* key, const char* defaultName, const char* warning, bool logged) {
     str name = TPlatform::GetConfig(key, defaultName);
     if (name == defaultName) {
-        LogLine(warning);
+        if (logged) LogLine(warning);
         return name;
     }
     if (name.byteLength() == 0 || name == "." || name == ".." || name.find('/') >= 0) {
-        LogLine(str::getFormatted("Setting \"%s\" = \"%s\" cannot name a folder; using \"%s\".", key, name,
-                                  defaultName));
+        if (logged) {
+            LogLine(str::getFormatted("Setting \"%s\" = \"%s\" cannot name a folder; using \"%s\".", key,
+                                      name, defaultName));
+        }
         return str(defaultName);
     }
     return name;
+}
+
+// Where the user, common and desktop data go; empty where there is no home.
+struct TDataFolders {
+    std::string user;
+    std::string common;
+    std::string desktop;
+    bool makeDesktop = false;
+};
+
+// Problems with the names are logged only when logged is set, so that
+// finding the folders again says nothing twice.
+TDataFolders FindDataFolders(bool logged) {
+    TDataFolders folders;
+    const str game =
+        FolderName("gamename", kDefaultGameName,
+                   "kGameName not set when creating user data directories.  They will have the name "
+                   "Kestrel App.  Please set kGameName in bwPreInit.",
+                   logged);
+    const str publisher =
+        FolderName("publisher", kDefaultPublisher,
+                   "kPublisherName not set when creating user data directories.  They will have "
+                   "the name Brightwell.  Please set kPublisherName in bwPreInit.",
+                   logged);
+
+    const std::string home = HomeFolder();
+    const std::string configHome = XdgFolder("XDG_CONFIG_HOME", home, "/.config");
+    const std::string dataHome = XdgFolder("XDG_DATA_HOME", home, "/.local/share");
+    if (home.empty() && dataHome.empty()) {
+        if (logged) LogLine("No home folder: the user data folders are left unset.");
+        return folders;
+    }
+
+    const std::string dataBase =
+        dataHome.empty() ? std::string() : dataHome + "/" + publisher.c_str() + "/" + game.c_str();
+    if (GetBoolSetting("usemacstorepaths")) {
+        if (dataBase.empty()) return folders;
+        folders.user = dataBase + "/user";
+        folders.common = dataBase + "/common";
+        folders.desktop = dataBase + "/desktop";
+        folders.makeDesktop = true;
+    } else {
+        folders.user = configHome.empty() ? std::string() : configHome + "/" + game.c_str();
+        folders.common = dataBase;
+        folders.desktop = DesktopFolder(configHome, home);
+    }
+    return folders;
 }
 
 // Folders get mode 0755 under the user's umask: the shared data folder is
@@ -260,36 +309,17 @@ void TPlatformData::EnterAssetsFolder() { GetAssetsPath(); }
 
 void TPlatformData::CreateUserDirectories() {
     mUserDir[0] = mCommonDir[0] = mDesktopDir[0] = 0;
+    const TDataFolders folders = FindDataFolders(true);
+    StorePath(mUserDir, folders.user, true);
+    StorePath(mCommonDir, folders.common, true);
+    StorePath(mDesktopDir, folders.desktop, folders.makeDesktop);
+}
 
-    const str game =
-        FolderName("gamename", kDefaultGameName,
-                   "kGameName not set when creating user data directories.  They will have the name "
-                   "Kestrel App.  Please set kGameName in bwPreInit.");
-    const str publisher =
-        FolderName("publisher", kDefaultPublisher,
-                   "kPublisherName not set when creating user data directories.  They will have "
-                   "the name Brightwell.  Please set kPublisherName in bwPreInit.");
-
-    const std::string home = HomeFolder();
-    const std::string configHome = XdgFolder("XDG_CONFIG_HOME", home, "/.config");
-    const std::string dataHome = XdgFolder("XDG_DATA_HOME", home, "/.local/share");
-    if (home.empty() && dataHome.empty()) {
-        LogLine("No home folder: the user data folders are left unset.");
-        return;
-    }
-
-    const std::string dataBase =
-        dataHome.empty() ? std::string() : dataHome + "/" + publisher.c_str() + "/" + game.c_str();
-    if (GetBoolSetting("usemacstorepaths")) {
-        if (dataBase.empty()) return;
-        StorePath(mUserDir, dataBase + "/user", true);
-        StorePath(mCommonDir, dataBase + "/common", true);
-        StorePath(mDesktopDir, dataBase + "/desktop", true);
-    } else {
-        StorePath(mUserDir, configHome.empty() ? std::string() : configHome + "/" + game.c_str(), true);
-        StorePath(mCommonDir, dataBase, true);
-        StorePath(mDesktopDir, DesktopFolder(configHome, home), false);
-    }
+std::string TPlatformData::MakeUserFolder() {
+    const std::string folder = FindDataFolders(false).user;
+    if (folder.empty() || folder.size() >= static_cast<size_t>(kPathSize)) return std::string();
+    CreateFolderTree(folder);
+    return folder;
 }
 
 void TPlatformData::SetUrlOpener(const char* program) {

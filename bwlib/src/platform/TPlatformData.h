@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatformRecord.h"
@@ -31,6 +32,9 @@ public:
     static str GetAssetsPath();
     static void EnterAssetsFolder();
     void CreateUserDirectories();
+    // The user data folder CreateUserDirectories would store, made already;
+    // empty when there is none. The settings that name it must be in place.
+    static std::string MakeUserFolder();
 
     // Milliseconds since the first call, saturating at 2^32 - 1. Any thread.
     static uint32_t GetTimeMs();

@@ -12,10 +12,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "core/foundation/LogLine.h"
+#include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
+#include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
 #include "core/net/TSimpleHttp.h"
 #include "core/render/TRenderer.h"
@@ -24,6 +27,7 @@
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
 #include "platform/TPlatformData.h"
+#include "platform/TUserFolderLock.h"
 
 namespace KS50 {
 
@@ -83,6 +87,33 @@ double TimerClockMs() {
            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saturatedAt).count();
 }
 
+// Before anything opens a file there: a second copy on the same user folder
+// would truncate the first one's log and fight it over the preferences. The
+// second copy says so and ends without touching the folder.
+bool TakeUserFolder(TUserFolderLock& lock) {
+    const std::string folder = TPlatformData::MakeUserFolder();
+    if (folder.empty()) return true;
+    switch (lock.Acquire(folder)) {
+        case TUserFolderLock::TResult::kHeld:
+            return true;
+        case TUserFolderLock::TResult::kUnavailable:
+            LogLine(
+                str::getFormatted("The user folder cannot be locked (%s); a second copy of the game would "
+                                  "not be noticed.",
+                                  lock.GetError().c_str()));
+            return true;
+        case TUserFolderLock::TResult::kHeldElsewhere:
+            break;
+    }
+    const str name = TPlatform::GetConfig("windowtitle", GetBundleName());
+    const str message = str::getFormatted(
+        "%s is already running on the user folder %s. This copy ends; the running one goes on.", name,
+        folder.c_str());
+    LogLine(message);
+    HostShowAlert(name.c_str(), message.c_str());
+    return false;
+}
+
 }  // namespace
 
 void THostInputServices::Dispatch(const TEvent& event) {
@@ -138,6 +169,12 @@ int TSdlApplication::Main() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         LogLine(str::getFormatted("SDL could not start its video: %s", SDL_GetError()));
         return 1;
+    }
+    // Held past the application's teardown, whose last writes go to the folder.
+    TUserFolderLock userFolder;
+    if (!TakeUserFolder(userFolder)) {
+        SDL_Quit();
+        return kAnotherCopyExitCode;
     }
 
     if (gFixedStep) TPlatformData::SetTimeSource(&FixedStepMicros);

@@ -32,6 +32,8 @@ public:
 class TSdlApplication {
 public:
     static constexpr double kFramePeriodMs = 16.666;
+    // Main's answer when another copy runs on the same user folder.
+    static constexpr int kAnotherCopyExitCode = 3;
 
     // Runs the application until it terminates; returns the exit code.
     static int Main();

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# One copy of the game per user folder, offscreen on a throw-away copy of the
+# sample data:
+#   second_copy_test.sh <lanternworks> <gamecheck> <data folder>
+# 1. The real game runs; a second start on the same folder says so and ends
+#    (status 3) before the engine starts, and the first copy's logfile.txt is
+#    not truncated.
+# 2. The first copy is killed (a crash): its lock file stays behind, and the
+#    next start runs the game to its end all the same.
+set -euo pipefail
+[ -n "${KS50_TRACE:-}" ] && set -x
+GAME="$1"
+HOST="$2"
+DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+. "$HERE/../host/host_common.sh"
+. "$HERE/game_common.sh"
+host_setup
+cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+# An alert must not wait for a click on a desktop the check happens to run on.
+unset DISPLAY WAYLAND_DISPLAY
+
+"$GAME" >"$HOST_TMP/first.out" 2>"$HOST_TMP/first.err" &
+FIRST=$!
+trap 'kill -9 "$FIRST" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
+
+user="$HOME/.local/share/Application Support/org.lanternworks.game/user"
+first_log="$user/logfile.txt"
+# The first copy has opened its log and set its display mode.
+for _ in $(seq 1 600); do
+  grep -q 'Full-screen mode' "$first_log" 2>/dev/null && break
+  kill -0 "$FIRST" 2>/dev/null || fail "first: the game ended early: $(tail -n 5 "$HOST_TMP/first.err")"
+  sleep 0.1
+done
+grep -q 'Full-screen mode' "$first_log" 2>/dev/null || fail "hang guard: the first copy did not start within 60 s"
+cp "$first_log" "$HOST_TMP/first_log_before"
+
+LOG="$HOST_TMP/second.out"
+ERR="$HOST_TMP/second.err"
+set +e
+timeout 60 "$GAME" >"$LOG" 2>"$ERR"
+STATUS=$?
+set -e
+[ "$STATUS" -ne 124 ] || fail "hang guard: the second copy did not end within 60 s"
+expect_exit 3 second
+grep -q "is already running on the user folder $user\. This copy ends" "$ERR" ||
+  fail "second: no message naming the running copy's folder"
+! grep -q 'version' "$ERR" || fail "second: the engine started"
+kill -0 "$FIRST" 2>/dev/null || fail "second: the first copy ended"
+size="$(stat -c %s "$HOST_TMP/first_log_before")"
+cmp -s -n "$size" "$HOST_TMP/first_log_before" "$first_log" || fail "second: the first copy's log was rewritten"
+! grep -q 'already running' "$first_log" || fail "second: the second copy wrote into the first one's log"
+
+kill -9 "$FIRST"
+wait "$FIRST" 2>/dev/null || true
+[ -e "$user/instance.lock" ] || fail "crash: the killed copy's lock file is gone; the next start would not meet one"
+# Ended by frames: the really-exit window's Yes after a close request.
+run_game after_crash --seconds=60 --inject-close=10 --click=30:412:464
+expect_exit 0 after_crash
+expect_last_line shutdown after_crash
+echo "ok: one copy per user folder"
