@@ -1,11 +1,20 @@
 // The game's process entry: the settings file, then the game's own settings
 // over it, then the platform runs the game through its five callbacks.
+#include <cstdio>
+
 #include "core/foundation/TPlatform.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWiring.h"
 #include "platform/MacMain.h"
 
 int main(int argc, char** argv) {
+    const lantern_works::ProgramArguments arguments = lantern_works::ReadProgramArguments(argc, argv);
+    // Before anything reads or writes a file.
+    if (arguments.usage) {
+        std::fputs(lantern_works::GetUsage().c_str(), stdout);
+        return 0;
+    }
+    lantern_works::SetUnknownArguments(arguments.unknown);
     KS50::TPlatform::LoadSettings();
     lantern_works::PreInitSettings();
     static lantern_works::GameWiring wiring;

@@ -5,6 +5,7 @@
 
 #include "core/files/TFile.h"
 #include "core/foundation/LogLine.h"
+#include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
 #include "core/lua/TScript.h"
@@ -42,6 +43,39 @@ const char kMainLoop[] = "scripts/mainloop.lua";
 
 // The dialogue layer of the game window's container.
 constexpr int kDialogueLayer = 10;
+
+// The player's folder is "<data home>/<kPublisher>/<LW_GAME_IDENTIFIER>/user".
+const char kPublisher[] = "Application Support";
+
+// The string table's stand-in for a label it does not have.
+const char kMissingText[] = "#####";
+
+const char kUsage[] =
+    "Usage: %s [--cheat=CODE] [--stringtest] [cheat_SCREEN]\n"
+    "\n"
+    "  cheat_SCREEN     start on the screen SCREEN (for instance cheat_sample_hall), with the\n"
+    "                   developer keys on; only the last argument counts\n"
+    "  --cheat=CODE     this machine's cheat code, which turns the debug Lua console on\n"
+    "  --stringtest     show the string table's texts as x's, so texts not taken from it stand out\n"
+    "  --help, -h       print this text and end\n"
+    "\n"
+    "Other arguments are named in the log and otherwise left alone.\n"
+    "\n"
+    "Environment:\n"
+    "  KS50_RESOURCES   the folder whose \"assets\" folder holds the game's data (by default the\n"
+    "                   program's own folder)\n"
+    "  XDG_DATA_HOME    the player's folder (profiles, saves, options, scores, logfile.txt)\n"
+    "                   is made in $XDG_DATA_HOME/%s/%s/\n"
+    "                   (by default $HOME/.local/share/...)\n"
+    "  HOME             the home folder, for the defaults above and below\n"
+    "  XDG_CONFIG_HOME  read for the desktop folder of other engine games; this game keeps\n"
+    "                   nothing there\n"
+    "SDL, OpenGL and OpenAL read their own as well (SDL_VIDEODRIVER, ALSOFT_DRIVERS, ...).\n"
+    "\n"
+    "A start that finds another copy of the game running on the same player's folder says so\n"
+    "and ends with status 3.\n";
+
+str gUnknownArguments;
 
 GameWindow* gGameWindow = nullptr;
 BasicWindow* gPauseWindow = nullptr;
@@ -133,12 +167,35 @@ void OnCloseRequest() {
 }  // namespace
 
 void PreInitSettings() {
-    KS50::TPlatform::SetConfig("publisher", "Application Support");
+    KS50::TPlatform::SetConfig("publisher", kPublisher);
     KS50::TPlatform::SetConfig("gamename", LW_GAME_IDENTIFIER);
     KS50::TPlatform::SetConfig("softwaretextureculling", "1");
     KS50::TPlatform::SetConfig("encryptionkey", LW_ENCRYPTION_KEY);
     KS50::TPlatform::SetConfig("usemacstorepaths", "1");
 }
+
+ProgramArguments ReadProgramArguments(int argc, const char* const* argv) {
+    ProgramArguments arguments;
+    for (int i = 1; i < argc && argv; ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        if (argument == "--help" || argument == "-h") {
+            arguments.usage = true;
+            continue;
+        }
+        // The engine finds these anywhere in an argument; the start-up option is the last word.
+        const bool known = argument.find("--cheat") != std::string::npos ||
+                           argument.find("--stringtest") != std::string::npos ||
+                           (i == argc - 1 && argument.compare(0, 6, "cheat_") == 0);
+        if (known) continue;
+        if (arguments.unknown.byteLength() > 0) arguments.unknown += str(" ");
+        arguments.unknown += str("\"") + str(argument.c_str()) + str("\"");
+    }
+    return arguments;
+}
+
+str GetUsage() { return str::sprintf(kUsage, KS50::GetBundleName().c_str(), kPublisher, LW_GAME_IDENTIFIER); }
+
+void SetUnknownArguments(const str& unknown) { gUnknownArguments = unknown; }
 
 str GetStartupOption(const str& commandLine) {
     const std::string line(commandLine.c_str(), static_cast<size_t>(commandLine.byteLength()));
@@ -153,8 +210,16 @@ str GetStartupOption(const str& commandLine) {
 bool InitGame(const char* commandLine) {
     // "user:" exists from here on, and the log belongs in it.
     OpenLogFile();
+    if (gUnknownArguments.byteLength() > 0) {
+        KS50::LogLine(str::sprintf("The game does not know these arguments and leaves them alone: %s",
+                                   gUnknownArguments.c_str())
+                          .c_str());
+    }
     const str option = GetStartupOption(str(commandLine ? commandLine : ""));
-    KS50::TPlatform::SetConfig("windowtitle", Localize("global@nll@window_title"));
+    str title = Localize("global@nll@window_title");
+    // Without the game's strings (no data found) the stand-in would be the title.
+    if (title == kMissingText) title = KS50::GetBundleName();
+    KS50::TPlatform::SetConfig("windowtitle", title);
     Settings::Create();
     Settings::Instance()->ApplyDisplaySettings();
     GameState::Create(0);

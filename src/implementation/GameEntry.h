@@ -38,6 +38,20 @@ void ShutdownGame();
 // "cheat_" when the word starts with it, otherwise empty.
 KS50::str GetStartupOption(const KS50::str& commandLine);
 
+// What the program's arguments ask of the program itself (src/main.cpp),
+// beyond the command line init reads.
+struct ProgramArguments {
+    // "--help" or "-h": print GetUsage and end before anything starts.
+    bool usage = false;
+    // The arguments nothing reads, each in quotes, blank-separated; empty when none.
+    KS50::str unknown;
+};
+ProgramArguments ReadProgramArguments(int argc, const char* const* argv);
+// What "--help" prints: the arguments and the environment the program reads.
+KS50::str GetUsage();
+// Init names these in one log line once the log is open.
+void SetUnknownArguments(const KS50::str& unknown);
+
 // Whether the last init ran "scripts/mainloop.lua".
 bool IsMainLoopStarted();
 

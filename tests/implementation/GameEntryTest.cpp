@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "core/files/TFile.h"
+#include "core/files/TStringTable.h"
 #include "core/foundation/KeyCodes.h"
 #include "core/foundation/LogLine.h"
+#include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TPlatform.h"
 #include "core/window/TModalWindow.h"
@@ -202,6 +204,33 @@ TEST(GameEntryStartupOption, OnlyACheatWordAtTheEndCounts) {
     }
 }
 
+TEST(GameEntryArguments, HelpAsksForTheUsageAndOnlyWhatNothingReadsIsUnknown) {
+    const struct {
+        std::vector<const char*> argv;
+        bool usage;
+        const char* unknown;
+    } rows[] = {
+        {{"lanternworks"}, false, ""},
+        {{"lanternworks", "--help"}, true, ""},
+        {{"lanternworks", "-h", "--bogus"}, true, "\"--bogus\""},
+        {{"lanternworks", "--cheat=X1", "--stringtest", "cheat_map"}, false, ""},
+        {{"lanternworks", "--cheat X1"}, false, ""},
+        {{"lanternworks", "cheat_map", "--fast", ""}, false, "\"cheat_map\" \"--fast\" \"\""},
+        {{"lanternworks", "-help"}, false, "\"-help\""},
+    };
+    for (const auto& row : rows) {
+        const ProgramArguments read =
+            ReadProgramArguments(static_cast<int>(row.argv.size()), row.argv.data());
+        EXPECT_EQ(read.usage, row.usage) << row.argv.back();
+        EXPECT_EQ(Text(read.unknown), row.unknown) << row.argv.back();
+    }
+    const std::string usage = Text(GetUsage());
+    for (const char* part : {"cheat_SCREEN", "--cheat=CODE", "--stringtest", "--help", "KS50_RESOURCES",
+                             "XDG_DATA_HOME", "HOME", "XDG_CONFIG_HOME", "status 3"}) {
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    }
+}
+
 TEST(GameEntryPreInit, TheGamesSettingsReplaceTheFilesAndTheKeyIsNeverLogged) {
     TPlatformTestEnv env;
     std::filesystem::create_directories(env.Path("res/assets"));
@@ -274,6 +303,22 @@ TEST_F(GameEntryTest, InitSetsTheGameUpAndRunsTheMainLoop) {
     const std::string key = Text(KS50::TPlatform::GetConfig("encryptionkey"));
     for (const std::string& line : TPlatformTestEnv::Log())
         EXPECT_EQ(line.find(key), std::string::npos) << line;
+}
+
+// Without data there are no strings: the program's name stands in for the title,
+// and arguments nothing reads are named once the log is open.
+TEST_F(GameEntryTest, WithoutTheGamesStringsTheTitleIsTheProgramsName) {
+    platform->GetStringTable()->Clear();
+    SetUnknownArguments("\"--bogus\" \"x\"");
+    TPlatformTestEnv::Log().clear();
+    ASSERT_TRUE(InitGame("lanternworks --bogus x"));
+    SetUnknownArguments(str());
+    wiring.GiveCursorAway();
+    EXPECT_EQ(Text(KS50::TPlatform::GetConfig("windowtitle")), Text(KS50::GetBundleName()));
+    int named = 0;
+    for (const std::string& line : TPlatformTestEnv::Log())
+        named += line.find("\"--bogus\" \"x\"") != std::string::npos;
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(GameEntryTest, AMissingMainLoopIsLoggedAndInitGoesOn) {

@@ -363,7 +363,12 @@ str Settings::GetMedalGameData(int index) {
 void Settings::LoadGameLocations() {
     for (std::vector<str>& chapter : mGameLocations) chapter.clear();
     KS50::TScript* script = GetGameScript();
-    if (!script || !script->RunScript("scripts/game_locations.lua")) RaiseFatalError("Can not read game locations");
+    static const char kLocations[] = "scripts/game_locations.lua";
+    if (!script || !script->RunScript(kLocations)) {
+        // Missing data is the usual cause: the message says where they were sought.
+        RaiseFatalError(
+            str::sprintf("Can not read game locations: %s in %s", kLocations, KS50::GetDataFolder().c_str()));
+    }
     std::unique_ptr<KS50::TLuaTable> table(script->GetGlobalTable("game_locations"));
     if (!table) RaiseFatalError("Can not read game locations table");
     unsigned count = table->GetLength();

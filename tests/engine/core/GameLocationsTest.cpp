@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include "core/files/TFile.h"
 #include "core/lua/TLuaTable.h"
 #include "core/persist/TBwHiscores.h"
 #include "core/window/TModalWindow.h"
@@ -49,14 +50,22 @@ TEST_F(GameLocations, BrokenTablesAreFatalAndATenthChapterIsIgnored) {
     EXPECT_TRUE(TPlatformTestEnv::Logged("game_locations has 10 chapters; those after the ninth are ignored"));
     Settings::Destroy();
 
-    const std::pair<const char*, const char*> cases[] = {
+    // A script that does not run, or is not there at all (no data found), names the folder sought.
+    const std::string unread =
+        "Can not read game locations: scripts/game_locations.lua in " + env.Path("res/assets");
+    const std::pair<const char*, std::string> cases[] = {
         {"game_locations = { { 'a', '' } }", "Empty name in location table"},
         {"game_locations = 5", "Can not read game locations table"},
-        {"game_locations = {", "Can not read game locations"},
+        {"game_locations = {", unread},
+        {nullptr, unread},
     };
     for (const auto& c : cases) {
-        Put("scripts/game_locations.lua", c.first);
-        EXPECT_EQ(FatalMessageOf([] { Settings::Create(); }), c.second) << c.first;
+        if (c.first) {
+            Put("scripts/game_locations.lua", c.first);
+        } else {
+            KS50::AddMemoryFile("scripts/game_locations.lua", nullptr, 0);
+        }
+        EXPECT_EQ(FatalMessageOf([] { Settings::Create(); }), c.second) << (c.first ? c.first : "no file");
     }
 }
 

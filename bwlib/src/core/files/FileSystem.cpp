@@ -272,6 +272,13 @@ bool FileExists(const str& name) {
 
 bool FileExists(const char* name) { return FileExists(str(name)); }
 
+str GetDataFolder() {
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof(folder))) return str("assets");
+    const std::string path(folder);
+    return ToStr(path + (path == "/" ? "" : "/") + "assets");
+}
+
 bool LookupResource(const str& prefix, str& currentName, bool recursive) {
     CheckMutexes();
     const std::string lowPrefix = ToLowerAscii(Bytes(prefix));

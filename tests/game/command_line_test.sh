@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real program's arguments, and its start without data, offscreen:
+#   command_line_test.sh <lanternworks> <data folder>
+# 1. --help prints the usage and ends with 0, before it reads or makes anything.
+# 2. With the resources folder empty, or missing, the game's fatal error "Can not read game
+#    locations" names the data folder it looked in; an argument the game does not know is
+#    named in one log line before that.
+# 3. With the sample data, the same argument is named once in logfile.txt and the game
+#    starts all the same.
+set -euo pipefail
+[ -n "${KS50_TRACE:-}" ] && set -x
+GAME="$1"
+DATA="$2"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+. "$HERE/../host/host_common.sh"
+host_setup
+# A fatal error's alert must not wait for a click on a desktop the check happens to run on.
+unset DISPLAY WAYLAND_DISPLAY
+
+# run NAME ARGS...: the program to its end; sets LOG, ERR and STATUS.
+run() {
+  local name="$1"
+  shift
+  LOG="$HOST_TMP/$name.out"
+  ERR="$HOST_TMP/$name.err"
+  set +e
+  timeout 60 "$GAME" "$@" >"$LOG" 2>"$ERR"
+  STATUS=$?
+  set -e
+  [ "$STATUS" -ne 124 ] || fail "hang guard: $name did not end within 60 s"
+}
+
+run help --help
+expect_exit 0 help
+for part in 'Usage: ' cheat_SCREEN --cheat=CODE --stringtest KS50_RESOURCES XDG_DATA_HOME; do
+  grep -qF -- "$part" "$LOG" || fail "help: the usage does not name $part"
+done
+[ -z "$(find "$HOME" -mindepth 1)" ] || fail "help: files were made: $(find "$HOME" -mindepth 1 | head -n 3)"
+
+mkdir -p "$HOST_TMP/empty"
+# Without a resources folder the data are sought from the working folder.
+cd "$HOST_TMP"
+# name, resources folder, the data folder the message must name
+while read -r name resources folder; do
+  KS50_RESOURCES="$resources" run "$name" --bogus
+  [ "$STATUS" -ne 0 ] || fail "$name: the game ran without its data"
+  grep -qxF "Can not read game locations: scripts/game_locations.lua in $folder" "$ERR" ||
+    fail "$name: the fatal error does not name $folder"
+  [ "$(grep -c '"--bogus"' "$ERR")" -eq 1 ] || fail "$name: the unknown argument is not named in one line"
+done <<EOF
+empty $HOST_TMP/empty $HOST_TMP/empty/assets
+missing $HOST_TMP/missing $HOST_TMP/assets
+EOF
+
+cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+"$GAME" --bogus >"$HOST_TMP/data.out" 2>"$HOST_TMP/data.err" &
+PID=$!
+trap 'kill -9 "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
+log="$HOME/.local/share/Application Support/org.lanternworks.game/user/logfile.txt"
+for _ in $(seq 1 600); do
+  grep -q 'Full-screen mode' "$log" 2>/dev/null && break
+  kill -0 "$PID" 2>/dev/null || fail "data: the game ended early: $(tail -n 5 "$HOST_TMP/data.err")"
+  sleep 0.1
+done
+grep -q 'Full-screen mode' "$log" 2>/dev/null || fail "hang guard: the game did not start within 60 s"
+[ "$(grep -c '"--bogus"' "$log")" -eq 1 ] || fail "data: logfile.txt does not name the unknown argument once"
+echo "ok: the program's arguments and a start without data"
