@@ -14,6 +14,7 @@ DATA="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
 . "$HERE/../host/host_common.sh"
+. "$HERE/game_common.sh"
 host_setup
 # A fatal error's alert must not wait for a click on a desktop the check happens to run on.
 unset DISPLAY WAYLAND_DISPLAY
@@ -58,11 +59,7 @@ cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 PID=$!
 trap 'kill -9 "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 log="$HOME/.local/share/Application Support/org.lanternworks.game/user/logfile.txt"
-for _ in $(seq 1 600); do
-  grep -q 'Full-screen mode' "$log" 2>/dev/null && break
-  kill -0 "$PID" 2>/dev/null || fail "data: the game ended early: $(tail -n 5 "$HOST_TMP/data.err")"
-  sleep 0.1
-done
-grep -q 'Full-screen mode' "$log" 2>/dev/null || fail "hang guard: the game did not start within 60 s"
+ERR="$HOST_TMP/data.err"
+game_started "$PID" "$log" data
 [ "$(grep -c '"--bogus"' "$log")" -eq 1 ] || fail "data: logfile.txt does not name the unknown argument once"
 echo "ok: the program's arguments and a start without data"

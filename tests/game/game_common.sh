@@ -12,3 +12,15 @@ run_game() {
   set -e
   if [ "$STATUS" -eq 124 ]; then fail "$name: the game did not end within ${KS50_RUN_LIMIT:-90} s"; fi
 }
+
+# game_started PID LOGFILE WHAT: waits until the game running in the background (PID) has set
+# its display mode, as its user:logfile.txt (LOGFILE) shows; fails when the game ends first.
+game_started() {
+  local pid="$1" log="$2" what="$3"
+  for _ in $(seq 1 600); do
+    grep -q 'Full-screen mode' "$log" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "$what: the game ended before its display mode was set"
+    sleep 0.1
+  done
+  fail "hang guard: $what: the game did not start within 60 s"
+}

@@ -27,13 +27,8 @@ trap 'kill -9 "$FIRST" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 
 user="$HOME/.local/share/Application Support/org.lanternworks.game/user"
 first_log="$user/logfile.txt"
-# The first copy has opened its log and set its display mode.
-for _ in $(seq 1 600); do
-  grep -q 'Full-screen mode' "$first_log" 2>/dev/null && break
-  kill -0 "$FIRST" 2>/dev/null || fail "first: the game ended early: $(tail -n 5 "$HOST_TMP/first.err")"
-  sleep 0.1
-done
-grep -q 'Full-screen mode' "$first_log" 2>/dev/null || fail "hang guard: the first copy did not start within 60 s"
+ERR="$HOST_TMP/first.err"
+game_started "$FIRST" "$first_log" first
 cp "$first_log" "$HOST_TMP/first_log_before"
 
 LOG="$HOST_TMP/second.out"
