@@ -91,6 +91,30 @@ void Pairwise(float* out, int width, int count, int run, const View& a, const Vi
     }
 }
 
+// out[c][p] = f(record, other) with the record's floats from at as operand
+// `side` (0: left) and the other operand a column or a constant.
+template <class View, class F>
+void FromRecord(float* out, int width, int count, int run, float* const* records, int32_t at, const View& other,
+                int side, F f) {
+    for (int c = 0; c < width; ++c) {
+        float* to = out + c * run;
+        const float* y = other.data + c * other.comp;
+        const int32_t from = at + c;
+        if (other.step == 0) {
+            const float v = *y;
+            if (side == 0) {
+                for (int p = 0; p < count; ++p) to[p] = f(records[p][from], v);
+            } else {
+                for (int p = 0; p < count; ++p) to[p] = f(v, records[p][from]);
+            }
+        } else if (side == 0) {
+            for (int p = 0; p < count; ++p) to[p] = f(records[p][from], y[p]);
+        } else {
+            for (int p = 0; p < count; ++p) to[p] = f(y[p], records[p][from]);
+        }
+    }
+}
+
 }  // namespace
 
 bool TParticlePlan::RunList(const TInstructionList& list, size_t first, TParticleLayout& record,
@@ -342,6 +366,7 @@ void TParticlePlan::Fuse() {
         dropped[a] = true;
     }
     FuseFades(dropped);
+    FuseReads(dropped);
     size_t kept = 0;
     for (size_t i = 0; i < mOps.size(); ++i) {
         if (!dropped[i]) mOps[kept++] = mOps[i];
@@ -377,6 +402,28 @@ void TParticlePlan::FuseFades(std::vector<bool>& dropped) {
                 fade.recordOffset = assign.recordOffset;
                 dropped[k + 1] = true;
             }
+        }
+    }
+}
+
+void TParticlePlan::FuseReads(std::vector<bool>& dropped) {
+    for (size_t k = 1; k < mOps.size(); ++k) {
+        TOp& op = mOps[k];
+        if (dropped[k] || (op.kind != kTimeScale && op.kind != kLess && op.kind != kLessEqual)) continue;
+        size_t g = k;
+        while (g > 0 && mOps[g - 1].kind == kUniform) --g;
+        if (g == 0 || dropped[g - 1] || mOps[g - 1].kind != kGet) continue;
+        const TOp& get = mOps[g - 1];
+        // The member read is the last value pushed: an operand of this one
+        // when their places agree.
+        for (int i = 0; i < op.count; ++i) {
+            const TSlot& slot = mSlots[op.firstOperand + size_t(i)];
+            if (slot.constant >= 0 || slot.offset != get.result.offset || slot.width != get.result.width) continue;
+            op.operandFromRecord = true;
+            op.recordOperand = uint8_t(i);
+            op.timeOffset = get.recordOffset;
+            dropped[g - 1] = true;
+            break;
         }
     }
 }
@@ -513,16 +560,29 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
             return;
         case kTimeScale: {
             const float perFrame = float(mTimeStep);
-            Pairwise(out, width, count, kRun, a, a,
-                     [perFrame](float x, float) { return x * perFrame / 1000.0f; });
+            const auto scale = [perFrame](float x, float) { return x * perFrame / 1000.0f; };
+            if (op.operandFromRecord) {
+                static const float kUnused = 0.0f;
+                FromRecord(out, width, count, kRun, records, op.timeOffset, TView{&kUnused, 0, 0}, 0, scale);
+            } else {
+                Pairwise(out, width, count, kRun, a, a, scale);
+            }
             return;
         }
         case kLess:
-            Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; });
+        case kLessEqual: {
+            const bool orEqual = op.kind == kLessEqual;
+            const auto compare = [orEqual](float x, float y) { return (orEqual ? x <= y : x < y) ? 1.0f : 0.0f; };
+            if (op.operandFromRecord) {
+                FromRecord(out, 1, count, kRun, records, op.timeOffset, op.recordOperand == 0 ? b : a,
+                           op.recordOperand, compare);
+            } else if (orEqual) {
+                Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
+            } else {
+                Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; });
+            }
             return;
-        case kLessEqual:
-            Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
-            return;
+        }
         case kExpire:
             for (int p = 0; p < count; ++p) {
                 // NaN is not 0 either.

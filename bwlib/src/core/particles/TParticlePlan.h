@@ -100,6 +100,10 @@ private:
         bool timeFromRecord;
         bool resultToRecord;
         int32_t timeOffset;
+        // A time scale or comparison that reads operand recordOperand straight
+        // from the record at timeOffset, the member read before it folded in.
+        bool operandFromRecord;
+        uint8_t recordOperand;
     };
 
     // A value as a kernel reads it: component c of particle p.
@@ -116,6 +120,8 @@ private:
     // Folds a member read into the fade of constants after it, and the
     // assignment of its result to a member.
     void FuseFades(std::vector<bool>& dropped);
+    // Folds a member read into the time scale or comparison right after it.
+    void FuseReads(std::vector<bool>& dropped);
     // Puts the operands (for particle p) where the stack would have them.
     void LoadOperands(const TOp& op, int p, TParticleValueStack& stack);
     bool EvaluateUniform(const TOp& op, TParticleLayout& record, TParticleValueStack& stack, bool* ok);
