@@ -528,9 +528,12 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
                         records[p][at] = add ? records[p][at] + v : v;
                     }
                 } else if (value.step == 0 && add) {
-                    for (int p = 0; p < count; ++p) records[p][at] = records[p][at] + *from;
+                    // Read once: the records could hold the constant as far as the compiler knows.
+                    const float v = *from;
+                    for (int p = 0; p < count; ++p) records[p][at] = records[p][at] + v;
                 } else if (value.step == 0) {
-                    for (int p = 0; p < count; ++p) records[p][at] = *from;
+                    const float v = *from;
+                    for (int p = 0; p < count; ++p) records[p][at] = v;
                 } else if (add) {
                     for (int p = 0; p < count; ++p) records[p][at] = records[p][at] + from[p];
                 } else {
@@ -571,24 +574,27 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
         }
         case kLess:
         case kLessEqual: {
-            const bool orEqual = op.kind == kLessEqual;
-            const auto compare = [orEqual](float x, float y) { return (orEqual ? x <= y : x < y) ? 1.0f : 0.0f; };
-            if (op.operandFromRecord) {
-                FromRecord(out, 1, count, kRun, records, op.timeOffset, op.recordOperand == 0 ? b : a,
-                           op.recordOperand, compare);
-            } else if (orEqual) {
-                Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
+            const auto less = [](float x, float y) { return x < y ? 1.0f : 0.0f; };
+            const auto lessEqual = [](float x, float y) { return x <= y ? 1.0f : 0.0f; };
+            const TView& other = op.recordOperand == 0 ? b : a;
+            if (op.operandFromRecord && op.kind == kLess) {
+                FromRecord(out, 1, count, kRun, records, op.timeOffset, other, op.recordOperand, less);
+            } else if (op.operandFromRecord) {
+                FromRecord(out, 1, count, kRun, records, op.timeOffset, other, op.recordOperand, lessEqual);
+            } else if (op.kind == kLess) {
+                Pairwise(out, 1, count, kRun, a, b, less);
             } else {
-                Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; });
+                Pairwise(out, 1, count, kRun, a, b, lessEqual);
             }
             return;
         }
         case kExpire:
             for (int p = 0; p < count; ++p) {
                 // NaN is not 0 either.
-                const bool expires = a.At(0, p) != 0.0f;
-                if (expires && (mAllActive || mActive[p])) alive[p] = 0;
-                out[p] = expires ? 1.0f : 0.0f;
+                out[p] = a.At(0, p) != 0.0f ? 1.0f : 0.0f;
+            }
+            for (int p = 0; p < count; ++p) {
+                if (out[p] != 0.0f && (mAllActive || mActive[p])) alive[p] = 0;
             }
             return;
         case kRange:
