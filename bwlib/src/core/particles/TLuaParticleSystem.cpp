@@ -405,7 +405,11 @@ void TLuaParticleSystem::AnimateParticles(uint32_t milliseconds) {
         const std::list<float*>::iterator first = it;
         const int count = int(std::min<int32_t>(left, TParticlePlan::kRun));
         left -= count;
-        for (int p = 0; p < count; ++p, ++it) records[p] = *it;
+        for (int p = 0; p < count; ++p, ++it) {
+            records[p] = *it;
+            // The records lie anywhere in the store: fetched while the run is gathered.
+            __builtin_prefetch(records[p]);
+        }
         std::memset(alive, 1, size_t(count));
         mAnimPlan->Run(records, count, alive);
         if (std::find(alive, alive + count, uint8_t(0)) == alive + count) continue;
