@@ -1,5 +1,6 @@
 #include "implementation/GameEntry.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,12 @@
 #include "implementation/CheckBox.h"
 #include "implementation/ChildWindowFinder.h"
 #include "implementation/EntryHooks.h"
+#include "implementation/GameWindow.h"
 #include "implementation/GameWiring.h"
 #include "implementation/PersistentAssets.h"
 #include "implementation/Slider.h"
 #include "implementation/SurfaceFactory.h"
+#include "implementation/surfaces/MainMenuSurface.h"
 
 // Build settings: KS50_GAME_IDENTIFIER and KS50_ENCRYPTION_KEY (bwlib/CMakeLists.txt).
 #if !defined(LW_GAME_IDENTIFIER) || !defined(LW_ENCRYPTION_KEY)
@@ -83,6 +86,21 @@ bool gMainLoopStarted = false;
 std::unique_ptr<KS50::TLuaConsole> gConsole;
 
 KS50::TWindowManager* WindowManager() { return KS50::TWindowManager::GetInstance(); }
+
+// Taken as the program is loaded, before main: the cold start's clock.
+const std::chrono::steady_clock::time_point gProcessStart = std::chrono::steady_clock::now();
+bool gMenuFrameLogged = false;
+
+// The cold start in the log: the first frame that draws the main menu.
+void LogFirstMenuFrame() {
+    if (gMenuFrameLogged || !gGameWindow) return;
+    if (!gGameWindow->GetContainer().GetSurface<MainMenuSurface>(ContainerSurfaceType::kScene, true)) return;
+    gMenuFrameLogged = true;
+    const auto elapsed = std::chrono::steady_clock::now() - gProcessStart;
+    KS50::LogLine(str::sprintf("First menu frame %lld ms after start",
+                               static_cast<long long>(
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count())));
+}
 
 KS50::TModalWindow* TopModalWindow() {
     KS50::TWindowManager* manager = WindowManager();
@@ -263,6 +281,7 @@ int HandleSystemEvent(KS50::TEvent* event) {
 
 void DrawGame() {
     if (KS50::TWindowManager* manager = WindowManager()) manager->Draw();
+    LogFirstMenuFrame();
 }
 
 void UpdateGame(float /*elapsedSeconds*/) {

@@ -1,6 +1,7 @@
 #include "core/assets/TLoader.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/assets/TAsset.h"
 #include "core/assets/TAssetManager.h"
@@ -22,7 +23,9 @@ std::atomic<TLoader::TGfxNullQuery> gGfxNull{nullptr};
 // thread was never numbered, so they do not tell the loader apart.
 thread_local const TLoader* tCurrentLoader = nullptr;
 
-const int kWaitPollMs = 5;
+// Hang guard of a waiting caller: a state set by another thread than the
+// loader wakes no one, so the caller looks again after this long.
+const int kWaitGuardMs = 50;
 
 // The state an asset ends in: kLoaded after a successful DoLoad; otherwise it
 // stays kLoaded if it got there meanwhile and is kLoadFailed else.
@@ -87,6 +90,7 @@ void TLoader::Run(const TStopFlag* stop) {
                 "caller waits for them");
             mThreadState.store(kThreadGone);
             AbandonQueue();
+            NotifyWaiters();
             return;
         }
     }
@@ -99,6 +103,7 @@ void TLoader::Run(const TStopFlag* stop) {
     }
     mThreadState.store(kThreadGone);
     AbandonQueue();
+    NotifyWaiters();
     if (TReleaseContextHook release = gReleaseContext.load()) release();
 }
 
@@ -131,15 +136,36 @@ void TLoader::LoadOne() {
     // current asset, so a caller that found the asset current (and therefore
     // did not queue it again) always sees the state leave kNotLoaded after it.
     // The local reference moves into a list so it is never the last one here.
-    TMutexLocker lock(mQueueMutex);
-    mCurrent.reset();
-    if (mPaused) {
-        asset->SetLoadState(TAsset::kNotLoaded);
-        mQueue.push_back(std::move(asset));
-    } else {
-        asset->SetLoadState(result);
-        mReleaseList.push_back(std::move(asset));
+    {
+        TMutexLocker lock(mQueueMutex);
+        mCurrent.reset();
+        if (mPaused) {
+            asset->SetLoadState(TAsset::kNotLoaded);
+            mQueue.push_back(std::move(asset));
+        } else {
+            asset->SetLoadState(result);
+            mReleaseList.push_back(std::move(asset));
+        }
     }
+    NotifyWaiters();
+}
+
+void TLoader::NotifyWaiters() {
+    {
+        std::lock_guard<std::mutex> lock(mWaitMutex);
+        ++mLoads;
+    }
+    mLoadDone.notify_all();
+}
+
+uint64_t TLoader::GetLoadCount() {
+    std::lock_guard<std::mutex> lock(mWaitMutex);
+    return mLoads;
+}
+
+void TLoader::WaitForLoad(uint64_t seen) {
+    std::unique_lock<std::mutex> lock(mWaitMutex);
+    mLoadDone.wait_for(lock, std::chrono::milliseconds(kWaitGuardMs), [&] { return mLoads != seen; });
 }
 
 void TLoader::Queue(const boost::shared_ptr<TAsset>& asset, bool wait) {
@@ -173,6 +199,9 @@ void TLoader::Queue(const boost::shared_ptr<TAsset>& asset, bool wait) {
     TMutex* renderLock = gRenderLock.load();
     const int held = ReleaseRenderLock(renderLock);
     while (asset->GetLoadState() == TAsset::kNotLoaded) {
+        // Taken before the state is looked at: a load that ends after the
+        // look moves the count, and the wait below returns at once.
+        const uint64_t seen = GetLoadCount();
         TGfxNullQuery gfxNull = gGfxNull.load();
         if (gfxNull && gfxNull()) break;
         if (!IsUsable()) {
@@ -181,7 +210,9 @@ void TLoader::Queue(const boost::shared_ptr<TAsset>& asset, bool wait) {
         }
         ServiceWhileWaiting();
         if (asset->GetLoadState() != TAsset::kNotLoaded) break;
-        TPlatform::Sleep(kWaitPollMs);
+        // Asleep until the loader finishes something (through its start-up
+        // delay too), not polling.
+        WaitForLoad(seen);
     }
     if (renderLock) renderLock->Relock(held);
 }

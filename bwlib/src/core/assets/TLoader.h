@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <boost/shared_ptr.hpp>
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include "core/foundation/TBwSemaphore.h"
@@ -92,6 +95,12 @@ private:
     // Moves everything still queued to the release list.
     void AbandonQueue();
     void ServiceWhileWaiting();
+    // Wakes the callers waiting for a load: an asset finished, or the thread
+    // can no longer load.
+    void NotifyWaiters();
+    // Until the next NotifyWaiters after the given count, or the guard's end.
+    void WaitForLoad(uint64_t seen);
+    uint64_t GetLoadCount();
 
     TMutex mLoadMutex;
     TMutex mQueueMutex;
@@ -104,6 +113,10 @@ private:
     boost::shared_ptr<TAsset> mPriority;
     std::deque<boost::shared_ptr<TAsset>> mQueue;
     std::vector<boost::shared_ptr<TAsset>> mReleaseList;
+    // Waiting callers sleep on mLoadDone until mLoads moves.
+    std::mutex mWaitMutex;
+    std::condition_variable mLoadDone;
+    uint64_t mLoads = 0;
 };
 
 }  // namespace KS50

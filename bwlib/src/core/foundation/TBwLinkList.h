@@ -105,6 +105,10 @@ public:
     int32_t size() const override { return static_cast<int32_t>(mItems.size()); }
     bool IsRandomAccess() const override { return false; }
 
+    // The list itself, for walks that cannot afford an iterator object and
+    // virtual calls per element.
+    std::list<T>& GetItems() { return mItems; }
+
 private:
     using TPosition = typename std::list<T>::iterator;
 

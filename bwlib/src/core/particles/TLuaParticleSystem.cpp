@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <lua.hpp>
 #include <new>
 
@@ -394,30 +396,26 @@ void TLuaParticleSystem::AnimateParticles(uint32_t milliseconds) {
     // Runs of particles in list order; the expired ones leave the list in
     // that order once their run is through. The live count bounds the walk,
     // sparing a comparison with the list's end per particle.
-    TParticleCollection::TList& live = mCollection->GetLiveList();
-    TParticleCollection::TList::TIterator it = live.begin();
+    std::list<float*>& live = mCollection->GetLiveItems();
+    std::list<float*>::iterator it = live.begin();
     float* records[TParticlePlan::kRun];
     uint8_t alive[TParticlePlan::kRun];
     int32_t left = mCollection->GetCount();
     while (left > 0) {
-        const TParticleCollection::TList::TIterator first = it;
+        const std::list<float*>::iterator first = it;
         const int count = int(std::min<int32_t>(left, TParticlePlan::kRun));
         left -= count;
         for (int p = 0; p < count; ++p, ++it) {
             records[p] = *it;
-            alive[p] = 1;
+            // The records lie anywhere in the store: fetched while the run is gathered.
+            __builtin_prefetch(records[p]);
         }
+        std::memset(alive, 1, size_t(count));
         mAnimPlan->Run(records, count, alive);
         if (std::find(alive, alive + count, uint8_t(0)) == alive + count) continue;
-        TParticleCollection::TList::TIterator at = first;
+        std::list<float*>::iterator at = first;
         for (int p = 0; p < count; ++p) {
-            if (alive[p]) {
-                ++at;
-                continue;
-            }
-            const TParticleCollection::TList::TIterator expired = at;
-            ++at;
-            mCollection->RemoveParticle(expired);
+            at = alive[p] ? std::next(at) : mCollection->RemoveParticle(at);
         }
     }
 }

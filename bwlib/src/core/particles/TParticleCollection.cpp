@@ -57,6 +57,14 @@ void TParticleCollection::RemoveParticle(const TList::TIterator& position) {
     --mLiveCount;
 }
 
+std::list<float*>::iterator TParticleCollection::RemoveParticle(std::list<float*>::iterator position) {
+    float* record = *position;
+    const std::list<float*>::iterator next = mLive->GetItems().erase(position);
+    mFree->push_front(record);
+    --mLiveCount;
+    return next;
+}
+
 void TParticleCollection::Clear() {
     if (!mExternal) delete[] mStorage;
     mStorage = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 
 #include "core/foundation/TBwLinkList.h"
 
@@ -29,6 +30,8 @@ public:
     void AddParticle(float* record);
     // The slot goes to the front of the free list: it is the next one handed out.
     void RemoveParticle(const TList::TIterator& position);
+    // The same at a position of GetLiveItems; returns the position after it.
+    std::list<float*>::iterator RemoveParticle(std::list<float*>::iterator position);
     int32_t GetCount() const { return mLiveCount; }
     void Clear();
 
@@ -37,6 +40,7 @@ public:
     int32_t GetCapacity() const { return mCapacity; }
     int32_t GetRecordSize() const { return mRecordSize; }
     TList& GetLiveList() { return *mLive; }
+    std::list<float*>& GetLiveItems() { return mLive->GetItems(); }
     TList& GetFreeList() { return *mFree; }
 
 private:

@@ -91,6 +91,30 @@ void Pairwise(float* out, int width, int count, int run, const View& a, const Vi
     }
 }
 
+// out[c][p] = f(record, other) with the record's floats from at as operand
+// `side` (0: left) and the other operand a column or a constant.
+template <class View, class F>
+void FromRecord(float* out, int width, int count, int run, float* const* records, int32_t at, const View& other,
+                int side, F f) {
+    for (int c = 0; c < width; ++c) {
+        float* to = out + c * run;
+        const float* y = other.data + c * other.comp;
+        const int32_t from = at + c;
+        if (other.step == 0) {
+            const float v = *y;
+            if (side == 0) {
+                for (int p = 0; p < count; ++p) to[p] = f(records[p][from], v);
+            } else {
+                for (int p = 0; p < count; ++p) to[p] = f(v, records[p][from]);
+            }
+        } else if (side == 0) {
+            for (int p = 0; p < count; ++p) to[p] = f(records[p][from], y[p]);
+        } else {
+            for (int p = 0; p < count; ++p) to[p] = f(y[p], records[p][from]);
+        }
+    }
+}
+
 }  // namespace
 
 bool TParticlePlan::RunList(const TInstructionList& list, size_t first, TParticleLayout& record,
@@ -341,11 +365,67 @@ void TParticlePlan::Fuse() {
         dropped[g] = true;
         dropped[a] = true;
     }
+    FuseFades(dropped);
+    FuseReads(dropped);
     size_t kept = 0;
     for (size_t i = 0; i < mOps.size(); ++i) {
         if (!dropped[i]) mOps[kept++] = mOps[i];
     }
     mOps.resize(kept);
+}
+
+void TParticlePlan::FuseFades(std::vector<bool>& dropped) {
+    for (size_t k = 0; k < mOps.size(); ++k) {
+        TOp& fade = mOps[k];
+        if (fade.kind != kFade || dropped[k] || fade.result.width < 1 || fade.result.width > kScratch) continue;
+        const TSlot* operands = mSlots.data() + fade.firstOperand;
+        bool constants = operands[0].constant < 0;
+        for (int i = 1; i < fade.count; ++i) constants = constants && operands[i].constant >= 0;
+        if (!constants) continue;
+        // The time read just before, with no other work between.
+        size_t g = k;
+        while (g > 0 && mOps[g - 1].kind == kUniform) --g;
+        if (g > 0 && !dropped[g - 1]) {
+            const TOp& get = mOps[g - 1];
+            if (get.kind == kGet && get.result.width == 1 && get.result.offset == operands[0].offset) {
+                fade.timeFromRecord = true;
+                fade.timeOffset = get.recordOffset;
+                dropped[g - 1] = true;
+            }
+        }
+        // The assignment of the whole result to a member, right after.
+        if (k + 1 < mOps.size() && !dropped[k + 1]) {
+            const TOp& assign = mOps[k + 1];
+            if (assign.kind == kAssign && mSlots[assign.firstOperand].offset == fade.result.offset &&
+                assign.recordCount == fade.result.width) {
+                fade.resultToRecord = true;
+                fade.recordOffset = assign.recordOffset;
+                dropped[k + 1] = true;
+            }
+        }
+    }
+}
+
+void TParticlePlan::FuseReads(std::vector<bool>& dropped) {
+    for (size_t k = 1; k < mOps.size(); ++k) {
+        TOp& op = mOps[k];
+        if (dropped[k] || (op.kind != kTimeScale && op.kind != kLess && op.kind != kLessEqual)) continue;
+        size_t g = k;
+        while (g > 0 && mOps[g - 1].kind == kUniform) --g;
+        if (g == 0 || dropped[g - 1] || mOps[g - 1].kind != kGet) continue;
+        const TOp& get = mOps[g - 1];
+        // The member read is the last value pushed: an operand of this one
+        // when their places agree.
+        for (int i = 0; i < op.count; ++i) {
+            const TSlot& slot = mSlots[op.firstOperand + size_t(i)];
+            if (slot.constant >= 0 || slot.offset != get.result.offset || slot.width != get.result.width) continue;
+            op.operandFromRecord = true;
+            op.recordOperand = uint8_t(i);
+            op.timeOffset = get.recordOffset;
+            dropped[g - 1] = true;
+            break;
+        }
+    }
 }
 
 bool TParticlePlan::Prepare(const TInstructionList& list, uint32_t generation, TParticleLayout& record,
@@ -448,9 +528,12 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
                         records[p][at] = add ? records[p][at] + v : v;
                     }
                 } else if (value.step == 0 && add) {
-                    for (int p = 0; p < count; ++p) records[p][at] = records[p][at] + *from;
+                    // Read once: the records could hold the constant as far as the compiler knows.
+                    const float v = *from;
+                    for (int p = 0; p < count; ++p) records[p][at] = records[p][at] + v;
                 } else if (value.step == 0) {
-                    for (int p = 0; p < count; ++p) records[p][at] = *from;
+                    const float v = *from;
+                    for (int p = 0; p < count; ++p) records[p][at] = v;
                 } else if (add) {
                     for (int p = 0; p < count; ++p) records[p][at] = records[p][at] + from[p];
                 } else {
@@ -480,22 +563,38 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
             return;
         case kTimeScale: {
             const float perFrame = float(mTimeStep);
-            Pairwise(out, width, count, kRun, a, a,
-                     [perFrame](float x, float) { return x * perFrame / 1000.0f; });
+            const auto scale = [perFrame](float x, float) { return x * perFrame / 1000.0f; };
+            if (op.operandFromRecord) {
+                static const float kUnused = 0.0f;
+                FromRecord(out, width, count, kRun, records, op.timeOffset, TView{&kUnused, 0, 0}, 0, scale);
+            } else {
+                Pairwise(out, width, count, kRun, a, a, scale);
+            }
             return;
         }
         case kLess:
-            Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x < y ? 1.0f : 0.0f; });
+        case kLessEqual: {
+            const auto less = [](float x, float y) { return x < y ? 1.0f : 0.0f; };
+            const auto lessEqual = [](float x, float y) { return x <= y ? 1.0f : 0.0f; };
+            const TView& other = op.recordOperand == 0 ? b : a;
+            if (op.operandFromRecord && op.kind == kLess) {
+                FromRecord(out, 1, count, kRun, records, op.timeOffset, other, op.recordOperand, less);
+            } else if (op.operandFromRecord) {
+                FromRecord(out, 1, count, kRun, records, op.timeOffset, other, op.recordOperand, lessEqual);
+            } else if (op.kind == kLess) {
+                Pairwise(out, 1, count, kRun, a, b, less);
+            } else {
+                Pairwise(out, 1, count, kRun, a, b, lessEqual);
+            }
             return;
-        case kLessEqual:
-            Pairwise(out, 1, count, kRun, a, b, [](float x, float y) { return x <= y ? 1.0f : 0.0f; });
-            return;
+        }
         case kExpire:
             for (int p = 0; p < count; ++p) {
                 // NaN is not 0 either.
-                const bool expires = a.At(0, p) != 0.0f;
-                if (expires && (mAllActive || mActive[p])) alive[p] = 0;
-                out[p] = expires ? 1.0f : 0.0f;
+                out[p] = a.At(0, p) != 0.0f ? 1.0f : 0.0f;
+            }
+            for (int p = 0; p < count; ++p) {
+                if (out[p] != 0.0f && (mAllActive || mActive[p])) alive[p] = 0;
             }
             return;
         case kRange:
@@ -523,29 +622,8 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
             const int tStep = a.step;
             bool constants = true;
             for (int i = 1; i < n; ++i) constants = constants && views[i].step == 0;
-            if (constants) {
-                // The usual fade of a time through constant values: its
-                // values and durations straight from the pool.
-                for (int p = 0; p < count; ++p) {
-                    const float time = t[p * tStep];
-                    float x = time < 0.0f ? 0.0f : time;
-                    float duration = 0.0f;
-                    int i = 1;
-                    while (i + 1 < n) {
-                        duration = *views[i + 1].data;
-                        if (duration > x) break;
-                        x -= duration;
-                        i += 2;
-                    }
-                    const float* from = views[i].data;
-                    if (i >= n - 2) {
-                        for (int c = 0; c < width; ++c) out[c * kRun + p] = from[c];
-                        continue;
-                    }
-                    const float* to = views[i + 2].data;
-                    const float f = x / duration;
-                    for (int c = 0; c < width; ++c) out[c * kRun + p] = from[c] + f * (to[c] - from[c]);
-                }
+            if (constants && width >= 1 && width <= kScratch) {
+                RunConstantFade(op, views, records, count);
                 return;
             }
             for (int p = 0; p < count; ++p) {
@@ -592,6 +670,103 @@ void TParticlePlan::RunKernel(const TOp& op, float* const* records, int count, u
             return;
         }
         default:
+            return;
+    }
+}
+
+namespace {
+
+// The usual fade of a time through constant values, for a result of W
+// floats: the time from its column or the record, the result to its column
+// or the record (only the particles still going when masked).
+template <int W, bool kTimeFromRecord, bool kToRecord, bool kMasked>
+void ConstantFade(const float* const* values, const float* durations, int n, const float* time, int timeStep,
+                  int32_t timeAt, float* out, int run, int32_t resultAt, float* const* records, int count,
+                  const uint8_t* active) {
+    for (int p = 0; p < count; ++p) {
+        if (kMasked && !active[p]) continue;
+        const float t = kTimeFromRecord ? records[p][timeAt] : time[p * timeStep];
+        float x = t < 0.0f ? 0.0f : t;
+        float duration = 0.0f;
+        int i = 1;
+        while (i + 1 < n) {
+            duration = durations[i + 1];
+            if (duration > x) break;
+            x -= duration;
+            i += 2;
+        }
+        const float* from = values[i];
+        float result[W];
+        if (i >= n - 2) {
+            for (int c = 0; c < W; ++c) result[c] = from[c];
+        } else {
+            const float* to = values[i + 2];
+            const float f = x / duration;
+            for (int c = 0; c < W; ++c) result[c] = from[c] + f * (to[c] - from[c]);
+        }
+        float* to = kToRecord ? records[p] + resultAt : out + p;
+        for (int c = 0; c < W; ++c) to[kToRecord ? c : c * run] = result[c];
+    }
+}
+
+template <int W, bool kTimeFromRecord>
+void ConstantFadeTo(bool toRecord, bool masked, const float* const* values, const float* durations, int n,
+                    const float* time, int timeStep, int32_t timeAt, float* out, int run, int32_t resultAt,
+                    float* const* records, int count, const uint8_t* active) {
+    if (!toRecord) {
+        ConstantFade<W, kTimeFromRecord, false, false>(values, durations, n, time, timeStep, timeAt, out, run,
+                                                       resultAt, records, count, active);
+    } else if (masked) {
+        ConstantFade<W, kTimeFromRecord, true, true>(values, durations, n, time, timeStep, timeAt, out, run,
+                                                     resultAt, records, count, active);
+    } else {
+        ConstantFade<W, kTimeFromRecord, true, false>(values, durations, n, time, timeStep, timeAt, out, run,
+                                                      resultAt, records, count, active);
+    }
+}
+
+template <int W>
+void ConstantFadeOf(bool fromRecord, bool toRecord, bool masked, const float* const* values,
+                    const float* durations, int n, const float* time, int timeStep, int32_t timeAt, float* out,
+                    int run, int32_t resultAt, float* const* records, int count, const uint8_t* active) {
+    if (fromRecord) {
+        ConstantFadeTo<W, true>(toRecord, masked, values, durations, n, time, timeStep, timeAt, out, run,
+                                resultAt, records, count, active);
+    } else {
+        ConstantFadeTo<W, false>(toRecord, masked, values, durations, n, time, timeStep, timeAt, out, run,
+                                 resultAt, records, count, active);
+    }
+}
+
+}  // namespace
+
+void TParticlePlan::RunConstantFade(const TOp& op, const TView* views, float* const* records, int count) {
+    const float* values[TParticleLayout::kMaxEntries];
+    float durations[TParticleLayout::kMaxEntries];
+    const int n = op.count;
+    for (int i = 1; i < n; ++i) {
+        values[i] = views[i].data;
+        durations[i] = *views[i].data;
+    }
+    const TView time = op.timeFromRecord ? TView{nullptr, 0, 0} : ViewOf(mSlots[op.firstOperand]);
+    float* out = op.resultToRecord ? nullptr : Column(op.result.offset);
+    const bool masked = !mAllActive;
+    switch (op.result.width) {
+        case 1:
+            ConstantFadeOf<1>(op.timeFromRecord, op.resultToRecord, masked, values, durations, n, time.data,
+                              time.step, op.timeOffset, out, kRun, op.recordOffset, records, count, mActive);
+            return;
+        case 2:
+            ConstantFadeOf<2>(op.timeFromRecord, op.resultToRecord, masked, values, durations, n, time.data,
+                              time.step, op.timeOffset, out, kRun, op.recordOffset, records, count, mActive);
+            return;
+        case 3:
+            ConstantFadeOf<3>(op.timeFromRecord, op.resultToRecord, masked, values, durations, n, time.data,
+                              time.step, op.timeOffset, out, kRun, op.recordOffset, records, count, mActive);
+            return;
+        default:
+            ConstantFadeOf<4>(op.timeFromRecord, op.resultToRecord, masked, values, durations, n, time.data,
+                              time.step, op.timeOffset, out, kRun, op.recordOffset, records, count, mActive);
             return;
     }
 }

@@ -93,6 +93,17 @@ private:
         // Member reads and writes: floats of the record.
         int32_t recordOffset;
         int32_t recordCount;
+        // A fade of constants that reads its time straight from the record
+        // (at timeOffset) and writes its result straight to the record (at
+        // recordOffset), sparing the column copies of the read and the
+        // assignment folded into it.
+        bool timeFromRecord;
+        bool resultToRecord;
+        int32_t timeOffset;
+        // A time scale or comparison that reads operand recordOperand straight
+        // from the record at timeOffset, the member read before it folded in.
+        bool operandFromRecord;
+        uint8_t recordOperand;
     };
 
     // A value as a kernel reads it: component c of particle p.
@@ -106,6 +117,11 @@ private:
     bool Build(const TInstructionList& list, TParticleLayout& record, TParticleValueStack& stack);
     // Folds member reads, additions and assignments back to the member into one.
     void Fuse();
+    // Folds a member read into the fade of constants after it, and the
+    // assignment of its result to a member.
+    void FuseFades(std::vector<bool>& dropped);
+    // Folds a member read into the time scale or comparison right after it.
+    void FuseReads(std::vector<bool>& dropped);
     // Puts the operands (for particle p) where the stack would have them.
     void LoadOperands(const TOp& op, int p, TParticleValueStack& stack);
     bool EvaluateUniform(const TOp& op, TParticleLayout& record, TParticleValueStack& stack, bool* ok);
@@ -114,6 +130,8 @@ private:
     void RunRow(const TOp& op, float* const* records, int count, uint8_t* alive);
     void Divert(const TOp& op, int p, float* record, uint8_t* alive);
     void RunKernel(const TOp& op, float* const* records, int count, uint8_t* alive);
+    // A fade whose values and durations are all constants.
+    void RunConstantFade(const TOp& op, const TView* views, float* const* records, int count);
 
     const TInstructionList* mList = nullptr;
     uint32_t mGeneration = 0;

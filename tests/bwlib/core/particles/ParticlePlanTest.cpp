@@ -127,6 +127,15 @@ const TCase kCases[] = {
      "pPosition:Init(Vec2(fRange(0, 80), 3))\n"
      "pScale:Anim(pScale + Value(2))\n"
      "pFrame:Anim(pFrame + 1)\n"},
+    {"fades of constants after a failure",
+     "pLife = Allocate(1) SetNumParticles(100)\n"
+     "pPosition:Init(Vec2(fRange(0, 80), 3))\n"
+     "pScale:Init(fRange(0.5, 2))\n"
+     "pLife:Anim(pLife + fAge() / 1000)\n"
+     "pFrame:Anim(dSmall)\n"
+     "pColor:Anim(fFade(pLife, Color(1, 0.8, 0.3, 1), 0.05, Color(1, 0.3, 0.1, 0.8), 0.2, Color(0, 0, 0, 0)))\n"
+     "pUp:Anim(fFade(pLife, Vec2(0, 1), 0.3, Vec2(1, 0)))\n"
+     "pFrame:Anim(fFade(pLife, 0, 0.1, 2, 0.1, 3.5))\n"},
     {"debug lines and index reports",
      "SetNumParticles(20)\n"
      "pPosition:Init(Vec2(fRange(0, 80), 3))\n"
