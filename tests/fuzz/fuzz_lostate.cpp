@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Fail("the kept entries do not encode back to themselves");
     }
 
-    fuzz::TFuzzFolder::Write(folder.Path("user/lostate_default.dat"), data, size);
+    fuzz::TFuzzFolder::Write(folder.Path("user/default_lostate.dat"), data, size);
     lantern_works::StateLog read;
-    if (!lantern_works::ReadStateLogFile("user:lostate_default.dat", read))
+    if (!lantern_works::ReadStateLogFile("user:default_lostate.dat", read))
         fuzz::Fail("the file did not open");
     if (!SameLog(decoded, read)) fuzz::Fail("the file reads other entries than its bytes");
     return 0;

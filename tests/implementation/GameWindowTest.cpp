@@ -361,12 +361,17 @@ TEST_F(WindowTest, QuitFadesSavesAndPostsTheQuitOnce) {
     Log().clear();
     FireSimpleEvent(GetCloseAnimatedWindowsEvent());
     EXPECT_EQ(2u, window->GetEffects()->size());
+    std::vector<uint32_t> durations;
+    for (const auto& effect : *window->GetEffects())
+        durations.push_back(effect->GetSequencer()->GetDuration());
+    EXPECT_EQ((std::vector<uint32_t>{1000, 1100}), durations) << "the fade, then the black that holds";
     EXPECT_EQ(1, Count(Log(), "save"));
     std::unique_ptr<KS50::TLuaTable> globals(windowManager->GetScript()->GetGlobalTable("_G"));
     Frames(60);  // 960 ms
     EXPECT_EQ(0, globals->GetNumber("quit_posts", -1));
     Frames(5);
     EXPECT_EQ(1, globals->GetNumber("quit_posts", -1));
+    EXPECT_EQ(1u, window->GetEffects()->size()) << "the black still holds";
     Frames(20);
     EXPECT_EQ(1, globals->GetNumber("quit_posts", -1));
 }

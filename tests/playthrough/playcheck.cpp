@@ -54,22 +54,29 @@ void Fail(const std::string& text) {
     ++gFailures;
 }
 
-// The one current-progress file of a kind ("gamestate", "lostate") in the
-// folder; the chapter snapshots are not it.
-std::string FindStateFile(const fs::path& folder, const std::string& kind) {
+// The one current-progress file of a kind in the folder: "gamestate_<id>.dat"
+// (kind first) or "<id>_lostate.dat" (identifier first); the chapter snapshots
+// are not it.
+std::string FindStateFile(const fs::path& folder, const std::string& kind, bool userFirst) {
+    const std::string ending = "_" + kind + ".dat";
+    const auto isKind = [&](const std::string& name) {
+        if (userFirst)
+            return name.size() > ending.size() &&
+                   name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+        return name.rfind(kind + "_", 0) == 0 && name.rfind(kind + "_chapter_", 0) != 0 &&
+               fs::path(name).extension() == ".dat";
+    };
     std::vector<std::string> found;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(kind + "_", 0) != 0 || name.rfind(kind + "_chapter_", 0) == 0) continue;
-        if (entry.path().extension() == ".dat") found.push_back(entry.path().string());
+        if (isKind(entry.path().filename().string())) found.push_back(entry.path().string());
     }
     // What was saved before any profile existed is not the profile's.
+    const std::string unowned = userFirst ? "default" + ending : kind + "_default.dat";
     if (found.size() > 1) {
         found.erase(std::remove_if(found.begin(), found.end(),
-                                   [](const std::string& path) {
-                                       return path.size() > 12 &&
-                                              path.compare(path.size() - 12, 12, "_default.dat") == 0;
+                                   [&](const std::string& path) {
+                                       return fs::path(path).filename().string() == unowned;
                                    }),
                     found.end());
     }
@@ -91,12 +98,12 @@ int CheckSaves(const fs::path& folder, const std::string& expectFile) {
 
     GameState::Create(0);
     GameState& state = GameState::Instance();
-    const std::string gameFile = FindStateFile(folder, "gamestate");
+    const std::string gameFile = FindStateFile(folder, "gamestate", false);
     if (!gameFile.empty() && !state.ReadFile(KS50::str(("::" + gameFile).c_str()))) {
         Fail("cannot read " + gameFile);
     }
     std::map<std::string, unsigned> lastStates;
-    const std::string logFile = FindStateFile(folder, "lostate");
+    const std::string logFile = FindStateFile(folder, "lostate", true);
     lantern_works::StateLog log;
     if (!logFile.empty() && !lantern_works::ReadStateLogFile("::" + logFile, log))
         Fail("cannot read " + logFile);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/files/SafeSave.h"
+#include "core/files/TFile.h"
 #include "core/foundation/LogLine.h"
 #include "engine/core/Common.h"
 #include "engine/core/GameHooks.h"
@@ -18,7 +19,9 @@ using KS50::str;
 
 namespace {
 
-str StateFileName(int saveType, const str& folder, const char* kind, const char* chapterKind) {
+// Game-state files are named kind first, logical-state files identifier first.
+str StateFileName(int saveType, const str& folder, const char* kind, const char* chapterKind,
+                  bool userFirst) {
     const char* name = nullptr;
     if (saveType == 0) {
         name = kind;
@@ -29,7 +32,8 @@ str StateFileName(int saveType, const str& folder, const char* kind, const char*
     }
     Settings* settings = Settings::Instance();
     const str id = settings ? settings->GetUserIdentifier(settings->GetCurrentUser()) : str("default");
-    const str file = str::sprintf("%s_%s.dat", name, id.c_str());
+    const str file =
+        userFirst ? str::sprintf("%s_%s.dat", id.c_str(), name) : str::sprintf("%s_%s.dat", name, id.c_str());
     return str::sprintf("%s%s", folder.byteLength() ? folder.c_str() : "user:", file.c_str());
 }
 
@@ -73,11 +77,30 @@ bool ReadValue(SaveReader& in, T& target, ReadOne readOne) {
 }  // namespace
 
 str GetGameStateFileName(int saveType, const str& folder) {
-    return StateFileName(saveType, folder, "gamestate", "gamestate_chapter");
+    return StateFileName(saveType, folder, "gamestate", "gamestate_chapter", false);
 }
 
 str GetLogicalStateFileName(int saveType, const str& folder) {
-    return StateFileName(saveType, folder, "lostate", "lostate_chapter");
+    return StateFileName(saveType, folder, "lostate", "lostate_chapter", true);
+}
+
+str TakeOverOldLogicalStateFile(int saveType) {
+    const str current = GetLogicalStateFileName(saveType, str());
+    const str old = StateFileName(saveType, str(), "lostate", "lostate_chapter", false);
+    if (KS50::FileExists(current) || !KS50::FileExists(old)) return current;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(old, bytes) || !KS50::SaveFileSafely(current, bytes.data(), bytes.size())) {
+        KS50::LogLine(str::sprintf("The logical state file %s could not move to %s; it is read where it is",
+                                   old.c_str(), current.c_str())
+                          .c_str());
+        return old;
+    }
+    // The copy is whole: a left-over old file would only be ignored.
+    if (!KS50::RemoveFile(old))
+        KS50::LogLine(str::sprintf("The logical state file %s moved to %s but stays behind", old.c_str(),
+                                   current.c_str())
+                          .c_str());
+    return current;
 }
 
 void GameState::Write(SaveWriter& out) const {

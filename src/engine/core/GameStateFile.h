@@ -6,9 +6,15 @@ namespace lantern_works {
 
 // The current profile's game-state (logical-state) file of a save type, 0 for
 // the current progress and 1 for the chapter's snapshot, in the folder ("user:"
-// when empty). Any other save type is fatal.
+// when empty). Any other save type is fatal. Game-state files are named kind
+// first ("gamestate_<id>.dat"), logical-state files identifier first
+// ("<id>_lostate.dat").
 KS50::str GetGameStateFileName(int saveType, const KS50::str& folder);
 KS50::str GetLogicalStateFileName(int saveType, const KS50::str& folder);
+// The logical-state file to read for a save type: a file still under the old
+// kind-first name ("lostate_<id>.dat") moves to the current one first, unless the current one exists; when it
+// cannot move it is read where it is, so no scene state is lost.
+KS50::str TakeOverOldLogicalStateFile(int saveType);
 
 // The logical sequence's state (unless it is replaying one), then the game state.
 // False when the game state exists and could not be written (the failure is logged).

@@ -225,7 +225,7 @@ void PuzzleLogicalSequence::SaveStateTo(const str& path) {
 
 void PuzzleLogicalSequence::LoadState(int saveType) {
     if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->PrepareConnections();
-    ReadStateLog(GetLogicalStateFileName(saveType, str()));
+    ReadStateLog(TakeOverOldLogicalStateFile(saveType));
     // Replays a copy: the log is what was read, whatever the setters do.
     const StateLog replay = stateLog;
     for (const StateLogEntry& entry : replay) ReplayStateChange(str(entry.name.c_str()), entry.state);

@@ -88,7 +88,7 @@ void OptionsContent::Initialize() {
     fullScreen = MakeBox("full_screen", "options_rg_fullscreencheck", IsFullScreenNow(),
                          &OptionsContent::OnFullScreenChanged);
     // The cursor option is not offered: its label stays hidden.
-    manager.GetSet("options_cursor", false)->SetEnabled(false);
+    manager.GetSet("options_wincursor", false)->SetEnabled(false);
     Settings* settings = Settings::Instance();
     mute = MakeBox("mute_sounds", "options_rg_mutesoundscheck", settings && settings->IsSoundMuted(),
                    &OptionsContent::OnMuteChanged);
@@ -101,7 +101,7 @@ void OptionsContent::Initialize() {
 
     manager.AdjustTextPosition("txtcredits", "options_pr_buttoncreditsna");
     manager.AdjustTextPosition("options_mute", "options_rg_mutesoundstext");
-    manager.AdjustTextPosition("options_cursor", "options_rg_cursortext");
+    manager.AdjustTextPosition("options_wincursor", "options_rg_windowscursortext");
     manager.AdjustTextPosition("options_voice", "options_rg_voicevolumetext");
     manager.AdjustTextPosition("options_sfx", "options_rg_soundeffectstext");
     manager.AdjustTextPosition("options_full", "options_rg_fullscreentext");

@@ -215,7 +215,7 @@ TEST_F(GameFunctions, SaveGameWritesANamedCopyAndRefusesNamesThatAreNotPlain) {
     const str copy(("user:saves/slot1#gamestate_" + id + ".dat").c_str());
     EXPECT_TRUE(UserFileExists(copy));
     const std::filesystem::path saves = std::filesystem::path(DiskPath(copy)).parent_path();
-    EXPECT_EQ(hooks.calls, std::vector<std::string>{"save logic to user:saves/slot1#lostate_" + id + ".dat"});
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"save logic to user:saves/slot1#" + id + "_lostate.dat"});
 
     hooks.calls.clear();
     for (const char* name : {"../x", "a/b", "", "..", "a\\\\b", "c:d"}) {

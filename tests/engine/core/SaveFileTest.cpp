@@ -163,20 +163,67 @@ TEST_F(SaveFileTest, AMapKeyStoredTwiceKeepsTheLaterValue) {
 
 TEST_F(SaveFileTest, FileNamesForBothSaveTypesAndNamedSaves) {
     EXPECT_EQ(std::string(GetGameStateFileName(0, "").c_str()), "user:gamestate_default.dat");
+    EXPECT_EQ(std::string(GetLogicalStateFileName(0, "").c_str()), "user:default_lostate.dat");
     settings->CreateNewUser("Ann");
     const std::string id = settings->GetUserIdentifier(settings->GetCurrentUser()).c_str();
     const std::pair<str, std::string> cases[] = {
         {GetGameStateFileName(0, ""), "user:gamestate_" + id + ".dat"},
         {GetGameStateFileName(1, ""), "user:gamestate_chapter_" + id + ".dat"},
-        {GetLogicalStateFileName(0, ""), "user:lostate_" + id + ".dat"},
-        {GetLogicalStateFileName(1, ""), "user:lostate_chapter_" + id + ".dat"},
+        // Logical-state files put the identifier first.
+        {GetLogicalStateFileName(0, ""), "user:" + id + "_lostate.dat"},
+        {GetLogicalStateFileName(1, ""), "user:" + id + "_lostate_chapter.dat"},
         {GetGameStateFileName(0, "user:saves/x#"), "user:saves/x#gamestate_" + id + ".dat"},
-        {GetLogicalStateFileName(1, "user:saves/x#"), "user:saves/x#lostate_chapter_" + id + ".dat"},
+        {GetLogicalStateFileName(1, "user:saves/x#"), "user:saves/x#" + id + "_lostate_chapter.dat"},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(c.first.c_str()), c.second);
     for (int saveType : {-1, 2}) {
         EXPECT_EQ(FatalMessageOf([&] { GetGameStateFileName(saveType, ""); }), "Unknown save type");
         EXPECT_EQ(FatalMessageOf([&] { GetLogicalStateFileName(saveType, ""); }), "Unknown save type");
+    }
+}
+
+// A logical-state file under the kind-first name it had before moves to the
+// identifier-first name once; a current file wins, and a move that cannot be
+// made leaves the old file to be read where it is.
+TEST_F(SaveFileTest, AnOldLogicalStateFileMovesToTheNewNameOnce) {
+    enum class Current { kNone, kFile, kFolder };
+    const struct {
+        const char* what;
+        int saveType;
+        bool old;
+        Current current;
+        bool readsOld;      // the name to read is the old one
+        const char* after;  // the current file's bytes afterwards, "-" for none
+        bool oldStays;
+    } cases[] = {
+        {"only the old progress", 0, true, Current::kNone, false, "old", false},
+        {"only the old chapter snapshot", 1, true, Current::kNone, false, "old", false},
+        {"both", 0, true, Current::kFile, false, "new", true},
+        {"neither", 0, false, Current::kNone, false, "-", false},
+        {"the new name is taken by a folder", 1, true, Current::kFolder, true, "-", true},
+    };
+    const std::filesystem::path folder = std::filesystem::path(DiskPath("user:probe.dat")).parent_path();
+    for (const auto& c : cases) {
+        const char* kind = c.saveType == 0 ? "lostate" : "lostate_chapter";
+        const std::string oldName =
+            std::string("lostate") + (c.saveType == 0 ? "" : "_chapter") + "_default.dat";
+        const std::string newName = std::string("default_") + kind + ".dat";
+        // Through the file layer, which remembers the names it found.
+        KS50::RemoveFile(KS50::str(("user:" + oldName).c_str()));
+        KS50::RemoveFile(KS50::str(("user:" + newName).c_str()));
+        std::filesystem::remove_all(folder / newName);
+        if (c.old) std::ofstream(folder / oldName, std::ios::binary) << "old";
+        if (c.current == Current::kFile) std::ofstream(folder / newName, std::ios::binary) << "new";
+        if (c.current == Current::kFolder) std::filesystem::create_directory(folder / newName);
+
+        for (int read = 0; read < 2; ++read) {
+            const std::string name = TakeOverOldLogicalStateFile(c.saveType).c_str();
+            EXPECT_EQ(name, "user:" + (c.readsOld ? oldName : newName)) << c.what;
+        }
+        const bool currentFile = std::filesystem::is_regular_file(folder / newName);
+        EXPECT_EQ(currentFile ? ReadFixture((folder / newName).string()) : "-", c.after) << c.what;
+        EXPECT_EQ(std::filesystem::exists(folder / oldName), c.oldStays) << c.what;
+        EXPECT_EQ(KS50::FileExists(KS50::str(("user:" + oldName).c_str())), c.oldStays) << c.what;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "SearchTestKit.h"
 #include "engine/core/GameState.h"
+#include "engine/core/Settings.h"
 #include "engine/lo/LogicalSequence.h"
 #include "implementation/TransitionBase.h"
 #include "implementation/dialogs/DialogueContent.h"
@@ -155,6 +156,25 @@ TEST_F(HiddenObjectSurfaceTest, TheTimeOutShowsItsDialogOnceAndRestartsTheChapte
     EXPECT_NE(after.end(), std::find(after.begin(), after.end(), "countdown 0"));
     EXPECT_NE(5u, GameState::Instance().GetTimer(1)) << "the chapter timer is refilled";
     EXPECT_EQ("map", std::string(PuzzleLogicalSequence::GetInstance()->GetCurrentScreen().c_str()));
+}
+
+// In chapter 1 the restart refills the chapter timer with five minutes for
+// each of chapter 1's locations, and lets it run.
+TEST_F(HiddenObjectSurfaceTest, TheTimeOutInChapterOneRefillsItsTimerFromItsLocations) {
+    game_test::ServeFile("scripts/game_locations.lua",
+                         "game_locations = { { 'a' }, { 'b', 'c', 'd' }, { 'e', 'f' } }");
+    Settings::Create();
+    GameState& before = GameState::Instance();
+    before.SetChapter(1);
+    before.SetTimer(1, 5);
+    before.SetChapterTimerFrozen(true);
+    ASSERT_TRUE(before.Save(1));
+    room->TimeUp();
+    GameState& after = GameState::Instance();
+    EXPECT_EQ(1u, after.GetChapter());
+    EXPECT_EQ(3u * 300000u, after.GetTimer(1));
+    EXPECT_FALSE(after.IsChapterTimerFrozen());
+    Settings::Destroy();
 }
 
 TEST_F(HiddenObjectSurfaceTest, WithoutADialogTheTimeOutGoesOnAtOnce) {

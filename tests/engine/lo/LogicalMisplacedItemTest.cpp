@@ -5,6 +5,7 @@
 
 #include "SearchTestKit.h"
 #include "engine/core/GameState.h"
+#include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalMisplacedItem.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/LogicalSequenceBlock.h"
@@ -16,7 +17,7 @@ namespace {
 
 // Misplaced items, each lying at "room_pr_<name>": those of the HUD list
 // "list", a coin, a jewel and a shard of nobody's, the tutorial's items
-// and its tutorial item.
+// and its tutorial item, and "staged" with a component for each state 1 to 4.
 const char kItems[] = R"((function()
   local room = { item = 'room', items = {}, states = { { state = 3500 } } }
   local list = { item = 'list', items = {}, states = { { state = 1001 } } }
@@ -34,6 +35,12 @@ const char kItems[] = R"((function()
       'island_museum_scenejewel1', 'island_museum_goldenlioncoin1', 'island_museum_jbshard1' }) do
     misplaced(name, false)
   end
+  local staged = {}
+  for state = 1, 4 do
+    table.insert(staged, { state = state, sets = { { asset = 'room_pr_staged', screen = 'room' } } })
+  end
+  table.insert(room.items, 'staged')
+  table.insert(items, { item = 'staged', states = staged })
   table.insert(items, room)
   return { { LogicalItems = items } }
 end)())";
@@ -59,6 +66,7 @@ protected:
     void SetUp() override {
         search_test::SearchTest::SetUp();
         for (const char* name : kNames) roomSets.push_back(std::string("room_pr_") + name);
+        roomSets.push_back("room_pr_staged");
         StartRoom(kItems);
         Take();
     }
@@ -180,6 +188,23 @@ TEST_F(LogicalMisplacedItemTest, AShardPickedDuringAReplayIsNotCountedAgain) {
     EXPECT_EQ(0u, GameState::Instance().GetShards());
     Misplaced("hall_jbshard2").SetState(3, true);
     EXPECT_EQ(1u, GameState::Instance().GetShards());
+}
+
+// A change the item is told of moves the clicks from the old state's component
+// to the new one's, except into state 3: a picked item takes no clicks.
+TEST_F(LogicalMisplacedItemTest, TheNewStatesComponentTakesClicksUnlessItIsThree) {
+    LogicalMisplacedItem& item = Misplaced("staged");
+    const struct {
+        unsigned state;
+        bool clicks;
+    } cases[] = {{2, true}, {3, false}, {4, true}};
+    for (const auto& c : cases) {
+        item.SetState(1, false);
+        for (unsigned each = 1; each <= 4; ++each) item.GetComponent(each)->SetClickRegistration(each == 1);
+        ASSERT_TRUE(item.SetState(c.state, true)) << c.state;
+        EXPECT_FALSE(item.GetComponent(1)->clickRegistration) << c.state;
+        EXPECT_EQ(c.clicks, item.GetComponent(c.state)->clickRegistration) << c.state;
+    }
 }
 
 TEST_F(LogicalMisplacedItemTest, TheMarkerToggleFlips) {

@@ -91,7 +91,7 @@ TEST_F(LogicalSequenceTest, ALoadReplaysUnloggedAndASaveWritesTheSameBytes) {
     ASSERT_FALSE(played.empty());
     const std::string bytes = ReadFixture(std::string(KS50_TEST_DIR) + "/fixtures/lostate_played.dat");
     const std::string file = GetLogicalStateFileName(0, KS50::str()).c_str();
-    EXPECT_EQ("user:lostate_default.dat", file);
+    EXPECT_EQ("user:default_lostate.dat", file);
     WriteUserFile(file, bytes);
     PuzzleLogicalSequence& sequence = Started(NamesOf(played));
     sequence.RestoreBlock(0);
@@ -120,6 +120,36 @@ TEST_F(LogicalSequenceTest, ALoadReplaysUnloggedAndASaveWritesTheSameBytes) {
     EXPECT_EQ(2000u, sequence.FindItem(played.front().name.c_str())->GetState());
 }
 
+// A player's scene state saved under the kind-first name of before is replayed
+// from there once and lives under the new name afterwards.
+TEST_F(LogicalSequenceTest, AStateUnderTheOldNameIsReplayedAndMovedToTheNewName) {
+    const StateLog played = PlayedLog();
+    const std::string bytes = ReadFixture(std::string(KS50_TEST_DIR) + "/fixtures/lostate_played.dat");
+    const struct {
+        int saveType;
+        const char* oldName;
+        const char* newName;
+    } cases[] = {
+        {0, "user:lostate_default.dat", "user:default_lostate.dat"},
+        {1, "user:lostate_chapter_default.dat", "user:default_lostate_chapter.dat"},
+    };
+    for (const auto& c : cases) {
+        const std::string oldPath = DiskPath(c.oldName);
+        WriteUserFile(c.oldName, bytes);
+        PuzzleLogicalSequence& sequence = Started(NamesOf(played));
+        sequence.RestoreBlock(c.saveType);
+        EXPECT_EQ(played.size(), sequence.GetStateLog().size()) << c.oldName;
+        EXPECT_EQ(bytes, ReadUserFile(c.newName)) << c.oldName;
+        EXPECT_FALSE(std::filesystem::exists(oldPath)) << c.oldName;
+        EXPECT_FALSE(KS50::FileExists(c.oldName)) << c.oldName;
+        // An old file that turns up again is not read: the new one wins.
+        WriteUserFile(c.oldName, U32(0));
+        sequence.RestoreBlock(c.saveType);
+        EXPECT_EQ(played.size(), sequence.GetStateLog().size()) << c.oldName;
+        std::filesystem::remove(oldPath);
+    }
+}
+
 TEST_F(LogicalSequenceTest, TheGameSavesAndLoadsTheLogThroughTheHooks) {
     GameWiring wiring;
     InstallGameHooks(&wiring);
@@ -137,7 +167,7 @@ TEST_F(LogicalSequenceTest, TheGameSavesAndLoadsTheLogThroughTheHooks) {
     ASSERT_TRUE(SaveProgress(0));
     const std::string expected = U32(2) + U32(5) + std::string("door\0", 5) + U32(2003) + U32(5) +
                                  std::string("lamp\0", 5) + U32(2001);
-    EXPECT_EQ(expected, ReadUserFile("user:lostate_default.dat"));
+    EXPECT_EQ(expected, ReadUserFile("user:default_lostate.dat"));
     EXPECT_EQ("hall", std::string(GameState::Instance().GetCurrentLocation().c_str()));
     // A new location replays it on load, back on the screen it was left on.
     sequence = &Started({"door", "lamp"});

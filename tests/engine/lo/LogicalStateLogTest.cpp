@@ -166,7 +166,7 @@ TEST(LogicalStateLogTest, DamagedDataKeepsTheWholeEntriesBeforeIt) {
 TEST_F(LogicalStateFileTest, ReadingADamagedFileKeepsItsWholeEntriesAndLogsOneLine) {
     const StateLog played = Played();
     const std::string bytes = EncodeStateLog(played);
-    const std::string name = "user:lostate_test.dat";
+    const std::string name = "user:test_lostate.dat";
     WriteUserFile(name, bytes.substr(0, bytes.size() - 3));
 
     TPlatformTestEnv::Log().clear();
@@ -183,13 +183,13 @@ TEST_F(LogicalStateFileTest, ReadingADamagedFileKeepsItsWholeEntriesAndLogsOneLi
     EXPECT_TRUE(TPlatformTestEnv::Log().empty());
 
     out = played;
-    EXPECT_FALSE(ReadStateLogFile("user:lostate_none.dat", out));
+    EXPECT_FALSE(ReadStateLogFile("user:none_lostate.dat", out));
     EXPECT_TRUE(out.empty());
 }
 
 // A folder where the temporary file goes makes the write fail, for root too.
 TEST_F(LogicalStateFileTest, AFailedWriteKeepsTheOldFile) {
-    const std::string name = "user:lostate_test.dat";
+    const std::string name = "user:test_lostate.dat";
     ASSERT_TRUE(WriteStateLogFile(name, Played()));
     const std::string before = ReadUserFile(name);
     ASSERT_EQ(before, EncodeStateLog(Played()));

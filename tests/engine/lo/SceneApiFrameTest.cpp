@@ -2,6 +2,7 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "engine/lo/FlowTestKit.h"
@@ -42,11 +43,20 @@ struct GuideEntry : EntryHooks {
     FlowWatchingGuide* guide = nullptr;
 };
 
-// An interesting item: its set gets the marker particles.
+// An interesting item: its set gets the marker particles. "guide" is a
+// tutorial's item; "door" an open door that leads to itself.
 class InterestingItem : public lo_test::RecordingItem {
 public:
     explicit InterestingItem(PuzzleLogicalBlock* block) : RecordingItem(block, 2000) {}
     bool IsInteresting() override { return true; }
+    bool IsTutorial() override { return GetName() == "guide"; }
+    bool IsKindOf(unsigned kind) const override {
+        return (kind == LogicalItemStates::kAccessController && GetName() == "door") ||
+               RecordingItem::IsKindOf(kind);
+    }
+    LogicalItem* GetTargetArea() const override {
+        return GetName() == "door" ? const_cast<InterestingItem*>(this) : nullptr;
+    }
 };
 
 LogicalItem* MakeInteresting(PuzzleLogicalBlock* block) { return new InterestingItem(block); }
@@ -122,9 +132,15 @@ TEST_F(SceneApiFrameTest, MarkerParticlesFollowTheCountdowns) {
     PuzzleLogicalBlock::SetItemClass(2000, &MakeInteresting);
     GameState::Instance().SetStartScreen("sample_room");
     Location(R"(
-      table.insert(location[1].LogicalItems,
-        { item = "chest", states = { { state = 2000, sets = { { asset = "room_pr_chest", screen = "sample_room" } } } } })
-      location[1].LogicalItems[3].items = { "chest" })");
+      local function add(name, asset, state)
+        local marked = { state = state, sets = { { asset = asset, screen = "sample_room" } } }
+        local states = state == 2000 and { marked } or { { state = 2000 }, marked }
+        table.insert(location[1].LogicalItems, { item = name, states = states })
+      end
+      add("chest", "room_pr_chest", 2000)
+      add("guide", "room_pr_clock", 2000)
+      add("door", "room_pr_vase", 3000)
+      location[1].LogicalItems[3].items = { "chest", "guide", "door" })");
     OpenGame();
     // The exchange without the window's ticks: the container alone.
     for (int i = 0; i < 400 && !Flow().IsActive(); ++i) {
@@ -132,6 +148,7 @@ TEST_F(SceneApiFrameTest, MarkerParticlesFollowTheCountdowns) {
         Container().Update();
     }
     ASSERT_TRUE(Flow().IsActive());
+    Flow().FindItem("door")->SetState(LogicalItemStates::kAccessController, false);
     EffectList& effects = *dynamic_cast<VisualItemSurface&>(*Container().GetActiveSurface()).GetEffectList();
     const auto particles = [&] {
         int count = 0;
@@ -139,15 +156,25 @@ TEST_F(SceneApiFrameTest, MarkerParticlesFollowTheCountdowns) {
             if (dynamic_cast<ParticlesEffect*>(effect.get())) ++count;
         return count;
     };
-    std::vector<int> fired;
+    // Each mode marks one item: the chest as a place to look, the guide as a
+    // tutorial's item, the door as a way into a close-up.
+    const struct {
+        int mode;
+        int first;
+        int every;
+    } modes[] = {{6002, 150, 550}, {4002, 50, 50}, {3501, 150, 75}};
+    const int ticks = 1300;
+    std::map<int, int> expected;  // update -> markers added
+    for (const auto& m : modes)
+        for (int tick = m.first; tick <= ticks; tick += m.every) ++expected[tick];
+    std::map<int, int> fired;
     int before = particles();
-    for (int tick = 1; tick <= 1300; ++tick) {
+    for (int tick = 1; tick <= ticks; ++tick) {
         Flow().Tick();
-        if (particles() != before) fired.push_back(tick);
+        if (particles() != before) fired[tick] = particles() - before;
         before = particles();
     }
-    // Hotspots and other interesting items: first at 150, then every 550.
-    EXPECT_EQ(fired, (std::vector<int>{150, 700, 1250}));
+    EXPECT_EQ(fired, expected);
     // While restoring nothing counts.
     Flow().SetRestoringState(true);
     for (int tick = 0; tick < 600; ++tick) Flow().Tick();

@@ -140,7 +140,7 @@ TEST_F(MenuDialogsTest, OptionsOpenOnTheDefaultsAndChangeNoPreference) {
     EXPECT_FALSE(options.GetFullScreenBox()->IsChecked());
     EXPECT_EQ(TextOf(options, "txtVersionInfo"), "VER: 1.27");
     EXPECT_EQ(std::string(options.GetTitle().c_str()), Localize("options@dlc@title").c_str());
-    EXPECT_FALSE(Enabled(options, "options_cursor")) << "the cursor option is not offered";
+    EXPECT_FALSE(Enabled(options, "options_wincursor")) << "the cursor option is not offered";
     // Each widget stands on its region, moved with the dialog.
     const struct {
         TRect box;

@@ -166,25 +166,29 @@ TEST_F(NotebookSurfaceTest, TheFirstVisitWaitsForTheInfoWindow) {
 
 TEST_F(NotebookSurfaceTest, TheIndexArrowPointsAtEntriesUpToEleven) {
     NotebookSurface& notebook = Open(true, 12);
-    SetFlags({1, 12});
+    SetFlags({1, 11, 12});
     notebook.UpdateButtons();
     VisualItemSet* arrow = notebook.GetVisualItemManager()->GetSet("notebook_pr_indexarrow", false);
-    VisualItemSet* first = notebook.GetVisualItemManager()->GetSet("notebook_txt_chapter1", false);
-    const KS50::TVec2 on = first->GetCenter();
-    bool handled = false;
-    notebook.OnMouseMove(TPoint(int32_t(on.x), int32_t(on.y)), handled);
-    EXPECT_TRUE(handled);
-    EXPECT_TRUE(arrow->IsEnabled());
-    EXPECT_EQ(arrow->GetCenter().x, float(first->GetBoundingRect().right + 40));
-    handled = false;
-    notebook.OnMouseMove(TPoint(600, 700), handled);
-    EXPECT_FALSE(arrow->IsEnabled());
-    // Entry 12 lies where entry 12's text is: no arrow.
-    const KS50::TVec2 twelve =
-        notebook.GetVisualItemManager()->GetSet("notebook_txt_chapter12", false)->GetCenter();
-    notebook.OnMouseMove(TPoint(int32_t(twelve.x), int32_t(twelve.y)), handled);
-    EXPECT_TRUE(handled);
-    EXPECT_FALSE(arrow->IsEnabled());
+    const struct {
+        int entry;
+        bool arrow;
+    } cases[] = {{1, true}, {11, true}, {12, false}};
+    for (const auto& c : cases) {
+        const std::string name = "notebook_txt_chapter" + std::to_string(c.entry);
+        VisualItemSet* entry = notebook.GetVisualItemManager()->GetSet(name.c_str(), false);
+        const KS50::TVec2 on = entry->GetCenter();
+        bool handled = false;
+        notebook.OnMouseMove(TPoint(int32_t(on.x), int32_t(on.y)), handled);
+        EXPECT_TRUE(handled) << c.entry;
+        EXPECT_EQ(c.arrow, arrow->IsEnabled()) << c.entry;
+        if (c.arrow) {
+            EXPECT_EQ(arrow->GetCenter().x, float(entry->GetBoundingRect().right + 40)) << c.entry;
+        }
+        // Off every entry the arrow goes at once.
+        handled = false;
+        notebook.OnMouseMove(TPoint(600, 700), handled);
+        EXPECT_FALSE(arrow->IsEnabled()) << c.entry;
+    }
 }
 
 TEST_F(NotebookSurfaceTest, PagesBeyondTheStoredFlagsNeverShow) {

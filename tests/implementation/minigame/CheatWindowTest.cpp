@@ -23,13 +23,15 @@ bool Contains(const Lines& log, const Lines& lines) {
 
 enum class MainKind { kPlain, kBoard, kGame, kPuzzle, kNotebook, kMap };
 
-// Chapter 1's shards as items of the location, and a listed screen.
+// Chapter 1's shards and one of chapter 6's as items of the location, and a
+// listed screen.
 const char kLocation[] =
     "{ { LogicalItems = {"
     "  { item = 'button_menu', states = { { state = 3500 } } },"
     "  { item = 'island_museum_jbshard1', states = { { state = 1 } } },"
     "  { item = 'temple_of_fire_jbshard2', states = { { state = 1 } } },"
     "  { item = 'oracle_of_tephra_jbshard3', states = { { state = 1 } } },"
+    "  { item = 'gardenterrace_jbshard6', states = { { state = 1 } } },"
     "} } }";
 
 class CheatWindowTest : public minigame_test::MiniGameTest {
@@ -250,15 +252,21 @@ TEST_F(CheatWindowTest, TabPausesTheBoardWhileHeldEvenWithoutTheFlag) {
 }
 
 TEST_F(CheatWindowTest, ShardsOfTheChapter) {
-    for (const uint32_t chapter : {1u, 0u, 7u}) {
+    const char* const chapterOne[] = {"island_museum_jbshard1", "temple_of_fire_jbshard2",
+                                      "oracle_of_tephra_jbshard3"};
+    const struct {
+        uint32_t chapter;
+        bool one;  // chapter 1's shards found
+        bool six;  // chapter 6's last shard found
+    } cases[] = {{1, true, false}, {0, false, false}, {6, false, true}, {7, false, false}};
+    for (const auto& c : cases) {
         Window(MainKind::kPlain, true, true);
-        GameState::Instance().SetChapter(chapter);
+        GameState::Instance().SetChapter(c.chapter);
         cheat->OnKeyDown('H', 0);
-        for (const char* shard :
-             {"island_museum_jbshard1", "temple_of_fire_jbshard2", "oracle_of_tephra_jbshard3"})
-            EXPECT_EQ(chapter == 1 ? 3u : 1u,
-                      PuzzleLogicalSequence::GetInstance()->FindItem(shard)->GetState())
-                << chapter << shard;
+        PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance();
+        for (const char* shard : chapterOne)
+            EXPECT_EQ(c.one ? 3u : 1u, sequence->FindItem(shard)->GetState()) << c.chapter << shard;
+        EXPECT_EQ(c.six ? 3u : 1u, sequence->FindItem("gardenterrace_jbshard6")->GetState()) << c.chapter;
     }
 }
 

@@ -135,6 +135,16 @@ bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
     });
 }
 
+bool RemoveFile(const str& engineName) {
+    TFileLocation location;
+    if (!ResolveLocation(engineName, true, location, nullptr) || location.kind != TFileLocation::kDisk)
+        return false;
+    // A file already gone only leaves its name to forget.
+    if (std::remove(location.path.c_str()) != 0 && errno != ENOENT) return false;
+    ForgetResolvedName(engineName, location.path);
+    return true;
+}
+
 bool SaveDiskFileSafely(const str& path, const void* bytes, size_t size) {
     if (path.byteLength() == 0) {
         LogFailure(path, "finding its file", "no path given");

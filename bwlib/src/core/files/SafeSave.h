@@ -29,4 +29,9 @@ bool SaveDiskFileSafely(const str& path, const void* bytes, size_t size);
 // The temporary file a safe save of the disk path writes first.
 str SafeSaveTempPath(const str& path);
 
+// Deletes the disk file behind an engine file name and forgets the name; false
+// when the name is no disk file or the file stays. A file already gone counts
+// as deleted.
+bool RemoveFile(const str& engineName);
+
 }  // namespace KS50

@@ -77,9 +77,12 @@ inline std::string Effects() {
 // one influence, 1 two, 2 six (one of joint -1), 3 none.
 inline std::string Controller(const std::string& vcount = "1 2 6 0",
                               const std::string& v = "0 0  0 1 1 2  -1 3 0 4 1 5 0 6 1 7 0 1",
-                              const std::string& joints = "<input semantic=\"JOINT\" source=\"#jn\"/>") {
+                              const std::string& joints = "<input semantic=\"JOINT\" source=\"#jn\"/>",
+                              const std::string& bindShape = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1") {
     return "<library_controllers><controller id=\"skin\"><skin source=\"#geo\">"
-           "<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>"
+           "<bind_shape_matrix>" +
+           bindShape +
+           "</bind_shape_matrix>"
            "<source id=\"jn\"><Name_array id=\"jn-a\" count=\"2\">Hips "
            "LeftHand</Name_array><technique_common>"
            "<accessor source=\"#jn-a\" count=\"2\"><param name=\"JOINT\" type=\"name\"/></accessor>"

@@ -263,6 +263,63 @@ TEST_F(DaeModelParserTest, SkinsSkeletonsAndModels) {
     EXPECT_EQ(mManager.FindAsset("skin"), boost::shared_ptr<TAsset>(meshes[1]));
 }
 
+// Each inverse bind matrix is multiplied by the bind-shape matrix on its
+// right, whose translation takes the unit scale like every other.
+TEST_F(DaeModelParserTest, TheBindShapeMatrixFollowsEachInverseBind) {
+    const struct {
+        const char* bindShape;
+        float joint0[3][4];  // the first three rows; the inverse bind there is the identity
+        float joint1[3][4];  // the inverse bind there moves by (0, -1, 0)
+    } cases[] = {
+        {"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1",
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+         {{1, 0, 0, 0}, {0, 1, 0, -1}, {0, 0, 1, 0}}},
+        {"2 0 0 0 0 2 0 0 0 0 2 100 0 0 0 1",
+         {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 1}},
+         {{2, 0, 0, 0}, {0, 2, 0, -1}, {0, 0, 2, 1}}},
+    };
+    for (const auto& c : cases) {
+        TDAEModelParser& parser =
+            Read(Geometry(LitTriangles()) +
+                     Controller("1 2 6 0", "0 0  0 1 1 2  -1 3 0 4 1 5 0 6 1 7 0 1",
+                                "<input semantic=\"JOINT\" source=\"#jn\"/>", c.bindShape) +
+                     Scene(),
+                 "<asset><unit meter=\"0.01\"/></asset>");
+        const auto meshes = Meshes(parser);
+        ASSERT_EQ(meshes.size(), 2u) << c.bindShape;
+        const auto& matrices = static_cast<const TSkinMesh&>(*meshes[1]).GetSkinMatrices();
+        ASSERT_EQ(matrices.size(), 2u);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                EXPECT_NEAR(matrices[0].inverseBind(row, column), c.joint0[row][column], 1e-5f)
+                    << c.bindShape << " " << row << column;
+                EXPECT_NEAR(matrices[1].inverseBind(row, column), c.joint1[row][column], 1e-5f)
+                    << c.bindShape << " " << row << column;
+            }
+        }
+    }
+}
+
+// The kept influences go by weight, largest first; of equal weights the
+// higher joint comes first.
+TEST_F(DaeModelParserTest, InfluencesOfEqualWeightPutTheHigherJointFirst) {
+    const struct {
+        const char* v;  // position 3's two (joint, weight) pairs; the weights are 0.6 (2) or 0.2 (1)
+        uint16_t first, second;
+    } cases[] = {{"0 2 1 2", 1, 0}, {"1 2 0 2", 1, 0}, {"0 2 1 1", 0, 1}, {"1 1 0 2", 0, 1}};
+    for (const auto& c : cases) {
+        TDAEModelParser& parser = Read(
+            Geometry(LitTriangles()) +
+            Controller("1 2 6 2", std::string("0 0  0 1 1 2  -1 3 0 4 1 5 0 6 1 7 0 1  ") + c.v) + Scene());
+        const auto meshes = Meshes(parser);
+        ASSERT_EQ(meshes.size(), 2u) << c.v;
+        const TSkinMesh::TVertexSkinInfo& info = static_cast<const TSkinMesh&>(*meshes[1]).GetSkinInfo()[3];
+        EXPECT_EQ(info.indices[0], c.first) << c.v;
+        EXPECT_EQ(info.indices[1], c.second) << c.v;
+        EXPECT_EQ(info.indices[2], 0xFFFF) << c.v;
+    }
+}
+
 TEST_F(DaeModelParserTest, AControllerWithoutSkeletonAddsNothing) {
     std::string scene = Scene();
     for (const char* s : {"<skeleton>#LeftHand</skeleton>", "<skeleton>#Hips</skeleton>"})

@@ -8,6 +8,7 @@
 
 #include "bwlib/core/files/FileTestFixture.h"
 #include "core/files/SafeSave.h"
+#include "core/files/TFile.h"
 
 using namespace KS50;
 
@@ -123,6 +124,26 @@ TEST_F(SafeSave, NamesWithoutADiskFileAreRefusedWithALogLine) {
 
 // The player's folder made read-only under a save: one line says why, the
 // old file stays whole. Root writes into it anyway, so the case is skipped then.
+TEST_F(SafeSave, RemovingAFileForgetsItsName) {
+    Put("user/old.dat", "x");
+    EXPECT_TRUE(FileExists("user:old.dat"));
+    EXPECT_TRUE(RemoveFile("user:OLD.dat"));
+    EXPECT_FALSE(Exists(Work("user/old.dat")));
+    EXPECT_FALSE(FileExists("user:old.dat"));
+    // A recorded name whose file went another way only needs forgetting.
+    Put("user/gone.dat", "y");
+    EXPECT_TRUE(FileExists("user:gone.dat"));
+    ASSERT_EQ(unlink(Work("user/gone.dat").c_str()), 0);
+    EXPECT_TRUE(RemoveFile("user:gone.dat"));
+    EXPECT_FALSE(FileExists("user:gone.dat"));
+    // Nothing on disk behind the name: nothing is removed.
+    EXPECT_FALSE(RemoveFile("user:never.dat"));
+    static const char kBlock[] = "z";
+    AddMemoryFile("mem.bin", kBlock, 1);
+    EXPECT_FALSE(RemoveFile("mem.bin"));
+    EXPECT_TRUE(FileExists("mem.bin"));
+}
+
 TEST_F(SafeSave, AReadOnlyFolderFailsWithALogLineAndKeepsTheOldFile) {
     Put("user/progress.dat", "old bytes");
     chmod(Work("user").c_str(), 0500);

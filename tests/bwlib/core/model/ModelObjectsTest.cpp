@@ -120,6 +120,17 @@ TEST(Meshes, ReadWriteAndNormals) {
     EXPECT_FALSE(TMeshImpl::CreateFromMessage("m", TriangleMesh("bad", 1, {0, 1, 70000})));
     ASSERT_EQ(log.Get().size(), 1u);
     EXPECT_NE(log.Get()[0].find("'bad'"), std::string::npos);
+    // The last vertex is the highest index a mesh of four vertices takes.
+    const struct {
+        uint32_t index;
+        bool made;
+    } limits[] = {{3, true}, {4, false}, {65536 + 3, true}, {65536 + 4, false}};
+    for (const auto& limit : limits) {
+        EXPECT_EQ(limit.made,
+                  bool(TMeshImpl::CreateFromMessage("m", TriangleMesh("lim", 1, {0, 1, limit.index}))))
+            << limit.index;
+    }
+    log.Clear();
     EXPECT_FALSE(TMeshImpl::CreateFromMessage("m", TriangleMesh("bad4", 4, {0})));
     EXPECT_EQ(LogCapture::Count("TMeshImpl : Attempt to create a mesh with unknown vertex type 4"), 1);
     KsProtoBuf::Mesh empty;
@@ -172,10 +183,12 @@ TEST(Skeletons, QuaternionMatrixRoundTrip) {
 }
 
 TEST(Animations, SamplingRulesAndChanges) {
+    // Key k turns by k / 10 radians about z and moves by k along x.
+    const auto turn = [](float k) { return TQuat(0, 0, std::sin(k * 0.05f), std::cos(k * 0.05f)); };
     TAnimationChannel channel;
     channel.name = "bone";
     for (int k = 0; k < 11; ++k) {
-        channel.rotations.push_back(TQuat(0, 0, 0, 1));
+        channel.rotations.push_back(turn(float(k)));
         channel.translations.push_back(TVec3(float(k), 0, 0));
         channel.scales.push_back(TVec3(1, 1, 1));
     }
@@ -190,13 +203,17 @@ TEST(Animations, SamplingRulesAndChanges) {
     EXPECT_FLOAT_EQ(animation.GetFrameRate(), 5.5f);
     TQuat r;
     TVec3 t, s;
+    // Keys lie 1 / 5.5 s apart: key 10 at 1.818 s, and the animation's end
+    // (2 s) holds it.
     struct Case {
         float time;
         float x;
-    } cases[] = {{1.0f, 5.5f}, {2.0f, 10}, {3.0f, 10}, {-1.0f, 0}};
+    } cases[] = {{1.0f, 5.5f},    {2.0f, 10},          {3.0f, 10}, {-1.0f, 0},
+                 {10 / 5.5f, 10}, {9.5f / 5.5f, 9.5f}, {1.9f, 10}};
     for (const Case& c : cases) {
         ASSERT_TRUE(animation.Sample("bone", c.time, r, t, s));
         EXPECT_NEAR(t.x, c.x, 1e-4f) << c.time;
+        ExpectNear(r, turn(c.x), 1e-4f);
     }
     ASSERT_TRUE(animation.Sample("one", 1.3f, r, t, s));
     ExpectNear(t, TVec3(5, 5, 5));
@@ -345,6 +362,72 @@ TEST(Skins, BlendingAndUnsafeInfluences) {
     LogCapture log;
     EXPECT_FALSE(TSkinMesh::CreateFromMessage("g", message));
     EXPECT_FALSE(manager.FindAsset("g<skin>"));
+}
+
+// Influences run in slot order up to four, stopping at the first zero weight;
+// an influence's joint is the skin's joint of that number, found in the
+// skeleton by name whatever the bones' order. Each vertex lies at the origin.
+TEST(Skins, InfluencesUpToFourStoppingAtTheFirstZeroWeight) {
+    struct Pair {
+        uint32_t joint;
+        float weight;
+    };
+    const struct {
+        const char* what;
+        std::vector<Pair> pairs;  // the message's joints and weights
+        TVec3 position;
+        int written;  // influences written back
+    } cases[] = {
+        {"four", {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}}, TVec3(2.75f, 0.25f, 0.25f), 4},
+        {"one", {{0, 1}}, TVec3(1, 0, 0), 1},
+        {"stops at a zero weight", {{0, 0.5f}, {1, 0.5f}, {2, 0}, {3, 0.5f}}, TVec3(0.5f, 0.5f, 0), 2},
+        {"three, by slot", {{3, 0.5f}, {2, 0.25f}, {1, 0.25f}}, TVec3(5, 0.25f, 0.25f), 3},
+        {"a fifth is not read",
+         {{0, 0.2f}, {1, 0.2f}, {2, 0.2f}, {3, 0.2f}, {3, 0.2f}},
+         TVec3(2.2f, 0.2f, 0.2f),
+         4},
+        {"none names no joint", {}, TVec3(0, 0, 0), 1},
+    };
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    TAssetManager manager;
+    KsProtoBuf::Skin message;
+    message.set_name("skin");
+    std::vector<uint32_t> indices;
+    for (int v = 0; v < count; ++v) indices.push_back(uint32_t(v));
+    *message.mutable_mesh() = TriangleMesh("base", 1, indices);
+    message.mutable_mesh()->clear_vertices();
+    for (int v = 0; v < count; ++v) message.mutable_mesh()->add_vertices();
+    for (const auto& c : cases) {
+        KsProtoBuf::Skin_VertexSkinData& data = *message.add_vertex_skin_data();
+        for (const Pair& pair : c.pairs) {
+            data.add_joint_indices(pair.joint);
+            data.add_weights(pair.weight);
+        }
+    }
+    for (const char* joint : {"j0", "j1", "j2", "j3"}) message.add_joint_names(joint);
+    for (int j = 0; j < 4; ++j) WriteMat4ToProto(TMat4(), *message.add_inverse_bind_matrices());
+    boost::shared_ptr<TMesh> mesh = TSkinMesh::CreateFromMessage("f", message);
+    ASSERT_TRUE(mesh);
+    TSkinMesh& skin = static_cast<TSkinMesh&>(*mesh);
+
+    // Records after a long list keep their own slots.
+    const TSkinMesh::TVertexSkinInfo& none = skin.GetSkinInfo()[count - 1];
+    EXPECT_EQ(none.indices[0], 0xFFFF);
+    EXPECT_EQ(none.indices[1], 0xFFFF);
+    EXPECT_EQ(none.weights[0], 1);
+    EXPECT_EQ(skin.GetSkinInfo()[count - 2].weights[0], 0.2f);
+
+    // The bones in another order than the joints.
+    TSkeleton skeleton(
+        "sk", {TBone("j3", "J3", -1, Translation(10, 0, 0)), TBone("j1", "J1", -1, Translation(0, 1, 0)),
+               TBone("j0", "J0", -1, Translation(1, 0, 0)), TBone("j2", "J2", -1, Translation(0, 0, 1))});
+    skin.Skin(skeleton);
+    KsProtoBuf::Skin written;
+    skin.WriteSkinMessage(written);
+    for (int v = 0; v < count; ++v) {
+        ExpectNear(skin.GetVertices()[v].position, cases[v].position);
+        EXPECT_EQ(written.vertex_skin_data(v).joint_indices_size(), cases[v].written) << cases[v].what;
+    }
 }
 
 TEST(Models, FactoryLookupAndWriting) {

@@ -145,10 +145,12 @@ TEST(HudRulesTest, CountdownSteps) {
 }
 
 TEST(HudRulesTest, TimerTextAndTicks) {
-    EXPECT_EQ(std::string(FormatTimer(65000).c_str()), "1:05");
-    EXPECT_EQ(std::string(FormatTimer(600000).c_str()), "10:00");
-    EXPECT_EQ(std::string(FormatTimer(0).c_str()), "0:00");
-    EXPECT_EQ(std::string(FormatTimer(245999).c_str()), "4:05");
+    const struct {
+        uint32_t ms;
+        const char* text;
+    } texts[] = {{65000, "1:05"},  {600000, "10:00"}, {0, "0:00"},
+                 {245999, "4:05"}, {69999, "1:09"},   {70000, "1:10"}};
+    for (const auto& t : texts) EXPECT_EQ(std::string(FormatTimer(t.ms).c_str()), t.text) << t.ms;
 
     struct Step {
         uint32_t from, to;

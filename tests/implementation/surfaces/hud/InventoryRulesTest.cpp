@@ -40,9 +40,12 @@ TEST(InventoryRulesTest, CollectGridCellsAndHits) {
 }
 
 TEST(InventoryRulesTest, CollectEntryText) {
-    EXPECT_EQ(std::string(CollectEntryText("Key", 0).c_str()), "<b>Key</b>");
-    EXPECT_EQ(std::string(CollectEntryText("Key", 1).c_str()), "<b>Key</b>");
-    EXPECT_EQ(std::string(CollectEntryText("Key", 3).c_str()), "<b>Key: 3x</b>");
+    const struct {
+        uint32_t count;
+        const char* text;
+    } cases[] = {{0, "<b>Key</b>"}, {1, "<b>Key</b>"}, {2, "<b>Key: 2x</b>"}, {3, "<b>Key: 3x</b>"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(CollectEntryText("Key", c.count).c_str()), c.text) << c.count;
 }
 
 TEST(InventoryRulesTest, OpenBetweenPointFourAndPointSix) {

@@ -105,4 +105,20 @@ TEST(JigsawRulesTest, DragsStayOnTheBoardAndShuffledPartsAwayFromTheirSlots) {
         EXPECT_TRUE(at.x >= 100 && at.x < 925 && at.y >= 100 && at.y < 515);
         EXPECT_EQ(at.x, std::floor(at.x));
     }
+    // The bound itself: a draw 14 px from the slot on either axis is drawn
+    // again, one 15 px away on both is taken.
+    generator.Seed(3);
+    const double q1 = generator.NextReal53();
+    const double q2 = generator.NextReal53();
+    const TVec2 first(float(std::floor(q1 * 825) + 100), float(std::floor(q2 * 415) + 100));
+    const struct {
+        float dx, dy;
+        bool taken;
+    } kBounds[] = {{15, 15, true},   {-15, -15, true}, {14, 15, false},
+                   {15, -14, false}, {-14, 40, false}, {40, 14, false}};
+    for (const auto& row : kBounds) {
+        generator.Seed(3);
+        const TVec2 at = JigsawRules::PlaceAwayFrom(TVec2(first.x - row.dx, first.y - row.dy), generator);
+        EXPECT_EQ(row.taken, at.x == first.x && at.y == first.y) << row.dx << " " << row.dy;
+    }
 }

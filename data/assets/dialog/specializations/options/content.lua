@@ -12,7 +12,7 @@ local texts = {}
 local rows = {
     { "fullscreen", "options_full", "options@lbl@full_screen", "check" },
     { "mutesounds", "options_mute", "options@lbl@mute_sounds", "check" },
-    { "cursor", "options_cursor", "options@lbl@cursor" },
+    { "windowscursor", "options_wincursor", "options@lbl@cursor" },
     { "soundeffects", "options_sfx", "options@lbl@sound_effects", "slider" },
     { "musicvolume", "options_music", "options@lbl@music", "slider" },
     { "voicevolume", "options_voice", "options@lbl@voice", "slider" },
