@@ -23,9 +23,9 @@ std::atomic<TLoader::TGfxNullQuery> gGfxNull{nullptr};
 // thread was never numbered, so they do not tell the loader apart.
 thread_local const TLoader* tCurrentLoader = nullptr;
 
-// Hang guard of a waiting caller: a state set by another thread than the
-// loader wakes no one, so the caller looks again after this long.
-const int kWaitGuardMs = 50;
+// A waiting caller looks again at least this often (and releases finished
+// assets between looks); a finished load wakes it at once.
+const int kWaitPollMs = 5;
 
 // The state an asset ends in: kLoaded after a successful DoLoad; otherwise it
 // stays kLoaded if it got there meanwhile and is kLoadFailed else.
@@ -165,7 +165,7 @@ uint64_t TLoader::GetLoadCount() {
 
 void TLoader::WaitForLoad(uint64_t seen) {
     std::unique_lock<std::mutex> lock(mWaitMutex);
-    mLoadDone.wait_for(lock, std::chrono::milliseconds(kWaitGuardMs), [&] { return mLoads != seen; });
+    mLoadDone.wait_for(lock, std::chrono::milliseconds(kWaitPollMs), [&] { return mLoads != seen; });
 }
 
 void TLoader::Queue(const boost::shared_ptr<TAsset>& asset, bool wait) {
@@ -210,8 +210,8 @@ void TLoader::Queue(const boost::shared_ptr<TAsset>& asset, bool wait) {
         }
         ServiceWhileWaiting();
         if (asset->GetLoadState() != TAsset::kNotLoaded) break;
-        // Asleep until the loader finishes something (through its start-up
-        // delay too), not polling.
+        // Woken by the loader's next finished load rather than sitting out
+        // the whole poll interval.
         WaitForLoad(seen);
     }
     if (renderLock) renderLock->Relock(held);
