@@ -48,14 +48,20 @@ void TFrameTimes::Add(TFrame frame) {
     frame.number = ++mFrames;
     if (frame.exchanging) {
         if (!mInExchange) {
-            mExchanges.emplace_back(mLastScreen.empty() ? "-" : mLastScreen, std::string());
-            mExchangeFrames = 0;
+            mExchanges.emplace_back();
+            mExchanges.back().from = mLastScreen.empty() ? "-" : mLastScreen;
         }
         mInExchange = true;
+        TExchange& exchange = mExchanges.back();
         frame.exchange = static_cast<int>(mExchanges.size());
-        frame.exchangeFrame = ++mExchangeFrames;
+        frame.exchangeFrame = static_cast<int>(++exchange.frames);
+        exchange.totalMs += frame.ms;
+        if (frame.ms > exchange.worstMs) {
+            exchange.worstMs = frame.ms;
+            exchange.worstFrame = frame.exchangeFrame;
+        }
     } else {
-        if (mInExchange) mExchanges.back().second = frame.screen.empty() ? "-" : frame.screen;
+        if (mInExchange) mExchanges.back().to = frame.screen.empty() ? "-" : frame.screen;
         mInExchange = false;
         mLastScreen = frame.screen;
     }
@@ -67,8 +73,8 @@ void TFrameTimes::Add(TFrame frame) {
 
 std::string TFrameTimes::ExchangeName(int exchange) const {
     if (exchange <= 0 || exchange > static_cast<int>(mExchanges.size())) return std::string();
-    const auto& ends = mExchanges[exchange - 1];
-    return ends.first + " > " + (ends.second.empty() ? "..." : ends.second);
+    const TExchange& ends = mExchanges[exchange - 1];
+    return ends.from + " > " + (ends.to.empty() ? "..." : ends.to);
 }
 
 std::vector<TFrameTimes::TRow> TFrameTimes::Rows() const {
@@ -126,6 +132,15 @@ std::string TFrameTimes::Format() const {
     if (mWorst.empty()) return text;
     text += "Worst frames (times on the frame's thread)\n";
     for (const TFrame& frame : mWorst) text += "  " + FormatFrame(frame, ExchangeName(frame.exchange)) + "\n";
+    if (mExchanges.empty()) return text;
+    text += "Exchanges (frames, time, worst frame and its place)\n";
+    for (size_t i = 0; i < mExchanges.size(); ++i) {
+        const TExchange& exchange = mExchanges[i];
+        std::snprintf(line, sizeof(line), "  exchange %zu (%s): %zu frames, %.2f ms, worst %.2f ms at frame %d\n",
+                      i + 1, ExchangeName(static_cast<int>(i + 1)).substr(0, 400).c_str(), exchange.frames,
+                      exchange.totalMs, exchange.worstMs, exchange.worstFrame);
+        text += line;
+    }
     return text;
 }
 

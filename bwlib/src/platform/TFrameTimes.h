@@ -5,7 +5,8 @@
 // Frames added with what they did are also ranked: the table ends with the
 // run's worst frames, each with its number, the exchange it was part of and
 // the engine's work in it (texture uploads, file reads, script runs, waits
-// for the loader).
+// for the loader), and each exchange is summed up (its frames, its time and
+// its worst frame).
 
 #include <cstddef>
 #include <string>
@@ -42,13 +43,25 @@ public:
         int exchangeFrame = 0;
     };
 
+    struct TExchange {
+        std::string from;
+        // Empty while the exchange has not ended.
+        std::string to;
+        size_t frames = 0;
+        double totalMs = 0.0;
+        double worstMs = 0.0;
+        // The worst frame's place in the exchange, from 1.
+        int worstFrame = 0;
+    };
+
     void Add(const std::string& screen, double milliseconds);
     void Add(TFrame frame);
     std::vector<TRow> Rows() const;
     // The slowest frames added with Add(TFrame), slowest first.
     const std::vector<TFrame>& Worst() const { return mWorst; }
-    // "from > to" of the exchange, "from > ..." while it has not ended.
+    // "from > to" of the exchange (numbered from 1), "from > ..." while it has not ended.
     std::string ExchangeName(int exchange) const;
+    const std::vector<TExchange>& Exchanges() const { return mExchanges; }
     // A heading line, then one line a screen, then the worst frames; empty without frames.
     std::string Format() const;
     static std::string FormatFrame(const TFrame& frame, const std::string& exchangeName);
@@ -57,10 +70,8 @@ private:
     std::vector<std::pair<std::string, std::vector<double>>> mScreens;
     std::vector<TFrame> mWorst;
     long mFrames = 0;
-    // Each exchange's screens: where it came from and where it led.
-    std::vector<std::pair<std::string, std::string>> mExchanges;
+    std::vector<TExchange> mExchanges;
     bool mInExchange = false;
-    int mExchangeFrames = 0;
     std::string mLastScreen;
 };
 

@@ -84,6 +84,14 @@ TEST(TFrameTimesTest, KeepsTheFiveWorstFramesWithTheirExchange) {
     EXPECT_EQ(times.ExchangeName(1), "menu > map");
     EXPECT_EQ(times.ExchangeName(2), "map > map");
     EXPECT_EQ(times.ExchangeName(3), "");
+    const std::vector<TFrameTimes::TExchange>& exchanges = times.Exchanges();
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_EQ(exchanges[0].frames, 3u);
+    EXPECT_DOUBLE_EQ(exchanges[0].totalMs, 410.0);
+    EXPECT_DOUBLE_EQ(exchanges[0].worstMs, 300.0);
+    EXPECT_EQ(exchanges[0].worstFrame, 1);
+    EXPECT_NE(times.Format().find("  exchange 1 (menu > map): 3 frames, 410.00 ms, worst 300.00 ms at frame 1\n"),
+              std::string::npos);
 }
 
 TEST(TFrameTimesTest, AWorstFrameSaysWhatTheEngineDidInIt) {
