@@ -49,8 +49,11 @@
 //   dialog <name>                             a dialog content showed (its specialization's name), or
 //                                             a dialog window came in front
 //   shot <file> | replay done | replay failed: line <n>: <why>   the replay's progress (--replay)
-//   frame times per screen ...                at the end: frames, mean, 95th percentile and worst of
-//                                             each screen's update-plus-draw wall time
+//   frame times per screen ...                at the end: frames, mean, 95th and 99th percentile and
+//                                             worst of each screen's update-plus-draw wall time; the
+//                                             run's five worst frames (number, exchange, uploads, files
+//                                             read, scripts run, loads waited for); each exchange's
+//                                             frames, time and worst frame
 //   jewels move <r>,<c> to <r>,<c> score <n>  the jewel board's move (--jewels), and once it is won:
 //   jewels won after <moves> moves, <board's clock> ms, <item> <state>
 //

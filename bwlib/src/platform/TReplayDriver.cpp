@@ -153,6 +153,12 @@ void TReplayDriver::WatchLog(const char* text) {
 void TReplayDriver::OnUpdate(double wallMs) {
     mUpdateMs = wallMs;
     mFrameScreen = mProbe.CurrentScreen();
+    mFrameExchanging = mProbe.IsTransitionRunning();
+    if (!mActivityStarted) {
+        TFrameActivity::SetFrameThread();
+        mActivityAt = TFrameActivity::Read();
+    }
+    mActivityStarted = true;
     const uint32_t now = HostTimeMs();
     if (mRecord) {
         // From the first update on SDL stands, and the watch stays until it quits.
@@ -261,7 +267,14 @@ void TReplayDriver::EndScript() {
 }
 
 void TReplayDriver::OnDraw(double wallMs) {
-    mFrameTimes.Add(mFrameScreen, mUpdateMs + wallMs);
+    TFrameTimes::TFrame frame;
+    frame.screen = mFrameScreen;
+    frame.ms = mUpdateMs + wallMs;
+    frame.exchanging = mFrameExchanging;
+    const TFrameActivity::TSnapshot activity = TFrameActivity::Read();
+    frame.activity = activity.Since(mActivityAt);
+    mActivityAt = activity;
+    mFrameTimes.Add(std::move(frame));
     mUpdateMs = 0.0;
     if (!mShotDue || mFailed) return;
     mShotDue = false;

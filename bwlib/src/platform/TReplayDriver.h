@@ -96,6 +96,11 @@ private:
 
     double mUpdateMs = 0.0;
     std::string mFrameScreen;
+    bool mFrameExchanging = false;
+    // The engine's work counted up to the end of the last frame (from the
+    // first update on: the start-up is no frame's).
+    TFrameActivity::TSnapshot mActivityAt;
+    bool mActivityStarted = false;
     TFrameTimes mFrameTimes;
 
     FILE* mRecord = nullptr;

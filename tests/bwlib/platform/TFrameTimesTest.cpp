@@ -20,6 +20,8 @@ TEST(TFrameTimesTest, SumsEachScreenInTheOrderTheyCame) {
     EXPECT_DOUBLE_EQ(rows[0].meanMs, 10.5);
     // The 19th of 20 sorted times is the smallest that 95 % do not exceed.
     EXPECT_DOUBLE_EQ(rows[0].p95Ms, 19.0);
+    // 99 % of 20 is 19.8: the 20th.
+    EXPECT_DOUBLE_EQ(rows[0].p99Ms, 20.0);
     EXPECT_DOUBLE_EQ(rows[0].worstMs, 20.0);
     EXPECT_EQ(rows[1].screen, "menu");
     EXPECT_DOUBLE_EQ(rows[1].meanMs, 3.0);
@@ -37,6 +39,73 @@ TEST(TFrameTimesTest, OneFrameIsItsOwnPercentileAndTheTableHasALineEach) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].p95Ms, 12.345);
     EXPECT_EQ(times.Format(),
-              "Screen         Frames   Mean ms    P95 ms  Worst ms\n"
-              "sample_shore        1     12.35     12.35     12.35\n");
+              "Screen         Frames   Mean ms    P95 ms    P99 ms  Worst ms\n"
+              "sample_shore        1     12.35     12.35     12.35     12.35\n");
+}
+
+namespace {
+
+TFrameTimes::TFrame Frame(const char* screen, double ms, bool exchanging) {
+    TFrameTimes::TFrame frame;
+    frame.screen = screen;
+    frame.ms = ms;
+    frame.exchanging = exchanging;
+    return frame;
+}
+
+}  // namespace
+
+TEST(TFrameTimesTest, KeepsTheFiveWorstFramesWithTheirExchange) {
+    TFrameTimes times;
+    // menu, menu, [exchange: menu, map, map], map, [exchange: map] ...
+    const struct {
+        const char* screen;
+        double ms;
+        bool exchanging;
+    } frames[] = {{"menu", 5, false}, {"menu", 40, false}, {"menu", 300, true}, {"map", 20, true},
+                  {"map", 90, true},  {"map", 1, false},   {"map", 60, true},   {"map", 2, false},
+                  {"map", 3, false},  {"map", 10, false}};
+    for (const auto& f : frames) times.Add(Frame(f.screen, f.ms, f.exchanging));
+    const std::vector<TFrameTimes::TFrame>& worst = times.Worst();
+    ASSERT_EQ(worst.size(), TFrameTimes::kWorstKept);
+    const struct {
+        long number;
+        double ms;
+        int exchange;
+        int exchangeFrame;
+    } expected[] = {{3, 300, 1, 1}, {5, 90, 1, 3}, {7, 60, 2, 1}, {2, 40, 0, 0}, {4, 20, 1, 2}};
+    for (size_t i = 0; i < worst.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(worst[i].number, expected[i].number);
+        EXPECT_DOUBLE_EQ(worst[i].ms, expected[i].ms);
+        EXPECT_EQ(worst[i].exchange, expected[i].exchange);
+        EXPECT_EQ(worst[i].exchangeFrame, expected[i].exchangeFrame);
+    }
+    EXPECT_EQ(times.ExchangeName(1), "menu > map");
+    EXPECT_EQ(times.ExchangeName(2), "map > map");
+    EXPECT_EQ(times.ExchangeName(3), "");
+    const std::vector<TFrameTimes::TExchange>& exchanges = times.Exchanges();
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_EQ(exchanges[0].frames, 3u);
+    EXPECT_DOUBLE_EQ(exchanges[0].totalMs, 410.0);
+    EXPECT_DOUBLE_EQ(exchanges[0].worstMs, 300.0);
+    EXPECT_EQ(exchanges[0].worstFrame, 1);
+    EXPECT_NE(times.Format().find("  exchange 1 (menu > map): 3 frames, 410.00 ms, worst 300.00 ms at frame 1\n"),
+              std::string::npos);
+}
+
+TEST(TFrameTimesTest, AWorstFrameSaysWhatTheEngineDidInIt) {
+    TFrameTimes::TFrame frame = Frame("jb_sample", 123.456, true);
+    frame.number = 812;
+    frame.exchange = 4;
+    frame.exchangeFrame = 1;
+    TFrameActivity::TTally* kinds = frame.activity.kinds;
+    kinds[TFrameActivity::kUpload] = {3, 3 * 1024 * 1024, 2500000, 40000000};
+    kinds[TFrameActivity::kFileRead] = {7, 512 * 1024, 1250000, 0};
+    kinds[TFrameActivity::kScript] = {12, 0, 30000000, 0};
+    kinds[TFrameActivity::kLoadWait] = {2, 0, 45000000, 0};
+    EXPECT_EQ(TFrameTimes::FormatFrame(frame, "map > jb_sample"),
+              "frame 812, jb_sample, 123.46 ms: exchange 4 (map > jb_sample) frame 1; "
+              "uploads 3 3.00 MB 2.50 ms (+ 40.00 ms on other threads); files read 7 0.50 MB 1.25 ms; "
+              "scripts run 12 30.00 ms; loads waited for 2 45.00 ms");
 }

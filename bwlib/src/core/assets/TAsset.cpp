@@ -5,6 +5,7 @@
 
 #include "core/assets/TAssetManager.h"
 #include "core/assets/TLoader.h"
+#include "core/foundation/TFrameActivity.h"
 
 namespace KS50 {
 
@@ -61,6 +62,8 @@ void TAsset::QueueLoad(bool wait) {
                              GetClassName()));
         return;
     }
+    if (wait) TFrameActivity::Count(TFrameActivity::kLoadWait, 1, 0);
+    TFrameActivity::TScope waited(wait ? TFrameActivity::kLoadWait : TFrameActivity::kKindCount);
     if (TAssetManagerBase* manager = TAssetManager::GetInstance()) {
         manager->QueueLoad(self, wait);
     } else {

@@ -5,6 +5,7 @@
 #include "core/files/TFlatFile.h"
 #include "core/files/TMemoryFile.h"
 #include "core/files/TStringFileData.h"
+#include "core/foundation/TFrameActivity.h"
 
 namespace KS50 {
 
@@ -20,6 +21,13 @@ bool TFile::Open(const str& name, int mode) {
         return true;
     }
 
+    TFrameActivity::TScope timed(mode == kFileRead ? TFrameActivity::kFileRead : TFrameActivity::kKindCount);
+    if (!OpenResolved(name, mode)) return false;
+    if (mode == kFileRead) TFrameActivity::Count(TFrameActivity::kFileRead, 1, 0);
+    return true;
+}
+
+bool TFile::OpenResolved(const str& name, int mode) {
     // Reading needs an existing file; the other modes may make one.
     TFileLocation location;
     bool stored = false;
@@ -66,7 +74,13 @@ void TFile::Close() {
     mData = nullptr;
 }
 
-int TFile::Read(void* buffer, int count) { return mData ? mData->Read(buffer, count) : 0; }
+int TFile::Read(void* buffer, int count) {
+    if (!mData) return 0;
+    TFrameActivity::TScope timed(TFrameActivity::kFileRead);
+    const int read = mData->Read(buffer, count);
+    if (read > 0) TFrameActivity::Count(TFrameActivity::kFileRead, 0, static_cast<uint64_t>(read));
+    return read;
+}
 
 int TFile::Write(const void* buffer, int count) { return mData ? mData->Write(buffer, count) : 0; }
 

@@ -78,6 +78,7 @@ public:
     int GetChar();
 
 private:
+    bool OpenResolved(const str& name, int mode);
     TFileData* mData = nullptr;
 };
 

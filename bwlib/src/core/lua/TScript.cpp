@@ -5,6 +5,7 @@
 
 #include "core/files/TFile.h"
 #include "core/foundation/LogLine.h"
+#include "core/foundation/TFrameActivity.h"
 #include "core/lua/LuaBind.h"
 #include "core/lua/LuaState.h"
 #include "core/lua/ScriptLibraries.h"
@@ -108,6 +109,8 @@ void TScript::DeleteChild() {
 }
 
 int TScript::RunFunction(int nargs, int nresults) {
+    TFrameActivity::Count(TFrameActivity::kScript, 1, 0);
+    TFrameActivity::TScope timed(TFrameActivity::kScript);
     lua_State* L = GetState();
     FlushPendingReleases();
     lua_State* W = CallState();
@@ -357,6 +360,8 @@ int TScript::Resume(int nargs) {
     }
     // A root script has no coroutine of its own to resume.
     if (!IsThread()) return 0;
+    TFrameActivity::Count(TFrameActivity::kScript, 1, 0);
+    TFrameActivity::TScope timed(TFrameActivity::kScript);
     const int status = lua_resume(mState, nargs);
     if (status > LUA_YIELD) {
         lua_State* R = mRootState;

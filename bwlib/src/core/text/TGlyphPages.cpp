@@ -223,8 +223,23 @@ void TGlyphPages::Forget() {
     mFreeShapes.clear();
 }
 
+boost::shared_ptr<TTexture> TGlyphPages::GetPageTexture(int index) const {
+    if (index < 0 || index >= static_cast<int>(mPages.size())) return boost::shared_ptr<TTexture>();
+    return mPages[index].texture;
+}
+
 void TGlyphPages::Upload(TPage& page) {
     page.dirty = false;
+    // Draws the device has not finished may still read the page: writing over
+    // its texture would wait for all of them (a whole frame's rasterising on
+    // a busy software driver). A fresh texture takes the pixels instead; the
+    // old one goes once those draws are done with it.
+    if (page.drawn) {
+        boost::shared_ptr<TSurfaceTexture> fresh =
+            TSurfaceTexture::CreateBlank(kPageSide, kPageSide, true, TSurfaceTexture::kBlankPlain, true, false);
+        if (fresh) page.texture = std::move(fresh);
+        page.drawn = false;
+    }
     uint32_t* pixels = nullptr;
     int pitch = 0;
     if (!page.texture->Lock(&pixels, &pitch, 2)) return;
@@ -272,6 +287,7 @@ void TGlyphPages::Submit() {
     if (!effect) return;
     TPage& page = mPages[mQueuedPage];
     if (page.dirty) Upload(page);
+    page.drawn = true;
     if (!mApplied) {
         mSavedFilter = effect->GetFilter();
         mApplied = true;

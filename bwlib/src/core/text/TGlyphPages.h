@@ -11,6 +11,7 @@
 namespace KS50 {
 
 class TSurfaceTexture;
+class TTexture;
 
 // The vector drawer's screen path: each rasterised shape's spans are written
 // once into a glyph page (a texture shared by many glyphs) and the shape is
@@ -67,6 +68,8 @@ public:
     size_t GetShapeCount() const { return mShapes.size() - mFreeShapes.size(); }
     // Pages uploaded since the pages were made.
     int GetUploads() const { return mUploads; }
+    // The texture the page's next quads sample.
+    boost::shared_ptr<TTexture> GetPageTexture(int index) const;
 
 private:
     struct TShelf {
@@ -78,6 +81,8 @@ private:
         std::vector<TShelf> shelves;
         int used = 0;
         bool dirty = false;
+        // Drawn from since its last upload.
+        bool drawn = false;
         uint64_t lastUse = 0;
         std::vector<uint32_t> shapes;
     };

@@ -11,6 +11,7 @@
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/THostServices.h"
+#include "core/foundation/TFrameActivity.h"
 #include "core/render/TFrameBuffer.h"
 #include "core/texture/TSurfaceTexture.h"
 
@@ -325,6 +326,8 @@ bool TGLTextureData::Upload(int width, int height, const uint32_t* pixels) {
     }
 
     if (mTextureName == 0) return true;
+    TFrameActivity::Count(TFrameActivity::kUpload, 1, uint64_t(storageWidth) * uint64_t(storageHeight) * 4);
+    TFrameActivity::TScope timed(TFrameActivity::kUpload);
     TTextureBinding binding(mTextureName);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -375,6 +378,8 @@ void TGLTextureData::Unlock() {
         return;
     }
     if (mTextureName == 0) return;
+    TFrameActivity::Count(TFrameActivity::kUpload, 1, uint64_t(mStorageWidth) * uint64_t(mStorageHeight) * 4);
+    TFrameActivity::TScope timed(TFrameActivity::kUpload);
     TTextureBinding binding(mTextureName);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -195,3 +195,36 @@ TEST_F(TextPaths, FiftyLinesOfTextAreOneDraw) {
     EXPECT_EQ(pages->GetUploads(), 1);
     ReleaseMiniVecDraw();
 }
+
+TEST_F(TextPaths, NewGlyphsAfterAPageWasDrawnFromGoIntoAFreshTexture) {
+    const bool before = TBwMiniVecDraw::SetGlyphPagesAllowed(true);
+    boost::shared_ptr<TTexture> made, replayed, grown;
+    int uploads = 0;
+    ASSERT_TRUE(mRenderer->BeginDraw());
+    {
+        T2dScope scope;
+        ASSERT_TRUE(T2dScope::Begin(scope));
+        TBwMiniVecDraw* drawer = TBwMiniVecDraw::GetInstance();
+        drawer->Begin(0, 0, boost::shared_ptr<TTexture>());
+        TTextGraphic first("abc", 300, 60, 0, "", 20, tp::kColor);
+        first.Draw(TVec2(10, 10), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+        const TGlyphPages* pages = drawer->GetGlyphPages();
+        ASSERT_TRUE(pages);
+        made = pages->GetPageTexture(0);
+        // Only replayed: the page stays as it is.
+        first.Draw(TVec2(10, 80), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+        replayed = pages->GetPageTexture(0);
+        // New glyphs while draws from the page may be pending.
+        TTextGraphic second("xyz", 300, 60, 0, "", 20, tp::kColor);
+        second.Draw(TVec2(10, 150), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+        grown = pages->GetPageTexture(0);
+        uploads = pages->GetUploads();
+    }
+    mRenderer->EndDraw(false);
+    ReleaseMiniVecDraw();
+    TBwMiniVecDraw::SetGlyphPagesAllowed(before);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made, replayed);
+    EXPECT_NE(replayed, grown);
+    EXPECT_EQ(uploads, 2);
+}
