@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files/SafeSave.h"
+#include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
 #include "engine/core/SaveEncoding.h"
 
@@ -56,7 +57,7 @@ bool WriteStateLogFile(const std::string& path, const StateLog& log) {
 bool ReadStateLogFile(const std::string& path, StateLog& out) {
     out.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(EngineName(path), bytes)) return false;
+    if (KS50::ReadWholeFile(EngineName(path), bytes) == KS50::TWholeFile::kMissing) return false;
     if (!DecodeStateLog(bytes.data(), bytes.size(), out)) {
         KS50::LogLine(
             KS50::str::sprintf("The logical state file %s is damaged: %u whole state changes before the "
