@@ -126,6 +126,12 @@ public:
     const std::vector<KS50::str>& GetLocationNames() const { return mLocationNames; }
     const std::vector<uint32_t>& GetBonusStates() const { return mBonusStates; }
     int32_t GetLastBonus() const { return mLastBonus; }
+    // The stamp of the logical-state file saved with this record, so that a
+    // pair from two saves is told apart; kept in the reserved map, which older
+    // saves leave without one (false then).
+    bool GetLogicalStateStamp(uint32_t& stamp) const;
+    void SetLogicalStateStamp(uint32_t stamp);
+    void ClearLogicalStateStamp();
     // -1 for none.
     void SetLastBonus(int32_t index) { mLastBonus = index; }
     bool IsChapterTimerFrozen() const { return mChapterTimerFrozen; }
