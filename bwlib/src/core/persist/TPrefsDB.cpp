@@ -23,7 +23,7 @@ const char* const kPrefsFileName = "user:prefsdb.dat";
 const char* const kLastKey = "lastkey";
 // Long enough to ride out another process's commit, short enough not to stall a frame for long.
 const int kBusyTimeoutMs = 200;
-// Damaged files kept aside before the oldest is left in place instead.
+// Names tried for a damaged file moved aside; with all of them taken it stays in place.
 const int kMaxSetAsideNames = 20;
 
 const char* const kSchema =
