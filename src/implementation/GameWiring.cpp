@@ -20,6 +20,7 @@
 #include "implementation/dialogs/InfoContent.h"
 #include "implementation/dialogs/JewelBoardContent.h"
 #include "implementation/dialogs/OptionsContent.h"
+#include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/dialogs/PremiumContent.h"
 #include "implementation/dialogs/ResetGameContent.h"
 #include "implementation/dialogs/RulesContent.h"
@@ -223,7 +224,15 @@ DialogMakers::ContentPtr GameWiring::MakeJewelBoardContent() {
     return content;
 }
 
+void GameWiring::TellPlayer(const KS50::str& caption, const KS50::str& text) {
+    QueuePlayerNotice(caption, text);
+    // Told at once over a game screen; at start-up the main menu shows it.
+    GameWindow* window = GetGameWindow();
+    ShowPlayerNotices(window ? &window->GetContainer() : nullptr);
+}
+
 void RemoveGameWiring() {
+    ClearPlayerNotices();
     InstallGameHooks(nullptr);
     InstallEntryHooks(nullptr);
     InstallDialogMakers(nullptr);

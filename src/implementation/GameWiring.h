@@ -33,6 +33,7 @@ public:
     void SetTimerKind(uint32_t kind) override;
     // Only the main menu in the scene layer has a profiles button.
     void UpdateProfilesButton() override;
+    void TellPlayer(const KS50::str& caption, const KS50::str& text) override;
     InventoryContainer* MakeInventory() override;
     void DeleteInventory(InventoryContainer* inventory) override;
 

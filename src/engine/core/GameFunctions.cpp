@@ -8,6 +8,7 @@
 
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
+#include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
 #include "core/lua/LuaBind.h"
@@ -153,7 +154,7 @@ bool SaveBugReport(const str& name) {
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(kLogFile, bytes)) return false;
+    if (KS50::ReadWholeFile(kLogFile, bytes) != KS50::TWholeFile::kRead) return false;
     return KS50::SaveFileSafely(str("user:") + name + ".txt", bytes.data(), bytes.size());
 }
 

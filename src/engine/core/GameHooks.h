@@ -38,6 +38,10 @@ public:
     // The main menu's profiles button.
     virtual void UpdateProfilesButton() {}
 
+    // A message for the player about their saved data, for the game's message
+    // window; dropped by default.
+    virtual void TellPlayer(const KS50::str& /*caption*/, const KS50::str& /*text*/) {}
+
     // The game state's inventory; none by default.
     virtual InventoryContainer* MakeInventory() { return nullptr; }
     virtual void DeleteInventory(InventoryContainer* /*inventory*/) {}

@@ -302,4 +302,19 @@ void GameState::GetRoundItems(const KS50::str& area, std::vector<KS50::str>& ite
     if (found != mRoundItems.end()) items = found->second;
 }
 
+namespace {
+const char* const kLogicalStateStampKey = "lostate";
+}  // namespace
+
+bool GameState::GetLogicalStateStamp(uint32_t& stamp) const {
+    const auto found = mReservedMap.find(kLogicalStateStampKey);
+    if (found == mReservedMap.end()) return false;
+    stamp = found->second;
+    return true;
+}
+
+void GameState::SetLogicalStateStamp(uint32_t stamp) { mReservedMap[kLogicalStateStampKey] = stamp; }
+
+void GameState::ClearLogicalStateStamp() { mReservedMap.erase(kLogicalStateStampKey); }
+
 }  // namespace lantern_works

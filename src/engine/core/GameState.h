@@ -92,12 +92,14 @@ public:
     void OnMapCheat() {}
 
     // The save file's 25 items. Read stops at the first item that does not fit
-    // in what is left and answers false; the items before it are taken.
+    // in what is left and answers false; the items before it are taken
+    // (wholeItems, when given, counts them).
     void Write(SaveWriter& out) const;
-    bool Read(SaveReader& in);
+    bool Read(SaveReader& in, size_t* wholeItems = nullptr);
     // Writing replaces the file only when all of it was written; reading
     // answers false only when the file does not open, logs damage in one line
-    // and pads short vectors with the new game's values.
+    // and pads short vectors with the new game's values. The player is told
+    // once per file and run what damage cost.
     bool Serialize(const KS50::str& path, bool write);
     bool WriteFile(const KS50::str& path) { return Serialize(path, true); }
     bool ReadFile(const KS50::str& path) { return Serialize(path, false); }
@@ -124,6 +126,12 @@ public:
     const std::vector<KS50::str>& GetLocationNames() const { return mLocationNames; }
     const std::vector<uint32_t>& GetBonusStates() const { return mBonusStates; }
     int32_t GetLastBonus() const { return mLastBonus; }
+    // The stamp of the logical-state file saved with this record, so that a
+    // pair from two saves is told apart; kept in the reserved map, which older
+    // saves leave without one (false then).
+    bool GetLogicalStateStamp(uint32_t& stamp) const;
+    void SetLogicalStateStamp(uint32_t stamp);
+    void ClearLogicalStateStamp();
     // -1 for none.
     void SetLastBonus(int32_t index) { mLastBonus = index; }
     bool IsChapterTimerFrozen() const { return mChapterTimerFrozen; }

@@ -5,11 +5,13 @@
 
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
+#include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
 #include "engine/core/Common.h"
 #include "engine/core/GameHooks.h"
 #include "engine/core/GameState.h"
 #include "engine/core/SaveEncoding.h"
+#include "engine/core/SaveNotices.h"
 #include "engine/core/ScoreTable.h"
 #include "engine/core/Settings.h"
 
@@ -160,7 +162,7 @@ void GameState::Write(SaveWriter& out) const {
     out.I32(mLastBonus);
 }
 
-bool GameState::Read(SaveReader& in) {
+bool GameState::Read(SaveReader& in, size_t* wholeItems) {
     using RoundItems = std::map<str, std::vector<str>>;
     using Animations = std::map<str, AnimationState>;
     using Calls = std::map<uint32_t, DelayCallState>;
@@ -251,8 +253,10 @@ bool GameState::Read(SaveReader& in) {
         [&] { return ReadValue(in, mNotebookOpened, &SaveReader::Bool); },
         [&] { return ReadValue(in, mLastBonus, &SaveReader::I32); },
     };
+    if (wholeItems) *wholeItems = 0;
     for (const auto& item : items) {
         if (!item()) return false;
+        if (wholeItems) ++*wholeItems;
     }
     return true;
 }
@@ -261,16 +265,20 @@ bool GameState::Serialize(const str& path, bool write) {
     if (write) {
         SaveWriter out;
         Write(out);
-        return KS50::SaveFileSafely(path, out.Bytes().data(), out.Bytes().size());
+        if (!KS50::SaveFileSafely(path, out.Bytes().data(), out.Bytes().size())) return false;
+        ForgetSaveDamage(path);
+        return true;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (KS50::ReadWholeFile(path, bytes) == KS50::TWholeFile::kMissing) return false;
     SaveReader in(bytes.data(), bytes.size());
-    if (!Read(in)) {
+    size_t wholeItems = 0;
+    if (!Read(in, &wholeItems)) {
         KS50::LogLine(str::sprintf("The game state file %s is damaged: the items after the last whole one keep "
                                    "the new game's values",
                                    path.c_str())
                           .c_str());
+        TellSaveDamage(path, wholeItems);
     }
     PadVectors();
     return true;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "core/files/TFile.h"
-
 namespace lantern_works {
 
 void SaveWriter::U32(uint32_t value) {
@@ -93,20 +91,6 @@ bool ReadString(KS50::str& text, SaveReader& in) {
     in.Bytes(bytes.data(), count);
     const size_t length = count ? strnlen(bytes.data(), count) : 0;
     text.assign(bytes.data(), static_cast<int>(length));
-    return true;
-}
-
-bool ReadWholeFile(const KS50::str& name, std::vector<uint8_t>& bytes) {
-    KS50::TFile* file = KS50::OpenFile(name, KS50::kFileRead);
-    if (!file) return false;
-    bytes.clear();
-    uint8_t block[4096];
-    for (;;) {
-        const int got = file->Read(block, sizeof(block));
-        if (got <= 0) break;
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    KS50::CloseFile(file);
     return true;
 }
 

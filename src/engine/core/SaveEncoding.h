@@ -61,7 +61,4 @@ void WriteString(const KS50::str& text, SaveWriter& out);
 // zero reads an empty string.
 bool ReadString(KS50::str& text, SaveReader& in);
 
-// The whole contents of an engine file; false when it does not open.
-bool ReadWholeFile(const KS50::str& name, std::vector<uint8_t>& bytes);
-
 }  // namespace lantern_works

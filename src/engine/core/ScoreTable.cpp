@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/files/SafeSave.h"
+#include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
 #include "engine/core/SaveEncoding.h"
 #include "engine/core/Settings.h"
@@ -44,7 +45,8 @@ void ScoreTable::Destroy() {
 
 void ScoreTable::Load() {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(kScoreFile, bytes)) return;
+    // A refused file reads as damaged: no entry is whole.
+    if (KS50::ReadWholeFile(kScoreFile, bytes) == KS50::TWholeFile::kMissing) return;
     SaveReader in(bytes.data(), bytes.size());
     uint32_t count = 0;
     // A cut file keeps its whole entries, so the count is not checked up

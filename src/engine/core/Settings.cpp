@@ -1,8 +1,13 @@
 #include "engine/core/Settings.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <lua.hpp>
+#include <string>
+#include <vector>
 
 #include "core/files/TFile.h"
 #include "core/foundation/LogLine.h"
@@ -21,6 +26,7 @@
 #include "engine/core/GameHooks.h"
 #include "engine/core/GameScript.h"
 #include "engine/core/GameState.h"
+#include "engine/core/SaveNotices.h"
 #include "engine/core/ScoreTable.h"
 
 namespace lantern_works {
@@ -66,6 +72,8 @@ Settings::Settings() {
     RegisterScriptFunctions();
     mPrefs.reset(new KS50::TPrefsDB(true));
     mHiscores.reset(new KS50::TBwHiscores(true));
+    const str aside = mPrefs->GetSetAsidePath();
+    if (aside.byteLength() > 0) TellProfilesLost(aside, RecoverProfiles());
     SetCurrentUser(mPrefs->GetCurrentUser());
     LoadGameLocations();
 }
@@ -166,6 +174,52 @@ str Settings::MakeUserIdentifier(int newIndex) {
         if (!taken) return text;
         ++id;
     }
+}
+
+int Settings::RecoverProfiles() {
+    // The save files keep their profile's identifier in their name, and nothing
+    // else of the profile: each comes back under a numbered name.
+    static const char kPrefix[] = "user:gamestate_";
+    struct Found {
+        std::string id;
+        time_t written;
+    };
+    std::vector<Found> found;
+    str name;
+    while (KS50::LookupResource(kPrefix, name, false)) {
+        const std::string key = name.c_str();
+        const size_t idLength = key.size() - (sizeof(kPrefix) - 1);
+        if (key.size() < sizeof(kPrefix) - 1 + 5 || key.compare(key.size() - 4, 4, ".dat") != 0) continue;
+        const std::string id = key.substr(sizeof(kPrefix) - 1, idLength - 4);
+        if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat info;
+        const str path = KS50::ResolvePath(name, true);
+        if (path.byteLength() == 0 || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        found.push_back({id, info.st_mtime});
+    }
+    // Identifiers are creation times: the profiles come back in the order they were made.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.id.size() != b.id.size() ? a.id.size() < b.id.size() : a.id < b.id;
+    });
+    int latest = -1;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const int index = GetNumUsers();
+        const str profileName = Localize("saves@nll@recovered_name", str::sprintf("%d", index + 1));
+        SetUserString("useridentificator", found[i].id.c_str(), index, true);
+        SetUserString("name", profileName, index, true);
+        SetUserString("user_name", profileName, index, true);
+        if (latest < 0 || found[i].written >= found[static_cast<size_t>(latest)].written)
+            latest = static_cast<int>(i);
+    }
+    // The profile played last is the one to go on with.
+    if (latest >= 0) mPrefs->SetCurrentUser(latest);
+    Commit();
+    if (!found.empty()) {
+        KS50::LogLine(str::sprintf("%u profiles were listed again from their game-state files",
+                                   static_cast<unsigned>(found.size()))
+                          .c_str());
+    }
+    return static_cast<int>(found.size());
 }
 
 void Settings::CreateNewUser(const str& name) {

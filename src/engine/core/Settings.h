@@ -100,6 +100,9 @@ private:
     double SetCurrentGameModeFromScript(double mode);
     // A free identifier for a new profile from the time in seconds.
     KS50::str MakeUserIdentifier(int newIndex);
+    // Lists again, after a damaged preferences database, the profiles whose
+    // game-state files survive; answers how many.
+    int RecoverProfiles();
 
     static Settings* sInstance;
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/files/SafeSave.h"
+#include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
+#include "engine/core/GameState.h"
 #include "engine/core/SaveEncoding.h"
 
 namespace lantern_works {
@@ -48,15 +50,43 @@ bool DecodeStateLog(const unsigned char* data, size_t size, StateLog& out) {
     return true;
 }
 
+uint32_t StateLogStamp(const void* bytes, size_t size) {
+    // FNV-1a: tells two saves apart, guards against nothing worse.
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const uint8_t*>(bytes)[i]) * 16777619u;
+    return hash;
+}
+
 bool WriteStateLogFile(const std::string& path, const StateLog& log) {
     const std::string bytes = EncodeStateLog(log);
-    return KS50::SaveFileSafely(EngineName(path), bytes.data(), bytes.size());
+    const bool written = KS50::SaveFileSafely(EngineName(path), bytes.data(), bytes.size());
+    if (!GameState::Exists()) return written;
+    // The game state saved next is stamped with the file that is on the disk.
+    GameState& state = GameState::Instance();
+    std::vector<uint8_t> kept;
+    if (written) {
+        state.SetLogicalStateStamp(StateLogStamp(bytes.data(), bytes.size()));
+    } else if (KS50::ReadWholeFile(EngineName(path), kept) == KS50::TWholeFile::kRead) {
+        state.SetLogicalStateStamp(StateLogStamp(kept.data(), kept.size()));
+    } else {
+        state.ClearLogicalStateStamp();
+    }
+    return written;
 }
 
 bool ReadStateLogFile(const std::string& path, StateLog& out) {
     out.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(EngineName(path), bytes)) return false;
+    if (KS50::ReadWholeFile(EngineName(path), bytes) == KS50::TWholeFile::kMissing) return false;
+    uint32_t stamp = 0;
+    if (GameState::Exists() && GameState::Instance().GetLogicalStateStamp(stamp) &&
+        stamp != StateLogStamp(bytes.data(), bytes.size())) {
+        KS50::LogLine(
+            KS50::str::sprintf("The logical state file %s is not the one saved with its game state file "
+                               "(a save that did not finish); both are used as they are",
+                               path.c_str())
+                .c_str());
+    }
     if (!DecodeStateLog(bytes.data(), bytes.size(), out)) {
         KS50::LogLine(
             KS50::str::sprintf("The logical state file %s is damaged: %u whole state changes before the "

@@ -5,6 +5,7 @@
 // and the u32 state.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,17 @@ std::string EncodeStateLog(const StateLog& log);
 // A name without a zero byte within its length is taken up to its length.
 bool DecodeStateLog(const unsigned char* data, size_t size, StateLog& out);
 
+// The stamp of a file's bytes that the game state saved with it carries.
+uint32_t StateLogStamp(const void* bytes, size_t size);
+
 // Replaces the file in one step, so a failure keeps the old one; false then
-// (the failure is logged in one line).
+// (the failure is logged in one line). The game state, when there is one, is
+// stamped with the file left on the disk.
 bool WriteStateLogFile(const std::string& path, const StateLog& log);
 
 // False only when the file does not open (the log stays empty). A damaged file
 // keeps its whole entries, is logged in one line naming it and answers true.
+// A file whose stamp differs from the game state's is logged in one line.
 bool ReadStateLogFile(const std::string& path, StateLog& out);
 
 }  // namespace lantern_works

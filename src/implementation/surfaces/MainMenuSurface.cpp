@@ -15,6 +15,7 @@
 #include "implementation/GameEntry.h"
 #include "implementation/GameVersion.h"
 #include "implementation/GameWindow.h"
+#include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/surfaces/ButtonBuilder.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
@@ -230,7 +231,9 @@ void MainMenuSurface::Show(const DialogMakers::ContentPtr& content) {
 }
 
 void MainMenuSurface::OnVisibilityChanged(SurfaceVisibility::Visibility visibility) {
-    if (visibility != SurfaceVisibility::kAppearing || !IsGameComplete()) return;
+    if (visibility != SurfaceVisibility::kAppearing) return;
+    ShowPlayerNotices(&GetActiveWindow()->GetContainer());
+    if (!IsGameComplete()) return;
     GameState& state = GameState::Instance();
     if (!state.IsBonusMenuPending()) return;
     state.SetBonusMenuPending(false);

@@ -42,6 +42,9 @@ public:
     void SkipActiveMinigame() override { calls.push_back("skip"); }
     void SetTimerKind(uint32_t kind) override { calls.push_back("timer " + std::to_string(kind)); }
     void UpdateProfilesButton() override { calls.push_back("profiles button"); }
+    void TellPlayer(const KS50::str& caption, const KS50::str& text) override {
+        calls.push_back(std::string("tell ") + caption.c_str() + " / " + text.c_str());
+    }
 
     bool Called(const std::string& call) const {
         for (const std::string& c : calls) {

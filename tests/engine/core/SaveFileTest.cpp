@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "engine/core/GameFunctions.h"
 #include "engine/core/ProgressKit.h"
 #include "engine/core/SaveEncoding.h"
+#include "engine/core/SaveNotices.h"
 
 using namespace lantern_works;
 using game_test::FatalMessageOf;
@@ -312,6 +314,62 @@ TEST_F(SaveFileTest, EveryTruncationKeepsTheWholeItemsPadsTheVectorsAndLogsOnce)
         EXPECT_EQ(state.GetTimer(1), length >= timerEnd ? 61500u : 999999u) << length;
         EXPECT_EQ(state.GetCurrentLocation().byteLength() != 0, length >= 70) << length;
     }
+}
+
+TEST_F(SaveFileTest, ThePlayerIsToldOnceWhatADamagedSaveLost) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    const std::string played = PlayedGame();
+    const str path = GetGameStateFileName(0, "");
+    ASSERT_TRUE(GameState::Instance().SaveToFile(path));
+    const std::string told = "tell saves@ttl@damaged / saves@dlc@game_damaged";
+    struct Case {
+        const char* name;
+        bool damage;
+        size_t tells;
+    };
+    // Told once per damaged file; a whole save makes a later damage news again.
+    const Case cases[] = {{"whole", false, 0},
+                          {"cut", true, 1},
+                          {"cut, read again", true, 0},
+                          {"written whole", false, 0},
+                          {"cut again", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hooks.calls.clear();
+        if (c.damage) {
+            WriteUserFile(path, played.substr(0, played.size() / 2));
+        } else {
+            ASSERT_TRUE(GameState::Instance().SaveToFile(path));
+        }
+        GameState::Create(0);
+        EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), told), static_cast<long>(c.tells));
+    }
+    hooks.calls.clear();
+    std::filesystem::remove(DiskPath(path));
+    GameState::Create(0);
+    EXPECT_TRUE(hooks.calls.empty()) << "a missing save is a new game";
+}
+
+TEST_F(SaveFileTest, TheLostPartsRunFromThePartOfTheFirstLostItem) {
+    const struct {
+        size_t wholeItems;
+        const char* lost;
+    } cases[] = {
+        {0,
+         "saves@dlc@part_scene, saves@dlc@part_score, saves@dlc@part_chapter, saves@dlc@part_hints, "
+         "saves@dlc@part_notebook, saves@dlc@part_places, saves@dlc@part_bonuses, saves@dlc@part_stats, "
+         "saves@dlc@part_extras"},
+        {5,
+         "saves@dlc@part_score, saves@dlc@part_chapter, saves@dlc@part_hints, saves@dlc@part_notebook, "
+         "saves@dlc@part_places, saves@dlc@part_bonuses, saves@dlc@part_stats, saves@dlc@part_extras"},
+        {19, "saves@dlc@part_stats, saves@dlc@part_extras"},
+        {20, "saves@dlc@part_extras"},
+        {24, "saves@dlc@part_extras"},
+        {25, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(LostSaveParts(c.wholeItems).c_str()), c.lost) << c.wholeItems;
 }
 
 TEST_F(SaveFileTest, HugeCountsAndShortVectors) {

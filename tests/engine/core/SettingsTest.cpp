@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "core/foundation/TGameState.h"
 #include "core/persist/TBwHiscores.h"
 #include "engine/core/GameSoundKit.h"
+#include "engine/core/ProgressKit.h"
 
 using namespace lantern_works;
 using game_test::FatalMessageOf;
@@ -200,4 +203,61 @@ TEST_F(SettingsTest, ThePauseStillsTheGameSounds) {
     Frame();
     EXPECT_NEAR(hum->GetAppliedVolume(), 0.85f * 0.3f, 1e-5f);
     EXPECT_FALSE(manager.IsSuspended());
+}
+
+namespace {
+
+// A damaged preferences database over a user folder that still holds save files.
+class DamagedProfilesTest : public game_test::ProgressTest {
+protected:
+    void SetUp() override {
+        game_test::ProgressTest::SetUp();
+        Settings::Destroy();
+        InstallGameHooks(&hooks);
+    }
+    void Reopen() {
+        Settings::Create();
+        settings = Settings::Instance();
+    }
+    static std::string Text(const str& s) { return s.c_str(); }
+    const std::string kTold = "tell saves@ttl@damaged / ";
+    game_test::RecordingHooks hooks;
+};
+
+}  // namespace
+
+TEST_F(DamagedProfilesTest, ProfilesWithSurvivingSavesAreListedAgainAndThePlayerIsTold) {
+    WriteUserFile("user:prefsdb.dat", std::string(3000, 'x'));
+    for (const char* file : {"user:gamestate_1700000200.dat", "user:gamestate_1700000100.dat",
+                             "user:gamestate_chapter_1700000300.dat", "user:gamestate_default.dat",
+                             "user:gamestate_12ab.dat", "user:lostate_1700000400.dat"}) {
+        WriteUserFile(file, "x");
+    }
+    // The older identifier was played last.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(DiskPath("user:gamestate_1700000200.dat"), now - std::chrono::hours(2));
+    std::filesystem::last_write_time(DiskPath("user:gamestate_1700000100.dat"), now - std::chrono::hours(1));
+    Reopen();
+    ASSERT_EQ(settings->GetNumUsers(), 2);
+    EXPECT_EQ(Text(settings->GetUserIdentifier(0)), "1700000100");
+    EXPECT_EQ(Text(settings->GetUserIdentifier(1)), "1700000200");
+    EXPECT_EQ(Text(settings->GetUserName(1)), Text(Localize("saves@nll@recovered_name", "2")));
+    EXPECT_EQ(settings->GetCurrentUser(), 0);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + "saves@dlc@profiles_found"});
+    EXPECT_EQ(ReadUserFile("user:prefsdb.dat.damaged"), std::string(3000, 'x'));
+
+    // The fresh database keeps them; nothing more is told.
+    hooks.calls.clear();
+    Reopen();
+    EXPECT_EQ(settings->GetNumUsers(), 2);
+    EXPECT_EQ(Text(settings->GetUserIdentifier(1)), "1700000200");
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST_F(DamagedProfilesTest, AnEmptyDatabaseWithoutSavesIsToldAsLost) {
+    WriteUserFile("user:prefsdb.dat", "");
+    Reopen();
+    EXPECT_EQ(settings->GetNumUsers(), 0);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + "saves@dlc@profiles_lost"});
+    EXPECT_TRUE(std::filesystem::exists(DiskPath("user:prefsdb.dat.damaged")));
 }

@@ -10,6 +10,7 @@
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
 #include "core/foundation/TPlatform.h"
+#include "engine/core/GameState.h"
 #include "engine/lo/LogicalStateLog.h"
 #include "platform/TPlatformData.h"
 #include "support/GameTestKit.h"
@@ -204,4 +205,52 @@ TEST_F(LogicalStateFileTest, AFailedWriteKeepsTheOldFile) {
     std::filesystem::remove(blocker);
     EXPECT_TRUE(WriteStateLogFile(name, {}));
     EXPECT_EQ(ReadUserFile(name), std::string("\0\0\0\0", 4));
+}
+
+// Written one after the other, the logical state and the game state are told
+// apart when only the first of them reached the disk.
+TEST_F(LogicalStateFileTest, TheGameStateCarriesTheStampOfTheLogicalStateOnTheDisk) {
+    const std::string name = "user:lostate_test.dat";
+    const std::string played = EncodeStateLog(Played());
+    const uint32_t playedStamp = StateLogStamp(played.data(), played.size());
+    GameState::Create(0);
+    GameState& state = GameState::Instance();
+    uint32_t stamp = 0;
+    EXPECT_FALSE(state.GetLogicalStateStamp(stamp)) << "a new game has none";
+    ASSERT_TRUE(WriteStateLogFile(name, Played()));
+    ASSERT_TRUE(state.GetLogicalStateStamp(stamp));
+    EXPECT_EQ(stamp, playedStamp);
+
+    // A failed write leaves the old file, and the stamp names that one.
+    const std::string blocker = KS50::SafeSaveTempPath(DiskPath(name).c_str()).c_str();
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    EXPECT_FALSE(WriteStateLogFile(name, {{"door", 9}}));
+    std::filesystem::remove(blocker);
+    ASSERT_TRUE(state.GetLogicalStateStamp(stamp));
+    EXPECT_EQ(stamp, playedStamp);
+
+    // The stamp goes through the game-state file.
+    ASSERT_TRUE(state.SaveToFile("user:gamestate_default.dat"));
+    GameState::Create(0);
+    ASSERT_TRUE(GameState::Instance().GetLogicalStateStamp(stamp));
+    EXPECT_EQ(stamp, playedStamp);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"the pair", played, 0},
+        {"a later save's file", EncodeStateLog({{"door", 9}}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteUserFile(name, c.bytes);
+        TPlatformTestEnv::Log().clear();
+        StateLog out;
+        EXPECT_TRUE(ReadStateLogFile(name, out));
+        EXPECT_EQ(TPlatformTestEnv::Log().size(), c.lines);
+    }
+    GameState::Destroy();
 }

@@ -2,6 +2,7 @@
 // profile, the restart question's ownership, the exit, the bonus content,
 // and the profiles-button hook.
 #include "engine/core/GameState.h"
+#include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/menus/MenusTestKit.h"
 #include "implementation/surfaces/ButtonBuilder.h"
 
@@ -179,3 +180,16 @@ TEST_F(MainMenuTest, AddButtonNamesTheMissingSet) {
 }
 
 }  // namespace
+
+TEST_F(MainMenuTest, MessagesAboutSavedDataWaitForTheMenuAndShowTogetherOnce) {
+    QueuePlayerNotice("Saves", "The players could not be read.");
+    QueuePlayerNotice("Other", "The saved game lost its notebook.");
+    ShowPlayerNotices(nullptr);
+    EXPECT_EQ(PendingPlayerNotices(), 2u) << "no screen yet";
+    OpenMenu();
+    EXPECT_EQ(PendingPlayerNotices(), 0u);
+    EXPECT_EQ(
+        std::count(menus_test::Notes().begin(), menus_test::Notes().end(),
+                   "show info Saves / The players could not be read.\n\nThe saved game lost its notebook."),
+        1);
+}

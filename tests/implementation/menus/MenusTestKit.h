@@ -69,6 +69,9 @@ public:
     ContentPtr MakeTextualContent(const KS50::str& caption, const KS50::str& text) override {
         return Made(std::string("text ") + caption.c_str() + " / " + text.c_str());
     }
+    ContentPtr MakeInfoContent(const KS50::str& caption, const KS50::str& text, const KS50::str&) override {
+        return Made(std::string("info ") + caption.c_str() + " / " + text.c_str());
+    }
     void ShowDialogueContent(const ContentPtr& content, lantern_works::SurfaceContainer*) override {
         Notes().push_back("show " + NameOf(content));
     }

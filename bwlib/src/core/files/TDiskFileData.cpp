@@ -1,27 +1,55 @@
 #include "core/files/TDiskFileData.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace KS50 {
+
+FILE* OpenDiskStream(const str& path, int mode) {
+    if (path.byteLength() == 0) return nullptr;
+    // Never truncated or blocked on before it is known to be a regular file.
+    int flags = O_RDONLY;
+    const char* stdioMode = "rb";
+    switch (mode) {
+        case kFileWrite:
+            flags = O_WRONLY | O_CREAT;
+            stdioMode = "wb";
+            break;
+        case kFileAppend:
+            flags = O_WRONLY | O_CREAT | O_APPEND;
+            stdioMode = "ab";
+            break;
+        case kFileReadUpdate:
+            flags = O_RDWR;
+            stdioMode = "r+b";
+            break;
+        default:
+            break;
+    }
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        LogLine(str::getFormatted("The file \"%1%\" is not a regular file and is not opened.", path));
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (mode == kFileWrite && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, stdioMode);
+    if (!stream) close(fd);
+    return stream;
+}
 
 TDiskFileData::~TDiskFileData() { Close(); }
 
 bool TDiskFileData::Open(const str& path, int mode) {
     Close();
-    if (path.byteLength() == 0) return false;
-    const char* stdioMode = "r";
-    switch (mode) {
-        case kFileWrite:
-            stdioMode = "w";
-            break;
-        case kFileAppend:
-            stdioMode = "a";
-            break;
-        case kFileReadUpdate:
-            stdioMode = "r+";
-            break;
-        default:
-            break;
-    }
-    mStream = std::fopen(path.c_str(), stdioMode);
+    mStream = OpenDiskStream(path, mode);
     return mStream != nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/files/SafeSave.h"
+#include "core/files/TDiskFileData.h"
 #include "core/files/TiXmlDocument.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
@@ -314,7 +315,7 @@ void TMetricsGameStateHandler::SetOutputName(const str& name) {
 
 void TMetricsGameStateHandler::ReadTimeFile() {
     if (mTimePath.byteLength() == 0) return;
-    FILE* file = std::fopen(mTimePath.c_str(), "rb");
+    FILE* file = OpenDiskStream(mTimePath, kFileRead);
     if (!file) return;
     unsigned char bytes[4];
     if (std::fread(bytes, 1, 4, file) == 4) {
@@ -347,7 +348,7 @@ void TMetricsGameStateHandler::AppendLine(const str& name, const std::vector<str
     }
     line += str("\r\n");
 
-    FILE* file = std::fopen(mMetricsPath.c_str(), "ab");
+    FILE* file = OpenDiskStream(mMetricsPath, kFileAppend);
     if (!file) return;
     std::fwrite(line.c_str(), 1, static_cast<size_t>(line.byteLength()), file);
     std::fclose(file);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/files/SafeSave.h"
-#include "core/files/TFile.h"
 #include "core/files/TiXmlDocument.h"
+#include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
 #include "core/persist/TCipher.h"
@@ -159,22 +159,11 @@ void TBwHiscores::Load() {
     mData->tables.clear();
     mData->medals.clear();
 
-    TFile file;
-    if (!file.Open(kFileName, kFileRead)) return;
-    file.Seek(0, kSeekEnd);
-    const long length = file.Tell();
-    file.Seek(0, kSeekStart);
+    std::vector<uint8_t> bytes;
+    // A refused file is logged by the reader and ignored as a damaged one is.
+    if (ReadWholeFile(kFileName, bytes) != TWholeFile::kRead) return;
+    const long length = static_cast<long>(bytes.size());
     if (length <= kTrailerSize) return;
-    if (length >= INT_MAX) {
-        LogLine("HiScores: the saved score file is too large. Ignoring saved score data.");
-        return;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (file.Read(bytes.data(), static_cast<int>(length)) != static_cast<int>(length)) {
-        LogLine("HiScores: the saved score file could not be read. Ignoring saved score data.");
-        return;
-    }
-    file.Close();
 
     const int textSize = static_cast<int>(length - kTrailerSize);
     const uint32_t computed = XorChecksum(bytes.data(), static_cast<size_t>(textSize));

@@ -1,14 +1,17 @@
 #include "core/persist/TPrefsDB.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/files/TFile.h"
 #include "core/files/TFileLocation.h"
+#include "core/files/WholeFile.h"
 #include "core/foundation/TPlatform.h"
 #include "core/persist/TCipher.h"
 
@@ -20,6 +23,8 @@ const char* const kPrefsFileName = "user:prefsdb.dat";
 const char* const kLastKey = "lastkey";
 // Long enough to ride out another process's commit, short enough not to stall a frame for long.
 const int kBusyTimeoutMs = 200;
+// Names tried for a damaged file moved aside; with all of them taken it stays in place.
+const int kMaxSetAsideNames = 20;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB);"
@@ -112,13 +117,27 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner) {
     bool ready = false;
     if (mPath.byteLength() > 0) {
         int code = SQLITE_OK;
-        bool tryCopy = !mCommitEnabled;
-        if (mCommitEnabled) {
-            ready = OpenInPlace(code);
-            tryCopy = !ready && code == SQLITE_OK;
+        long size = 0;
+        const TWholeFile kind = CheckDiskFile(mPath, kMaxWholeFileBytes, &size);
+        // The database never leaves a file of its own empty once it has been
+        // committed, so an empty one was cut.
+        bool damaged = kind == TWholeFile::kRefused || (kind == TWholeFile::kRead && size == 0);
+        if (damaged) code = SQLITE_NOTADB;
+        if (!damaged) {
+            bool tryCopy = !mCommitEnabled;
+            if (mCommitEnabled) {
+                ready = OpenInPlace(code);
+                tryCopy = !ready && code == SQLITE_OK;
+            }
+            if (tryCopy) ready = OpenCopy(code);
+            damaged = !ready && IsDamage(code);
         }
-        if (tryCopy) ready = OpenCopy(code);
-        if (!ready) ReportUnusable(code);
+        // Only the game's own database starts afresh; the player's old file is kept beside it.
+        if (damaged && mCommitEnabled && SetAside(code)) {
+            ready = OpenInPlace(code);
+        } else if (!ready && kind != TWholeFile::kRefused) {
+            ReportUnusable(code);
+        }
     }
     if (!ready && !OpenEmpty()) return;
 
@@ -221,11 +240,27 @@ bool TPrefsDBData::Prepare(int& code) {
         code = sqlite3_prepare_v3(mDb, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &mStatements[i],
                                   nullptr);
     }
+    // A cut file can still open and answer its first pages.
+    if (code == SQLITE_OK) code = QuickCheck();
     if (code == SQLITE_OK) return true;
-    code = sqlite3_errcode(mDb);
+    if (code != SQLITE_CORRUPT) code = sqlite3_errcode(mDb);
     // Closing rolls back whatever the failed set-up had begun, so the file stays as it was.
     Close();
     return false;
+}
+
+int TPrefsDBData::QuickCheck() {
+    sqlite3_stmt* check = nullptr;
+    int code = sqlite3_prepare_v2(mDb, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(check);
+        const unsigned char* answer = code == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+        if (code == SQLITE_ROW)
+            code = answer && std::strcmp(reinterpret_cast<const char*>(answer), "ok") == 0 ? SQLITE_OK
+                                                                                           : SQLITE_CORRUPT;
+    }
+    sqlite3_finalize(check);
+    return code;
 }
 
 void TPrefsDBData::Close() {
@@ -235,6 +270,46 @@ void TPrefsDBData::Close() {
     }
     sqlite3_close(mDb);
     mDb = nullptr;
+}
+
+bool TPrefsDBData::IsDamage(int code) {
+    switch (code & 0xff) {
+        case SQLITE_ERROR:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA:
+        case SQLITE_MISMATCH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TPrefsDBData::SetAside(int code) {
+    // A hot journal left beside the old file would be played into the new one.
+    const str journal = mPath + "-journal";
+    struct stat info;
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const str aside =
+            attempt == 1 ? mPath + ".damaged" : str::sprintf("%s.damaged-%d", mPath.c_str(), attempt);
+        if (lstat(aside.c_str(), &info) == 0) continue;
+        if (std::rename(mPath.c_str(), aside.c_str()) != 0) break;
+        if (lstat(journal.c_str(), &info) == 0) std::rename(journal.c_str(), (aside + "-journal").c_str());
+        mSetAsidePath = aside;
+        mReported = true;
+        LogLine(
+            str::getFormatted("ERROR: The preferences file \"%1%\" is not a usable database (%2%); it was "
+                              "moved to \"%3%\" and a new one was started.",
+                              mPath, sqlite3_errstr(code), aside));
+        return true;
+    }
+    LogLine(
+        str::getFormatted("ERROR: The preferences file \"%1%\" is not a usable database (%2%) and could not "
+                          "be moved aside; preferences are kept in memory only.",
+                          mPath, sqlite3_errstr(code)));
+    mReported = true;
+    return false;
 }
 
 void TPrefsDBData::ReportUnusable(int code) {
@@ -528,5 +603,7 @@ void TPrefsDB::DeleteUser(int index) {
 }
 
 int TPrefsDB::GetNumUsers() const { return mData->GetNumUsers(); }
+
+str TPrefsDB::GetSetAsidePath() const { return mData->GetSetAsidePath(); }
 
 }  // namespace KS50

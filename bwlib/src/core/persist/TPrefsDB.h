@@ -45,6 +45,7 @@ public:
     void DeleteUser(int user);
     int GetNumUsers() const { return static_cast<int>(mUserIds.size()); }
     void Commit();
+    const str& GetSetAsidePath() const { return mSetAsidePath; }
 
     // The text with its zero byte, as stored; not copied.
     static TPrefsBytes StoB(const char* text);
@@ -79,6 +80,12 @@ private:
     // Starts the transaction, makes the tables and prepares the statements.
     bool Prepare(int& code);
     void Close();
+    // A cut file passes the opening; a whole-file check finds it. SQLITE_CORRUPT then.
+    int QuickCheck();
+    static bool IsDamage(int code);
+    // Moves the damaged file (and its journal) to a free name beside it; false
+    // (logged) when there is none or the move failed.
+    bool SetAside(int code);
     // Logs (once) why the file could not be used, unless it is simply missing or unwritable.
     void ReportUnusable(int code);
 
@@ -97,6 +104,7 @@ private:
     sqlite3* mDb = nullptr;
     sqlite3_stmt* mStatements[kStatementCount] = {};
     bool mReported = false;
+    str mSetAsidePath;
     int64_t mInstall = 0;
     // The users of the selected install in index order.
     std::vector<int64_t> mUserIds;
@@ -122,6 +130,8 @@ public:
     void SetCurrentUser(int index);
     void DeleteUser(int index);
     int GetNumUsers() const;
+    // Where a damaged database found at construction was moved; empty when none was.
+    str GetSetAsidePath() const;
 
 private:
     friend class TPrefsDBData;

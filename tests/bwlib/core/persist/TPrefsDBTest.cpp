@@ -203,38 +203,119 @@ TEST_F(TPrefsDBTest, KeysAndValuesHoldingSqlAreStoredAsThemselves) {
     EXPECT_EQ(prefs.GetStrPreference(hostile, "", 0), "user");
 }
 
-TEST_F(TPrefsDBTest, UnusableFileAnswersDefaultsLogsOnceAndKeepsItsBytes) {
-    std::string garbage(2048, '\0');
-    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>('!' + i % 90);
-    // A database of another program whose "globals" has other columns.
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE globals(x)", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
-    const std::string foreign = Slurp("user/prefsdb.dat");
+// The damaged files a player's folder can hold: other bytes, another program's
+// database, a cut or emptied file, a pipe.
+class TPrefsDBDamageTest : public TPrefsDBTest {
+protected:
+    struct TDamage {
+        const char* name;
+        std::string bytes;  // empty with pipe set: a FIFO in place of the file
+        bool pipe = false;
+    };
 
-    for (const std::string& bytes : {garbage, foreign}) {
-        for (bool commitEnabled : {true, false}) {
-            SCOPED_TRACE(commitEnabled);
-            Put("user/prefsdb.dat", bytes);
-            TPlatformTestEnv::Log().clear();
-            {
-                TPrefsDB prefs(commitEnabled);
-                EXPECT_EQ(prefs.GetStrPreference("volume", "5", -1), "5");
-                EXPECT_EQ(prefs.GetCurrentUser(), -1);
-                prefs.SetStrPreference("volume", "9", -1, true);
-                prefs.SetStrPreference("name", "Ann", 2, true);
-                prefs.DeleteUser(0);
-                EXPECT_EQ(prefs.GetStrPreference("volume", "5", -1), "9");
-                EXPECT_EQ(prefs.GetNumUsers(), 2);
-            }
-            ASSERT_EQ(LogCount(), 1);
-            EXPECT_NE(TPlatformTestEnv::Log()[0].find(DbPath()), std::string::npos)
-                << TPlatformTestEnv::Log()[0];
-            EXPECT_EQ(Slurp("user/prefsdb.dat"), bytes);
+    std::vector<TDamage> Damages() {
+        std::string garbage(2048, '\0');
+        for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>('!' + i % 90);
+        {
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+            // A database of another program whose "globals" has other columns.
+            EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE globals(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
         }
+        const std::string foreign = Slurp("user/prefsdb.dat");
+        std::remove(DbPath().c_str());
+        {
+            TPrefsDB prefs(true);
+            for (int user = 0; user < 3; ++user) prefs.SetStrPreference("name", "someone", user, false);
+        }
+        const std::string whole = Slurp("user/prefsdb.dat");
+        std::remove(DbPath().c_str());
+        return {{"garbage", garbage},
+                {"foreign", foreign},
+                {"cut in half", whole.substr(0, whole.size() / 2)},
+                {"empty", ""},
+                {"pipe", "", true}};
+    }
+
+    void Place(const TDamage& damage) {
+        std::remove(DbPath().c_str());
+        if (damage.pipe) {
+            ASSERT_EQ(mkfifo(DbPath().c_str(), 0600), 0);
+        } else {
+            Put("user/prefsdb.dat", damage.bytes);
+        }
+    }
+};
+
+TEST_F(TPrefsDBDamageTest, TheGameMovesADamagedFileAsideAndStartsAFreshOne) {
+    for (const TDamage& damage : Damages()) {
+        SCOPED_TRACE(damage.name);
+        Place(damage);
+        for (const char* stale : {".damaged", ".damaged-journal", ".damaged-2"})
+            std::remove((DbPath() + stale).c_str());
+        Put("user/prefsdb.dat-journal", "a journal of the damaged file");
+        TPlatformTestEnv::Log().clear();
+        {
+            TPrefsDB prefs(true);
+            EXPECT_EQ(prefs.GetSetAsidePath(), (DbPath() + ".damaged").c_str());
+            EXPECT_EQ(prefs.GetNumUsers(), 0);
+            prefs.SetStrPreference("volume", "9", -1, true);
+        }
+        const std::vector<std::string>& log = TPlatformTestEnv::Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log.back().find(DbPath() + ".damaged"), std::string::npos) << log.back();
+        EXPECT_LE(log.size(), 2u) << "a refused file adds its own line";
+        struct stat info;
+        ASSERT_EQ(lstat((DbPath() + ".damaged").c_str(), &info), 0);
+        if (!damage.pipe) {
+            EXPECT_EQ(Slurp("user/prefsdb.dat.damaged"), damage.bytes);
+        }
+        // A file never opened keeps its journal beside it; the fresh one starts without.
+        if (damage.pipe || damage.bytes.empty()) {
+            EXPECT_EQ(Slurp("user/prefsdb.dat.damaged-journal"), "a journal of the damaged file");
+        }
+        EXPECT_FALSE(Exists(DbPath() + "-journal"));
+        // Play is saved again.
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetSetAsidePath(), "");
+        EXPECT_EQ(again.GetStrPreference("volume", "5", -1), "9");
+    }
+}
+
+TEST_F(TPrefsDBDamageTest, ASecondDamagedFileKeepsTheFirstOneAside) {
+    const std::vector<TDamage> damages = Damages();
+    Place(damages[0]);
+    { TPrefsDB prefs(true); }
+    Place(damages[1]);
+    TPrefsDB prefs(true);
+    EXPECT_EQ(prefs.GetSetAsidePath(), (DbPath() + ".damaged-2").c_str());
+    EXPECT_EQ(Slurp("user/prefsdb.dat.damaged"), damages[0].bytes);
+    EXPECT_EQ(Slurp("user/prefsdb.dat.damaged-2"), damages[1].bytes);
+}
+
+TEST_F(TPrefsDBDamageTest, WithCommitsDisabledADamagedFileIsUsedInMemoryAndKept) {
+    for (const TDamage& damage : Damages()) {
+        SCOPED_TRACE(damage.name);
+        Place(damage);
+        TPlatformTestEnv::Log().clear();
+        {
+            TPrefsDB prefs(false);
+            EXPECT_EQ(prefs.GetSetAsidePath(), "");
+            EXPECT_EQ(prefs.GetStrPreference("volume", "5", -1), "5");
+            EXPECT_EQ(prefs.GetCurrentUser(), -1);
+            prefs.SetStrPreference("volume", "9", -1, true);
+            prefs.SetStrPreference("name", "Ann", 2, true);
+            prefs.DeleteUser(0);
+            EXPECT_EQ(prefs.GetStrPreference("volume", "5", -1), "9");
+            EXPECT_EQ(prefs.GetNumUsers(), 2);
+        }
+        ASSERT_EQ(LogCount(), 1);
+        EXPECT_NE(TPlatformTestEnv::Log()[0].find(DbPath()), std::string::npos) << TPlatformTestEnv::Log()[0];
+        if (!damage.pipe) {
+            EXPECT_EQ(Slurp("user/prefsdb.dat"), damage.bytes);
+        }
+        EXPECT_FALSE(Exists(DbPath() + ".damaged"));
     }
 }
 

@@ -1,0 +1,63 @@
+#include "engine/core/SaveNotices.h"
+
+#include <set>
+#include <string>
+
+#include "engine/core/Common.h"
+#include "engine/core/GameHooks.h"
+
+namespace lantern_works {
+
+using KS50::str;
+
+namespace {
+
+const char* const kCaption = "saves@ttl@damaged";
+
+// The player's names for the game-state file's 25 items, by the first item of each part.
+struct SavePart {
+    size_t firstItem;
+    const char* label;
+};
+const SavePart kSaveParts[] = {
+    {0, "saves@dlc@part_scene"},    {4, "saves@dlc@part_score"},     {10, "saves@dlc@part_chapter"},
+    {11, "saves@dlc@part_hints"},   {12, "saves@dlc@part_notebook"}, {15, "saves@dlc@part_places"},
+    {16, "saves@dlc@part_bonuses"}, {18, "saves@dlc@part_stats"},    {20, "saves@dlc@part_extras"},
+};
+constexpr size_t kSaveItems = 25;
+
+std::set<std::string>& Told() {
+    static std::set<std::string> told;
+    return told;
+}
+
+}  // namespace
+
+str LostSaveParts(size_t wholeItems) {
+    constexpr size_t kParts = sizeof(kSaveParts) / sizeof(kSaveParts[0]);
+    str lost;
+    for (size_t i = 0; i < kParts; ++i) {
+        const size_t end = i + 1 < kParts ? kSaveParts[i + 1].firstItem : kSaveItems;
+        if (end <= wholeItems) continue;
+        if (lost.byteLength() > 0) lost += ", ";
+        lost += Localize(kSaveParts[i].label);
+    }
+    return lost;
+}
+
+void TellSaveDamage(const str& path, size_t wholeItems) {
+    if (!Told().insert(path.c_str()).second) return;
+    GetGameHooks().TellPlayer(Localize(kCaption),
+                              Localize("saves@dlc@game_damaged", LostSaveParts(wholeItems)));
+}
+
+void ForgetSaveDamage(const str& path) { Told().erase(path.c_str()); }
+
+void TellProfilesLost(const str& asidePath, int recovered) {
+    const str text = recovered > 0
+                         ? Localize("saves@dlc@profiles_found", asidePath, str::sprintf("%d", recovered))
+                         : Localize("saves@dlc@profiles_lost", asidePath);
+    GetGameHooks().TellPlayer(Localize(kCaption), text);
+}
+
+}  // namespace lantern_works

@@ -1,0 +1,22 @@
+#pragma once
+// What the player is told about damaged save files, through the game hooks'
+// message seam.
+
+#include <cstddef>
+
+#include "core/foundation/str.h"
+
+namespace lantern_works {
+
+// A game-state file whose first wholeItems items were read: names the parts
+// that start over as in a new game. Once per file until it is written again.
+void TellSaveDamage(const KS50::str& path, size_t wholeItems);
+void ForgetSaveDamage(const KS50::str& path);
+// The player's names of the parts from the first lost item on, joined by commas.
+KS50::str LostSaveParts(size_t wholeItems);
+
+// The preferences database was damaged and moved to asidePath; recovered
+// profiles were listed again from their save files.
+void TellProfilesLost(const KS50::str& asidePath, int recovered);
+
+}  // namespace lantern_works
