@@ -16,7 +16,6 @@
 #include "core/foundation/TPlatform.h"
 #include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
-#include "core/render/TRenderer.h"
 #include "core/window/TWindowManager.h"
 #include "core/winscript/TWindowScript.h"
 #include "engine/visualitem/AnimationRegistry.h"
@@ -25,8 +24,6 @@
 #include "implementation/BasicSurface.h"
 #include "implementation/SurfaceFactory.h"
 #include "platform/TPlatformData.h"
-#include "support/RecordingRendererImpl.h"
-#include "support/ScreenRenderer.h"
 
 namespace {
 
@@ -39,19 +36,10 @@ const char kKindScript[] = "surface = dofile(GetSurfaceRoot() .. 'surface.lua')"
 const char kSurfaceScript[] = "return fuzz_surface";
 const char kRegistry[] = "Surfaces = {}";
 
-void SetupOnce() {
-    fuzz::Setup();
-    fuzz::UseInterpreter();
-    fuzz::TrapFatalErrors();
-    fuzz::TFuzzFolder::Get();
-    KS50::TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
-    SizeRendererToScreen(KS50::TRenderer::GetInstance());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (SetupOnce(), true);
+    static const bool ready = (fuzz::SetupScriptedEngine(), true);
     (void)ready;
     KS50::TWindowManager* manager = new KS50::TWindowManager();
     KS50::TPlatform* platform = new KS50::TPlatform(new KS50::TPlatformData(manager, nullptr, nullptr));
