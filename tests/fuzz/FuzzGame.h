@@ -5,7 +5,12 @@
 
 #include <stdexcept>
 
+#include "FuzzInput.h"
+#include "FuzzLuaBudget.h"
+#include "core/render/TRenderer.h"
 #include "engine/core/Common.h"
+#include "support/RecordingRendererImpl.h"
+#include "support/ScreenRenderer.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -50,6 +55,18 @@ bool RunUntilFatal(F&& f) {
     __lsan_enable();
 #endif
     return finished;
+}
+
+// The start of a target that runs Lua against the engine: interpreted Lua
+// (for the budget's hooks), fatal errors trapped, the fuzz folder's roots and
+// a recording renderer of the screen's size.
+inline void SetupScriptedEngine() {
+    Setup();
+    UseInterpreter();
+    TrapFatalErrors();
+    TFuzzFolder::Get();
+    KS50::TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
+    SizeRendererToScreen(KS50::TRenderer::GetInstance());
 }
 
 }  // namespace fuzz

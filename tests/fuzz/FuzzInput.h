@@ -62,6 +62,12 @@ public:
 
     std::string Path(const std::string& below) const { return mRoot + "/" + below; }
 
+    // Makes the folder's "user", "common" and "desktop" the file layer's roots
+    // again, after a platform facade set its own.
+    void UseRoots() const {
+        KS50::SetRootDirectories(Path("user").c_str(), Path("common").c_str(), Path("desktop").c_str());
+    }
+
     static void Write(const std::string& path, const uint8_t* data, size_t size) {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) Fail("cannot write the input file");
@@ -77,7 +83,7 @@ private:
         if (!mkdtemp(&pattern[0])) Fail("cannot make the fuzz folder");
         mRoot = pattern;
         for (const char* root : {"user", "common", "desktop", "assets"}) mkdir(Path(root).c_str(), 0700);
-        KS50::SetRootDirectories(Path("user").c_str(), Path("common").c_str(), Path("desktop").c_str());
+        UseRoots();
     }
     ~TFuzzFolder() {
         std::error_code ignored;

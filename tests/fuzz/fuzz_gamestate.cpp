@@ -1,6 +1,8 @@
 // Arbitrary bytes as a profile's game-state file, loaded as a new game state
 // is, and as the score table "user:score.dat". Neither may read past the
-// bytes; the loaded record must still take every bonus index.
+// bytes; the loaded record must still take every bonus index, and a location
+// restored with it must resume on one of its screens.
+#include "FuzzFlow.h"
 #include "FuzzInput.h"
 #include "engine/core/GameState.h"
 #include "engine/core/ScoreTable.h"
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (state.GetNotebookPages().size() < 40 || state.GetBonusCounts().size() < 6) fuzz::Fail("short vector");
     state.SetBonusState(19, 1);
     if (state.GetBonusState(19) != 1) fuzz::Fail("bonus state 19");
+    fuzz::RestoreFlow();
     lantern_works::GameState::Destroy();
 
     lantern_works::ScoreTable& table = lantern_works::ScoreTable::Instance();

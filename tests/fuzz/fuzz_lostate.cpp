@@ -1,7 +1,8 @@
 // Arbitrary bytes as a location's logical state file, decoded from memory and
 // read as the profile's file. Neither may read past the bytes or keep more
 // entries than the bytes can hold, and what is kept must encode and decode
-// back to itself.
+// back to itself. Replayed into a location, no entry may make the start fatal.
+#include "FuzzFlow.h"
 #include "FuzzInput.h"
 #include "engine/lo/LogicalStateLog.h"
 
@@ -39,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!lantern_works::ReadStateLogFile("user:default_lostate.dat", read))
         fuzz::Fail("the file did not open");
     if (!SameLog(decoded, read)) fuzz::Fail("the file reads other entries than its bytes");
+    fuzz::RestoreFlow();
     return 0;
 }

@@ -36,14 +36,9 @@ const char kPrelude[] = "package = nil require = nil module = nil dofile = nil l
 const char kRunner[] = "local f = loadstring(fuzz_input) if f then pcall(f) end";
 
 void SetupOnce() {
-    fuzz::Setup();
-    fuzz::UseInterpreter();
-    fuzz::TrapFatalErrors();
-    fuzz::TFuzzFolder::Get();
+    fuzz::SetupScriptedEngine();
     KS50::RegisterScriptCodeCreator();
     KS50::AddMemoryFile("scripts/game_locations.lua", kLocations, sizeof(kLocations) - 1);
-    KS50::TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
-    SizeRendererToScreen(KS50::TRenderer::GetInstance());
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ public:
     virtual void SetSmoothChanges(bool smooth) { smoothChanges = smooth; }
     // The base part every class runs first: true for a state other than 0.
     virtual bool SetState(unsigned newState, bool notify);
+    // Whether SetState takes the state without a fatal error; a class with
+    // states it refuses says which.
+    virtual bool CanTakeState(unsigned /*newState*/) const { return true; }
     virtual bool IsSolved() { return false; }
     virtual bool IsHudItem() { return false; }
     virtual bool AcceptsMouseOver() { return false; }

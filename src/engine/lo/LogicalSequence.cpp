@@ -4,6 +4,7 @@
 #include <list>
 #include <lua.hpp>
 #include <memory>
+#include <utility>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TEvent.h"
@@ -226,18 +227,33 @@ void PuzzleLogicalSequence::SaveStateTo(const str& path) {
 void PuzzleLogicalSequence::LoadState(int saveType) {
     if (PuzzleLogicalBlock* block = GetCurrentBlock()) block->PrepareConnections();
     ReadStateLog(TakeOverOldLogicalStateFile(saveType));
-    // Replays a copy: the log is what was read, whatever the setters do.
+    // Replays a copy: the log is what was read, whatever the setters do, less
+    // the entries refused, so that the next save no longer carries them.
     const StateLog replay = stateLog;
-    for (const StateLogEntry& entry : replay) ReplayStateChange(str(entry.name.c_str()), entry.state);
+    StateLog kept;
+    for (const StateLogEntry& entry : replay)
+        if (ReplayStateChange(str(entry.name.c_str()), entry.state)) kept.push_back(entry);
+    stateLog = std::move(kept);
     if (GameState::Exists()) currentScreen = GameState::Instance().GetCurrentLocation();
 }
 
-void PuzzleLogicalSequence::ReplayStateChange(const str& name, unsigned state) {
+bool PuzzleLogicalSequence::ReplayStateChange(const str& name, unsigned state) {
+    // The log is the player's file: a state its item cannot take (a damaged
+    // or older save) is left out, where a script setting it stays fatal.
+    LogicalItem* item = FindItem(name);
+    if (item && !item->CanTakeState(state)) {
+        KS50::LogLine(str::sprintf("The saved logical state %u of %s is not one the item can take; the entry "
+                                   "is skipped",
+                                   state, name.c_str())
+                          .c_str());
+        return false;
+    }
     if (scriptHelper) {
         scriptHelper->SetLOState(name, state);
-    } else if (LogicalItem* item = FindItem(name)) {
+    } else if (item) {
         item->SetState(state, true);
     }
+    return true;
 }
 
 void PuzzleLogicalSequence::RestoreBlock(int saveType) {
@@ -249,6 +265,14 @@ void PuzzleLogicalSequence::RestoreBlock(int saveType) {
     LoadState(saveType);
     if (block) block->SetRestoring(false);
     currentScreen = GameState::Exists() ? GameState::Instance().GetCurrentLocation() : str();
+    // The saved location comes from the player's file: one that names no
+    // area (a damaged or older save) resumes as an empty one would.
+    if (block && currentScreen.byteLength() != 0 && !block->FindArea(currentScreen)) {
+        KS50::LogLine(str::sprintf("The saved location %s names no area; the game resumes on the menu",
+                                   currentScreen.c_str())
+                          .c_str());
+        currentScreen = str();
+    }
     if (currentScreen.byteLength() == 0) currentScreen = "menu";
     if (GameState::Exists()) {
         const str& resume = GameState::Instance().GetStartScreen();

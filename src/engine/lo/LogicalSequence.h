@@ -163,8 +163,9 @@ public:
     SubscriberList areaEnteredEvent;
 
 protected:
-    // Sets one state of the replayed log.
-    virtual void ReplayStateChange(const KS50::str& name, unsigned state);
+    // Sets one state of the replayed log; false, logged, for a state its item
+    // cannot take.
+    virtual bool ReplayStateChange(const KS50::str& name, unsigned state);
 
     unsigned currentBlock = 0;
     BlockList blocks;

@@ -58,12 +58,16 @@ void LogicalTravellingItem::MarkDone(bool quiet) { MoveToDoneState(LogicalItemSt
 
 void LogicalTravellingItem::ApplyState() { ApplyWithKindState(LogicalItemStates::kTravelling); }
 
+bool LogicalTravellingItem::CanTakeState(unsigned newState) const {
+    // Below the first point there is no point either (no unsigned wrap).
+    return newState == 0 || (newState >= LogicalItemStates::kTravelling &&
+                             newState - LogicalItemStates::kTravelling < path.size());
+}
+
 bool LogicalTravellingItem::SetState(unsigned newState, bool notify) {
     if (!LogicalSceneItem::SetState(newState, notify)) return false;
     MoveRegistrationsIn(newState, LogicalItemStates::kTravelling, kLastPathState, notify);
-    // Below the first point there is no point either (no unsigned wrap).
-    if (newState < LogicalItemStates::kTravelling || newState - LogicalItemStates::kTravelling >= path.size())
-        RaiseFatalError("Too few path steps");
+    if (!CanTakeState(newState)) RaiseFatalError("Too few path steps");
     MoveTo(ClampToPath(path[newState - LogicalItemStates::kTravelling]));
     ShowState(false);
     RunSetStateCallback(newState);

@@ -30,6 +30,8 @@ public:
     void SetDoneState() override { state = LogicalItemStates::kTravelling; }
     void ApplyState() override;
     bool SetState(unsigned newState, bool notify) override;
+    // 0 (the reset) or a point of the path.
+    bool CanTakeState(unsigned newState) const override;
     bool IsSolved() override {
         return state == LogicalItemStates::kWaiting || state == LogicalItemStates::kTravelling;
     }

@@ -143,6 +143,13 @@ KeyedAnimation::~KeyedAnimation() = default;
 void KeyedAnimation::ReadKeys(TLuaTable& table) {
     const unsigned count = table.GetLength();
     mKeys.assign(count, Key());
+    // Values become positions, scales and angles: checked as item positions are.
+    const str name = table.GetString("animation_name", "undefined");
+    // The message names the animated set when the animation has no name.
+    const str named = table.GetString("animation_name", table.GetString("name", "undefined"));
+    const auto finite = [&](TLuaTable& entry, const char* key) {
+        return ReadFiniteNumber(entry, key, 0, named);
+    };
     CurveFields previousFields;
     for (unsigned i = 0; i < count; ++i) {
         std::unique_ptr<TLuaTable> entry(table.GetTable(static_cast<double>(i + 1)));
@@ -154,20 +161,20 @@ void KeyedAnimation::ReadKeys(TLuaTable& table) {
             RaiseFatalError(str::getFormatted("Animation key can not have negative time %u", SaturateToInt(time)));
         }
         key.time = SaturateToUnsigned(time);
-        key.x = static_cast<float>(entry->GetNumber("x", 0));
-        key.y = static_cast<float>(entry->GetNumber("y", 0));
-        key.z = static_cast<float>(entry->GetNumber("z", 0));
+        key.x = static_cast<float>(finite(*entry, "x"));
+        key.y = static_cast<float>(finite(*entry, "y"));
+        key.z = static_cast<float>(finite(*entry, "z"));
         if (std::unique_ptr<TLuaTable> effect{entry->GetTable("particle_effect")}) {
             key.effect = MakeParticlesEffectFromTable(*effect);
         }
 
         CurveFields fields;
         fields.curve = HasField(*entry, "acc_curve");
-        fields.curvePercent = entry->GetNumber("acc_curve", 0);
+        fields.curvePercent = finite(*entry, "acc_curve");
         fields.acceleration = HasField(*entry, "acceleration");
         fields.velocity = HasField(*entry, "init_velocity");
-        const double acceleration = entry->GetNumber("acceleration", 0);
-        const double velocity = entry->GetNumber("init_velocity", 0);
+        const double acceleration = finite(*entry, "acceleration");
+        const double velocity = finite(*entry, "init_velocity");
         if (acceleration != 0 && velocity != 0) {
             RaiseFatalError(
                 str::getFormatted("%s - both values set 'acceleration' and 'init_velocity'", kMalformedEntry));
@@ -189,7 +196,7 @@ void KeyedAnimation::ReadKeys(TLuaTable& table) {
         mTotalTime = key.time;
     }
     mTotalTime = GetNumber<unsigned>(table, "duration_override", mTotalTime, mTotalTime, 4294967295u);
-    mName = table.GetString("animation_name", "undefined");
+    mName = name;
     mUsed = table.GetBool("start_used", true);
     Update();
 }

@@ -1,6 +1,8 @@
 #include "engine/visualitem/VisualItem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "core/lua/TLuaTable.h"
@@ -23,12 +25,21 @@ namespace {
 constexpr int kWarmUpSteps = 200;
 constexpr int32_t kWarmUpStepMs = 10;
 
+// Edges and offsets come from data (a surface far off the screen, a script's
+// move): a sum past the integer range stops at its end.
+int32_t Saturated(int64_t value) {
+    return int32_t(std::min<int64_t>(std::max<int64_t>(value, INT32_MIN), INT32_MAX));
+}
+
+int32_t Sum(int32_t a, int64_t b) { return Saturated(int64_t(a) + b); }
+
 TRect Moved(const TRect& rect, const TPoint& by) {
-    return TRect(rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y);
+    return TRect(Sum(rect.left, by.x), Sum(rect.top, by.y), Sum(rect.right, by.x), Sum(rect.bottom, by.y));
 }
 
 TRect WithTopLeft(const TRect& rect, const TPoint& at) {
-    return TRect(at.x, at.y, at.x + rect.Width(), at.y + rect.Height());
+    return TRect(at.x, at.y, Sum(at.x, int64_t(rect.right) - rect.left),
+                 Sum(at.y, int64_t(rect.bottom) - rect.top));
 }
 
 std::unique_ptr<Image> ReadImage(KS50::TLuaTable& table, const char* key,
@@ -60,13 +71,14 @@ TVec2 Midpoint(const TVec2& c, const TVec2& p) { return c == TVec2(0, 0) ? p : (
 }  // namespace
 
 TRect ScaleRectAroundCenter(const TRect& rect, float sx, float sy) {
-    const int32_t hx = rect.Width() / 2;
-    const int32_t hy = rect.Height() / 2;
-    const int32_t cx = rect.left + hx;
-    const int32_t cy = rect.top + hy;
-    const int32_t dx = int32_t(hx * sx);
-    const int32_t dy = int32_t(hy * sy);
-    return TRect(cx - dx, cy - dy, cx + dx, cy + dy);
+    const int64_t hx = (int64_t(rect.right) - rect.left) / 2;
+    const int64_t hy = (int64_t(rect.bottom) - rect.top) / 2;
+    const int32_t cx = int32_t(rect.left + hx);
+    const int32_t cy = int32_t(rect.top + hy);
+    // A scale that is not finite or too large saturates (NaN as 0).
+    const int32_t dx = SaturateToInt(float(hx) * sx);
+    const int32_t dy = SaturateToInt(float(hy) * sy);
+    return TRect(Sum(cx, -int64_t(dx)), Sum(cy, -int64_t(dy)), Sum(cx, dx), Sum(cy, dy));
 }
 
 VisualItem::VisualItem() = default;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -39,9 +40,11 @@ protected:
     }
     // A location with a clickable item of each name, started: the block no
     // longer restores. Its areas are the screens a restore may resume on.
-    PuzzleLogicalSequence& Started(const std::vector<std::string>& names) {
-        std::string items = "{ item = 'menu', states = { { state = 3500 } } },"
-                            "{ item = 'hall', states = { { state = 3500 } } },";
+    PuzzleLogicalSequence& Started(const std::vector<std::string>& names, const std::string& more = "") {
+        std::string items =
+            "{ item = 'menu', states = { { state = 3500 } } },"
+            "{ item = 'hall', states = { { state = 3500 } } }," +
+            more;
         for (const std::string& name : names)
             items += "{ item = '" + name + "', states = { { state = 2000 } } },";
         PuzzleLogicalSequence& sequence = Location("{ { LogicalItems = { " + items + " } } }");
@@ -148,6 +151,75 @@ TEST_F(LogicalSequenceTest, AStateUnderTheOldNameIsReplayedAndMovedToTheNewName)
         EXPECT_EQ(played.size(), sequence.GetStateLog().size()) << c.oldName;
         std::filesystem::remove(oldPath);
     }
+}
+
+TEST_F(LogicalSequenceTest, ASavedStateItsItemCannotTakeIsLoggedOnceAndLeftOut) {
+    // A lever on three points: states 2501 to 2503.
+    const std::string lever =
+        "{ item = 'lever', horizontal_movement = true, path = { { x = 100, y = 300 }, { x = 200, y = 300 },"
+        "  { x = 300, y = 300 } }, states = { { state = 2501 } } },";
+    const struct {
+        const char* what;
+        unsigned state;
+        bool taken;
+    } cases[] = {
+        {"the last point", 2503, true},
+        {"the reset", 0, true},
+        {"one past the path", 2504, false},
+        {"below the path", 1, false},
+        {"the top bit of 2502 flipped", 2502u | 0x80000000u, false},
+    };
+    const std::string file = GetLogicalStateFileName(0, KS50::str()).c_str();
+    for (const auto& c : cases) {
+        const StateLog saved = {{"lever", 2502}, {"lever", c.state}, {"door", 2003}};
+        WriteUserFile(file, EncodeStateLog(saved));
+        PuzzleLogicalSequence& sequence = Started({"door"}, lever);
+        TPlatformTestEnv::Log().clear();
+        sequence.RestoreBlock(0);
+        EXPECT_EQ(c.taken ? c.state : 2502u, sequence.FindItem("lever")->GetState()) << c.what;
+        EXPECT_EQ(2003u, sequence.FindItem("door")->GetState()) << c.what << ": the rest is replayed";
+        const std::string line = "The saved logical state " + std::to_string(c.state) + " of lever ";
+        const auto lines =
+            std::count_if(TPlatformTestEnv::Log().begin(), TPlatformTestEnv::Log().end(),
+                          [&](const std::string& each) { return each.find(line) != std::string::npos; });
+        EXPECT_EQ(c.taken ? 0 : 1, lines) << c.what;
+        // The next save no longer carries a refused entry.
+        EXPECT_EQ(c.taken ? 3u : 2u, sequence.GetStateLog().size()) << c.what;
+        // A script that sets such a state is told at once.
+        if (!c.taken) {
+            EXPECT_EQ("Too few path steps", game_test::FatalMessageOf([&] {
+                          sequence.GetScriptHelper()->SetLOState("lever", c.state);
+                      }))
+                << c.what;
+        }
+    }
+}
+
+TEST_F(LogicalSequenceTest, ASavedLocationThatNamesNoAreaResumesOnTheMenu) {
+    GameWiring wiring;
+    InstallGameHooks(&wiring);
+    GameState::Create(0);
+    const struct {
+        const char* saved;
+        const char* resumed;
+        bool logged;
+    } cases[] = {
+        {"hall", "hall", false},
+        {"", "menu", false},
+        {"nowhere", "menu", true},
+        // An item, but not an area.
+        {"door", "menu", true},
+    };
+    for (const auto& c : cases) {
+        PuzzleLogicalSequence& sequence = Started({"door"});
+        GameState::Instance().SetCurrentLocation(c.saved);
+        TPlatformTestEnv::Log().clear();
+        sequence.RestoreBlock(0);
+        EXPECT_EQ(c.resumed, std::string(sequence.GetCurrentScreen().c_str())) << c.saved;
+        EXPECT_EQ(c.logged, Logged(std::string("The saved location ") + c.saved + " names no area"))
+            << c.saved;
+    }
+    GameState::Destroy();
 }
 
 TEST_F(LogicalSequenceTest, TheGameSavesAndLoadsTheLogThroughTheHooks) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/files/SafeSave.h"
 #include "engine/core/GameStateFile.h"
 #include "engine/core/Random.h"
 #include "engine/lo/FlowTestKit.h"
@@ -252,6 +253,28 @@ TEST_F(SceneFlowTest, BlocksCompleteOnceWithTheirSoundAndAReplayPlaysNothing) {
     EXPECT_TRUE(again.GetBlocks()[0]->IsCompleted());
     EXPECT_TRUE(sounds.empty());
     EXPECT_TRUE(completed.empty());
+}
+
+TEST_F(SceneFlowTest, ADamagedSaveStillStartsOnTheMenu) {
+    // The profile's saves as damage leaves them: the hall's lever off its
+    // path between two good entries, and a location that is no screen.
+    const std::string log =
+        EncodeStateLog({{"sample_hall_lever", 2502}, {"sample_hall_lever", 1}, {"sample_hall_lever", 2504}});
+    ASSERT_TRUE(KS50::SaveFileSafely(GetLogicalStateFileName(0, str()), log.data(), log.size()));
+    GameState::Instance().SetCurrentLocation("nowhere");
+    ASSERT_TRUE(GameState::Instance().Save(0));
+    GameState::Create(0);
+    Location();
+    OpenGameOver("'menu', 'hud'");
+    // The game runs on, the menu shown and the flow on it.
+    Frames(100);
+    EXPECT_EQ("menu", MainName());
+    EXPECT_EQ(SurfaceVisibility::kShown, Container().FindSurface("menu")->GetVisibility());
+    EXPECT_EQ("menu", std::string(Flow().GetCurrentScreen().c_str()));
+    EXPECT_EQ(2502u, Helper().GetLOState("sample_hall_lever"));
+    EXPECT_TRUE(Logged("The saved logical state 1 of sample_hall_lever"));
+    EXPECT_TRUE(Logged("The saved logical state 2504 of sample_hall_lever"));
+    EXPECT_TRUE(Logged("The saved location nowhere names no area"));
 }
 
 TEST_F(SceneFlowTest, ItemBindings) {

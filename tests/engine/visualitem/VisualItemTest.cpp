@@ -409,6 +409,44 @@ TEST_F(VisualItemTest, ScalesMultiplyOnTheRegionButNotOnTheImages) {
     EXPECT_EQ(RectText(ScaleRectAroundCenter(TRect(0, 0, 5, 5), 1.5f, 1.5f)), "-1,-1,5,5");
 }
 
+TEST_F(VisualItemTest, MovesAndScalesStopAtTheIntegerRange) {
+    const int32_t kMax = INT32_MAX;
+    const int32_t kMin = INT32_MIN;
+    // A surface's corner at the end of its range moves its items there.
+    std::unique_ptr<VisualItem> item = Read(
+        "{hit_test_region = {x = 100, y = 100, width = 40, height = 20}, text = {x = 10, y = 20, width = "
+        "100, "
+        "height = 30}, clipping_rectangle = {x = 0, y = 0, width = 50, height = 50}}");
+    item->Move(TVec2(2147483648.0f, -3e9f));
+    EXPECT_EQ(RectText(item->hitTestRegion), RectText(TRect(kMax, kMin + 100, kMax, kMin + 120)));
+    EXPECT_EQ(RectText(item->textRect), RectText(TRect(kMax, kMin + 20, kMax, kMin + 50)));
+    EXPECT_EQ(RectText(item->clipRect), RectText(TRect(kMax, kMin, kMax, kMin + 50)));
+    item->SetOffset(TVec2(1e10f, 1e10f));
+    EXPECT_EQ(RectText(item->hitTestRegion), RectText(TRect(kMax, 99, kMax, 119)));
+    item->hitTestRegion = TRect(0, 0, 1000, 20);
+    item->SetPosition(TVec2(2147483000.0f, 0));  // 2147483008 as a float
+    EXPECT_EQ(RectText(item->hitTestRegion), RectText(TRect(2147483008, 0, kMax, 20)));
+
+    const struct {
+        TRect rect;
+        float sx, sy;
+        TRect scaled;
+    } cases[] = {
+        // Not a number scales to nothing about the centre.
+        {TRect(100, 100, 140, 120), NAN, NAN, TRect(120, 110, 120, 110)},
+        {TRect(0, 0, 100, 100), INFINITY, -INFINITY, TRect(50 - kMax, kMax, kMax, 50 + kMin)},
+        // The widest rectangle: its width alone is past the range.
+        {TRect(kMin, kMin, kMax, kMax), 1, 1, TRect(kMin, kMin, kMax - 1, kMax - 1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RectText(ScaleRectAroundCenter(c.rect, c.sx, c.sy)), RectText(c.scaled))
+            << RectText(c.rect);
+    }
+    item->hitTestRegion = TRect(100, 100, 140, 120);
+    item->SetScale(TVec2(NAN, 2), false);
+    EXPECT_EQ(RectText(item->hitTestRegion), "120,90,120,130");
+}
+
 TEST_F(VisualItemTest, ColoursAlphasAndText) {
     std::unique_ptr<VisualItem> item = Stacked();
     item->SetAlpha(0.25f);
