@@ -25,7 +25,7 @@ user="$(dirname "$(ls "$HOME/.local/share/Application Support/"*/user/logfile.tx
 # u32 little-endian; a string is its length with the zero, then its bytes.
 u32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
 lever() { u32 18; printf 'sample_hall_lever\0'; u32 "$1"; }
-{ u32 3; lever 2502; lever 1; lever 2504; } >"$user/lostate_default.dat"
+{ u32 3; lever 2502; lever 1; lever 2504; } >"$user/default_lostate.dat"
 # No round items, the location "nowhere", then every count and value 0.
 { u32 0; u32 8; printf 'nowhere\0'; head -c 84 /dev/zero; } >"$user/gamestate_default.dat"
 
@@ -39,5 +39,5 @@ for line in 'The saved logical state 1 of sample_hall_lever ' 'The saved logical
   [ "$(grep -c "$line" "$ERR")" = 1 ] || fail "damaged: \"$line\" not logged once"
 done
 # The exit's save keeps the lever's one good entry: a count, a name and a state.
-[ "$(stat -c %s "$user/lostate_default.dat")" = 30 ] || fail "damaged: the saved log still holds the refused entries"
+[ "$(stat -c %s "$user/default_lostate.dat")" = 30 ] || fail "damaged: the saved log still holds the refused entries"
 echo "ok: game damaged saves"
