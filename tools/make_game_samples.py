@@ -14,7 +14,7 @@ shapes on a transparent ground.
 import os
 import shutil
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
 
 SURFACES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "surfaces")
 
@@ -316,8 +316,9 @@ def buttons():
 def menu():
     image = banded(1024, 768, (20, 30, 70), (10, 10, 30), 8)
     draw = ImageDraw.Draw(image)
+    # The banner carries the game's name.
     draw.rectangle([312, 200, 711, 260], fill=(200, 170, 90))
-    draw.rectangle([362, 330, 661, 380], outline=(200, 170, 90), width=4)
+    centred_text(draw, (312, 200, 712, 261), "Lantern Works", (40, 28, 12), 36)
     save("menu", "menu_background.png", image)
     # Each of the menu's buttons in its three states: normal, pressed, pointed at.
     for name in MENU_BUTTONS:
@@ -335,13 +336,32 @@ def menu():
 MENU_BUTTONS = ("play", "options", "scores", "rules", "quit")
 
 
+FONTS = "/usr/share/fonts/truetype/dejavu"
+
+
+def font(size, bold=True):
+    """A system sans font for the pictures' words; Pillow's small bitmap font without it."""
+    path = os.path.join(FONTS, "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf")
+    return ImageFont.truetype(path, size) if os.path.exists(path) else ImageFont.load_default()
+
+
+def centred_text(draw, box, text, colour, size, bold=True):
+    """The text centred in the box, its size cut down (to 12 at least) until it fits the width."""
+    left, top, right, bottom = box
+    while True:
+        face = font(size, bold)
+        l, t, r, b = draw.textbbox((0, 0), text, font=face)
+        if r - l <= right - left - 8 or size <= 12:
+            break
+        size -= 1
+    draw.text(((left + right - (r - l)) // 2 - l, (top + bottom - (b - t)) // 2 - t), text, fill=colour, font=face)
+
+
 def labelled(width, height, fill, text_colour, label):
     """A rounded button face with its label in the middle."""
     image = shape(width, height, lambda d: d.rounded_rectangle([0, 0, width - 1, height - 1], 8, fill=fill + (255,),
                                                                  outline=(230, 200, 120, 255), width=2))
-    draw = ImageDraw.Draw(image)
-    left, top, right, bottom = draw.textbbox((0, 0), label)
-    draw.text(((width - (right - left)) // 2, (height - (bottom - top)) // 2), label, fill=text_colour)
+    centred_text(ImageDraw.Draw(image), (0, 0, width, height), label, text_colour, max(12, min(20, height * 2 // 5)))
     return image
 
 
@@ -365,16 +385,37 @@ def chapter():
 def talk():
     """The conversation's backdrop and its two speakers."""
     save("sample_talk", "talk_background.png", banded(600, 400, (70, 50, 40), (40, 30, 25), 3))
-    save("sample_talk", "talk_keeper.png", shape(120, 240, lambda d: d.rounded_rectangle([10, 0, 109, 239], 30, fill=(60, 90, 130, 255))))
-    save("sample_talk", "talk_avatar.png", shape(120, 240, lambda d: d.rounded_rectangle([10, 0, 109, 239], 30, fill=(150, 90, 60, 255))))
+    save("sample_talk", "talk_keeper.png", speaker((60, 90, 130), (200, 200, 200), True))
+    save("sample_talk", "talk_avatar.png", speaker((150, 90, 60), (110, 70, 40), False))
+
+
+def speaker(coat, hair, beard):
+    """A figure of the talk: head, hair and coat, the keeper bearded."""
+    def paint(d):
+        d.rounded_rectangle([10, 90, 109, 239], 30, fill=coat + (255,))
+        d.ellipse([30, 10, 90, 80], fill=(236, 200, 160, 255), outline=(90, 60, 40, 255), width=2)
+        d.chord([26, 4, 94, 50], 180, 360, fill=hair + (255,))
+        for x in (48, 72):
+            d.ellipse([x - 4, 38, x + 4, 46], fill=(40, 30, 20, 255))
+        if beard:
+            d.chord([34, 44, 86, 92], 0, 180, fill=hair + (255,))
+        d.line([50, 62, 70, 62], fill=(120, 40, 40, 255), width=3)
+    return shape(120, 240, paint)
 
 
 def pick():
     """The shelf with two jars; its regions are invisible."""
     image = banded(600, 400, (90, 70, 50), (60, 45, 30), 3)
     draw = ImageDraw.Draw(image)
-    for left in (100, 380):
-        draw.rounded_rectangle([left + 20, 150, left + 100, 280], 12, fill=(120, 140, 90))
+    # Two jars with their labels: seeds on the left, oil on the right.
+    draw.rectangle([40, 284, 560, 296], fill=(50, 35, 20))
+    for left, body, contents, label in ((100, (150, 170, 130), (120, 90, 50), "SEEDS"),
+                                        (380, (170, 190, 200), (230, 180, 40), "OIL")):
+        draw.rounded_rectangle([left + 20, 150, left + 100, 280], 12, fill=body, outline=(60, 50, 40), width=3)
+        draw.rectangle([left + 30, 136, left + 90, 152], fill=(110, 80, 50), outline=(60, 40, 20), width=2)
+        draw.rounded_rectangle([left + 26, 200, left + 94, 274], 8, fill=contents)
+        draw.rectangle([left + 28, 166, left + 92, 194], fill=(240, 230, 200), outline=(60, 50, 40), width=2)
+        centred_text(draw, (left + 28, 166, left + 92, 194), label, (50, 35, 20), 14)
     save("sample_pick", "pick_background.png", image)
     save("sample_pick", "pick_region.png", Image.new("RGBA", (120, 160), (0, 0, 0, 0)))
     save("sample_pick", "pick_tooltip_region.png", Image.new("RGBA", (400, 60), (0, 0, 0, 0)))
@@ -481,8 +522,45 @@ ICON_COLOURS = {
     "sample_photo": (60, 110, 220),
     "sample_amulet": (170, 60, 190),
     "sample_key": (200, 160, 90),
-    "sample_gem": (220, 40, 200),
+    "sample_gem": (40, 170, 90),
 }
+
+
+def icon_picture(name, colour, size):
+    """An inventory object drawn at the size on a transparent ground, so that the player knows it."""
+    k = size / 48.0
+
+    def at(*points):
+        return [v * k for v in points]
+    dark = tuple(max(0, c - 90) for c in colour) + (255,)
+    fill = colour + (255,)
+
+    def paint(d):
+        if name == "sample_key":
+            d.ellipse(at(4, 14, 24, 34), outline=fill, width=int(5 * k))
+            d.rectangle(at(22, 21, 44, 27), fill=fill)
+            d.rectangle(at(34, 27, 38, 34), fill=fill)
+            d.rectangle(at(40, 27, 44, 32), fill=fill)
+        elif name == "sample_gem":
+            d.polygon(at(24, 4, 44, 20, 24, 44, 4, 20), fill=fill, outline=dark)
+            d.polygon(at(24, 4, 32, 20, 24, 20), fill=(255, 255, 255, 200))
+            d.line(at(4, 20, 44, 20), fill=dark, width=max(1, int(2 * k)))
+        elif name == "sample_lantern":
+            d.rectangle(at(14, 12, 34, 40), fill=(255, 230, 140, 255), outline=dark, width=int(3 * k))
+            d.arc(at(16, 2, 32, 18), 180, 360, fill=dark, width=int(3 * k))
+            d.ellipse(at(20, 20, 28, 32), fill=fill)
+        elif name == "sample_seeds":
+            d.rounded_rectangle(at(10, 14, 38, 44), 6 * k, fill=(190, 150, 90, 255), outline=dark)
+            for x, y in ((18, 24), (28, 26), (22, 34), (30, 36)):
+                d.ellipse(at(x - 3, y - 2, x + 3, y + 2), fill=fill)
+        elif name == "sample_photo":
+            d.rectangle(at(6, 8, 42, 40), fill=(240, 240, 230, 255), outline=dark, width=int(2 * k))
+            d.rectangle(at(10, 12, 38, 32), fill=fill)
+            d.ellipse(at(18, 16, 30, 28), fill=(240, 220, 180, 255))
+        else:  # the amulet
+            d.line(at(12, 4, 24, 20, 36, 4), fill=dark, width=int(2 * k))
+            d.ellipse(at(12, 18, 36, 42), fill=fill, outline=dark, width=int(2 * k))
+    return shape(size, size, paint)
 
 
 def icons():
@@ -490,11 +568,12 @@ def icons():
     polaroid, their holder and the count badge the "auxilary" manager
     composes them with."""
     for name, colour in ICON_COLOURS.items():
-        save_asset("icons/images", "icons_pr_%s.png" % name, flat(48, 48, colour))
-        save_asset("icons/images", "icons_pr_%slarge.png" % name, flat(96, 96, colour))
+        save_asset("icons/images", "icons_pr_%s.png" % name, icon_picture(name, colour, 48))
+        save_asset("icons/images", "icons_pr_%slarge.png" % name, icon_picture(name, colour, 96))
     save_asset("icons/images", "aux_bag.png", flat(64, 64, (150, 100, 50)))
     save_asset("icons/images", "aux_polaroid.png", flat(64, 76, (235, 235, 225)))
-    save_asset("icons/images", "aux_holder.png", flat(48, 48, (255, 0, 255)))
+    save_asset("icons/images", "aux_holder.png", shape(48, 48, lambda d: d.rounded_rectangle(
+        [0, 0, 47, 47], 8, fill=(40, 32, 24, 160), outline=(200, 170, 90, 255), width=2)))
     save_asset("icons/images", "aux_inventorycounter.png", flat(34, 29, (150, 20, 20)))
 
 
@@ -565,7 +644,7 @@ def text_windows():
 
 # The info window's portraits, one flat colour each.
 PORTRAITS = {
-    "notebook.png": (200, 60, 160),
+    "notebook.png": (70, 90, 120),
     "emma_orig.png": (60, 120, 200),
     "emma_happy.png": (240, 200, 40),
     "emma_sad.png": (40, 60, 140),
@@ -576,9 +655,47 @@ PORTRAITS = {
 }
 
 
+def face(colour, mood):
+    """A keeper's portrait: a face over the colour of the mood, its brows and mouth telling the mood."""
+    def paint(d):
+        d.rounded_rectangle([0, 0, 95, 95], 10, fill=colour + (255,))
+        d.ellipse([22, 14, 74, 74], fill=(236, 200, 160, 255), outline=(90, 60, 40, 255), width=2)
+        d.chord([18, 8, 78, 50], 180, 360, fill=(110, 70, 40, 255))
+        for x in (38, 58):
+            d.ellipse([x - 4, 38, x + 4, 46], fill=(40, 30, 20, 255))
+        brows = {"angry": ((32, 32, 44, 36), (52, 36, 64, 32)), "worried": ((32, 36, 44, 32), (52, 32, 64, 36))}
+        for brow in brows.get(mood, ()):
+            d.line(brow, fill=(60, 40, 20, 255), width=3)
+        mouths = {"happy": ("arc", [38, 48, 58, 64], 20, 160), "sad": ("arc", [38, 58, 58, 72], 200, 340),
+                  "angry": ("line", [40, 62, 56, 62]), "worried": ("arc", [40, 58, 56, 68], 200, 340),
+                  "thinking": ("line", [42, 62, 56, 59])}
+        kind = mouths.get(mood, ("line", [40, 60, 56, 60]))
+        if kind[0] == "arc":
+            d.arc(kind[1], kind[2], kind[3], fill=(120, 40, 40, 255), width=3)
+        else:
+            d.line(kind[1], fill=(120, 40, 40, 255), width=3)
+        d.rectangle([30, 74, 66, 95], fill=(70, 90, 130, 255))
+    return shape(96, 96, paint)
+
+
+def notebook_portrait(colour):
+    """The notebook's picture for the info windows that speak of it."""
+    def paint(d):
+        d.rounded_rectangle([0, 0, 95, 95], 10, fill=colour + (255,))
+        d.rectangle([18, 14, 78, 82], fill=(120, 70, 40, 255), outline=(60, 35, 20, 255), width=3)
+        d.rectangle([24, 18, 74, 78], fill=(240, 230, 200, 255))
+        for y in range(28, 74, 9):
+            d.line([30, y, 68, y], fill=(120, 100, 80, 255), width=2)
+        d.line([24, 18, 24, 78], fill=(60, 35, 20, 255), width=4)
+    return shape(96, 96, paint)
+
+
 def portraits():
     for name, colour in PORTRAITS.items():
-        save_asset("images", name, flat(96, 96, colour))
+        if name == "notebook.png":
+            save_asset("images", name, notebook_portrait(colour))
+        else:
+            save_asset("images", name, face(colour, name[len("emma_"):-len(".png")]))
 
 
 def menu_dialogs():
@@ -998,9 +1115,10 @@ SIMILARITY_SHAPES = {
 def similarity():
     background = banded(600, 400, (90, 70, 50), (50, 38, 28), 4)
     draw = ImageDraw.Draw(background)
-    # The drawers are only measured: the background shows them.
+    # The drawers are only measured: the background shows them, clear of the
+    # border's frame on the right.
     for i in range(3):
-        x = 240 + 120 * i
+        x = 222 + 120 * i
         draw.rectangle([x, 110, x + 119, 289], fill=(140, 100, 60), outline=(60, 40, 20), width=4)
         draw.line([x + 4, 200, x + 115, 200], fill=(60, 40, 20), width=3)
     save("similarity_sample", "similarity_background.png", background)

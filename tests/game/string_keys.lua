@@ -37,7 +37,7 @@ end
 
 -- Literals the readers localize: key-shaped strings anywhere, a text item's
 -- text (also through the dialog layouts' helper text(name, key, ...)),
--- tooltips, guide texts, and the HUD messages scripts set by name. A literal
+-- tooltips, guide texts, what scripts localize, and the HUD messages scripts set by name. A literal
 -- with ".." after it is only the start of a key made at run time.
 local key_shape = "^[%w_]+@[%w_]+@[%w_]+$"
 local fields = { "text", "want_mouse_over_tooltip", "tooltip", "TextualValue", "heading", "label" }
@@ -56,6 +56,7 @@ for _, path in ipairs(files_under(assets, "*.lua")) do
             if literal:match(key_shape) then want(literal, where) end
         end
         local named = { "[^%w_]text%(%s*" .. quote .. "[^" .. quote .. "]*" .. quote .. "%s*,%s*" }
+        table.insert(named, "Localize%(%s*")
         for _, field in ipairs(fields) do table.insert(named, "[^%w_]" .. field .. "%s*=%s*") end
         for _, before in ipairs(named) do
             for _, literal in ipairs(literals(source, before, quote)) do
