@@ -283,14 +283,19 @@ def border():
         d.rectangle([0, 0, 23, 23], fill=FRAME_GOLD), d.line([11, 0, 11, 23], fill=FRAME_CORNER, width=2))))
     for name, colour in (("close", (90, 60, 30, 255)), ("closehover", (130, 95, 45, 255)),
                          ("closecl", (60, 40, 20, 255))):
+        # A cross at the right end marks it where no label is shown.
         save("border", "border_button%s.png" % name, shape(96, 32, lambda d, c=colour: (
-            d.rounded_rectangle([0, 0, 95, 31], 8, fill=c, outline=FRAME_GOLD, width=2))))
+            d.rounded_rectangle([0, 0, 95, 31], 8, fill=c, outline=FRAME_GOLD, width=2),
+            d.line([80, 11, 88, 19], fill=FRAME_GOLD, width=2), d.line([80, 19, 88, 11], fill=FRAME_GOLD, width=2))))
     save("border", "border_header.png", shape(220, 36, lambda d: (
         d.rounded_rectangle([0, 0, 219, 35], 10, fill=(70, 50, 30, 255), outline=FRAME_GOLD, width=2))))
-    save("border", "border_skippanel.png", shape(140, 32, lambda d: (
-        d.rounded_rectangle([0, 0, 139, 31], 8, fill=(50, 60, 80, 255), outline=FRAME_GOLD, width=2))))
-    save("border", "border_statuspanel.png", shape(200, 28, lambda d: (
-        d.rounded_rectangle([0, 0, 199, 27], 8, fill=(40, 45, 60, 255), outline=FRAME_CORNER, width=2))))
+    # The skip panels hang from the frame's bottom middle, where the Close
+    # button sits too: their top is clear, the plates start below the button
+    # (the Skip label is centred on the whole panel).
+    save("border", "border_skippanel.png", shape(140, 100, lambda d: (
+        d.rounded_rectangle([0, 32, 139, 67], 8, fill=(50, 60, 80, 255), outline=FRAME_GOLD, width=2))))
+    save("border", "border_statuspanel.png", shape(200, 100, lambda d: (
+        d.rounded_rectangle([0, 30, 199, 69], 8, fill=(40, 45, 60, 255), outline=FRAME_CORNER, width=2))))
 
 
 def dialogue():
@@ -698,6 +703,71 @@ def portraits():
             save_asset("images", name, face(colour, name[len("emma_"):-len(".png")]))
 
 
+def rules_search(d):
+    d.ellipse([90, 50, 170, 130], outline=(250, 240, 210), width=8)
+    d.line([160, 120, 210, 170], fill=(250, 240, 210), width=12)
+    d.polygon([(60, 170), (80, 150), (100, 170), (80, 190)], fill=(40, 170, 90))
+
+
+def rules_inventory(d):
+    d.rectangle([40, 40, 140, 190], fill=(100, 70, 40), outline=(40, 25, 10), width=4)
+    d.ellipse([120, 110, 130, 120], fill=(230, 190, 60))
+    d.ellipse([180, 90, 210, 120], outline=(230, 190, 60), width=6)
+    d.rectangle([205, 101, 260, 109], fill=(230, 190, 60))
+    d.line([170, 150, 120, 150], fill=(250, 240, 210), width=4)
+    d.polygon([(120, 140), (104, 150), (120, 160)], fill=(250, 240, 210))
+
+
+def rules_hints(d):
+    d.ellipse([110, 40, 190, 120], fill=(250, 220, 80))
+    d.rectangle([130, 120, 170, 150], fill=(200, 200, 200))
+    for a, b in (((80, 60), (100, 70)), ((220, 60), (200, 70)), ((150, 20), (150, 34))):
+        d.line([a, b], fill=(250, 220, 80), width=4)
+
+
+def rules_jewels(d):
+    colours = ((220, 60, 60), (60, 160, 220), (240, 200, 40), (60, 180, 90))
+    for row in range(3):
+        for col in range(5):
+            x, y = 50 + col * 42, 40 + row * 46
+            d.rectangle([x, y, x + 38, y + 42], fill=(230, 190, 60) if row == 2 else (50, 50, 70))
+            d.ellipse([x + 6, y + 8, x + 32, y + 34], fill=colours[(row + col) % 4])
+
+
+def rules_boards(d):
+    d.arc([40, 60, 140, 160], 270, 360, fill=(230, 150, 60), width=14)
+    d.line([90, 60, 150, 60], fill=(230, 150, 60), width=14)
+    d.rectangle([170, 60, 260, 160], outline=(250, 240, 210), width=4)
+    d.line([215, 60, 215, 160], fill=(250, 240, 210), width=2)
+    d.line([170, 110, 260, 110], fill=(250, 240, 210), width=2)
+    d.rectangle([175, 65, 210, 105], fill=(200, 120, 40))
+
+
+def rules_closeups(d):
+    for i, digit in enumerate("386"):
+        d.rounded_rectangle([40 + i * 50, 60, 80 + i * 50, 100], 6, fill=(200, 190, 160))
+    for shape_, x in ((0, 200), (1, 250)):
+        if shape_:
+            d.rectangle([x - 18, 130, x + 18, 166], fill=(80, 160, 220))
+        else:
+            d.ellipse([x - 18, 130, x + 18, 166], fill=(230, 200, 80))
+    d.rounded_rectangle([60, 130, 110, 190], 8, fill=(170, 190, 200))
+
+
+def rules_shore(d):
+    d.rectangle([0, 140, 300, 220], fill=(220, 200, 140))
+    d.polygon([(60, 130), (160, 130), (140, 150), (80, 150)], fill=(120, 80, 50))
+    d.line([110, 130, 110, 70], fill=(80, 50, 30), width=4)
+    d.polygon([(112, 72), (150, 120), (112, 120)], fill=(240, 240, 230))
+    for x in (200, 240):
+        d.pieslice([x - 16, 160, x + 16, 192], 180, 360, fill=(240, 200, 200))
+
+
+RULES_PAGES = (((90, 110, 80), rules_search), ((90, 70, 60), rules_inventory), ((60, 60, 90), rules_hints),
+               ((40, 40, 60), rules_jewels), ((50, 70, 90), rules_boards), ((80, 60, 50), rules_closeups),
+               ((90, 150, 200), rules_shore))
+
+
 def menu_dialogs():
     """The options, credits, rules, score and bonus dialogs: flat panels and
     buttons; the regions are only measured, so they are plain grey."""
@@ -723,11 +793,13 @@ def menu_dialogs():
     for button in ("prev", "next"):
         for suffix, colour in (("na", (120, 90, 40)), ("mo", (170, 130, 60)), ("down", (80, 60, 30))):
             put("rules", "%s%s.png" % (button, suffix), flat(140, 44, colour))
-    # The pages' pictures and their thumbnails (read, never shown).
-    put("rules", "page1.png", flat(300, 220, (200, 120, 40)))
-    put("rules", "page1_small.png", flat(60, 44, (200, 120, 40)))
-    put("rules", "page3.png", flat(200, 150, (40, 120, 200)))
-    put("rules", "page3_small.png", flat(60, 44, (40, 120, 200)))
+    # The pages' pictures, one for each kind of play, and their thumbnails
+    # (read, never shown).
+    for number, (colour, paint) in enumerate(RULES_PAGES, 1):
+        picture = flat(300, 220, colour)
+        paint(ImageDraw.Draw(picture))
+        put("rules", "page%d.png" % number, picture)
+        put("rules", "page%d_small.png" % number, picture.resize((60, 44)))
 
     put("score", "panel.png", flat(520, 380, (80, 60, 40)))
     for column, width in (("index", 60), ("name", 200), ("score", 120), ("level", 70)):

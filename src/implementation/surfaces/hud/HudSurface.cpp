@@ -1182,6 +1182,12 @@ void HudSurface::CancelJewelBoardBonus(bool refund, bool immediate) {
     if (Cursor* cursor = Cursor::Peek()) cursor->SetSecondaryCursor(str(), immediate);
     state.SetArmedBonus(0);
     ShowJewelBoardBonuses(true);
+    // A leave while armed was not taken: the bonus's message would stay after
+    // its use. The pointer's next move over a button names it again.
+    if (hoveredBonus.length() != 0) {
+        hoveredBonus = str();
+        StartAnimation("HudChangeMessage");
+    }
 }
 
 VisualItemSet* HudSurface::GetJewelBoardBonusSet(uint32_t bonus) {

@@ -44,6 +44,19 @@ protected:
         return lit;
     }
 
+    size_t LitKeys() {
+        size_t lit = 0;
+        for (int digit = 0; digit <= 9; ++digit)
+            lit += lock->GetVisualItemManager()
+                       ->FindSetContaining(KS50::str::sprintf("button%dmo", digit), false)
+                       ->IsEnabled();
+        return lit;
+    }
+    void PointAt(const KS50::TPoint& point) {
+        bool handled = false;
+        lock->OnMouseMove(point, handled);
+    }
+
     boost::shared_ptr<CodeSurface> lock;
 };
 
@@ -56,6 +69,22 @@ TEST_F(CodeSurfaceTest, TheKeypadHasTenButtonsAndNoStarsLit) {
     EXPECT_EQ(LitStars(), 0u);
     EXPECT_FALSE(lock->IsKindOf(SurfaceKind::kMiniGameSurface));
     EXPECT_TRUE(lock->IsKindOf(SurfaceKind::kZoominSurface));
+}
+
+// The sample's keys have no hover animation: a key is lit only while the
+// pointer is over it, whatever was pressed before.
+TEST_F(CodeSurfaceTest, OnlyTheKeyUnderThePointerIsLit) {
+    EXPECT_EQ(LitKeys(), 0u);
+    Type("38");
+    PointAt(KS50::TPoint(0, 0));
+    EXPECT_EQ(LitKeys(), 0u);
+    const KS50::TRect five =
+        lock->GetVisualItemManager()->FindSetContaining("button5na", false)->GetBoundingRect();
+    PointAt(KS50::TPoint((five.left + five.right) / 2, (five.top + five.bottom) / 2));
+    EXPECT_EQ(LitKeys(), 1u);
+    EXPECT_TRUE(lock->GetVisualItemManager()->FindSetContaining("button5mo", false)->IsEnabled());
+    PointAt(KS50::TPoint(0, 0));
+    EXPECT_EQ(LitKeys(), 0u);
 }
 
 TEST_F(CodeSurfaceTest, StarsCountTheDigitsAndWrapAfterFive) {
