@@ -513,10 +513,20 @@ def hud():
                                  ("hint", (50, 22), (230, 230, 80)), ("reset", (44, 44), (160, 60, 60)),
                                  ("skip", (44, 44), (60, 60, 160))):
         states = {"cl": 0.6, "mo": 1.3} if button == "diaryopened" else {"": 1.0, "cl": 0.6, "mo": 1.3}
+        label = HUD_LABELS.get(button)
         for suffix, factor in states.items():
-            save("hud", "%s%s.png" % (button, suffix),
-                 flat(size[0], size[1], tuple(min(255, int(c * factor)) for c in colour)))
+            face = flat(size[0], size[1], tuple(min(255, int(c * factor)) for c in colour))
+            if label:
+                # Dark words on a light face, light words on a dark one.
+                light = sum(face.getpixel((0, 0))) > 3 * 140
+                centred_text(ImageDraw.Draw(face), (0, 0) + size, label, (20, 20, 20) if light else (250, 245, 230), 13)
+            save("hud", "%s%s.png" % (button, suffix), face)
     save("hud", "hintdisabled.png", flat(50, 22, (100, 100, 100)))
+
+
+# The words on the HUD's buttons.
+HUD_LABELS = {"pause": "Menu", "map": "Map", "diary": "Notes", "diaryopened": "Notes", "reset": "Reset",
+              "skip": "Skip"}
 
 
 # The sample inventory items' pictures: a flat colour each, standard 48 x 48
@@ -766,6 +776,18 @@ def rules_shore(d):
 RULES_PAGES = (((90, 110, 80), rules_search), ((90, 70, 60), rules_inventory), ((60, 60, 90), rules_hints),
                ((40, 40, 60), rules_jewels), ((50, 70, 90), rules_boards), ((80, 60, 50), rules_closeups),
                ((90, 150, 200), rules_shore))
+
+
+def particle_words():
+    """The words a particle message shows: "Time is up!" when a round's or a board's time runs out."""
+    image = Image.new("RGBA", (360, 72), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([0, 0, 359, 71], 16, fill=(40, 20, 20, 210), outline=(240, 120, 90, 255), width=3)
+    centred_text(draw, (0, 0, 360, 72), "Time is up!", (255, 230, 200, 255), 36)
+    save_asset("particles", "message_time.png", image)
+    with open(os.path.join(ASSETS, "particles", "message_time.xml"), "w") as xml:
+        xml.write('<sequence name="message_time">\n  <img name="message_time.png" w="360" h="72"/>\n'
+                  '  <framelist>\n    <frame x="0" y="0" w="360" h="72"/>\n  </framelist>\n</sequence>\n')
 
 
 def menu_dialogs():
@@ -1377,6 +1399,7 @@ if __name__ == "__main__":
     dialogue()
     buttons()
     menu_dialogs()
+    particle_words()
     jewel_board()
     pipes()
     jigsaw()
