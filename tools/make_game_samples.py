@@ -1081,7 +1081,13 @@ def jigsaw():
     save("jigsaw_sample", "slot.png", shape(160, 160, lambda d: d.rectangle([0, 0, 159, 159],
                                                                           outline=(255, 255, 255, 90), width=2)))
     save("jigsaw_sample", "platecompleted.png", picture)
-    save("jigsaw_sample", "jigsaw_background.png", banded(1024, 768, (50, 40, 35), (25, 20, 18), 8))
+    # The goal, small, in the top right corner.
+    background = banded(1024, 768, (50, 40, 35), (25, 20, 18), 8)
+    draw = ImageDraw.Draw(background)
+    draw.rectangle([812, 16, 1004, 164], fill=(30, 24, 20), outline=(200, 170, 90), width=2)
+    centred_text(draw, (812, 18, 1004, 44), "Goal", (250, 240, 210), 16)
+    background.paste(picture.resize((168, 112)), (824, 46))
+    save("jigsaw_sample", "jigsaw_background.png", background)
     save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
 
 
@@ -1173,7 +1179,16 @@ def atom_shadow(mask):
 
 
 def atoms():
-    save("atoms_sample", "atoms_background.png", banded(1024, 768, (30, 30, 50), (10, 10, 25), 8))
+    # The goal beside the board: the three atoms in a row, in this order.
+    background = banded(1024, 768, (30, 30, 50), (10, 10, 25), 8)
+    draw = ImageDraw.Draw(background)
+    draw.rectangle([744, 160, 1004, 270], fill=(20, 20, 35), outline=(200, 170, 90), width=2)
+    centred_text(draw, (744, 162, 1004, 190), "Goal: one row", (250, 240, 210), 16)
+    for i, colour in enumerate(((220, 60, 60), (60, 180, 80), (60, 110, 230))):
+        x = 794 + i * 60
+        draw.rectangle([x, 196, x + 56, 252], fill=(170, 170, 190), outline=(110, 110, 130), width=2)
+        draw.ellipse([x + 8, 204, x + 48, 244], fill=colour, outline=(20, 20, 20), width=2)
+    save("atoms_sample", "atoms_background.png", background)
     save("atoms_sample", "cellregion.png", flat(64, 64, (90, 90, 90)))
     save("atoms_sample", "policko.png", shape(64, 64, lambda d: d.rectangle(
         [1, 1, 62, 62], fill=(170, 170, 190, 255), outline=(110, 110, 130, 255), width=2)))

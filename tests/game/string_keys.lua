@@ -100,10 +100,11 @@ for _, location in ipairs(chapters.game_locations[1]) do
     want("map_node_" .. location, "scripts/game_locations.lua")
 end
 
--- Screens by kind: a mini-game's first visit opens its info window; a
--- scrolling puzzle names its intro and its evaluation.
+-- Screens by kind: a puzzle's first visit opens its info window; a jewel
+-- board's opens its shop, and the HUD's message says what to do; a scrolling
+-- puzzle names its intro and its evaluation.
 local minigames = { pipe_surface = true, puzzle_surface = true, token_surface = true,
-                    atom_sliding_surface = true, jewelboard_surface = true }
+                    atom_sliding_surface = true }
 local _, surfaces = load_table(assets .. "/scripts/surfaces.lua")
 for _, surface in ipairs(surfaces.Surfaces) do
     local kind = read(assets .. "/" .. surface.script):match('SurfaceType%s*=%s*"([%w_]+)"')
@@ -111,6 +112,8 @@ for _, surface in ipairs(surfaces.Surfaces) do
     if minigames[kind] then
         want("dialogue@ttl@" .. surface.name, where)
         want("dialogue@cnt@" .. surface.name, where)
+    elseif kind == "jewelboard_surface" then
+        want("hud@msg@" .. surface.name, where)
     elseif kind == "scrolling_puzzle_surface" then
         for _, form in ipairs({ "scrolling_puzzle_title@dlc@%s", "scrolling_puzzle_text@dlc@%s",
                                 "scrolling_puzzle_%s", "scrolling_puzzle_%s_picked_object" }) do
