@@ -66,7 +66,7 @@ local items = {
     { item = "sample_pick_oil",
       states = { { state = 2000, sets = { { asset = "ho_pick_rg_rightjar", screen = "sample_pick" } },
                    callback = [[PublishStatusText(Localize('sample_pick_oil_taken')) SetLOState('sample_pick_oil', 2001) DelayCloseZoomin(3, 1500)]] },
-                 { state = 2001 } } },
+                 { state = 2001, sets = { { asset = "ho_pick_rg_rightjar", screen = "sample_pick" } } } } },
     { item = "strategy_guide", states = { { state = 3500 } } },
     -- The room's round done opens the notebook's first page.
     { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 },
