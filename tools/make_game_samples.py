@@ -412,16 +412,20 @@ def pick():
     """The shelf with two jars; its regions are invisible."""
     image = banded(600, 400, (90, 70, 50), (60, 45, 30), 3)
     draw = ImageDraw.Draw(image)
-    # Two jars with their labels: seeds on the left, oil on the right.
+    # The shelf board; the two jars are pictures of their own (the oil's goes
+    # when it is taken), each with its label: seeds on the left, oil on the right.
     draw.rectangle([40, 284, 560, 296], fill=(50, 35, 20))
-    for left, body, contents, label in ((100, (150, 170, 130), (120, 90, 50), "SEEDS"),
-                                        (380, (170, 190, 200), (230, 180, 40), "OIL")):
-        draw.rounded_rectangle([left + 20, 150, left + 100, 280], 12, fill=body, outline=(60, 50, 40), width=3)
-        draw.rectangle([left + 30, 136, left + 90, 152], fill=(110, 80, 50), outline=(60, 40, 20), width=2)
-        draw.rounded_rectangle([left + 26, 200, left + 94, 274], 8, fill=contents)
-        draw.rectangle([left + 28, 166, left + 92, 194], fill=(240, 230, 200), outline=(60, 50, 40), width=2)
-        centred_text(draw, (left + 28, 166, left + 92, 194), label, (50, 35, 20), 14)
     save("sample_pick", "pick_background.png", image)
+    for name, body, contents, label in (("seeds", (150, 170, 130), (120, 90, 50), "SEEDS"),
+                                        ("oil", (170, 190, 200), (230, 180, 40), "OIL")):
+        jar = Image.new("RGBA", (120, 160), (0, 0, 0, 0))
+        d = ImageDraw.Draw(jar)
+        d.rounded_rectangle([20, 30, 100, 160 - 1], 12, fill=body, outline=(60, 50, 40), width=3)
+        d.rectangle([30, 16, 90, 32], fill=(110, 80, 50), outline=(60, 40, 20), width=2)
+        d.rounded_rectangle([26, 80, 94, 153], 8, fill=contents)
+        d.rectangle([28, 46, 92, 74], fill=(240, 230, 200), outline=(60, 50, 40), width=2)
+        centred_text(d, (28, 46, 92, 74), label, (50, 35, 20), 14)
+        save("sample_pick", "pick_jar_%s.png" % name, jar)
     save("sample_pick", "pick_region.png", Image.new("RGBA", (120, 160), (0, 0, 0, 0)))
     save("sample_pick", "pick_tooltip_region.png", Image.new("RGBA", (400, 60), (0, 0, 0, 0)))
 
