@@ -35,23 +35,16 @@ protected:
             lock->OnMouseUp(centre, handled);
         }
     }
-    size_t LitStars() {
+    // How many of the sets named by the format with first to last are shown.
+    size_t Lit(const char* format, int first, int last) {
         size_t lit = 0;
-        for (int star = 1; star <= 5; ++star)
-            lit += lock->GetVisualItemManager()
-                       ->FindSetContaining(KS50::str::sprintf("starletter%d", star), false)
-                       ->IsEnabled();
+        for (int n = first; n <= last; ++n)
+            lit += lock->GetVisualItemManager()->FindSetContaining(KS50::str::sprintf(format, n), false)->IsEnabled();
         return lit;
     }
+    size_t LitStars() { return Lit("starletter%d", 1, 5); }
 
-    size_t LitKeys() {
-        size_t lit = 0;
-        for (int digit = 0; digit <= 9; ++digit)
-            lit += lock->GetVisualItemManager()
-                       ->FindSetContaining(KS50::str::sprintf("button%dmo", digit), false)
-                       ->IsEnabled();
-        return lit;
-    }
+    size_t LitKeys() { return Lit("button%dmo", 0, 9); }
     void PointAt(const KS50::TPoint& point) {
         bool handled = false;
         lock->OnMouseMove(point, handled);
