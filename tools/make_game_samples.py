@@ -362,6 +362,12 @@ def centred_text(draw, box, text, colour, size, bold=True):
     draw.text(((left + right - (r - l)) // 2 - l, (top + bottom - (b - t)) // 2 - t), text, fill=colour, font=face)
 
 
+def instruction(draw, text, left=112, right=912):
+    """A puzzle's one line of what to do, on a dark plate along the top of its screen."""
+    draw.rounded_rectangle([left, 20, right, 60], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
+    centred_text(draw, (left, 20, right, 60), text, (250, 240, 210), 17, bold=False)
+
+
 def labelled(width, height, fill, text_colour, label):
     """A rounded button face with its label in the middle."""
     image = shape(width, height, lambda d: d.rounded_rectangle([0, 0, width - 1, height - 1], 8, fill=fill + (255,),
@@ -1057,6 +1063,7 @@ def pipes():
     for j in range(8):
         draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(60, 75, 90), width=1)
     draw.rectangle([left - 40, 160 + 3 * c - 12, left, 160 + 3 * c + 12], fill=(184, 115, 51))
+    instruction(draw, "Click a pipe to turn it. Lead the water from the left to the valve. Esc pauses.")
     save("pipes_sample", "pipes_background.png", background)
     valve = shape(96, 96, lambda d: (d.ellipse([8, 8, 88, 88], outline=(200, 40, 40), width=10),
                                      d.line([48, 8, 48, 88], fill=(200, 40, 40), width=8),
@@ -1091,6 +1098,7 @@ def jigsaw():
     draw.rectangle([812, 16, 1004, 164], fill=(30, 24, 20), outline=(200, 170, 90), width=2)
     centred_text(draw, (812, 18, 1004, 44), "Goal", (250, 240, 210), 16)
     background.paste(picture.resize((168, 112)), (824, 46))
+    instruction(draw, "Drag the pieces into the frame; click one to turn it. Esc pauses.", right=800)
     save("jigsaw_sample", "jigsaw_background.png", background)
     save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
 
@@ -1153,6 +1161,7 @@ def tokens():
             if value:
                 x, y = 480 + 64 * c, 200 + 64 * r
                 draw.rectangle([x + 2, y + 2, x + 61, y + 61], fill=(200, 190, 160), outline=(90, 80, 60), width=2)
+    instruction(draw, "Drag each stack onto the board; a stack fits in one place only. Esc pauses.")
     save("tokens_sample", "tokens_background.png", background)
     save("tokens_sample", "cell.png", flat(64, 64, (200, 190, 160)))
     save("tokens_sample", "shadow.png", shape(64, 64, lambda d: d.rectangle([0, 0, 63, 63], fill=(0, 0, 0, 80))))
@@ -1192,6 +1201,7 @@ def atoms():
         x = 794 + i * 60
         draw.rectangle([x, 196, x + 56, 252], fill=(170, 170, 190), outline=(110, 110, 130), width=2)
         draw.ellipse([x + 8, 204, x + 48, 244], fill=colour, outline=(20, 20, 20), width=2)
+    instruction(draw, "Click an atom, then an arrow: it slides to the next wall or atom. Esc pauses.")
     save("atoms_sample", "atoms_background.png", background)
     save("atoms_sample", "cellregion.png", flat(64, 64, (90, 90, 90)))
     save("atoms_sample", "policko.png", shape(64, 64, lambda d: d.rectangle(

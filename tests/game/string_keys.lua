@@ -100,19 +100,16 @@ for _, location in ipairs(chapters.game_locations[1]) do
     want("map_node_" .. location, "scripts/game_locations.lua")
 end
 
--- Screens by kind: a puzzle's first visit opens its info window; a jewel
--- board's opens its shop, and the HUD's message says what to do; a scrolling
--- puzzle names its intro and its evaluation.
-local minigames = { pipe_surface = true, puzzle_surface = true, token_surface = true,
-                    atom_sliding_surface = true }
+-- Screens by kind: a puzzle or a board says what to do in the HUD's message
+-- (its own info window opens only for the names of the game's location
+-- table); a scrolling puzzle names its intro and its evaluation.
+local puzzles = { pipe_surface = true, puzzle_surface = true, token_surface = true,
+                  atom_sliding_surface = true, jewelboard_surface = true }
 local _, surfaces = load_table(assets .. "/scripts/surfaces.lua")
 for _, surface in ipairs(surfaces.Surfaces) do
     local kind = read(assets .. "/" .. surface.script):match('SurfaceType%s*=%s*"([%w_]+)"')
     local where = surface.script
-    if minigames[kind] then
-        want("dialogue@ttl@" .. surface.name, where)
-        want("dialogue@cnt@" .. surface.name, where)
-    elseif kind == "jewelboard_surface" then
+    if puzzles[kind] then
         want("hud@msg@" .. surface.name, where)
     elseif kind == "scrolling_puzzle_surface" then
         for _, form in ipairs({ "scrolling_puzzle_title@dlc@%s", "scrolling_puzzle_text@dlc@%s",
