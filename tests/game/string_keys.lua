@@ -120,9 +120,11 @@ for _, surface in ipairs(surfaces.Surfaces) do
 end
 
 -- The fixed keys the game's code localizes.
-for _, path in ipairs(files_under(sources, "*.cpp")) do
-    for literal in read(path):gmatch('Localize%(%s*"([^"]+)"') do
-        want(literal, path:sub(#sources + 2))
+for _, pattern in ipairs({ "*.cpp", "*.h" }) do
+    for _, path in ipairs(files_under(sources, pattern)) do
+        for literal in read(path):gmatch('Localize%(%s*"([^"]+)"') do
+            want(literal, path:sub(#sources + 2))
+        end
     end
 end
 
