@@ -182,8 +182,9 @@ TEST_F(HudBonusTest, TheCursorTakesTheButtonsSecondaryUntilTheBonusEnds) {
 // The pointer left the button while the bonus was armed: once the bonus is
 // used (or the board ends it), the screen's message comes back.
 TEST_F(HudBonusTest, TheBonusMessageGoesWhenTheBonusEnds) {
-    PuzzleLogicalSequence::Create()->SetCurrentScreen("jb_sample");
     HudSurface& hud = Shown({0, 1, 0, 0, 0, 0});
+    if (!PuzzleLogicalSequence::GetInstance()) PuzzleLogicalSequence::Create();
+    PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("jb_sample");
     hud.OnButtonHovered("jbbonus2");
     hud.OnSetMessage();
     EXPECT_EQ(std::string(hud.GetMessageKey().c_str()), "jbbonus2");
