@@ -14,7 +14,7 @@ shapes on a transparent ground.
 import os
 import shutil
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
 
 SURFACES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "assets", "surfaces")
 
@@ -283,14 +283,19 @@ def border():
         d.rectangle([0, 0, 23, 23], fill=FRAME_GOLD), d.line([11, 0, 11, 23], fill=FRAME_CORNER, width=2))))
     for name, colour in (("close", (90, 60, 30, 255)), ("closehover", (130, 95, 45, 255)),
                          ("closecl", (60, 40, 20, 255))):
+        # A cross at the right end marks it where no label is shown.
         save("border", "border_button%s.png" % name, shape(96, 32, lambda d, c=colour: (
-            d.rounded_rectangle([0, 0, 95, 31], 8, fill=c, outline=FRAME_GOLD, width=2))))
+            d.rounded_rectangle([0, 0, 95, 31], 8, fill=c, outline=FRAME_GOLD, width=2),
+            d.line([80, 11, 88, 19], fill=FRAME_GOLD, width=2), d.line([80, 19, 88, 11], fill=FRAME_GOLD, width=2))))
     save("border", "border_header.png", shape(220, 36, lambda d: (
         d.rounded_rectangle([0, 0, 219, 35], 10, fill=(70, 50, 30, 255), outline=FRAME_GOLD, width=2))))
-    save("border", "border_skippanel.png", shape(140, 32, lambda d: (
-        d.rounded_rectangle([0, 0, 139, 31], 8, fill=(50, 60, 80, 255), outline=FRAME_GOLD, width=2))))
-    save("border", "border_statuspanel.png", shape(200, 28, lambda d: (
-        d.rounded_rectangle([0, 0, 199, 27], 8, fill=(40, 45, 60, 255), outline=FRAME_CORNER, width=2))))
+    # The skip panels hang from the frame's bottom middle, where the Close
+    # button sits too: their top is clear, the plates start below the button
+    # (the Skip label is centred on the whole panel).
+    save("border", "border_skippanel.png", shape(140, 100, lambda d: (
+        d.rounded_rectangle([0, 32, 139, 67], 8, fill=(50, 60, 80, 255), outline=FRAME_GOLD, width=2))))
+    save("border", "border_statuspanel.png", shape(200, 100, lambda d: (
+        d.rounded_rectangle([0, 30, 199, 69], 8, fill=(40, 45, 60, 255), outline=FRAME_CORNER, width=2))))
 
 
 def dialogue():
@@ -316,8 +321,9 @@ def buttons():
 def menu():
     image = banded(1024, 768, (20, 30, 70), (10, 10, 30), 8)
     draw = ImageDraw.Draw(image)
+    # The banner carries the game's name.
     draw.rectangle([312, 200, 711, 260], fill=(200, 170, 90))
-    draw.rectangle([362, 330, 661, 380], outline=(200, 170, 90), width=4)
+    centred_text(draw, (312, 200, 712, 261), "Lantern Works", (40, 28, 12), 36)
     save("menu", "menu_background.png", image)
     # Each of the menu's buttons in its three states: normal, pressed, pointed at.
     for name in MENU_BUTTONS:
@@ -335,13 +341,38 @@ def menu():
 MENU_BUTTONS = ("play", "options", "scores", "rules", "quit")
 
 
+FONTS = "/usr/share/fonts/truetype/dejavu"
+
+
+def font(size, bold=True):
+    """A system sans font for the pictures' words; Pillow's small bitmap font without it."""
+    path = os.path.join(FONTS, "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf")
+    return ImageFont.truetype(path, size) if os.path.exists(path) else ImageFont.load_default()
+
+
+def centred_text(draw, box, text, colour, size, bold=True):
+    """The text centred in the box, its size cut down (to 12 at least) until it fits the width."""
+    left, top, right, bottom = box
+    while True:
+        face = font(size, bold)
+        l, t, r, b = draw.textbbox((0, 0), text, font=face)
+        if r - l <= right - left - 8 or size <= 12:
+            break
+        size -= 1
+    draw.text(((left + right - (r - l)) // 2 - l, (top + bottom - (b - t)) // 2 - t), text, fill=colour, font=face)
+
+
+def instruction(draw, text, left=112, right=912):
+    """A puzzle's one line of what to do, on a dark plate along the top of its screen."""
+    draw.rounded_rectangle([left, 20, right, 60], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
+    centred_text(draw, (left, 20, right, 60), text, (250, 240, 210), 17, bold=False)
+
+
 def labelled(width, height, fill, text_colour, label):
     """A rounded button face with its label in the middle."""
     image = shape(width, height, lambda d: d.rounded_rectangle([0, 0, width - 1, height - 1], 8, fill=fill + (255,),
                                                                  outline=(230, 200, 120, 255), width=2))
-    draw = ImageDraw.Draw(image)
-    left, top, right, bottom = draw.textbbox((0, 0), label)
-    draw.text(((width - (right - left)) // 2, (height - (bottom - top)) // 2), label, fill=text_colour)
+    centred_text(ImageDraw.Draw(image), (0, 0, width, height), label, text_colour, max(12, min(20, height * 2 // 5)))
     return image
 
 
@@ -365,17 +396,42 @@ def chapter():
 def talk():
     """The conversation's backdrop and its two speakers."""
     save("sample_talk", "talk_background.png", banded(600, 400, (70, 50, 40), (40, 30, 25), 3))
-    save("sample_talk", "talk_keeper.png", shape(120, 240, lambda d: d.rounded_rectangle([10, 0, 109, 239], 30, fill=(60, 90, 130, 255))))
-    save("sample_talk", "talk_avatar.png", shape(120, 240, lambda d: d.rounded_rectangle([10, 0, 109, 239], 30, fill=(150, 90, 60, 255))))
+    save("sample_talk", "talk_keeper.png", speaker((60, 90, 130), (200, 200, 200), True))
+    save("sample_talk", "talk_avatar.png", speaker((150, 90, 60), (110, 70, 40), False))
+
+
+def speaker(coat, hair, beard):
+    """A figure of the talk: head, hair and coat, the keeper bearded."""
+    def paint(d):
+        d.rounded_rectangle([10, 90, 109, 239], 30, fill=coat + (255,))
+        d.ellipse([30, 10, 90, 80], fill=(236, 200, 160, 255), outline=(90, 60, 40, 255), width=2)
+        d.chord([26, 4, 94, 50], 180, 360, fill=hair + (255,))
+        for x in (48, 72):
+            d.ellipse([x - 4, 38, x + 4, 46], fill=(40, 30, 20, 255))
+        if beard:
+            d.chord([34, 44, 86, 92], 0, 180, fill=hair + (255,))
+        d.line([50, 62, 70, 62], fill=(120, 40, 40, 255), width=3)
+    return shape(120, 240, paint)
 
 
 def pick():
     """The shelf with two jars; its regions are invisible."""
     image = banded(600, 400, (90, 70, 50), (60, 45, 30), 3)
     draw = ImageDraw.Draw(image)
-    for left in (100, 380):
-        draw.rounded_rectangle([left + 20, 150, left + 100, 280], 12, fill=(120, 140, 90))
+    # The shelf board; the two jars are pictures of their own (the oil's goes
+    # when it is taken), each with its label: seeds on the left, oil on the right.
+    draw.rectangle([40, 284, 560, 296], fill=(50, 35, 20))
     save("sample_pick", "pick_background.png", image)
+    for name, body, contents, label in (("seeds", (150, 170, 130), (120, 90, 50), "SEEDS"),
+                                        ("oil", (170, 190, 200), (230, 180, 40), "OIL")):
+        jar = Image.new("RGBA", (120, 160), (0, 0, 0, 0))
+        d = ImageDraw.Draw(jar)
+        d.rounded_rectangle([20, 30, 100, 160 - 1], 12, fill=body, outline=(60, 50, 40), width=3)
+        d.rectangle([30, 16, 90, 32], fill=(110, 80, 50), outline=(60, 40, 20), width=2)
+        d.rounded_rectangle([26, 80, 94, 153], 8, fill=contents)
+        d.rectangle([28, 46, 92, 74], fill=(240, 230, 200), outline=(60, 50, 40), width=2)
+        centred_text(d, (28, 46, 92, 74), label, (50, 35, 20), 14)
+        save("sample_pick", "pick_jar_%s.png" % name, jar)
     save("sample_pick", "pick_region.png", Image.new("RGBA", (120, 160), (0, 0, 0, 0)))
     save("sample_pick", "pick_tooltip_region.png", Image.new("RGBA", (400, 60), (0, 0, 0, 0)))
 
@@ -467,10 +523,20 @@ def hud():
                                  ("hint", (50, 22), (230, 230, 80)), ("reset", (44, 44), (160, 60, 60)),
                                  ("skip", (44, 44), (60, 60, 160))):
         states = {"cl": 0.6, "mo": 1.3} if button == "diaryopened" else {"": 1.0, "cl": 0.6, "mo": 1.3}
+        label = HUD_LABELS.get(button)
         for suffix, factor in states.items():
-            save("hud", "%s%s.png" % (button, suffix),
-                 flat(size[0], size[1], tuple(min(255, int(c * factor)) for c in colour)))
+            face = flat(size[0], size[1], tuple(min(255, int(c * factor)) for c in colour))
+            if label:
+                # Dark words on a light face, light words on a dark one.
+                light = sum(face.getpixel((0, 0))) > 3 * 140
+                centred_text(ImageDraw.Draw(face), (0, 0) + size, label, (20, 20, 20) if light else (250, 245, 230), 13)
+            save("hud", "%s%s.png" % (button, suffix), face)
     save("hud", "hintdisabled.png", flat(50, 22, (100, 100, 100)))
+
+
+# The words on the HUD's buttons.
+HUD_LABELS = {"pause": "Menu", "map": "Map", "diary": "Notes", "diaryopened": "Notes", "reset": "Reset",
+              "skip": "Skip"}
 
 
 # The sample inventory items' pictures: a flat colour each, standard 48 x 48
@@ -481,8 +547,45 @@ ICON_COLOURS = {
     "sample_photo": (60, 110, 220),
     "sample_amulet": (170, 60, 190),
     "sample_key": (200, 160, 90),
-    "sample_gem": (220, 40, 200),
+    "sample_gem": (40, 170, 90),
 }
+
+
+def icon_picture(name, colour, size):
+    """An inventory object drawn at the size on a transparent ground, so that the player knows it."""
+    k = size / 48.0
+
+    def at(*points):
+        return [v * k for v in points]
+    dark = tuple(max(0, c - 90) for c in colour) + (255,)
+    fill = colour + (255,)
+
+    def paint(d):
+        if name == "sample_key":
+            d.ellipse(at(4, 14, 24, 34), outline=fill, width=int(5 * k))
+            d.rectangle(at(22, 21, 44, 27), fill=fill)
+            d.rectangle(at(34, 27, 38, 34), fill=fill)
+            d.rectangle(at(40, 27, 44, 32), fill=fill)
+        elif name == "sample_gem":
+            d.polygon(at(24, 4, 44, 20, 24, 44, 4, 20), fill=fill, outline=dark)
+            d.polygon(at(24, 4, 32, 20, 24, 20), fill=(255, 255, 255, 200))
+            d.line(at(4, 20, 44, 20), fill=dark, width=max(1, int(2 * k)))
+        elif name == "sample_lantern":
+            d.rectangle(at(14, 12, 34, 40), fill=(255, 230, 140, 255), outline=dark, width=int(3 * k))
+            d.arc(at(16, 2, 32, 18), 180, 360, fill=dark, width=int(3 * k))
+            d.ellipse(at(20, 20, 28, 32), fill=fill)
+        elif name == "sample_seeds":
+            d.rounded_rectangle(at(10, 14, 38, 44), 6 * k, fill=(190, 150, 90, 255), outline=dark)
+            for x, y in ((18, 24), (28, 26), (22, 34), (30, 36)):
+                d.ellipse(at(x - 3, y - 2, x + 3, y + 2), fill=fill)
+        elif name == "sample_photo":
+            d.rectangle(at(6, 8, 42, 40), fill=(240, 240, 230, 255), outline=dark, width=int(2 * k))
+            d.rectangle(at(10, 12, 38, 32), fill=fill)
+            d.ellipse(at(18, 16, 30, 28), fill=(240, 220, 180, 255))
+        else:  # the amulet
+            d.line(at(12, 4, 24, 20, 36, 4), fill=dark, width=int(2 * k))
+            d.ellipse(at(12, 18, 36, 42), fill=fill, outline=dark, width=int(2 * k))
+    return shape(size, size, paint)
 
 
 def icons():
@@ -490,11 +593,12 @@ def icons():
     polaroid, their holder and the count badge the "auxilary" manager
     composes them with."""
     for name, colour in ICON_COLOURS.items():
-        save_asset("icons/images", "icons_pr_%s.png" % name, flat(48, 48, colour))
-        save_asset("icons/images", "icons_pr_%slarge.png" % name, flat(96, 96, colour))
+        save_asset("icons/images", "icons_pr_%s.png" % name, icon_picture(name, colour, 48))
+        save_asset("icons/images", "icons_pr_%slarge.png" % name, icon_picture(name, colour, 96))
     save_asset("icons/images", "aux_bag.png", flat(64, 64, (150, 100, 50)))
     save_asset("icons/images", "aux_polaroid.png", flat(64, 76, (235, 235, 225)))
-    save_asset("icons/images", "aux_holder.png", flat(48, 48, (255, 0, 255)))
+    save_asset("icons/images", "aux_holder.png", shape(48, 48, lambda d: d.rounded_rectangle(
+        [0, 0, 47, 47], 8, fill=(40, 32, 24, 160), outline=(200, 170, 90, 255), width=2)))
     save_asset("icons/images", "aux_inventorycounter.png", flat(34, 29, (150, 20, 20)))
 
 
@@ -565,7 +669,7 @@ def text_windows():
 
 # The info window's portraits, one flat colour each.
 PORTRAITS = {
-    "notebook.png": (200, 60, 160),
+    "notebook.png": (70, 90, 120),
     "emma_orig.png": (60, 120, 200),
     "emma_happy.png": (240, 200, 40),
     "emma_sad.png": (40, 60, 140),
@@ -576,9 +680,124 @@ PORTRAITS = {
 }
 
 
+def face(colour, mood):
+    """A keeper's portrait: a face over the colour of the mood, its brows and mouth telling the mood."""
+    def paint(d):
+        d.rounded_rectangle([0, 0, 95, 95], 10, fill=colour + (255,))
+        d.ellipse([22, 14, 74, 74], fill=(236, 200, 160, 255), outline=(90, 60, 40, 255), width=2)
+        d.chord([18, 8, 78, 50], 180, 360, fill=(110, 70, 40, 255))
+        for x in (38, 58):
+            d.ellipse([x - 4, 38, x + 4, 46], fill=(40, 30, 20, 255))
+        brows = {"angry": ((32, 32, 44, 36), (52, 36, 64, 32)), "worried": ((32, 36, 44, 32), (52, 32, 64, 36))}
+        for brow in brows.get(mood, ()):
+            d.line(brow, fill=(60, 40, 20, 255), width=3)
+        mouths = {"happy": ("arc", [38, 48, 58, 64], 20, 160), "sad": ("arc", [38, 58, 58, 72], 200, 340),
+                  "angry": ("line", [40, 62, 56, 62]), "worried": ("arc", [40, 58, 56, 68], 200, 340),
+                  "thinking": ("line", [42, 62, 56, 59])}
+        kind = mouths.get(mood, ("line", [40, 60, 56, 60]))
+        if kind[0] == "arc":
+            d.arc(kind[1], kind[2], kind[3], fill=(120, 40, 40, 255), width=3)
+        else:
+            d.line(kind[1], fill=(120, 40, 40, 255), width=3)
+        d.rectangle([30, 74, 66, 95], fill=(70, 90, 130, 255))
+    return shape(96, 96, paint)
+
+
+def notebook_portrait(colour):
+    """The notebook's picture for the info windows that speak of it."""
+    def paint(d):
+        d.rounded_rectangle([0, 0, 95, 95], 10, fill=colour + (255,))
+        d.rectangle([18, 14, 78, 82], fill=(120, 70, 40, 255), outline=(60, 35, 20, 255), width=3)
+        d.rectangle([24, 18, 74, 78], fill=(240, 230, 200, 255))
+        for y in range(28, 74, 9):
+            d.line([30, y, 68, y], fill=(120, 100, 80, 255), width=2)
+        d.line([24, 18, 24, 78], fill=(60, 35, 20, 255), width=4)
+    return shape(96, 96, paint)
+
+
 def portraits():
     for name, colour in PORTRAITS.items():
-        save_asset("images", name, flat(96, 96, colour))
+        if name == "notebook.png":
+            save_asset("images", name, notebook_portrait(colour))
+        else:
+            save_asset("images", name, face(colour, name[len("emma_"):-len(".png")]))
+
+
+def rules_search(d):
+    d.ellipse([90, 50, 170, 130], outline=(250, 240, 210), width=8)
+    d.line([160, 120, 210, 170], fill=(250, 240, 210), width=12)
+    d.polygon([(60, 170), (80, 150), (100, 170), (80, 190)], fill=(40, 170, 90))
+
+
+def rules_inventory(d):
+    d.rectangle([40, 40, 140, 190], fill=(100, 70, 40), outline=(40, 25, 10), width=4)
+    d.ellipse([120, 110, 130, 120], fill=(230, 190, 60))
+    d.ellipse([180, 90, 210, 120], outline=(230, 190, 60), width=6)
+    d.rectangle([205, 101, 260, 109], fill=(230, 190, 60))
+    d.line([170, 150, 120, 150], fill=(250, 240, 210), width=4)
+    d.polygon([(120, 140), (104, 150), (120, 160)], fill=(250, 240, 210))
+
+
+def rules_hints(d):
+    d.ellipse([110, 40, 190, 120], fill=(250, 220, 80))
+    d.rectangle([130, 120, 170, 150], fill=(200, 200, 200))
+    for a, b in (((80, 60), (100, 70)), ((220, 60), (200, 70)), ((150, 20), (150, 34))):
+        d.line([a, b], fill=(250, 220, 80), width=4)
+
+
+def rules_jewels(d):
+    colours = ((220, 60, 60), (60, 160, 220), (240, 200, 40), (60, 180, 90))
+    for row in range(3):
+        for col in range(5):
+            x, y = 50 + col * 42, 40 + row * 46
+            d.rectangle([x, y, x + 38, y + 42], fill=(230, 190, 60) if row == 2 else (50, 50, 70))
+            d.ellipse([x + 6, y + 8, x + 32, y + 34], fill=colours[(row + col) % 4])
+
+
+def rules_boards(d):
+    d.arc([40, 60, 140, 160], 270, 360, fill=(230, 150, 60), width=14)
+    d.line([90, 60, 150, 60], fill=(230, 150, 60), width=14)
+    d.rectangle([170, 60, 260, 160], outline=(250, 240, 210), width=4)
+    d.line([215, 60, 215, 160], fill=(250, 240, 210), width=2)
+    d.line([170, 110, 260, 110], fill=(250, 240, 210), width=2)
+    d.rectangle([175, 65, 210, 105], fill=(200, 120, 40))
+
+
+def rules_closeups(d):
+    for i, digit in enumerate("386"):
+        d.rounded_rectangle([40 + i * 50, 60, 80 + i * 50, 100], 6, fill=(200, 190, 160))
+    for shape_, x in ((0, 200), (1, 250)):
+        if shape_:
+            d.rectangle([x - 18, 130, x + 18, 166], fill=(80, 160, 220))
+        else:
+            d.ellipse([x - 18, 130, x + 18, 166], fill=(230, 200, 80))
+    d.rounded_rectangle([60, 130, 110, 190], 8, fill=(170, 190, 200))
+
+
+def rules_shore(d):
+    d.rectangle([0, 140, 300, 220], fill=(220, 200, 140))
+    d.polygon([(60, 130), (160, 130), (140, 150), (80, 150)], fill=(120, 80, 50))
+    d.line([110, 130, 110, 70], fill=(80, 50, 30), width=4)
+    d.polygon([(112, 72), (150, 120), (112, 120)], fill=(240, 240, 230))
+    for x in (200, 240):
+        d.pieslice([x - 16, 160, x + 16, 192], 180, 360, fill=(240, 200, 200))
+
+
+RULES_PAGES = (((90, 110, 80), rules_search), ((90, 70, 60), rules_inventory), ((60, 60, 90), rules_hints),
+               ((40, 40, 60), rules_jewels), ((50, 70, 90), rules_boards), ((80, 60, 50), rules_closeups),
+               ((90, 150, 200), rules_shore))
+
+
+def particle_words():
+    """The words a particle message shows: "Time is up!" when a round's or a board's time runs out."""
+    image = Image.new("RGBA", (360, 72), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle([0, 0, 359, 71], 16, fill=(40, 20, 20, 210), outline=(240, 120, 90, 255), width=3)
+    centred_text(draw, (0, 0, 360, 72), "Time is up!", (255, 230, 200, 255), 36)
+    save_asset("particles", "message_time.png", image)
+    with open(os.path.join(ASSETS, "particles", "message_time.xml"), "w") as xml:
+        xml.write('<sequence name="message_time">\n  <img name="message_time.png" w="360" h="72"/>\n'
+                  '  <framelist>\n    <frame x="0" y="0" w="360" h="72"/>\n  </framelist>\n</sequence>\n')
 
 
 def menu_dialogs():
@@ -606,11 +825,13 @@ def menu_dialogs():
     for button in ("prev", "next"):
         for suffix, colour in (("na", (120, 90, 40)), ("mo", (170, 130, 60)), ("down", (80, 60, 30))):
             put("rules", "%s%s.png" % (button, suffix), flat(140, 44, colour))
-    # The pages' pictures and their thumbnails (read, never shown).
-    put("rules", "page1.png", flat(300, 220, (200, 120, 40)))
-    put("rules", "page1_small.png", flat(60, 44, (200, 120, 40)))
-    put("rules", "page3.png", flat(200, 150, (40, 120, 200)))
-    put("rules", "page3_small.png", flat(60, 44, (40, 120, 200)))
+    # The pages' pictures, one for each kind of play, and their thumbnails
+    # (read, never shown).
+    for number, (colour, paint) in enumerate(RULES_PAGES, 1):
+        picture = flat(300, 220, colour)
+        paint(ImageDraw.Draw(picture))
+        put("rules", "page%d.png" % number, picture)
+        put("rules", "page%d_small.png" % number, picture.resize((60, 44)))
 
     put("score", "panel.png", flat(520, 380, (80, 60, 40)))
     for column, width in (("index", 60), ("name", 200), ("score", 120), ("level", 70)):
@@ -842,6 +1063,7 @@ def pipes():
     for j in range(8):
         draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(60, 75, 90), width=1)
     draw.rectangle([left - 40, 160 + 3 * c - 12, left, 160 + 3 * c + 12], fill=(184, 115, 51))
+    instruction(draw, "Click a pipe to turn it. Lead the water from the left to the valve. Esc pauses.")
     save("pipes_sample", "pipes_background.png", background)
     valve = shape(96, 96, lambda d: (d.ellipse([8, 8, 88, 88], outline=(200, 40, 40), width=10),
                                      d.line([48, 8, 48, 88], fill=(200, 40, 40), width=8),
@@ -870,7 +1092,14 @@ def jigsaw():
     save("jigsaw_sample", "slot.png", shape(160, 160, lambda d: d.rectangle([0, 0, 159, 159],
                                                                           outline=(255, 255, 255, 90), width=2)))
     save("jigsaw_sample", "platecompleted.png", picture)
-    save("jigsaw_sample", "jigsaw_background.png", banded(1024, 768, (50, 40, 35), (25, 20, 18), 8))
+    # The goal, small, in the top right corner.
+    background = banded(1024, 768, (50, 40, 35), (25, 20, 18), 8)
+    draw = ImageDraw.Draw(background)
+    draw.rectangle([812, 16, 1004, 164], fill=(30, 24, 20), outline=(200, 170, 90), width=2)
+    centred_text(draw, (812, 18, 1004, 44), "Goal", (250, 240, 210), 16)
+    background.paste(picture.resize((168, 112)), (824, 46))
+    instruction(draw, "Drag the pieces into the frame; click one to turn it. Esc pauses.", right=800)
+    save("jigsaw_sample", "jigsaw_background.png", background)
     save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
 
 
@@ -932,6 +1161,7 @@ def tokens():
             if value:
                 x, y = 480 + 64 * c, 200 + 64 * r
                 draw.rectangle([x + 2, y + 2, x + 61, y + 61], fill=(200, 190, 160), outline=(90, 80, 60), width=2)
+    instruction(draw, "Drag each stack onto the board; a stack fits in one place only. Esc pauses.")
     save("tokens_sample", "tokens_background.png", background)
     save("tokens_sample", "cell.png", flat(64, 64, (200, 190, 160)))
     save("tokens_sample", "shadow.png", shape(64, 64, lambda d: d.rectangle([0, 0, 63, 63], fill=(0, 0, 0, 80))))
@@ -962,7 +1192,17 @@ def atom_shadow(mask):
 
 
 def atoms():
-    save("atoms_sample", "atoms_background.png", banded(1024, 768, (30, 30, 50), (10, 10, 25), 8))
+    # The goal beside the board: the three atoms in a row, in this order.
+    background = banded(1024, 768, (30, 30, 50), (10, 10, 25), 8)
+    draw = ImageDraw.Draw(background)
+    draw.rectangle([744, 160, 1004, 270], fill=(20, 20, 35), outline=(200, 170, 90), width=2)
+    centred_text(draw, (744, 162, 1004, 190), "Goal: one row", (250, 240, 210), 16)
+    for i, colour in enumerate(((220, 60, 60), (60, 180, 80), (60, 110, 230))):
+        x = 794 + i * 60
+        draw.rectangle([x, 196, x + 56, 252], fill=(170, 170, 190), outline=(110, 110, 130), width=2)
+        draw.ellipse([x + 8, 204, x + 48, 244], fill=colour, outline=(20, 20, 20), width=2)
+    instruction(draw, "Click an atom, then an arrow: it slides to the next wall or atom. Esc pauses.")
+    save("atoms_sample", "atoms_background.png", background)
     save("atoms_sample", "cellregion.png", flat(64, 64, (90, 90, 90)))
     save("atoms_sample", "policko.png", shape(64, 64, lambda d: d.rectangle(
         [1, 1, 62, 62], fill=(170, 170, 190, 255), outline=(110, 110, 130, 255), width=2)))
@@ -998,9 +1238,10 @@ SIMILARITY_SHAPES = {
 def similarity():
     background = banded(600, 400, (90, 70, 50), (50, 38, 28), 4)
     draw = ImageDraw.Draw(background)
-    # The drawers are only measured: the background shows them.
+    # The drawers are only measured: the background shows them, clear of the
+    # border's frame on the right.
     for i in range(3):
-        x = 240 + 120 * i
+        x = 222 + 120 * i
         draw.rectangle([x, 110, x + 119, 289], fill=(140, 100, 60), outline=(60, 40, 20), width=4)
         draw.line([x + 4, 200, x + 115, 200], fill=(60, 40, 20), width=3)
     save("similarity_sample", "similarity_background.png", background)
@@ -1187,6 +1428,7 @@ if __name__ == "__main__":
     dialogue()
     buttons()
     menu_dialogs()
+    particle_words()
     jewel_board()
     pipes()
     jigsaw()

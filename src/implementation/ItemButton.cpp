@@ -79,7 +79,9 @@ void ItemButton::Refresh(bool skip) {
         return;
     }
     if (textSet) textSet->SetEnabled(true);
-    const bool halfAnimated = halfAnimationName.byteLength() > 0;
+    // Without its registered animation no leave half would hide the over set.
+    const bool halfAnimated = halfAnimationName.byteLength() > 0 &&
+                              AnimationRegistry::GetInstance().FindAnimation(halfAnimationName, true);
     if (pressed) {
         normalSet->SetEnabled(false);
         overSet->SetEnabled(false);

@@ -4,6 +4,7 @@
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/SurfaceContainer.h"
+#include "implementation/surfaces/hud/HudLink.h"
 
 namespace lantern_works {
 
@@ -44,6 +45,12 @@ void ZoominSurface::Activate() {
     }
     SetCloseButtonVisible(true);
     if (scene && scene->GetVisibility() == SurfaceVisibility::kAppearing) scene->SetPaused(false);
+}
+
+void ZoominSurface::Show(bool show) {
+    // Left open, the drawer would stay over the scene after the close-up.
+    if (!show && GetVisibility() != SurfaceVisibility::kHidden) FindHud().RequestInventory(false, true);
+    GameplaySurface::Show(show);
 }
 
 void ZoominSurface::OnSkipClicked() { FireSimpleEvent(skipRequested); }

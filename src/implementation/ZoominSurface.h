@@ -19,6 +19,8 @@ public:
     void Initialize() override;
     // Shows the Close button again and lets an appearing scene layer run.
     void Activate() override;
+    // Hiding closes the inventory drawer opened for the close-up's use.
+    void Show(bool show) override;
     bool IsZoomin() const override { return true; }
     virtual void OnSkipClicked();
 

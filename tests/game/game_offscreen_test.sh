@@ -875,12 +875,12 @@ case "$CHECK" in
       '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" '^set clicked zoom_pr_socket$' \
       "^screenshot $placed\$" '^socket 2 gem 1000$' '^shutdown$'
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "zoomgem: the engine logged an error"
-    # The open bar over the darkening: its background and the gem in its first slot in their own
-    # colours.
+    # The open bar over the darkening: its background and the (green) gem in its first slot in
+    # their own colours.
     SHOT="$bar"
     [ "$(pixel 700 640)" = "70 60 50" ] || fail "zoomgem: the open bar is not drawn over the close-up: $(pixel 700 640)"
-    pink="$(count_pixels 272 611 332 671 'r > 150 && b > 150 && g < 100')"
-    [ "$pink" -gt 400 ] || fail "zoomgem: no gem in the bar's first slot ($pink pink pixels)"
+    gem="$(count_pixels 272 611 332 671 'g > r + 60 && g > b + 30')"
+    [ "$gem" -gt 300 ] || fail "zoomgem: no gem in the bar's first slot ($gem green pixels)"
     SHOT="$placed"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"

@@ -156,8 +156,9 @@ TEST_F(BorderSurfaceTest, SkipRaisesSkipRequestedOncePerClick) {
         Own(boost::make_shared<ZoominSurface>("fixture/room/"), TRect(100, 100, 300, 200));
     EXPECT_TRUE(border->IsCloseVisible());
     EXPECT_FALSE(zoom->IsSkipButtonVisible());
-    // The skip panel (140 x 32) is centred 10 pixels below the Close
-    // button's centre, (200, 206); its left end is clear of the button.
+    // The skip panel (140 x 100, its plate below the Close button) is
+    // centred 44 pixels below the button's centre, (200, 206); its left end
+    // is clear of the button.
     const TPoint skip(140, 228);
     Click(skip, skip);
     zoom->SetSkipButtonVisible(true);

@@ -149,11 +149,13 @@ TEST_F(WidgetsTest, TheWidgetsEdgeCases) {
              EXPECT_EQ(clicks.names, surface_test::Lines{"b"});
              EXPECT_EQ(PressButtonAt(list, TPoint(500, 500)), ItemButton::Ptr());
          }},
-        {"a half-animated button keeps its over set after the pointer leaves",
+        {"a half-animated button keeps its over set after the pointer leaves; a name without its "
+         "animation is a plain button's",
          [&] {
              ItemButton::Ptr a = Button("a");
              ItemButton::Ptr b = Button("b");
              a->SetHalfAnimationName("a_half");
+             b->SetHalfAnimationName("b_half");
              for (const ItemButton::Ptr& button : {a, b}) {
                  button->OnMouseMove(TPoint(button == a ? 32 : 132, 16));
                  button->OnMouseMove(TPoint(500, 500));

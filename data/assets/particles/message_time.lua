@@ -1,31 +1,31 @@
--- The end of the chapter's time: a burst of red sparkles that fall from the
--- emitter like embers when the chapter's time is up, fading within a
--- second and a half.
--- While "gActive" is true every update emits "particles" sparkles.
+-- The end of a time: the words "Time is up!" rise slowly from the emitter
+-- and fade after two seconds; a board that ran out of time starts again
+-- after them.
+-- One particle, made on the first update while "gActive" is true.
 
 pVelocity = Allocate(2)
 pLife = Allocate(1)
 pTint = Allocate(4)
-SetNumParticles(2048)
-SetTexture("spark.xml")
-SetBlendMode(kBlendAdditiveAlpha)
+SetNumParticles(4)
+SetTexture("message_time.xml")
+SetBlendMode(kBlendNormal)
 
-pPosition:Init(dPos + Vec2(fRange(-20, 20), fRange(-8, 8)))
-pVelocity:Init(Vec2(fRange(-80, 80), fRange(20, 140)))
-pScale:Init(dScale * fRange(0.6, 1.2))
-pTint:Init(Color(1, 0.3, 0.2, 1))
+pPosition:Init(dPos)
+pVelocity:Init(Vec2(0, -12))
+pScale:Init(dScale)
+pTint:Init(Color(1, 1, 1, 1))
 pLife:Init(0)
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
 pLife:Anim(pLife + fAge() / 1000)
-pColor:Anim(fAlpha(pTint, fFade(pLife, 1, 1.5, 0)))
-pFrame:Anim(fFade(pLife, 0, 1.5, 3.99))
-Anim(fExpire(fGreater(pLife, 1.5)))
+pColor:Anim(fAlpha(pTint, fFade(pLife, 2, 2.5, 0)))
+Anim(fExpire(fGreater(pLife, 2.5)))
 
-particles = particles or 25
+local shown = false
 
 function Update(dt)
-  if gActive then
-    CreateParticles(particles)
+  if gActive and not shown then
+    CreateParticles(1)
+    shown = true
   end
 end

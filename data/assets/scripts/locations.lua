@@ -57,8 +57,16 @@ local items = {
     -- The talk in the hall ("EnterZoomin(1, 'sample_talk')" on the hall) and
     -- the pick screen, each a zoom-in.
     { item = "sample_talk", states = { { state = 3502 } } },
-    { item = "sample_pick", states = { { state = 3503 } },
-      lua_callback_on_enter = [[SetVSEnabled('ho_pick_rg_leftjar', 3, 1)]] },
+    -- The shelf's two jars take clicks: the seeds only say so, the oil is
+    -- taken (its jar goes) and the shelf closes.
+    { item = "sample_pick", items = { "sample_pick_seeds", "sample_pick_oil" }, states = { { state = 3503 } },
+      lua_callback_on_enter = [[SetVSEnabled('ho_pick_rg_leftjar', 3, 1) SetVSEnabled('ho_pick_rg_rightjar', 3, 1)]] },
+    { item = "sample_pick_seeds",
+      states = { { state = 6002, sets = { { asset = "ho_pick_pr_seeds", screen = "sample_pick" } } } } },
+    { item = "sample_pick_oil",
+      states = { { state = 2000, sets = { { asset = "ho_pick_pr_oil", screen = "sample_pick" } },
+                   callback = [[PublishStatusText(Localize('sample_pick_oil_taken')) SetLOState('sample_pick_oil', 2001) DelayCloseZoomin(3, 1500)]] },
+                 { state = 2001 } } },
     { item = "strategy_guide", states = { { state = 3500 } } },
     -- The room's round done opens the notebook's first page.
     { item = "sample_room_timekeeper", items = { "sample_room" }, states = { { state = 4001 },
@@ -120,6 +128,10 @@ local items = {
     { item = "sample_hall_hint", states = { { state = 4001 }, { state = 5000 } } },
     { item = "sample_room_hint", states = { { state = 4001 }, { state = 5000 } } },
 }
+-- The talk's four lines, each told once (see its tooltips.lua).
+for line = 1, 4 do
+    table.insert(items, { item = "sample_talk_line" .. line, states = { { state = 4001 }, { state = 5000 } } })
+end
 
 local function item_named(name)
     for _, item in ipairs(items) do

@@ -64,6 +64,16 @@ bool LogicalTravellingItem::CanTakeState(unsigned newState) const {
                              newState - LogicalItemStates::kTravelling < path.size());
 }
 
+void LogicalTravellingItem::AttachComponents(const KS50::str& screen, bool enable, VisualItemSurface* surface) {
+    LogicalClickableItem::AttachComponents(screen, enable, surface);
+    if (!enable || dragging || state < LogicalItemStates::kTravelling ||
+        state - LogicalItemStates::kTravelling >= path.size())
+        return;
+    // The saved point was free when it was left; no other lever is asked.
+    if (LogicalItemComponent* current = GetCurrentComponent())
+        current->MoveCenterTo(ClampToPath(path[state - LogicalItemStates::kTravelling]));
+}
+
 bool LogicalTravellingItem::SetState(unsigned newState, bool notify) {
     if (!LogicalSceneItem::SetState(newState, notify)) return false;
     MoveRegistrationsIn(newState, LogicalItemStates::kTravelling, kLastPathState, notify);

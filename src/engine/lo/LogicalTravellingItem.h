@@ -29,6 +29,9 @@ public:
     void MarkDone(bool quiet) override;
     void SetDoneState() override { state = LogicalItemStates::kTravelling; }
     void ApplyState() override;
+    // Sets bound anew (the screen loaded again, as after the main menu) stand
+    // where the screen's data puts them: the item takes them to its state's point.
+    void AttachComponents(const KS50::str& screen, bool enable, VisualItemSurface* surface) override;
     bool SetState(unsigned newState, bool notify) override;
     // 0 (the reset) or a point of the path.
     bool CanTakeState(unsigned newState) const override;

@@ -6,6 +6,7 @@
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
 #include "engine/core/GameState.h"
+#include "engine/lo/LogicalAccessControllerItem.h"
 #include "engine/lo/LogicalAreaItem.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/lo/SceneNames.h"
@@ -41,6 +42,17 @@ std::unique_ptr<Image> LoadPicture(const char* file) {
 }
 
 uint32_t CurrentChapter() { return GameState::Exists() ? GameState::Instance().GetChapter() : 0; }
+
+// A door into the area still waits for the object that opens it: the area is
+// reached through that door first, not from the map.
+bool BehindALockedDoor(const PuzzleLogicalBlock& block, const LogicalAreaItem* area) {
+    for (LogicalItem* item : block.GetItems()) {
+        if (!item->IsKindOf(LogicalItemStates::kAccessController) || item->GetTargetArea() != area) continue;
+        const LogicalAccessControllerItem* door = dynamic_cast<const LogicalAccessControllerItem*>(item);
+        if (door && door->HasRequiredInventoryItem()) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -127,7 +139,7 @@ void MapSurface::BuildLocations() {
     for (LogicalAreaItem* area : areas) {
         const KS50::str& name = area->GetName();
         const KS50::str id = KS50::str(name).replace("_", "", KS50::str::kAll);
-        if (!manager.GetSet(KS50::str(kPointPrefix) + id, true)) continue;
+        if (!manager.GetSet(KS50::str(kPointPrefix) + id, true) || BehindALockedDoor(*block, area)) continue;
         const bool bonusPuzzle = area->HasOpenAccessTo(2);
         const bool jewelBoard = area->HasOpenAccessTo(1);
         const bool scrollingPuzzle = area->HasOpenAccessTo(3);

@@ -58,7 +58,8 @@ inline std::map<std::string, Lines>& SetsOf() {
         {"sample_shore",
          {"shore_pr_door_hall", "shore_pr_shell1", "shore_pr_shell2", "shore_pr_shell3", "shore_pr_shell4",
           "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat", "shore_pr_door_sp"}},
-        {"sample_zoom", {"zoom_pr_lid", "zoom_pr_socket", "zoom_pr_gem"}}};
+        {"sample_zoom", {"zoom_pr_lid", "zoom_pr_socket", "zoom_pr_gem"}},
+        {"sample_pick", {"ho_pick_pr_seeds", "ho_pick_pr_oil"}}};
     // The scrolling puzzle's door and its twenty-four objects.
     if (!sets.count("sp_shore")) {
         Lines& puzzle = sets["sp_shore"];

@@ -246,6 +246,24 @@ TEST_F(ItemClassesTest, TravellingAlongThePath) {
     EXPECT_EQ(Set("scene_pr_slider")->GetCenter(), TVec2(150, 350));
 }
 
+// The screen loaded again (after a trip to the main menu) puts its sets where
+// its data says; the lever goes back to the point of its state.
+TEST_F(ItemClassesTest, AScreenBoundAgainShowsTheLeverOnItsPoint) {
+    Items();
+    Picture("scene_pr_lever", TVec2(100, 300));
+    Helper().SetLOState("lever", 2502);
+    const TVec2 point = Set("scene_pr_lever")->GetCenter();
+    ASSERT_EQ(point, TVec2(200, 350));
+    Set("scene_pr_lever")->SetPosition(TVec2(100, 300));
+    Block().AttachAreas("scene", true, scene.get());
+    EXPECT_EQ(Item("lever")->GetState(), 2502u);
+    EXPECT_EQ(Set("scene_pr_lever")->GetCenter(), point);
+    // Leaving the screen leaves the sets alone.
+    Set("scene_pr_lever")->SetPosition(TVec2(100, 300));
+    Block().AttachAreas("scene", false, scene.get());
+    EXPECT_EQ(Set("scene_pr_lever")->GetCenter(), TVec2(100, 300));
+}
+
 TEST_F(ItemClassesTest, TheFatalMessagesOfTheTravellingItem) {
     const struct {
         const char* path;

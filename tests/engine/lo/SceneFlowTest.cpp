@@ -194,7 +194,11 @@ TEST_F(SceneFlowTest, APoppedZoominReentersTheScreensSoundArea) {
     EXPECT_EQ(Flow().GetCurrentZoomin(), "sample_zoom");
     EXPECT_TRUE(Flow().IsActive());
     EXPECT_EQ(Eval("ZoominActive('sample_zoom')"), "true");
+    RecordingHud::Calls().clear();
     Run("CloseZoomin(3)");
+    // The drawer opened for the close-up closes with it.
+    const Lines& calls = RecordingHud::Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "inventory close forced"), calls.end());
     EXPECT_EQ(Flow().GetCurrentZoomin(), "");
     EXPECT_EQ(LogicalSoundManager::GetInstance().GetCurrentArea(), "sample_room");
     EXPECT_EQ(Eval("ZoominActive('sample_zoom')"), "false");

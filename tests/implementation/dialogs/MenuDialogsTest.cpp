@@ -243,7 +243,29 @@ TEST_F(MenuDialogsTest, AWidgetWithoutItsRegionIsFatal) {
 
 // ---- Rules
 
-TEST_F(MenuDialogsTest, TheRulesBookPagesThroughItsSamplePages) {
+// The sample's book: every page shows a picture with its caption.
+TEST_F(MenuDialogsTest, EverySamplePageOfTheRulesBookHasItsPicture) {
+    RulesContent rules;
+    rules.Initialize();
+    ASSERT_GE(rules.GetPages().size(), 6u);
+    for (size_t page = 0; page < rules.GetPages().size(); ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_FALSE(rules.GetPages()[page]->records.empty());
+        EXPECT_NE(rules.GetPages()[page]->records[0]->image.byteLength(), 0u);
+        EXPECT_NE(rules.GetPages()[page]->title.byteLength(), 0u);
+    }
+}
+
+// Three pages: a picture, none, and two records of which the first shows.
+TEST_F(MenuDialogsTest, TheRulesBookPagesThroughItsPages) {
+    const char kData[] = "dialog/specializations/rules/data.lua";
+    ChangedFile changed(kData, surface_test::DataFile(kData),
+                        "return { { Title = 'Looking around', Records = { { Text = 'Click a place to look closer.',"
+                        " Image = 'images/page1.png', Thumbnail = 'images/page1_small.png' } } },"
+                        " { Title = 'Hints', Records = { { Text = 'hidden', Image = '', Thumbnail = '' } } },"
+                        " { Title = 'Jewel boards', Records = { { Text = 'Match three.',"
+                        " Image = 'images/page3_small.png', Thumbnail = 'images/page3_small.png' },"
+                        " { Text = 'never shown', Image = 'images/page1.png', Thumbnail = '' } } } }");
     Press(OpenMenu(), "rules");
     RulesContent& rules = Shown<RulesContent>();
     ASSERT_EQ(rules.GetPages().size(), 3u);
@@ -273,7 +295,7 @@ TEST_F(MenuDialogsTest, TheRulesBookPagesThroughItsSamplePages) {
     shows(true, false);
     EXPECT_EQ(TextOf(rules, "txtcounter"), Localize("rules@dlc@counter", "3", "3").c_str());
     ASSERT_TRUE(rules.GetViewer()->GetImage());
-    EXPECT_EQ(rules.GetViewer()->GetImage()->GetSize(), TPoint(200, 150)) << "the first record's picture";
+    EXPECT_EQ(rules.GetViewer()->GetImage()->GetSize(), TPoint(60, 44)) << "the first record's picture";
     ASSERT_EQ(rules.GetPages()[2]->records.size(), 2u) << "later records are read";
     EXPECT_EQ(std::string(rules.GetPages()[2]->records[0]->thumbnail.c_str()), "images/page3_small.png");
 

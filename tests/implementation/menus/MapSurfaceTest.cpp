@@ -219,6 +219,17 @@ TEST_F(MapSurfaceTest, AClickOnAMarkerEntersItsLocation) {
     ASSERT_TRUE(ShowsScreen("sample_room"));
 }
 
+// The room's door to the hall wants the key: the hall is not offered on the
+// map until the key is made (its pieces found), so the key comes first.
+TEST_F(MapSurfaceTest, TheHallHasNoMarkerUntilTheKeyToItsDoorIsMade) {
+    MapSurface& map = OpenMap();
+    EXPECT_EQ(map.GetMarkers().count("sample_hall"), 0u);
+    EXPECT_EQ(map.GetMarkers().count("sample_room"), 1u);
+    Run("SetLOState('sample_key', 1004)");
+    map.BuildLocations();
+    EXPECT_EQ(map.GetMarkers().count("sample_hall"), 1u);
+}
+
 TEST_F(MapSurfaceTest, AnAreaWithoutObjectsLeftMakesTheMarkersAnew) {
     // The jewel-board city has no objects left: every activation makes the
     // markers anew (a made marker counts plainly, an updated one centred).

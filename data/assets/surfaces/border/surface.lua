@@ -19,8 +19,8 @@ return {
             { image = "border_buttonclosecl.png", width = 96, height = 32 },
             { image = "border_buttonclosehover.png", width = 96, height = 32 },
             { image = "border_header.png", width = 220, height = 36 },
-            { image = "border_skippanel.png", width = 140, height = 32 },
-            { image = "border_statuspanel.png", width = 200, height = 28 },
+            { image = "border_skippanel.png", width = 140, height = 100 },
+            { image = "border_statuspanel.png", width = 200, height = 100 },
         },
         Items = {
             picture("border_pr_bordertopleft", "border_topleft.png"),
@@ -42,8 +42,8 @@ return {
     surface_texts = {
         Items = {
             { name = "txtClose", text = { text = "border@btn@close", x = 0, y = 0, width = 100, height = 20 } },
-            { name = "txtSkip", text = { text = "border@btn@skip", x = 0, y = 0, width = 140, height = 32 } },
-            { name = "txtSkipMo", text = { text = "border@btn@skip", x = 0, y = 0, width = 140, height = 32,
+            { name = "txtSkip", text = { text = "border@btn@skip", x = 0, y = 0, width = 140, height = 100 } },
+            { name = "txtSkipMo", text = { text = "border@btn@skip", x = 0, y = 0, width = 140, height = 100,
                                            color = { 1, 0.9, 0.5, 1 } } },
             { name = "txtTitle", text = { text = "", x = 0, y = 0, width = 110, height = 18 } },
         },

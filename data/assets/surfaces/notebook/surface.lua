@@ -52,8 +52,10 @@ for _, button in ipairs(buttons) do
     end
 end
 
+-- Dark ink on the pale pages.
 local function text(name, x, y, width, height)
-    return { name = name, selectable = true, text = { text = "", x = x, y = y, width = width, height = height } }
+    return { name = name, selectable = true, text = { text = "", x = x, y = y, width = width, height = height,
+                                                      color = { 0.22, 0.15, 0.08, 1 } } }
 end
 local texts = {
     text("notebook_txt_heading", 120, 90, 340, 40),

@@ -20,9 +20,9 @@ return {
         Items = {
             { name = "similarity_sample_pr_background", image = { image = "similarity_background.png", x = 0, y = 0 } },
             { name = "e1similarity_minigame_rg_area", selectable = true, image = { image = "area.png", x = 0, y = 0 } },
-            { name = "similarity_sample_rg_drawer1", selectable = true, image = { image = "drawer.png", x = 240, y = 110 } },
-            { name = "similarity_sample_rg_drawer2", selectable = true, image = { image = "drawer.png", x = 360, y = 110 } },
-            { name = "similarity_sample_rg_drawer3", selectable = true, image = { image = "drawer.png", x = 480, y = 110 } },
+            { name = "similarity_sample_rg_drawer1", selectable = true, image = { image = "drawer.png", x = 222, y = 110 } },
+            { name = "similarity_sample_rg_drawer2", selectable = true, image = { image = "drawer.png", x = 342, y = 110 } },
+            { name = "similarity_sample_rg_drawer3", selectable = true, image = { image = "drawer.png", x = 462, y = 110 } },
             { name = "similarity_sample_pr_item1a", selectable = true, image = { image = "item1a.png", x = 40, y = 40 } },
             { name = "similarity_sample_pr_item2b", selectable = true, image = { image = "item2b.png", x = 140, y = 40 } },
             { name = "similarity_sample_pr_item3a", selectable = true, image = { image = "item3a.png", x = 40, y = 140 } },

@@ -873,6 +873,8 @@ void HudSurface::ShowHud() {
 
 void HudSurface::HideHud() {
     hudVisible = false;
+    // The drawer goes with the HUD: its edge would show on the main menu.
+    RequestInventory(false, true);
     const Sequencer::Ptr sequencer = Animation("HudVisibility")->GetSequencer();
     if (!HideHudActs(sequencer->IsRunning(), sequencer->GetProgress())) return;
     PlaySound("hud_disppear");
@@ -888,6 +890,7 @@ bool HudSurface::ShowCurrentControl() {
 
 void HudSurface::HideHudImmediately(bool withSound) {
     hudVisible = false;
+    RequestInventory(false, true);
     if (withSound) PlaySound("hud_disppear");
     const KeyedAnimation::Ptr animation = Animation("HudVisibility");
     animation->GetSequencer()->Pause();
@@ -1182,6 +1185,12 @@ void HudSurface::CancelJewelBoardBonus(bool refund, bool immediate) {
     if (Cursor* cursor = Cursor::Peek()) cursor->SetSecondaryCursor(str(), immediate);
     state.SetArmedBonus(0);
     ShowJewelBoardBonuses(true);
+    // A leave while armed was not taken: the bonus's message would stay after
+    // its use. The pointer's next move over a button names it again.
+    if (hoveredBonus.length() != 0) {
+        hoveredBonus = str();
+        StartAnimation("HudChangeMessage");
+    }
 }
 
 VisualItemSet* HudSurface::GetJewelBoardBonusSet(uint32_t bonus) {

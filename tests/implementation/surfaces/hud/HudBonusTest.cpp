@@ -179,6 +179,28 @@ TEST_F(HudBonusTest, TheCursorTakesTheButtonsSecondaryUntilTheBonusEnds) {
     EXPECT_TRUE(hooks.empty());
 }
 
+// The pointer left the button while the bonus was armed: once the bonus is
+// used (or the board ends it), the screen's message comes back.
+TEST_F(HudBonusTest, TheBonusMessageGoesWhenTheBonusEnds) {
+    HudSurface& hud = Shown({0, 1, 0, 0, 0, 0});
+    if (!PuzzleLogicalSequence::GetInstance()) PuzzleLogicalSequence::Create();
+    PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("jb_sample");
+    hud.OnButtonHovered("jbbonus2");
+    hud.OnSetMessage();
+    EXPECT_EQ(std::string(hud.GetMessageKey().c_str()), "jbbonus2");
+    Press(2);
+    hud.OnButtonHovered("");
+    hud.OnSetMessage();
+    EXPECT_EQ(std::string(hud.GetMessageKey().c_str()), "jbbonus2");
+    hud.CancelJewelBoardBonus(false);
+    hud.OnSetMessage();
+    EXPECT_EQ(std::string(hud.GetMessageKey().c_str()), "jb_sample");
+    // Hovered again, the button names its bonus again.
+    hud.OnButtonHovered("jbbonus2");
+    hud.OnSetMessage();
+    EXPECT_EQ(std::string(hud.GetMessageKey().c_str()), "jbbonus2");
+}
+
 TEST_F(HudBonusTest, TheLoopPlaysWhileArmedAndFadesWhenTheBonusEnds) {
     game_test::ServeFile("sounds/jb_upgrades_loop.ogg",
                          surface_test::DataFile("sounds/jb_upgrades_loop.ogg"));

@@ -148,6 +148,24 @@ TEST_F(InventoryTest, OnlyBlockedLeftAsksForTheInventoryInAChapterWithTheBarClos
     EXPECT_EQ(Count(icons.shown, "UseInventory"), 1);
 }
 
+// The drawer goes with the HUD: hidden for the main menu, no edge of it stays.
+TEST_F(InventoryTest, HidingTheHudClosesTheDrawer) {
+    HudSurface& hud = OpenHud();
+    for (const bool immediately : {false, true}) {
+        SCOPED_TRACE(immediately);
+        hud.ShowHud();
+        hud.RequestInventory(true, true);
+        Run(400);
+        ASSERT_TRUE(hud.IsInventoryOpen());
+        if (immediately)
+            hud.HideHudImmediately(false);
+        else
+            hud.HideHud();
+        Run(1500);
+        EXPECT_FALSE(hud.IsInventoryOpen());
+    }
+}
+
 TEST_F(InventoryTest, TheHudShowsTheCollectListInItsSlot) {
     HudSurface& hud = OpenHud();
     const boost::shared_ptr<HoContainer> list = hud.CreateHoContainer();

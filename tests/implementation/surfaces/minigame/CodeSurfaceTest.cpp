@@ -35,13 +35,19 @@ protected:
             lock->OnMouseUp(centre, handled);
         }
     }
-    size_t LitStars() {
+    // How many of the sets named by the format with first to last are shown.
+    size_t Lit(const char* format, int first, int last) {
         size_t lit = 0;
-        for (int star = 1; star <= 5; ++star)
-            lit += lock->GetVisualItemManager()
-                       ->FindSetContaining(KS50::str::sprintf("starletter%d", star), false)
-                       ->IsEnabled();
+        for (int n = first; n <= last; ++n)
+            lit += lock->GetVisualItemManager()->FindSetContaining(KS50::str::sprintf(format, n), false)->IsEnabled();
         return lit;
+    }
+    size_t LitStars() { return Lit("starletter%d", 1, 5); }
+
+    size_t LitKeys() { return Lit("button%dmo", 0, 9); }
+    void PointAt(const KS50::TPoint& point) {
+        bool handled = false;
+        lock->OnMouseMove(point, handled);
     }
 
     boost::shared_ptr<CodeSurface> lock;
@@ -56,6 +62,22 @@ TEST_F(CodeSurfaceTest, TheKeypadHasTenButtonsAndNoStarsLit) {
     EXPECT_EQ(LitStars(), 0u);
     EXPECT_FALSE(lock->IsKindOf(SurfaceKind::kMiniGameSurface));
     EXPECT_TRUE(lock->IsKindOf(SurfaceKind::kZoominSurface));
+}
+
+// The sample's keys have no hover animation: a key is lit only while the
+// pointer is over it, whatever was pressed before.
+TEST_F(CodeSurfaceTest, OnlyTheKeyUnderThePointerIsLit) {
+    EXPECT_EQ(LitKeys(), 0u);
+    Type("38");
+    PointAt(KS50::TPoint(0, 0));
+    EXPECT_EQ(LitKeys(), 0u);
+    const KS50::TRect five =
+        lock->GetVisualItemManager()->FindSetContaining("button5na", false)->GetBoundingRect();
+    PointAt(KS50::TPoint((five.left + five.right) / 2, (five.top + five.bottom) / 2));
+    EXPECT_EQ(LitKeys(), 1u);
+    EXPECT_TRUE(lock->GetVisualItemManager()->FindSetContaining("button5mo", false)->IsEnabled());
+    PointAt(KS50::TPoint(0, 0));
+    EXPECT_EQ(LitKeys(), 0u);
 }
 
 TEST_F(CodeSurfaceTest, StarsCountTheDigitsAndWrapAfterFive) {

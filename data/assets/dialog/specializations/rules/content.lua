@@ -1,6 +1,7 @@
--- The rules book: the page title on top, the picture's area (a region, only
--- measured; the page's picture is drawn in its place), its caption, the
--- Back and Next buttons and the page counter between them.
+-- The rules book: the page title on top, below the dialog's title plate, the
+-- picture's area (a region, only measured; the page's picture is drawn in its
+-- place), its caption, the Back and Next buttons and the page counter between
+-- them.
 local function item(name, file, x, y)
     return { name = name, image = { image = file, x = x, y = y } }
 end
@@ -10,7 +11,7 @@ local function hover(button, animation)
 end
 local items = {
     item("rules_pr_panel", "panel.png", 0, 0),
-    item("rules_rg_titlearea", "title.png", 20, 15),
+    item("rules_rg_titlearea", "title.png", 20, 28),
     item("rules_rg_imagearea", "imagearea.png", 130, 60),
     item("rules_rg_textarea", "caption.png", 20, 290),
     item("rules_rg_counterarea", "counter.png", 200, 402),
@@ -33,7 +34,7 @@ return {
     content_items = { Textures = textures, Items = items },
     content_texts = {
         Items = {
-            { name = "txtTitle", text = { text = "", x = 20, y = 15, width = 520, height = 30 } },
+            { name = "txtTitle", text = { text = "", x = 20, y = 28, width = 520, height = 30 } },
             { name = "txtimageareatext", text = { text = "", x = 20, y = 290, width = 520, height = 40 } },
             { name = "txtcounter", text = { text = "", x = 200, y = 402, width = 160, height = 30 } },
             { name = "txtPrev", text = { text = "rules@btn@prev", x = 20, y = 395, width = 140, height = 44 } },

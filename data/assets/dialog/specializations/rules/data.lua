@@ -1,14 +1,16 @@
--- The pages of the rules book, in order. Only the first record of a page is
--- shown (its Image, relative to this folder, and its Text as the caption).
+-- The pages of the rules book, in order, one for each kind of play of the
+-- chapter. Only the first record of a page is shown (its Image, relative to
+-- this folder, and its Text as the caption).
+local function page(title, number, text)
+    return { Title = title, Records = { { Text = text, Image = "images/page" .. number .. ".png",
+                                          Thumbnail = "images/page" .. number .. "_small.png" } } }
+end
 return {
-    { Title = "Looking around",
-      Records = { { Text = "Click a place to look closer; the HUD keeps the list of what to find.",
-                    Image = "images/page1.png", Thumbnail = "images/page1_small.png" } } },
-    { Title = "Hints",
-      Records = { { Text = "This caption stays hidden: the page has no picture.", Image = "", Thumbnail = "" } } },
-    { Title = "Jewel boards",
-      Records = { { Text = "Match three jewels to turn their tiles gold.", Image = "images/page3.png",
-                    Thumbnail = "images/page3_small.png" },
-                  { Text = "A second record is read but never shown.", Image = "images/page1.png",
-                    Thumbnail = "" } } },
+    page("Looking around", 1, "Click the objects the list at the bottom names; a key may lie in pieces."),
+    page("Objects and doors", 2, "Found tools go to the inventory; click a locked door or drag the tool onto its place."),
+    page("Hints", 3, "The Hints button shows an object to find; it fills again with time."),
+    page("Jewel boards", 4, "Swap two jewels to match three; turn every tile gold before the time runs out."),
+    page("Puzzles", 5, "Pipes turn on a click; jigsaw pieces are dragged and turned. Skip on the HUD gives up."),
+    page("Close-ups", 6, "Sort the pairs into drawers, pick from the shelf, type the lock's code; Close leaves."),
+    page("The shore", 7, "Click the shells as they drift by before they leave the screen."),
 }

@@ -30,7 +30,7 @@ end
 local texts = {
     text("evaluation_title", "", 20, 20, 480, 40, CENTRE),
     text("evaluation_description", "", 20, 80, 480, 80, LEFT),
-    text("evaluation_counter", "0", 20, 80, 480, 80, RIGHT),
+    text("evaluation_counter", "", 20, 80, 480, 80, RIGHT),
     text("evaluation_bonus", "scrolling_puzzle_evaluation@dlc@bonus", 20, 180, 480, 32, LEFT),
     text("evaluation_bonus_count", "", 20, 180, 480, 32, RIGHT),
     text("evaluation_total", "scrolling_puzzle_evaluation@dlc@total", 20, 232, 480, 32, LEFT),

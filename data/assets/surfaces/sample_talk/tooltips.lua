@@ -1,0 +1,19 @@
+-- The talk by the lamp: the keeper (left) and the visitor (right) take turns,
+-- each line a balloon over its speaker for three and a half seconds of the
+-- talk's clock. Each line spends its toggle as it starts, so the talk is
+-- told once.
+local function line(number, speaker, text, start)
+    return {
+        Publisher = 3,
+        TextualValue = text,
+        Position = { AssetName = speaker, Surface = 3, PositionOffset = { x = 0, y = -40 } },
+        StartTrigger = { { { Type = 1, Surface = 3, StartTime = start }, { Type = 11, Item = "sample_talk_line" .. number } } },
+        FinishTrigger = { { { Type = 1, Surface = 3, StartTime = start + 3500 } } },
+    }
+end
+return {
+    line(1, "talk_pr_keeper", "talk@line@keeper_1", 1000),
+    line(2, "talk_pr_avatar", "talk@line@visitor_1", 5000),
+    line(3, "talk_pr_keeper", "talk@line@keeper_2", 9000),
+    line(4, "talk_pr_avatar", "talk@line@visitor_2", 13000),
+}
