@@ -91,7 +91,7 @@ str TakeOverOldLogicalStateFile(int saveType) {
     const str old = StateFileName(saveType, str(), "lostate", "lostate_chapter", false);
     if (KS50::FileExists(current) || !KS50::FileExists(old)) return current;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(old, bytes) || !KS50::SaveFileSafely(current, bytes.data(), bytes.size())) {
+    if (KS50::ReadWholeFile(old, bytes) != KS50::TWholeFile::kRead || !KS50::SaveFileSafely(current, bytes.data(), bytes.size())) {
         KS50::LogLine(str::sprintf("The logical state file %s could not move to %s; it is read where it is",
                                    old.c_str(), current.c_str())
                           .c_str());
