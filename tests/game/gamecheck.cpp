@@ -55,7 +55,9 @@
 //   jewels won after <moves> moves, <board's clock> ms, <item> <state>
 //
 // Options (the others are left to the game's command line):
-//   --seconds=S          quit once S seconds have passed (measured by the updates)
+//   --updates=N          quit after the Nth update ("time up"): a check's budget, counted by the game,
+//                        so a slow or busy machine takes longer but never runs out of it
+//   --seconds=S          the same budget as S seconds of game at 60 updates a second (S x 60 updates)
 //   --screenshot=FILE    write the frame as a binary PPM after draw N (--screenshot-draw=N, default 10)
 //   --inject-close=N     post a window-close request after the Nth update
 //   --focus-loss=N       post a focus loss after the Nth update
@@ -126,6 +128,7 @@
 #include <array>
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -197,7 +200,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    double seconds = -1.0;
+    // The budget in updates; -1 none.
+    long updates = -1;
     const char* screenshot = nullptr;
     long screenshotDraw = 10;
     long injectClose = -1;
@@ -244,7 +248,6 @@ struct Options {
 };
 
 Options gOptions;
-Clock::time_point gInitAt;
 long gUpdates = 0;
 // The scripted steps' count: the updates but for those a hold stood still.
 long gStep = 0;
@@ -280,8 +283,10 @@ std::pair<long, std::string> LuaStep(const char* value) {
 void ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
-        if (Option(argv[i], "--seconds", &value))
-            gOptions.seconds = std::atof(value);
+        if (Option(argv[i], "--updates", &value))
+            gOptions.updates = std::atol(value);
+        else if (Option(argv[i], "--seconds", &value))
+            gOptions.updates = std::lround(std::atof(value) * 60.0);
         else if (Option(argv[i], "--screenshot-draw", &value))
             gOptions.screenshotDraw = std::atol(value);
         else if (Option(argv[i], "--screenshot", &value))
@@ -368,7 +373,6 @@ std::string RegisteredWindowTypes() {
 
 bool CheckInit(const char* commandLine) {
     host_probes::KeepLoadedLibraries();
-    gInitAt = Clock::now();
     ReplayInit();
     const bool run = lantern_works::InitGame(commandLine);
     Line("title %s", KS50::TPlatform::GetConfig("windowtitle").c_str());
@@ -1711,11 +1715,11 @@ void CheckUpdate(float elapsed) {
     gScreenReports.Report();
     ReportCounting();
     ReplayUpdate(updateMs);
-    const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
-    if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
-        // Said, so a check can tell a run that ended by time from one the game ended.
+    if (gOptions.updates >= 0 && gUpdates >= gOptions.updates && !gTimeUp) {
+        // Said, so a check can tell a run that ended by its budget from one the game ended.
         gTimeUp = true;
         Line("time up");
+        std::fprintf(stderr, "time up: the budget of %ld updates ran out\n", gOptions.updates);
         KS50::TPlatform::GetInstance()->Quit();
     }
 }
@@ -1860,6 +1864,8 @@ void CheckShutdown() {
     ReplayFinish();
     lantern_works::ShutdownGame();
     gDialog.reset();
+    // On the error stream, so a check's budget can be sized from what a run took.
+    std::fprintf(stderr, "gamecheck: %ld updates, %ld steps, %ld draws\n", gUpdates, gStep, gDraws);
     Line("shutdown");
 }
 
