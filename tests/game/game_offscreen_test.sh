@@ -425,15 +425,15 @@ case "$CHECK" in
     # (512, 342). Screens fade and zoom for at most 1.5 s of game time, 10 to 30 ms a frame.
     hall="$HOST_TMP/hall.ppm"
     SHOT="$HOST_TMP/zoom.ppm"
-    # The room may still be loading its pictures for a while on a busy machine: the first click
-    # comes late.
-    run_game doors --updates=7200 --hud --seed=7 \
+    # The room may still be loading its pictures for a while on a busy machine: the steps wait for
+    # the loader, and the first click comes late.
+    run_game doors --updates=7200 --hud --seed=7 --hold=1:loaded \
       --click=160:528:620 --click=190:940:370 "--lua=200:print('key ' .. GetLOState('sample_key'))" \
       --click=220:644:324 --click=250:868:200 --click=280:940:370 \
-      --shot=420:"$hall" --click=430:920:370 --click=450:630:590 \
+      --step-shot=420:"$hall" --click=430:920:370 --click=450:630:590 \
       --press=470:250:600 --move=480:350:600 --move=490:440:600 --release=500:440:600 \
       "--lua=520:print('lever ' .. GetLOState('sample_hall_lever') .. ' vase ' .. GetLOState('sample_hall_vase'))" \
-      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --shot=1000:"$SHOT" \
+      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --step-shot=1000:"$SHOT" \
       "--lua=1010:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
       --inject-close=1020 --click=1040:412:464 cheat_sample_room
     expect_exit 0 doors

@@ -105,7 +105,8 @@
 //                        into the drawers; "12345" typed, then the code
 //   --hold=N:SCREEN@MS   as --hold, until SCREEN is the scene layer and its own clock has passed MS ms
 //                        (game time, however many updates that takes); "scrolling" waits for the
-//                        scrolling puzzle's run on, "tally" for the chapter tally's total counted
+//                        scrolling puzzle's run on, "tally" for the chapter tally's total counted,
+//                        "loaded" for the asset loader's queue empty
 //   --step-shot=N:FILE   write the next frame drawn after step N (held steps counted as --hold says)
 //                        to FILE (repeatable)
 //   --bonuses=N:FILE     from the Nth step, the jewel-board bonus round on "jb_sample": one of each
@@ -139,6 +140,7 @@
 #include <vector>
 
 #include "HostProbes.h"
+#include "core/assets/TLoader.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
@@ -1638,6 +1640,11 @@ bool Held() {
             if (!ScrollingPuzzleRunning()) return true;
         } else if (hold.second == "tally") {
             if (!TallyFinished()) return true;
+        } else if (hold.second == "loaded") {
+            // The loader works on the wall clock: at a fixed step a busy machine runs many
+            // updates before the pictures are there.
+            KS50::TLoader* loader = KS50::TLoader::GetInstance();
+            if (loader && loader->IsUsable() && loader->GetQueueLength() > 0) return true;
         } else if (gLastScreen != hold.second) {
             // The first screen may have come in before the container was followed.
             const lantern_works::BasicSurface::Ptr scene = SceneAs<lantern_works::BasicSurface>();

@@ -28,7 +28,7 @@ fail() {
 # Runs end by what the program counts (updates, steps, game time); wall time only
 # guards against a hang, and generously (KS50_RUN_LIMIT seconds), so that a slow
 # or busy machine is never taken for a wrong result.
-hang_guard_seconds() { echo "${KS50_RUN_LIMIT:-90}"; }
+hang_guard_seconds() { echo "${KS50_RUN_LIMIT:-600}"; }
 
 # guarded_run NAME PROGRAM ARGS...: runs the program to the end, its output in
 # LOG and ERR; sets STATUS. Only the hang guard ends it early, and says so.
