@@ -13,11 +13,25 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} || status=$?
+mkdir -p "$build/Testing"
+run_log="$build/Testing/ctest-run.log"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} 2>&1 | tee "$run_log" || status=$?
 # The play-through's frame times per screen, for the log (nothing checks them).
 for table in "$build"/tests/playthrough/out/frame-times-*.txt; do
   [ -f "$table" ] || continue
   echo "--- play-through frame times: $(basename "$table") ---"
   cat "$table"
 done
+# Last, so that a change that slows the tests shows at once: the run's wall time, the sum of
+# the tests' own times and the five slowest.
+echo "--- test times ---"
+grep -m1 '^Total Test time' "$run_log" || true
+times="$build/Testing/test-times.txt"
+awk 'match($0, /Test +#[0-9]+: [^ ]+/) {
+       name = substr($0, RSTART, RLENGTH); sub(/.*: /, "", name)
+       if (match($0, /[0-9.]+ sec *$/)) print substr($0, RSTART) + 0, name
+     }' "$run_log" | sort -rn >"$times"
+awk '{ sum += $1 } END { printf "Sum of the tests'"'"' times = %.1f sec (%d tests)\n", sum, NR }' "$times"
+echo "The five slowest:"
+head -n 5 "$times" | awk '{ printf "%9.1f sec  %s\n", $1, $2 }'
 exit "$status"

@@ -129,6 +129,10 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/game_common.sh"
 host_setup
 cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+# None of these checks is about the 60 Hz timer: frames follow each other at once (the host's
+# clock moves 1/60 s an update), so a run is bound by the processor, not by the clock, and its
+# budget (--updates) is game time.
+GAME_ARGS=(--fixed-step)
 
 # in_order WHAT PATTERN...: each pattern matches a line after the previous one's.
 in_order() {
@@ -159,7 +163,7 @@ case "$CHECK" in
   startup)
     rm -f "$SHOT"
     # Ended by frames, not by time: a slow (sanitized) build draws fewer frames a second.
-    run_game startup --seconds=60 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20 \
+    run_game startup --updates=3600 --screenshot="$SHOT" --screenshot-draw=5 --inject-close=20 \
       --click=40:412:464
     expect_exit 0 startup
     in_order startup '^title Lantern Works$' '^window-types ' '^mainloop started$' '^window 0 1024 768$' \
@@ -172,7 +176,7 @@ case "$CHECK" in
     [ -f "$HOME/.local/share/Application Support/"*/user/logfile.txt ] || fail "startup: no user:logfile.txt"
     ;;
   close)
-    run_game close --seconds=60 --inject-close=10 --click=30:412:464 --seed=7
+    run_game close --updates=3600 --inject-close=10 --click=30:412:464 --seed=7
     expect_exit 0 close
     ! grep -q '^time up$' "$LOG" || fail "close: the game ran on after the really-exit window's Yes"
     in_order close '^seed 7$' '^mainloop started$' '^event 0 0 0 0 0$' '^event 3 0 412 464 ' '^shutdown$'
@@ -181,9 +185,8 @@ case "$CHECK" in
   focus)
     # The close request while paused begins the exit: the pause screen closes on it, and the game
     # window saves, fades out and quits.
-    # Long enough for a slow (sanitized) build to reach its ninth update.
     # The game starts on the menu without a profile: the default one is made first.
-    run_game focus --seconds=20 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
+    run_game focus --updates=1200 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
     expect_exit 0 focus
     in_order focus '^event 12 1 ' '^running-state 1$' '^event 12 0 ' '^running-state 3$' '^event 0 0 ' \
       '^shutdown$'
@@ -194,7 +197,7 @@ case "$CHECK" in
   pointer)
     rm -f "$SHOT"
     # The lamp (hall_pr_lamp) spans (464, 200)-(560, 360); the hall has faded in by update 100.
-    run_game pointer --seconds=60 --move=100:512:280 --move=110:100:600 --click=120:512:280 \
+    run_game pointer --updates=3600 --move=100:512:280 --move=110:100:600 --click=120:512:280 \
       --screenshot="$SHOT" --screenshot-draw=130 --inject-close=140 --click=160:412:464 cheat_sample_hall
     expect_exit 0 pointer
     in_order pointer '^set entered hall_pr_lamp$' '^set left hall_pr_lamp$' '^set entered hall_pr_lamp$' \
@@ -205,7 +208,7 @@ case "$CHECK" in
     ;;
   flow)
     rm -f "$SHOT"
-    run_game flow --seconds=60 --lua=20:"PrecacheAndSwitchTo('sample_room')" \
+    run_game flow --updates=3600 --lua=20:"PrecacheAndSwitchTo('sample_room')" \
       --lua=25:"print('visits ' .. tostring(sample_room_visits))" \
       --lua=150:"print('visits ' .. tostring(sample_room_visits) .. ' in room ' .. tostring(InScene('sample_room')))" \
       --screenshot="$SHOT" --screenshot-draw=150 --inject-close=160 --click=180:412:464 cheat_sample_hall
@@ -216,7 +219,7 @@ case "$CHECK" in
     ;;
   shore)
     # The hall's door at (80, 620), the shore's at (960, 620).
-    run_game shore --seconds=120 --hold=30:sample_hall --move=40:80:620 --click=60:80:620 --hold=150:sample_shore \
+    run_game shore --updates=7200 --hold=30:sample_hall --move=40:80:620 --click=60:80:620 --hold=150:sample_shore \
       --click=250:960:620 --inject-close=450 --click=480:412:464 cheat_sample_hall
     expect_exit 0 shore
     in_order shore '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
@@ -225,24 +228,27 @@ case "$CHECK" in
     ;;
   state)
     # The close request while paused begins the exit, which saves the progress; the run ends by
-    # time.
-    run_game state1 --seconds=15 --lua=20:"SetLOState('sample_zoom', 3502)" \
+    # its budget.
+    run_game state1 --updates=900 --lua=20:"SetLOState('sample_zoom', 3502)" \
       --lua=21:"print('state ' .. GetLOState('sample_zoom'))" --focus-gain=22 --focus-loss=25 --inject-close=28 \
       cheat_sample_hall
     expect_exit 0 state1
     in_order state1 '^state 3502$' '^shutdown$'
-    run_game state2 --seconds=60 --lua=20:"print('state ' .. GetLOState('sample_zoom'))" --inject-close=30 \
+    run_game state2 --updates=3600 --lua=20:"print('state ' .. GetLOState('sample_zoom'))" --inject-close=30 \
       --click=50:412:464 cheat_sample_hall
     expect_exit 0 state2
     in_order state2 '^mainloop started$' '^state 3502$' '^shutdown$'
     ;;
   fadein)
     # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.
+    # One run, a frame after 6 draws and one after 60.
+    base="${SHOT%.ppm}"
+    rm -f "${base}_6.ppm" "${base}_60.ppm"
+    run_game fadein --updates=3600 --shot=6:"${base}_6.ppm" --shot=60:"${base}_60.ppm" \
+      --inject-close=65 --click=85:412:464 cheat_sample_hall
+    expect_exit 0 fadein
     for draw in 6 60; do
-      rm -f "$SHOT"
-      run_game "fadein$draw" --seconds=60 --screenshot="$SHOT" --screenshot-draw=$draw \
-        --inject-close=$((draw + 5)) --click=$((draw + 25)):412:464 cheat_sample_hall
-      expect_exit 0 "fadein$draw"
+      SHOT="${base}_$draw.ppm"
       [ -s "$SHOT" ] || fail "fadein: no screenshot after $draw frames"
       hall[$draw]="$(pixel 100 100)"
       right[$draw]="$(pixel 900 100)"
@@ -258,7 +264,7 @@ case "$CHECK" in
     rm -f "$SHOT"
     # The dialog fades in over 800 ms of game time, at most 30 ms a frame.
     # The hall comes in from the menu first.
-    run_game dialog --seconds=60 --dialog=60:501:301 --screenshot="$SHOT" --screenshot-draw=130 \
+    run_game dialog --updates=3600 --dialog=60:501:301 --screenshot="$SHOT" --screenshot-draw=130 \
       --inject-close=140 --click=160:412:464 cheat_sample_hall
     expect_exit 0 dialog
     in_order dialog '^dialog 262 234 763 535$' '^screenshot ' '^shutdown$'
@@ -290,7 +296,7 @@ case "$CHECK" in
   zoom)
     # The close-up (212, 142)-(812, 542) zooms for 1.5 s of game time, at most 30 ms a frame.
     rm -f "$SHOT"
-    run_game zoom --seconds=60 --move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')" \
+    run_game zoom --updates=3600 --move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')" \
       --screenshot="$SHOT" --screenshot-draw=300 --inject-close=310 --click=330:412:464 cheat_sample_room
     expect_exit 0 zoom
     # The zoom's origin stands for the cursor at (400, 300).
@@ -304,7 +310,7 @@ case "$CHECK" in
     [ "$(pixel 470 548)" = "90 60 30" ] || fail "zoom: no Close button at (470, 548): $(pixel 470 548)"
     # A click on the chest while the close-up is open reaches the close-up alone; after Close the
     # room takes it.
-    run_game zoomclose --seconds=60 --move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')" \
+    run_game zoomclose --updates=3600 --move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')" \
       --click=250:280:530 --click=300:512:548 --click=420:280:560 --inject-close=440 --click=460:412:464 \
       cheat_sample_room
     expect_exit 0 zoomclose
@@ -317,7 +323,7 @@ case "$CHECK" in
     rm -f "$SHOT"
     # The board starts under the upgrades shop; its close button (the frame's, at (512, 610)) lets
     # the board go on, and the tiles are drawn before the jewels come.
-    run_game jewelboard --seconds=60 --screenshot="$SHOT" --hold=1:dialogue --click=3:512:610 \
+    run_game jewelboard --updates=3600 --screenshot="$SHOT" --hold=1:dialogue --click=3:512:610 \
       --hold=4:-dialogue --screenshot-step=5 --inject-close=130 --click=150:412:464 cheat_jb_sample
     expect_exit 0 jewelboard
     in_order jewelboard '^screenshot ' '^shutdown$'
@@ -336,7 +342,7 @@ case "$CHECK" in
   sets)
     rm -f "$SHOT"
     # The room may load slowly on a busy machine: the steps wait for it, and the shot for its slide.
-    run_game sets --seconds=120 --hold=25:sample_room \
+    run_game sets --updates=7200 --hold=25:sample_room \
       "--lua=30:SetVSEnabled('room_pr_vase', 1, 0) ChangeXYPosition('room_pr_chest', 600, 200, 1)" \
       --screenshot="$SHOT" --screenshot-step=80 --inject-close=90 --click=110:412:464 cheat_sample_room
     expect_exit 0 sets
@@ -351,7 +357,7 @@ case "$CHECK" in
     # vase (760, 490), clock (510, 170), gem (644, 324).
     rm -f "$SHOT"
     # Ended by frames, late enough for the 6 s the way back waits even at 10 ms a frame.
-    run_game search --seconds=85 --hud --seed=7 \
+    run_game search --updates=5100 --hud --seed=7 \
       "--lua=30:PrecacheAndSwitchTo('sample_room') SetLOState('sample_room_to_hall', 3001)" \
       --click=300:528:620 --click=330:100:300 --click=500:100:300 --click=501:200:300 \
       --click=502:300:300 --click=503:400:300 --screenshot="$SHOT" --screenshot-draw=420 \
@@ -371,12 +377,12 @@ case "$CHECK" in
     [ "$(pixel 540 620)" != "210 180 60" ] || fail "search: the key is still drawn after its pick"
     ;;
   timeup)
-    run_game timeup --seconds=85 --hud --dialogs --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+    run_game timeup --updates=5100 --hud --dialogs --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
       --time-up=300 --click=400:512:548 --inject-close=700 --click=720:412:464 cheat_map
     expect_exit 0 timeup
     in_order timeup '^made info Time is up$' '^exchanged sample_room$' '^time-up$' '^sound ho_timesup$' \
       '^info shown$' '^event 3 0 512 548 ' '^hud refresh-counters$' '^hud countdown 0$' '^exchanged map$'
-    run_game timeup_plain --seconds=85 --hud --no-makers --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
+    run_game timeup_plain --updates=5100 --hud --no-makers --seed=7 "--lua=30:PrecacheAndSwitchTo('sample_room')" \
       --time-up=300 --inject-close=600 --click=620:412:464 cheat_map
     expect_exit 0 timeup_plain
     ! grep -q '^info shown$' "$LOG" || fail "timeup: a dialog without makers"
@@ -391,7 +397,7 @@ case "$CHECK" in
     # The steps stand still at 500 until the map has come in (the opening scene and the chapter's
     # title take 7 s), at 510 until its info window shows, at 640 until it has gone and at 800 until
     # the room has come in; each other step waits out the transitions even at 10 ms a frame.
-    run_game played --seconds=110 --screenshot="$SHOT" --screenshot-draw=50 \
+    run_game played --updates=6600 --screenshot="$SHOT" --screenshot-draw=50 \
       --click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464 --hold=500:map \
       --hold=510:dialogue --click=620:512:477 --hold=640:-dialogue --move=680:730:465 --click=700:730:465 \
       --hold=800:sample_room --key=900:27 --click=1000:512:454 --click=1100:422:449 \
@@ -408,7 +414,7 @@ case "$CHECK" in
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "played: the profile's game state was not saved"
     # A second run reads the saved game state back.
-    run_game played_again --seconds=60 --inject-close=30 --click=60:412:464
+    run_game played_again --updates=3600 --inject-close=30 --click=60:412:464
     expect_exit 0 played_again
     in_order played_again '^menu VER: 1\.27 \| profiles 1 .*ada' '^visited .*cutscene1' '^shutdown$'
     ;;
@@ -419,15 +425,15 @@ case "$CHECK" in
     # (512, 342). Screens fade and zoom for at most 1.5 s of game time, 10 to 30 ms a frame.
     hall="$HOST_TMP/hall.ppm"
     SHOT="$HOST_TMP/zoom.ppm"
-    # The room may still be loading its pictures for a while on a busy machine: the first click
-    # comes late.
-    run_game doors --seconds=120 --hud --seed=7 --fixed-step \
+    # The room may still be loading its pictures for a while on a busy machine: the steps wait for
+    # the loader, and the first click comes late.
+    run_game doors --updates=7200 --hud --seed=7 --hold=1:loaded \
       --click=160:528:620 --click=190:940:370 "--lua=200:print('key ' .. GetLOState('sample_key'))" \
       --click=220:644:324 --click=250:868:200 --click=280:940:370 \
-      --shot=420:"$hall" --click=430:920:370 --click=450:630:590 \
+      --step-shot=420:"$hall" --click=430:920:370 --click=450:630:590 \
       --press=470:250:600 --move=480:350:600 --move=490:440:600 --release=500:440:600 \
       "--lua=520:print('lever ' .. GetLOState('sample_hall_lever') .. ' vase ' .. GetLOState('sample_hall_vase'))" \
-      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --shot=1000:"$SHOT" \
+      --click=530:270:170 --click=550:710:450 --entry=750:sample_gem --click=770:512:342 --step-shot=1000:"$SHOT" \
       "--lua=1010:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
       --inject-close=1020 --click=1040:412:464 cheat_sample_room
     expect_exit 0 doors
@@ -472,7 +478,7 @@ case "$CHECK" in
     # The menu's Play button is centred at (512, 324). The chapter, faded in, gives way to the map
     # after 5 s of game time: at 16 ms a frame it shows in full from about update 250 to 500, at
     # 30 ms (a slow build) from about 170 to 300.
-    run_game cutscene --seconds=80 "--lua=1:NewProfileDialogCancel()" --click=60:512:324 \
+    run_game cutscene --updates=4800 "--lua=1:NewProfileDialogCancel()" --click=60:512:324 \
       --screenshot="$SHOT" --screenshot-draw=280 --inject-close=800 --click=820:412:464
     expect_exit 0 cutscene
     in_order cutscene '^mainloop started$' '^cut-scene substitute: ' '^exchanged cutscene1$' \
@@ -482,14 +488,14 @@ case "$CHECK" in
     [ "$(pixel 300 400)" = "30 40 70" ] || fail "cutscene: the chapter is not shown: $(pixel 300 400)"
     ;;
   guide)
-    # Page 1, then Next (centred at (924, 724)) and the 200 ms fade.
+    # One run: page 1 drawn, then Next (centred at (924, 724)), the 200 ms fade and page 2.
+    base="${SHOT%.ppm}"
+    rm -f "${base}_page1.ppm" "${base}_page2.ppm"
+    run_game guide --updates=3600 --shot=200:"${base}_page1.ppm" --click=210:924:724 \
+      --shot=300:"${base}_page2.ppm" --inject-close=320 --click=340:412:464 cheat_strategy_guide
+    expect_exit 0 guide
     for page in 1 2; do
-      rm -f "$SHOT"
-      clicks=()
-      [ "$page" = 2 ] && clicks=(--click=120:924:724)
-      run_game "guide$page" --seconds=60 "${clicks[@]}" --screenshot="$SHOT" --screenshot-draw=200 \
-        --inject-close=220 --click=240:412:464 cheat_strategy_guide
-      expect_exit 0 "guide$page"
+      SHOT="${base}_page$page.ppm"
       [ -s "$SHOT" ] || fail "guide: no screenshot of page $page"
       colour[$page]="$(pixel 100 100)"
       counter[$page]="$(ink 420 645 600 675 "${colour[$page]}")"
@@ -501,14 +507,16 @@ case "$CHECK" in
     ;;
   overlay)
     # With the recording HUD, which stays as it is, the HUD's band is the same in both.
+    # One run: the hall drawn, then the close-up opened and drawn once its zoom is over.
     declare -A hall
+    base="${SHOT%.ppm}"
+    rm -f "${base}_before.ppm" "${base}_after.ppm"
+    run_game overlay --updates=3600 --hud --shot=300:"${base}_before.ppm" --move=305:400:300 \
+      "--lua=310:EnterZoomin(1,'sample_zoom')" --shot=550:"${base}_after.ppm" --inject-close=560 \
+      --click=580:412:464 cheat_sample_hall
+    expect_exit 0 overlay
     for step in before after; do
-      rm -f "$SHOT"
-      zoom=()
-      [ "$step" = after ] && zoom=(--move=55:400:300 "--lua=60:EnterZoomin(1,'sample_zoom')")
-      run_game "overlay_$step" --seconds=60 --hud "${zoom[@]}" --screenshot="$SHOT" --screenshot-draw=300 \
-        --inject-close=310 --click=330:412:464 cheat_sample_hall
-      expect_exit 0 "overlay_$step"
+      SHOT="${base}_$step.ppm"
       [ -s "$SHOT" ] || fail "overlay: no screenshot $step"
       read -r hall[$step] _ <<<"$(pixel 100 100)"
       tail -c $((85 * 1024 * 3)) "$SHOT" >"$HOST_TMP/band_$step"
@@ -519,7 +527,7 @@ case "$CHECK" in
     ;;
   pipes)
     rm -f "$SHOT"
-    run_game pipes --seconds=170 --seed=7 --pipes=60 --screenshot="$SHOT" cheat_pipes_sample
+    run_game pipes --updates=10200 --seed=7 --pipes=60 --screenshot="$SHOT" cheat_pipes_sample
     expect_exit 0 pipes
     in_order pipes '^event 3 0 784 304 ' '^pipes tint 1 0 0$' '^pipes question$' \
       '^pipes scrambled$' '^pipes question$' '^pipes rebuilt$' '^pipes solved$' '^event 3 0 784 304 ' \
@@ -536,7 +544,7 @@ case "$CHECK" in
     ;;
   jigsaw)
     rm -f "$SHOT"
-    run_game jigsaw --seconds=170 --seed=7 --jigsaw=60 --screenshot="$SHOT" cheat_jigsaw_sample
+    run_game jigsaw --updates=10200 --seed=7 --jigsaw=60 --screenshot="$SHOT" cheat_jigsaw_sample
     expect_exit 0 jigsaw
     in_order jigsaw '^jigsaw turn ' '^jigsaw click while turning ignored$' '^jigsaw drop ' '^jigsaw finished 1$' \
       '^screenshot ' '^shutdown$'
@@ -550,7 +558,7 @@ case "$CHECK" in
     # The scene API's "PlayActionSound" is wrapped before the board's time line can reach "go", so
     # the run waits for "go" however fast or slow the host draws.
     rm -f "$SHOT"
-    run_game jewelplay --seconds=60 --seed=7 --screenshot="$SHOT" --screenshot-draw=-1 \
+    run_game jewelplay --updates=3600 --seed=7 --screenshot="$SHOT" --screenshot-draw=-1 \
       "--hold=1:=PlayActionSound ~= nil" \
       "--lua=2:local play = PlayActionSound PlayActionSound = function(name, ...) if name == 'go' then jb_go = true end return play(name, ...) end" \
       --hold=3:dialogue --click=4:512:610 --hold=5:=jb_go --screenshot-step=6 --key=22:115 \
@@ -568,7 +576,7 @@ case "$CHECK" in
     ;;
   tokens)
     rm -f "$SHOT"
-    run_game tokens --seconds=170 --seed=7 --puzzle=20:tokens --screenshot="$SHOT" cheat_tokens_sample
+    run_game tokens --updates=10200 --seed=7 --puzzle=20:tokens --screenshot="$SHOT" cheat_tokens_sample
     expect_exit 0 tokens
     in_order tokens '^puzzle tokens ready$' '^screenshot ' '^puzzle tokens placed kind 0$' \
       '^puzzle tokens placed kind 1$' '^puzzle tokens placed kind 2$' '^puzzle tokens won$' \
@@ -583,7 +591,7 @@ case "$CHECK" in
     ;;
   atoms)
     rm -f "$SHOT"
-    run_game atoms --seconds=170 --seed=7 --puzzle=20:atoms --screenshot="$SHOT" cheat_atoms_sample
+    run_game atoms --updates=10200 --seed=7 --puzzle=20:atoms --screenshot="$SHOT" cheat_atoms_sample
     expect_exit 0 atoms
     in_order atoms '^puzzle atoms ready$' '^screenshot ' '^puzzle atoms press 4 5$' '^puzzle atoms press 3 5$' \
       '^puzzle atoms press 2 4$' '^puzzle atoms won$' '^puzzle atoms blocked 1$' \
@@ -595,7 +603,7 @@ case "$CHECK" in
     ;;
   similarity)
     rm -f "$SHOT"
-    run_game similarity --seconds=170 --seed=7 --puzzle=20:similarity --screenshot="$SHOT" cheat_similarity_sample
+    run_game similarity --updates=10200 --seed=7 --puzzle=20:similarity --screenshot="$SHOT" cheat_similarity_sample
     expect_exit 0 similarity
     in_order similarity '^puzzle similarity ready$' '^screenshot ' \
       '^puzzle similarity placed pair 1 upper$' '^puzzle similarity placed pair 3 lower$' \
@@ -607,7 +615,7 @@ case "$CHECK" in
     ;;
   codelock)
     rm -f "$SHOT"
-    run_game codelock --seconds=170 --seed=7 --puzzle=20:codelock --screenshot="$SHOT" cheat_codelock_sample
+    run_game codelock --updates=10200 --seed=7 --puzzle=20:codelock --screenshot="$SHOT" cheat_codelock_sample
     expect_exit 0 codelock
     in_order codelock '^puzzle codelock ready$' '^screenshot ' '^puzzle codelock open 1 stars 5$' \
       '^puzzle state fisuspectnamevic1 1004$' '^shutdown$'
@@ -621,7 +629,7 @@ case "$CHECK" in
     shown="$HOST_TMP/hint_shown.ppm"
     later="$SHOT"
     rm -f "$later" "$shown"
-    run_game hint --seconds=80 --hold=1:sample_hall@1500 --step-shot=2:"$shown" --hold=2:sample_hall@10000 \
+    run_game hint --updates=4800 --hold=1:sample_hall@1500 --step-shot=2:"$shown" --hold=2:sample_hall@10000 \
       --step-shot=3:"$later" --inject-close=10 --click=30:412:464 cheat_sample_hall
     expect_exit 0 hint
     in_order hint '^mainloop started$' "^screenshot $shown\$" "^screenshot $later\$" '^shutdown$'
@@ -647,7 +655,7 @@ case "$CHECK" in
     # evaluation's Continue (382, 536) jumps to the bill and pays; the tally follows, clicks skip
     # its lines, and its Close (512, 584) ends the chapter, which a second run reads back.
     rm -f "$SHOT"
-    run_game scrolling --seconds=230 --fixed-step --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
+    run_game scrolling --updates=13800 --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
       --hold=100:-dialogue --hold=110:scrolling --step-shot=111:"$HOST_TMP/run.ppm" --click=112:44:354 \
       --click=116:128:354 --click=120:212:354 --time-up=130 --hold=140:dialogue --click=150:382:536 \
       --step-shot=152:"$HOST_TMP/bill.ppm" --hold=160:-dialogue --hold=170:dialogue --click=175:512:384 \
@@ -673,7 +681,7 @@ case "$CHECK" in
     SHOT="$shot"
     [ "$(pixel 282 300)" = "235 225 200" ] || fail "scrolling: no tally panel at (282, 300): $(pixel 282 300)"
     # The raised chapter is in the saved game state.
-    run_game scrolling_again --seconds=60 --lua=20:"print('chapter ' .. GetChapter())" --inject-close=30 \
+    run_game scrolling_again --updates=3600 --lua=20:"print('chapter ' .. GetChapter())" --inject-close=30 \
       --click=50:412:464 cheat_sample_hall
     expect_exit 0 scrolling_again
     in_order scrolling_again "^chapter $after\$" '^shutdown$'
@@ -681,7 +689,7 @@ case "$CHECK" in
   boat)
     # The shore's boat (its picture spans (60, 540)-(180, 600)) takes the player out to the sample
     # jewel board once the shore has shown for half a second.
-    run_game boat --seconds=60 --hold=1:sample_shore@500 --click=10:120:570 --hold=20:jb_sample \
+    run_game boat --updates=3600 --hold=1:sample_shore@500 --click=10:120:570 --hold=20:jb_sample \
       --inject-close=60 --click=80:412:464 cheat_sample_shore
     expect_exit 0 boat
     in_order boat '^exchanged jb_sample$' '^shutdown$'
@@ -689,7 +697,7 @@ case "$CHECK" in
     ;;
   bonuses)
     rm -f "$SHOT" "${SHOT%.ppm}_hud.ppm"
-    run_game bonuses --seconds=150 --seed=7 --bonuses=1:"$SHOT" cheat_jb_sample
+    run_game bonuses --updates=9000 --seed=7 --bonuses=1:"$SHOT" cheat_jb_sample
     expect_exit 0 bonuses
     in_order bonuses '^bonuses shop 100 11111$' \
       '^bonuses bought 5 65 0,0,0,0,1,0 11111$' '^bonuses bought 1 40 1,0,0,0,1,0 11111$' \
@@ -775,7 +783,7 @@ case "$CHECK" in
       'sample_room_key_2', 'sample_room_clock_1', 'sample_room_gem_1', 'sample_hall_candle_1',
       'sample_hall_book_1', 'sample_hall_coin_1'}) do SetLOState(n, 3) end"
     rm -f "$SHOT"
-    run_game chapterend --seconds=300 --lua=1:"NewProfileDialogCancel()" --hold=1:sample_shore@500 --click=10:860:620 \
+    run_game chapterend --updates=18000 --lua=1:"NewProfileDialogCancel()" --hold=1:sample_shore@500 --click=10:860:620 \
       --lua=30:"print('toggle ' .. GetLOState('Whole_chapter_toggle') .. ' chapter ' .. GetChapter())" \
       --lua=31:"$picks" \
       --lua=32:"print('rounds ' .. GetLOState('sample_room_timekeeper') .. ' ' .. GetLOState('sample_hall_timekeeper') .. ' toggle ' .. GetLOState('Whole_chapter_toggle'))" \
@@ -808,7 +816,7 @@ case "$CHECK" in
     # (213, 265) and (553, 265), none beside the first ones at (213, 229) and (553, 229). The menu's
     # own clock starts with the game: 1.5 s of it have it faded in.
     rm -f "$SHOT"
-    run_game bonus --seconds=200 --seed=7 --lua=1:"NewProfileDialogCancel()" --lua=2:"SetGameCompleted(true)" \
+    run_game bonus --updates=12000 --seed=7 --lua=1:"NewProfileDialogCancel()" --lua=2:"SetGameCompleted(true)" \
       --hold=3:menu@1500 --click=5:920:704 --hold=6:dialogue --step-shot=7:"$SHOT" --click=10:352:229 \
       --hold=11:bp_pipes2 --hold=12:bp_pipes2@1000 --lua=13:"LeaveBackFrom('bp_pipes2')" --hold=14:menu \
       --hold=15:dialogue --click=20:692:229 --hold=21:jb_bonus1 --hold=22:dialogue --click=23:512:610 \
@@ -829,7 +837,7 @@ case "$CHECK" in
     # The signs: pipes (632, 130), board (772, 130), pairs (702, 180); the board's shop closes at
     # (512, 610). Each screen is held on for
     # 1.5 s of game time after it came in (its own clock ran before when it had shown already).
-    run_game halldoors --seconds=120 --hold=1:sample_hall@1500 --click=5:632:130 --hold=10:pipes_sample@500 \
+    run_game halldoors --updates=7200 --hold=1:sample_hall@1500 --click=5:632:130 --hold=10:pipes_sample@500 \
       --lua=11:"LeaveBackFrom('pipes_sample')" --hold=12:sample_hall --lua=13:"DelayedLuaCall('hall_in = 1', 1500)" \
       --hold=14:=hall_in --click=15:772:130 --hold=20:jb_sample --hold=21:dialogue --click=22:512:610 \
       --hold=23:-dialogue --hold=24:jb_sample@500 --lua=25:"LeaveBackFrom('jb_sample')" \
@@ -844,7 +852,7 @@ case "$CHECK" in
   diary)
     # The HUD's diary button (118, 700)-(166, 748); the info window's Close (512, 477).
     rm -f "$SHOT"
-    run_game diary --seconds=80 --hold=1:sample_room@1000 --click=5:142:724 --hold=10:notebook --hold=20:dialogue \
+    run_game diary --updates=4800 --hold=1:sample_room@1000 --click=5:142:724 --hold=10:notebook --hold=20:dialogue \
       --step-shot=21:"$SHOT" --click=30:512:477 --hold=40:-dialogue --inject-close=60 --click=80:412:464 \
       cheat_sample_room
     expect_exit 0 diary
@@ -859,7 +867,7 @@ case "$CHECK" in
     bar="$HOST_TMP/bar.ppm"
     placed="$SHOT"
     rm -f "$placed" "$bar"
-    run_game zoomgem --seconds=120 --seed=7 --fixed-step --hold=1:sample_room@1000 \
+    run_game zoomgem --updates=7200 --seed=7 --hold=1:sample_room@1000 \
       --click=5:644:324 --click=35:528:620 --click=65:868:200 --click=125:940:370 \
       --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 \
       --press=155:250:600 --move=165:350:600 --move=175:440:600 --release=185:440:600 \
@@ -887,7 +895,7 @@ case "$CHECK" in
     ;;
   jewelwin)
     # The shop's close button (512, 610); the board is played from step 4, held or not, until it is won.
-    run_game jewelwin --seconds=300 --seed=7 --fixed-step --hold=1:dialogue --click=2:512:610 --hold=3:-dialogue \
+    run_game jewelwin --updates=18000 --seed=7 --hold=1:dialogue --click=2:512:610 --hold=3:-dialogue \
       --jewels=4 "--hold=5:=GetLOState('jb_sample_minigame') == 5000" --inject-close=6 --click=26:412:464 \
       cheat_jb_sample
     expect_exit 0 jewelwin

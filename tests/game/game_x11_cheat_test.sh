@@ -24,16 +24,13 @@ cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# wait_in FILE PATTERN WHAT: waits (up to the run limit, 90 s by default: a software-drawn
-# frame is slow) for a line of the file.
-LIMIT="${KS50_RUN_LIMIT:-90}"
-wait_in() {
-  for _ in $(seq 1 "$((LIMIT * 20))"); do
-    grep -q "$2" "$1" && return 0
-    kill -0 "$PID" 2>/dev/null || fail "$3: the game ended early"
-    sleep 0.05
-  done
-  fail "$3: no line matching /$2/ within $LIMIT s"
+# wait_in FILE PATTERN WHAT: waits for a line of the file (the hang guard aside, until the
+# game ends).
+wait_in() { poll "$3: no line matching /$2/" in_file "$@"; }
+in_file() {
+  grep -q "$2" "$1" && return 0
+  kill -0 "$PID" 2>/dev/null || fail "$3: the game ended early"
+  return 1
 }
 in_err() { wait_in "$ERR" "$@"; }
 wait_long() { wait_in "$LOG" "$@"; }
@@ -79,13 +76,15 @@ xdo key q
 in_err 'Cheat Q' "key Q"
 wait_long '^exchanged sample_zoom ' "close-up"
 # Skip is drawn below the close-up's bottom edge, right of its Close button.
-for _ in $(seq 1 40); do
-  grep -q '^sample_zoom_puzzle skipped$' "$LOG" && break
+skipped() {
+  grep -q '^sample_zoom_puzzle skipped$' "$LOG" && return 0
+  kill -0 "$PID" 2>/dev/null || fail "hall: the game ended before Skip moved the mini-game to 5001"
   xdo mousemove --window "$XID" 570 566
   xdo click 1
   sleep 0.25
-done
-grep -q '^sample_zoom_puzzle skipped$' "$LOG" || fail "hall: Skip did not move the mini-game to 5001"
+  return 1
+}
+poll "hall: Skip did not move the mini-game to 5001" skipped
 [ "$(grep -c '^sample_zoom_puzzle skipped$' "$LOG")" = 1 ] || fail "hall: the mini-game was skipped more than once"
 end_run hall
 echo "ok: x11 cheat keys, parallax shore and mini-game skip"

@@ -24,26 +24,19 @@ cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 # gamecheck, which keeps its libraries loaded.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 x11_start_host game
-XID=""
-for _ in $(seq 1 200); do
+titled() {
   XID="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
-  [ -n "$XID" ] && break
+  [ -n "$XID" ] && return 0
   kill -0 "$PID" 2>/dev/null || fail "title: the game ended early"
-  sleep 0.05
-done
-[ -n "$XID" ] || fail "title: no window named 'Lantern Works' within 10 s"
+  return 1
+}
+poll "title: no window named 'Lantern Works'" titled
 grep -q 'Geometry: 1024x768' <<<"$(xdo getwindowgeometry "$XID")" || fail "window: not 1024x768"
 
 # A hidden cursor is an empty picture: its corners are fully transparent.
 if [ -n "$CURSORPROBE" ] && [ -x "$CURSORPROBE" ]; then
   xdo mousemove --window "$XID" 200 200
-  cursor=""
-  for _ in $(seq 1 100); do
-    cursor="$("$CURSORPROBE")" || fail "cursor: the probe failed"
-    [[ "$cursor" =~ \ 00000000\ 00000000$ ]] && break
-    sleep 0.05
-  done
-  [[ "$cursor" =~ \ 00000000\ 00000000$ ]] || fail "cursor: the X server shows \"$cursor\", expected a hidden cursor"
+  x11_cursor "$CURSORPROBE" ' 00000000 00000000$' "cursor (expected a hidden one)"
 else
   echo "note: cursorprobe was not built (no XFIXES headers); the cursor step is left out"
 fi

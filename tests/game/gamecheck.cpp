@@ -58,7 +58,9 @@
 //   jewels won after <moves> moves, <board's clock> ms, <item> <state>
 //
 // Options (the others are left to the game's command line):
-//   --seconds=S          quit once S seconds have passed (measured by the updates)
+//   --updates=N          quit after the Nth update ("time up"): a check's budget, counted by the game,
+//                        so a slow or busy machine takes longer but never runs out of it
+//   --seconds=S          the same budget as S seconds of game at 60 updates a second (S x 60 updates)
 //   --screenshot=FILE    write the frame as a binary PPM after draw N (--screenshot-draw=N, default 10)
 //   --inject-close=N     post a window-close request after the Nth update
 //   --focus-loss=N       post a focus loss after the Nth update
@@ -106,7 +108,8 @@
 //                        into the drawers; "12345" typed, then the code
 //   --hold=N:SCREEN@MS   as --hold, until SCREEN is the scene layer and its own clock has passed MS ms
 //                        (game time, however many updates that takes); "scrolling" waits for the
-//                        scrolling puzzle's run on, "tally" for the chapter tally's total counted
+//                        scrolling puzzle's run on, "tally" for the chapter tally's total counted,
+//                        "loaded" for the asset loader's queue empty
 //   --step-shot=N:FILE   write the next frame drawn after step N (held steps counted as --hold says)
 //                        to FILE (repeatable)
 //   --bonuses=N:FILE     from the Nth step, the jewel-board bonus round on "jb_sample": one of each
@@ -129,6 +132,7 @@
 #include <array>
 #include <boost/make_shared.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +143,7 @@
 #include <vector>
 
 #include "HostProbes.h"
+#include "core/assets/TLoader.h"
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
@@ -200,7 +205,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-    double seconds = -1.0;
+    // The budget in updates; -1 none.
+    long updates = -1;
     const char* screenshot = nullptr;
     long screenshotDraw = 10;
     long injectClose = -1;
@@ -247,7 +253,6 @@ struct Options {
 };
 
 Options gOptions;
-Clock::time_point gInitAt;
 long gUpdates = 0;
 // The scripted steps' count: the updates but for those a hold stood still.
 long gStep = 0;
@@ -283,8 +288,10 @@ std::pair<long, std::string> LuaStep(const char* value) {
 void ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
-        if (Option(argv[i], "--seconds", &value))
-            gOptions.seconds = std::atof(value);
+        if (Option(argv[i], "--updates", &value))
+            gOptions.updates = std::atol(value);
+        else if (Option(argv[i], "--seconds", &value))
+            gOptions.updates = std::lround(std::atof(value) * 60.0);
         else if (Option(argv[i], "--screenshot-draw", &value))
             gOptions.screenshotDraw = std::atol(value);
         else if (Option(argv[i], "--screenshot", &value))
@@ -371,7 +378,6 @@ std::string RegisteredWindowTypes() {
 
 bool CheckInit(const char* commandLine) {
     host_probes::KeepLoadedLibraries();
-    gInitAt = Clock::now();
     ReplayInit();
     const bool run = lantern_works::InitGame(commandLine);
     Line("title %s", KS50::TPlatform::GetConfig("windowtitle").c_str());
@@ -1637,6 +1643,11 @@ bool Held() {
             if (!ScrollingPuzzleRunning()) return true;
         } else if (hold.second == "tally") {
             if (!TallyFinished()) return true;
+        } else if (hold.second == "loaded") {
+            // The loader works on the wall clock: at a fixed step a busy machine runs many
+            // updates before the pictures are there.
+            KS50::TLoader* loader = KS50::TLoader::GetInstance();
+            if (loader && loader->IsUsable() && loader->GetQueueLength() > 0) return true;
         } else if (gLastScreen != hold.second) {
             // The first screen may have come in before the container was followed.
             const lantern_works::BasicSurface::Ptr scene = SceneAs<lantern_works::BasicSurface>();
@@ -1714,11 +1725,11 @@ void CheckUpdate(float elapsed) {
     gScreenReports.Report();
     ReportCounting();
     ReplayUpdate(updateMs);
-    const double seconds = std::chrono::duration<double>(Clock::now() - gInitAt).count();
-    if (gOptions.seconds >= 0.0 && seconds >= gOptions.seconds && !gTimeUp) {
-        // Said, so a check can tell a run that ended by time from one the game ended.
+    if (gOptions.updates >= 0 && gUpdates >= gOptions.updates && !gTimeUp) {
+        // Said, so a check can tell a run that ended by its budget from one the game ended.
         gTimeUp = true;
         Line("time up");
+        std::fprintf(stderr, "time up: the budget of %ld updates ran out\n", gOptions.updates);
         KS50::TPlatform::GetInstance()->Quit();
     }
 }
@@ -1863,6 +1874,8 @@ void CheckShutdown() {
     ReplayFinish();
     lantern_works::ShutdownGame();
     gDialog.reset();
+    // On the error stream, so a check's budget can be sized from what a run took.
+    std::fprintf(stderr, "gamecheck: %ld updates, %ld steps, %ld draws\n", gUpdates, gStep, gDraws);
     Line("shutdown");
 }
 

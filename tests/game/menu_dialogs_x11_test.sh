@@ -46,29 +46,26 @@ RAIL_Y=425
 
 # 1. The new-profile dialog's Cancel makes the default profile; a close
 # request while paused saves its progress.
-played profile --seconds=20 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
+played profile --updates=1200 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 --focus-loss=6 --inject-close=9
 ls "$HOME/.local/share/Application Support/"*/user/score.dat >/dev/null 2>&1 || fail "profile: no score was logged"
 
 # 2. Real input. The game reports the sounds it asks for (--hud): the
 # options have opened once "dialog_in" was asked for.
 LOG="$HOST_TMP/options.out"
 ERR="$HOST_TMP/options.err"
-"$HOST" --hud --seconds=80 >"$LOG" 2>"$ERR" &
+"$HOST" --hud --updates=4800 >"$LOG" 2>"$ERR" &
 PID=$!
 trap 'kill "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 wait_for '^window ' 0 "window"
 read -r _ XID _ < <(grep -m1 '^window ' "$LOG")
-opened=0
-for _ in $(seq 1 40); do
+options_opened() {
   xdo mousemove --window "$XID" 512 384 click 1
   sleep 0.25
-  if grep -q '^sound dialog_in' "$LOG"; then
-    opened=1
-    break
-  fi
+  grep -q '^sound dialog_in' "$LOG" && return 0
   kill -0 "$PID" 2>/dev/null || fail "options: the game ended early"
-done
-[ "$opened" = 1 ] || fail "options: the menu's Options button opened nothing"
+  return 1
+}
+poll "options: the menu's Options button opened nothing" options_opened
 sleep 1
 xdo mousemove --window "$XID" $((MUTE_X + 12)) $((MUTE_Y + 12)) click 1
 # The profile's music stands at 0.81: its knob's centre near x = 685.
@@ -85,7 +82,7 @@ x11_close_with_yes "$WMCLOSE"
 
 # 3. and 4.: screenshots by frames, the menu's buttons clicked by posted events.
 SHOT="$HOST_TMP/options.ppm"
-played reopened --seconds=60 --click=40:512:384 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
+played reopened --updates=3600 --click=40:512:384 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
   --click=130:412:464
 [ -s "$SHOT" ] || fail "reopened: no screenshot"
 green="$(count_pixels "$MUTE_X" "$MUTE_Y" $((MUTE_X + 24)) $((MUTE_Y + 24)) 'g > r + 40 && g > b + 40')"
@@ -95,7 +92,7 @@ knob() { count_pixels "$1" "$RAIL_Y" "$2" $((RAIL_Y + 1)) 'r > 170 && g > 140 &&
 [ "$(knob 670 700)" -eq 0 ] || fail "reopened: the music knob is still at its old place"
 
 SHOT="$HOST_TMP/scores.ppm"
-played scores --seconds=60 --click=40:512:444 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
+played scores --updates=3600 --click=40:512:444 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
   --click=130:412:464
 [ -s "$SHOT" ] || fail "scores: no screenshot"
 # The table's top-left corner is at (252, 194); its rows start 50 below it,

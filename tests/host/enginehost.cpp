@@ -22,7 +22,8 @@
 //   --cursor           in init, an image cursor of 16 x 16 (top half red, bottom half blue,
 //                      hot spot 3, 5)
 //   --ticks=N          quit after N updates
-//   --seconds=S        quit once S seconds have passed (measured by the updates)
+//   --seconds=S        quit after S seconds of updates at 60 a second (S x 60 updates): counted by
+//                      the host, so a busy machine stretches the run but never cuts it short
 //   --quit-key=K       quit on a key-down with engine key code K
 //   --close-key=K      on a key-down with code K, post a window-close request to the view
 //   --inject-close=N   post a window-close request after the Nth update
@@ -46,7 +47,7 @@
 //                      with a yellow button (20,20)-(120,70) that closes it; every event goes
 //                      to the window manager, which updates and draws the frame
 //   --sound=NAME       in init, play the sound NAME of the data folder once and listen for its end
-//   --quit-after-sound=S  quit S seconds after the end of that sound was heard
+//   --quit-after-sound=S  quit S x 60 updates after the update that heard the end of that sound
 //   --widgets          set the 1024 x 768 display mode and push a dialog of widgets built in code
 //                      (widgetdialog.h); events, updates and draws go to the window manager
 //   --particles=NAME   set the 1024 x 768 display mode and run the particle description NAME of the
@@ -87,7 +88,9 @@
 #undef DestroyAll
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -136,7 +139,8 @@ using Clock = std::chrono::steady_clock;
 
 struct TOptions {
     long ticks = -1;
-    double seconds = -1.0;
+    // The budget of --seconds in updates; -1 none.
+    long secondsUpdates = -1;
     long quitKey = -1;
     long closeKey = -1;
     long injectClose = -1;
@@ -188,8 +192,9 @@ std::unique_ptr<TLuaParticleSystem> gParticles;
 constexpr int kPanelX = 100;
 constexpr int kPanelY = 150;
 boost::shared_ptr<TSoundInstance> gSound;
-bool gSoundEnded = false;
-Clock::time_point gSoundEndedAt;
+// Set by the sound's notification; the update that saw it first.
+std::atomic<bool> gSoundEnded{false};
+long gSoundEndedUpdate = -1;
 
 using host_probes::Line;
 
@@ -203,7 +208,7 @@ void ParseOptions(int argc, char** argv) {
         if (Option(argv[i], "--ticks", &value))
             gOptions.ticks = std::atol(value);
         else if (Option(argv[i], "--seconds", &value))
-            gOptions.seconds = std::atof(value);
+            gOptions.secondsUpdates = std::lround(std::atof(value) * 60.0);
         else if (Option(argv[i], "--quit-key", &value))
             gOptions.quitKey = std::atol(value);
         else if (Option(argv[i], "--close-key", &value))
@@ -486,7 +491,6 @@ public:
         Line("sound event %d", kind);
         if (kind != 1) return;
         gSoundEnded = true;
-        gSoundEndedAt = Clock::now();
     }
 };
 TSoundLogger gSoundLogger;
@@ -620,9 +624,10 @@ void OnUpdate(float elapsed) {
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
     if (gUpdates == gOptions.ticks) Quit();
-    if (gOptions.seconds >= 0.0 && Seconds(now - gInitAt) >= gOptions.seconds) Quit();
-    if (gSoundEnded && gOptions.quitAfterSound >= 0.0 &&
-        Seconds(now - gSoundEndedAt) >= gOptions.quitAfterSound)
+    if (gOptions.secondsUpdates >= 0 && gUpdates >= gOptions.secondsUpdates) Quit();
+    if (gSoundEnded && gSoundEndedUpdate < 0) gSoundEndedUpdate = gUpdates;
+    if (gSoundEndedUpdate >= 0 && gOptions.quitAfterSound >= 0.0 &&
+        gUpdates - gSoundEndedUpdate >= std::lround(gOptions.quitAfterSound * 60.0))
         Quit();
 }
 

@@ -25,17 +25,43 @@ fail() {
   exit 1
 }
 
-# run_host NAME ARGS...: runs the host to the end, every frame logged; sets LOG, ERR and STATUS.
-run_host() {
+# Runs end by what the program counts (updates, steps, game time); wall time only
+# guards against a hang, and generously (KS50_RUN_LIMIT seconds), so that a slow
+# or busy machine is never taken for a wrong result.
+hang_guard_seconds() { echo "${KS50_RUN_LIMIT:-600}"; }
+
+# guarded_run NAME PROGRAM ARGS...: runs the program to the end, its output in
+# LOG and ERR; sets STATUS. Only the hang guard ends it early, and says so.
+guarded_run() {
   local name="$1"
   shift
   LOG="$HOST_TMP/$name.out"
   ERR="$HOST_TMP/$name.err"
   set +e
-  timeout "${KS50_RUN_LIMIT:-90}" "$HOST" --trace-frames "$@" >"$LOG" 2>"$ERR"
+  timeout "$(hang_guard_seconds)" "$@" >"$LOG" 2>"$ERR"
   STATUS=$?
   set -e
-  if [ "$STATUS" -eq 124 ]; then fail "$name: the host did not end within ${KS50_RUN_LIMIT:-90} s"; fi
+  if [ "$STATUS" -eq 124 ]; then
+    fail "hang guard: $name was still running after $(hang_guard_seconds) s of wall time"
+  fi
+}
+
+# poll WHAT COMMAND...: runs the command every 0.05 s until it succeeds; only the
+# hang guard ends the wait.
+poll() {
+  local what="$1" until=$((SECONDS + $(hang_guard_seconds)))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$until" ] || fail "hang guard: $what: not within $(hang_guard_seconds) s of wall time"
+    sleep 0.05
+  done
+}
+
+# run_host NAME ARGS...: runs the host to the end, every frame logged; sets LOG, ERR and STATUS.
+run_host() {
+  local name="$1"
+  shift
+  guarded_run "$name" "$HOST" --trace-frames "$@"
 }
 
 # Line number of the first line matching the pattern (awk regex), or 0.

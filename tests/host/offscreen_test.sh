@@ -380,12 +380,7 @@ check_metrics() {
   "$HELPER" "$port_file" "$requests" "$reply" &
   LISTENER_PID=$!
   trap 'kill "$LISTENER_PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
-  local tries=0
-  while [ ! -s "$port_file" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || fail "metrics: the listener did not start"
-    sleep 0.1
-  done
+  poll "metrics: the listener did not start" test -s "$port_file"
   local port
   port="$(cat "$port_file")"
   printf '<settings><gamename>HostCheck</gamename><publisher>Tests</publisher><postmetrics>1</postmetrics><site>127.0.0.1:%s</site><bwgamehandle>hostgame</bwgamehandle><portalname>hosttests</portalname></settings>\n' \

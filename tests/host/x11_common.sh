@@ -35,21 +35,29 @@ x11_start_host() {
   trap 'kill "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 }
 
-# wait_for PATTERN FROM WHAT: waits (up to 10 s) for a line matching the awk
-# pattern after line FROM.
+# wait_for PATTERN FROM WHAT: waits for a line matching the awk pattern after
+# line FROM (the hang guard aside, until the host ends).
 wait_for() {
-  local pattern="$1" from="$2" what="$3"
-  for _ in $(seq 1 200); do
-    if awk -v p="$pattern" -v from="$from" 'NR > from && $0 ~ p { found = 1 } END { exit found ? 0 : 1 }' "$LOG"; then
-      return 0
-    fi
-    kill -0 "$PID" 2>/dev/null || fail "$what: the host ended early"
-    sleep 0.05
-  done
-  fail "$what: no line matching /$pattern/ within 10 s"
+  poll "$3: no line matching /$1/" logged_after "$@"
 }
+logged_after() {
+  awk -v p="$1" -v from="$2" 'NR > from && $0 ~ p { found = 1 } END { exit found ? 0 : 1 }' "$LOG" && return 0
+  kill -0 "$PID" 2>/dev/null || fail "$3: the host ended early"
+  return 1
+}
+# x11_cursor PROBE REGEX WHAT: waits for the cursor the X server shows (as the
+# probe reads it) to match the regex; sets CURSOR.
+x11_cursor() {
+  CURSOR=""
+  poll "$3: the X server shows no cursor matching /$2/" cursor_matches "$1" "$2" "$3"
+}
+cursor_matches() {
+  CURSOR="$("$1")" || fail "$3: the probe failed"
+  [[ "$CURSOR" =~ $2 ]]
+}
+host_ended() { ! kill -0 "$PID" 2>/dev/null; }
 lines() { wc -l <"$LOG"; }
-xdo() { timeout 10 xdotool "$@" || fail "xdotool $* failed"; }
+xdo() { timeout "$(hang_guard_seconds)" xdotool "$@" || fail "xdotool $* failed (or the hang guard ended it)"; }
 
 # x11_window: waits for the host's window and checks it is a shown 1024x768
 # X window; sets XID.
@@ -76,21 +84,19 @@ x11_quit() {
 x11_close_with_yes() {
   "$1" "$XID" || fail "close: wmclose failed"
   # The dialog needs a few frames to open; clicking again where nothing is yet does no harm.
-  for _ in $(seq 1 40); do
-    kill -0 "$PID" 2>/dev/null || break
-    timeout 10 xdotool mousemove --window "$XID" 412 464 click 1 >/dev/null 2>&1 || true
-    sleep 0.25
-  done
+  poll "close: the really-exit window's Yes did not end the host" yes_clicked
   x11_wait_end close "the window manager's close and the really-exit window's Yes"
 }
+yes_clicked() {
+  kill -0 "$PID" 2>/dev/null || return 0
+  timeout "$(hang_guard_seconds)" xdotool mousemove --window "$XID" 412 464 click 1 >/dev/null 2>&1 || true
+  sleep 0.2
+  ! kill -0 "$PID" 2>/dev/null
+}
 
-# x11_wait_end WHAT CAUSE: the host ends within 10 s with status 0; sets STATUS.
+# x11_wait_end WHAT CAUSE: the host ends (the hang guard aside) with status 0; sets STATUS.
 x11_wait_end() {
-  for _ in $(seq 1 200); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$PID" 2>/dev/null && fail "$1: the host is still running 10 s after $2"
+  poll "$1: the host is still running after $2" host_ended
   set +e
   wait "$PID"
   STATUS=$?

@@ -38,14 +38,8 @@ wait_for '^event 12 1 0 0 0$' 0 "activation"
 if [ -n "$CURSORPROBE" ] && [ -x "$CURSORPROBE" ]; then
   grep -qx 'cursor set' "$LOG" || fail "cursor: the host did not set its cursor"
   xdo mousemove --window "$XID" 200 200
-  cursor=""
-  for _ in $(seq 1 100); do
-    cursor="$("$CURSORPROBE")" || fail "cursor: the probe failed"
-    [ "$cursor" = "16 16 3 5 ffff0000 ff0000ff" ] && break
-    sleep 0.05
-  done
-  [ "$cursor" = "16 16 3 5 ffff0000 ff0000ff" ] ||
-    fail "cursor: the X server shows \"$cursor\", expected the 16x16 red and blue image with hot spot 3,5"
+  # The 16x16 red and blue image with hot spot 3,5.
+  x11_cursor "$CURSORPROBE" '^16 16 3 5 ffff0000 ff0000ff$' "cursor"
 else
   echo "note: cursorprobe was not built (no XFIXES headers); the cursor step is left out"
 fi

@@ -24,7 +24,7 @@ cp -r "$assets/." "$KS50_RESOURCES/assets/"
 rm -rf "$out"
 mkdir -p "$out/shots"
 HOST="$gamecheck"
-export KS50_RUN_LIMIT="${KS50_RUN_LIMIT:-900}"
+export KS50_RUN_LIMIT="${KS50_RUN_LIMIT:-2400}"
 
 runs=()
 for script in "$here"/run_?.txt; do
