@@ -23,13 +23,7 @@ unset DISPLAY WAYLAND_DISPLAY
 run() {
   local name="$1"
   shift
-  LOG="$HOST_TMP/$name.out"
-  ERR="$HOST_TMP/$name.err"
-  set +e
-  timeout 60 "$GAME" "$@" >"$LOG" 2>"$ERR"
-  STATUS=$?
-  set -e
-  [ "$STATUS" -ne 124 ] || fail "hang guard: $name did not end within 60 s"
+  guarded_run "$name" "$GAME" "$@"
 }
 
 run help --help

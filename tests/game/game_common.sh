@@ -13,10 +13,10 @@ run_game() {
 # its display mode, as its user:logfile.txt (LOGFILE) shows; fails when the game ends first.
 game_started() {
   local pid="$1" log="$2" what="$3"
-  for _ in $(seq 1 600); do
+  started() {
     grep -q 'Full-screen mode' "$log" 2>/dev/null && return 0
     kill -0 "$pid" 2>/dev/null || fail "$what: the game ended before its display mode was set"
-    sleep 0.1
-  done
-  fail "hang guard: $what: the game did not start within 60 s"
+    return 1
+  }
+  poll "$what: the game's start" started
 }

@@ -31,13 +31,7 @@ ERR="$HOST_TMP/first.err"
 game_started "$FIRST" "$first_log" first
 cp "$first_log" "$HOST_TMP/first_log_before"
 
-LOG="$HOST_TMP/second.out"
-ERR="$HOST_TMP/second.err"
-set +e
-timeout 60 "$GAME" >"$LOG" 2>"$ERR"
-STATUS=$?
-set -e
-[ "$STATUS" -ne 124 ] || fail "hang guard: the second copy did not end within 60 s"
+guarded_run second "$GAME"
 expect_exit 3 second
 grep -q "is already running on the user folder $user\. This copy ends" "$ERR" ||
   fail "second: no message naming the running copy's folder"
