@@ -18,7 +18,7 @@ host_setup
 cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 
 # A first run makes the user folder.
-run_game first --seconds=60 --inject-close=30 --click=60:412:464
+run_game first --updates=3600 --inject-close=30 --click=60:412:464
 expect_exit 0 first
 user="$(dirname "$(ls "$HOME/.local/share/Application Support/"*/user/logfile.txt)")"
 
@@ -29,7 +29,7 @@ lever() { u32 18; printf 'sample_hall_lever\0'; u32 "$1"; }
 # No round items, the location "nowhere", then every count and value 0.
 { u32 0; u32 8; printf 'nowhere\0'; head -c 84 /dev/zero; } >"$user/gamestate_default.dat"
 
-run_game damaged --seconds=60 --lua=40:"print('lever ' .. GetLOState('sample_hall_lever'))" \
+run_game damaged --updates=3600 --lua=40:"print('lever ' .. GetLOState('sample_hall_lever'))" \
   --inject-close=50 --click=70:412:464
 expect_exit 0 damaged
 grep -q '^menu VER' "$LOG" || fail "damaged: the menu did not show"

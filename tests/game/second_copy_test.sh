@@ -45,7 +45,7 @@ kill -9 "$FIRST"
 wait "$FIRST" 2>/dev/null || true
 [ -e "$user/instance.lock" ] || fail "crash: the killed copy's lock file is gone; the next start would not meet one"
 # Ended by frames: the really-exit window's Yes after a close request.
-run_game after_crash --seconds=60 --inject-close=10 --click=30:412:464
+run_game after_crash --updates=3600 --inject-close=10 --click=30:412:464
 expect_exit 0 after_crash
 expect_last_line shutdown after_crash
 echo "ok: one copy per user folder"
