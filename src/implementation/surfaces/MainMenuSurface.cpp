@@ -232,7 +232,8 @@ void MainMenuSurface::Show(const DialogMakers::ContentPtr& content) {
 
 void MainMenuSurface::OnVisibilityChanged(SurfaceVisibility::Visibility visibility) {
     if (visibility != SurfaceVisibility::kAppearing) return;
-    ShowPlayerNotices(&GetActiveWindow()->GetContainer());
+    // Only a notice needs the window; a menu shown in a container of its own has nothing to tell.
+    if (PendingPlayerNotices() > 0) ShowPlayerNotices(&GetActiveWindow()->GetContainer());
     if (!IsGameComplete()) return;
     GameState& state = GameState::Instance();
     if (!state.IsBonusMenuPending()) return;
