@@ -262,10 +262,11 @@ case "$CHECK" in
     ;;
   dialog)
     rm -f "$SHOT"
-    # The dialog fades in over 800 ms of game time, at most 30 ms a frame.
-    # The hall comes in from the menu first.
-    run_game dialog --updates=3600 --dialog=60:501:301 --screenshot="$SHOT" --screenshot-draw=130 \
-      --inject-close=140 --click=160:412:464 cheat_sample_hall
+    # The dialog fades in over 800 ms of game time, at most 30 ms a frame. The hall comes in from
+    # the menu first; it stands still under the dialog, so the steps wait for its pictures and
+    # for its own clock to pass its fade-in (a busy machine runs many updates before the loader is done).
+    run_game dialog --updates=3600 --hold=1:loaded --hold=2:sample_hall@1500 --dialog=60:501:301 \
+      --screenshot="$SHOT" --screenshot-step=130 --inject-close=140 --click=160:412:464 cheat_sample_hall
     expect_exit 0 dialog
     in_order dialog '^dialog 262 234 763 535$' '^screenshot ' '^shutdown$'
     gold="200 170 90"
@@ -488,11 +489,13 @@ case "$CHECK" in
     [ "$(pixel 300 400)" = "30 40 70" ] || fail "cutscene: the chapter is not shown: $(pixel 300 400)"
     ;;
   guide)
-    # One run: page 1 drawn, then Next (centred at (924, 724)), the 200 ms fade and page 2.
+    # One run: page 1 drawn, then Next (centred at (924, 724)), the 200 ms fade and page 2. The steps
+    # wait for the pictures and the guide's own clock, not for a count of updates.
     base="${SHOT%.ppm}"
     rm -f "${base}_page1.ppm" "${base}_page2.ppm"
-    run_game guide --updates=3600 --shot=200:"${base}_page1.ppm" --click=210:924:724 \
-      --shot=300:"${base}_page2.ppm" --inject-close=320 --click=340:412:464 cheat_strategy_guide
+    run_game guide --updates=3600 --hold=1:loaded --hold=2:strategy_guide@1500 \
+      --step-shot=200:"${base}_page1.ppm" --click=210:924:724 --hold=211:loaded \
+      --step-shot=300:"${base}_page2.ppm" --inject-close=320 --click=340:412:464 cheat_strategy_guide
     expect_exit 0 guide
     for page in 1 2; do
       SHOT="${base}_page$page.ppm"

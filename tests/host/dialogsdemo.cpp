@@ -82,7 +82,8 @@ void LogMenuDialogPoints() {
         LogPoint("rule", rank.left + 100, rank.top + 30 + 300 + 2, 40, 40, 40);
     } else if (RulesContent* rules = dynamic_cast<RulesContent*>(gContent.get())) {
         const TPoint picture = CentreOf(RectOf(*rules, "rules_rg_imagearea"));
-        LogPoint("picture", picture.x, picture.y, 200, 120, 40);
+        // The first page's ground inside the magnifier's ring.
+        LogPoint("picture", picture.x, picture.y, 90, 110, 80);
     } else if (PremiumContent* bonus = dynamic_cast<PremiumContent*>(gContent.get())) {
         for (const char* lock : {"premium_content_pr_puzzlelock1", "premium_content_pr_boardlock10"}) {
             const TPoint at = CentreOf(RectOf(*bonus, lock));

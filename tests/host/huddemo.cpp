@@ -101,12 +101,12 @@ void ShowInventory() {
     const TVec2 amulet = bar.GetEntryPosition(entries[1]);
     const TVec2 seeds = bar.GetEntryPosition(entries[2]);
     PrintPoint("lantern", lantern);
-    // Above the badge, which covers the middle.
-    PrintPoint("amulet", amulet + TVec2(0, -19));
+    // The amulet's stone below the badge, which covers the middle.
+    PrintPoint("amulet", amulet + TVec2(0, 15));
     PrintPoint("badge", amulet + TVec2(14, 7));
     // The bag around the item's picture, which sits where the holder is.
     PrintPoint("bag", seeds + TVec2(0, -28));
-    PrintPoint("seeds", seeds + TVec2(0, 4));
+    PrintPoint("seeds", seeds + TVec2(4, 6));  // a seed on the pouch
 }
 
 // The collect list of the sample room in the scene mode; the cells of its
