@@ -342,8 +342,9 @@ case "$CHECK" in
     ;;
   sets)
     rm -f "$SHOT"
-    # The room may load slowly on a busy machine: the steps wait for it, and the shot for its slide.
-    run_game sets --updates=7200 --hold=25:sample_room \
+    # The room may load slowly on a busy machine: the steps wait for the loader and the room, and
+    # the shot for its slide.
+    run_game sets --updates=7200 --hold=1:loaded --hold=25:sample_room \
       "--lua=30:SetVSEnabled('room_pr_vase', 1, 0) ChangeXYPosition('room_pr_chest', 600, 200, 1)" \
       --screenshot="$SHOT" --screenshot-step=80 --inject-close=90 --click=110:412:464 cheat_sample_room
     expect_exit 0 sets
@@ -656,9 +657,10 @@ case "$CHECK" in
     # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),
     # "ready" and "go" count in; three objects in view are picked, then the time runs out. The
     # evaluation's Continue (382, 536) jumps to the bill and pays; the tally follows, clicks skip
-    # its lines, and its Close (512, 584) ends the chapter, which a second run reads back.
+    # its lines, and its Close (512, 584) ends the chapter, which a second run reads back. The shore
+    # may still be loading its pictures on a busy machine: the steps wait for the loader.
     rm -f "$SHOT"
-    run_game scrolling --updates=13800 --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
+    run_game scrolling --updates=13800 --hold=1:loaded --lua=50:"print('chapter before ' .. GetChapter())" --click=60:512:400 --hold=70:dialogue --click=90:512:477 \
       --hold=100:-dialogue --hold=110:scrolling --step-shot=111:"$HOST_TMP/run.ppm" --click=112:44:354 \
       --click=116:128:354 --click=120:212:354 --time-up=130 --hold=140:dialogue --click=150:382:536 \
       --step-shot=152:"$HOST_TMP/bill.ppm" --hold=160:-dialogue --hold=170:dialogue --click=175:512:384 \
