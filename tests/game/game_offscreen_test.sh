@@ -208,8 +208,10 @@ case "$CHECK" in
     ;;
   flow)
     rm -f "$SHOT"
+    # The room's pictures come on the loader's wall clock: step 26 waits for them, so the
+    # switch is over by step 150 however busy the machine is.
     run_game flow --updates=3600 --lua=20:"PrecacheAndSwitchTo('sample_room')" \
-      --lua=25:"print('visits ' .. tostring(sample_room_visits))" \
+      --lua=25:"print('visits ' .. tostring(sample_room_visits))" --hold=26:loaded \
       --lua=150:"print('visits ' .. tostring(sample_room_visits) .. ' in room ' .. tostring(InScene('sample_room')))" \
       --screenshot="$SHOT" --screenshot-draw=150 --inject-close=160 --click=180:412:464 cheat_sample_hall
     expect_exit 0 flow
