@@ -213,7 +213,7 @@ case "$CHECK" in
     run_game flow --updates=3600 --lua=20:"PrecacheAndSwitchTo('sample_room')" \
       --lua=25:"print('visits ' .. tostring(sample_room_visits))" --hold=26:loaded \
       --lua=150:"print('visits ' .. tostring(sample_room_visits) .. ' in room ' .. tostring(InScene('sample_room')))" \
-      --screenshot="$SHOT" --screenshot-draw=150 --inject-close=160 --click=180:412:464 cheat_sample_hall
+      --screenshot="$SHOT" --screenshot-step=151 --inject-close=160 --click=180:412:464 cheat_sample_hall
     expect_exit 0 flow
     in_order flow '^mainloop started$' '^visits nil$' '^visits 1 in room true$' '^screenshot ' '^shutdown$'
     # The room's top band, not the hall's.
