@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "core/assets/TLoader.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
@@ -43,6 +44,21 @@ std::atomic<uint64_t> gFixedSteps{0};
 
 // The platform clock of a fixed-step run, in microseconds.
 uint64_t FixedStepMicros() { return gFixedSteps.load() * 1000000u / 60u; }
+
+// A fixed-step run advances its clock only once the asset loader has done
+// what the updates so far asked of it: a load then takes the same number of
+// updates, none, on a quiet machine and on a busy one. The limit is wall time
+// and only guards against a loader that never empties.
+constexpr uint32_t kLoaderSettleLimitMs = 60000;
+
+void NextFixedStep() {
+    if (TLoader* loader = TLoader::GetInstance()) {
+        if (!loader->WaitUntilIdle(kLoaderSettleLimitMs)) {
+            LogLine("Fixed step: the asset loader was still busy after 60 s; the step goes on without it");
+        }
+    }
+    ++gFixedSteps;
+}
 
 // The host's record behind the facade, while both exist.
 TPlatformData* CurrentRecord() {
@@ -334,7 +350,7 @@ void TSdlApplication::StopFrameTimer() {
 
 void TSdlApplication::FrameTimerFired() {
     TBusyScope busy(mInFrameTick);
-    if (gFixedStep) ++gFixedSteps;
+    if (gFixedStep) NextFixedStep();
     const uint32_t now = TPlatformData::GetTimeMs();
     if (TPlatformData* record = CurrentRecord()) {
         if (record->IsQuitRequested()) {
@@ -395,7 +411,7 @@ void TSdlApplication::Iterate(double waitLimitMs) {
     if (mFrameTimerRunning && gFixedStep) {
         // A loop run from inside a tick still moves the clock, so its own deadline comes.
         if (mInFrameTick) {
-            ++gFixedSteps;
+            NextFixedStep();
         } else {
             FrameTimerFired();
         }

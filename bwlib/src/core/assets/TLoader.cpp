@@ -278,6 +278,33 @@ int TLoader::GetReleaseCount() {
     return static_cast<int>(mReleaseList.size());
 }
 
+bool TLoader::IsIdle() {
+    TMutexLocker lock(mQueueMutex);
+    if (!IsUsable() || IsLoaderThread()) return true;
+    if (mCurrent) return false;
+    return mPaused || (!mPriority && mQueue.empty());
+}
+
+bool TLoader::WaitUntilIdle(uint32_t limitMs) {
+    if (IsIdle()) return true;
+    TMutex* renderLock = gRenderLock.load();
+    const int held = ReleaseRenderLock(renderLock);
+    const auto start = std::chrono::steady_clock::now();
+    bool idle = false;
+    for (;;) {
+        const uint64_t seen = GetLoadCount();
+        if (IsIdle()) {
+            idle = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(limitMs)) break;
+        ServiceWhileWaiting();
+        WaitForLoad(seen);
+    }
+    if (renderLock) renderLock->Relock(held);
+    return idle;
+}
+
 int TLoader::ReleaseRenderLock(TMutex* mutex) { return mutex ? mutex->UnlockAll() : 0; }
 
 void TLoader::SetContextHooks(TCreateContextHook create, TReleaseContextHook release) {

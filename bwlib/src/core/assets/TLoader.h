@@ -61,6 +61,14 @@ public:
     bool IsUsable() const { return mThreadState.load() != kThreadGone; }
     int GetQueueLength();
     int GetReleaseCount();
+    // Nothing queued, nothing being loaded (a paused or unusable loader has
+    // nothing it will do).
+    bool IsIdle();
+    // Until IsIdle, giving up the render lock meanwhile; false when the limit
+    // (wall time, a guard against a loader that never empties) ran out first.
+    // Runs that step game time by the update wait here, so that a load takes
+    // the same number of updates however busy the machine is.
+    bool WaitUntilIdle(uint32_t limitMs);
 
     // Gives up every hold the calling thread has on the mutex and returns how
     // many there were, for taking it again that often afterwards.

@@ -205,6 +205,38 @@ TEST_F(TLoaderTest, AWaitingCallerGivesUpTheRenderLockCompletelyAndRetakesIt) {
     EXPECT_EQ(render.UnlockAll(), 2);
 }
 
+TEST_F(TLoaderTest, WaitingUntilIdleCoversTheQueueAndGivesUpTheRenderLock) {
+    EXPECT_TRUE(mWorld.Loader().IsIdle());
+    boost::shared_ptr<TTestAsset> blocker = OccupyLoader();
+    boost::shared_ptr<TTestAsset> queued = TTestAsset::Make("queued");
+    boost::shared_ptr<TTestAsset> upload = TTestAsset::Make("upload");
+    TMutex render;
+    std::atomic<bool> taken{false};
+    upload->mDuring = [&](TTestAsset&) {
+        if (!render.Lock(5000)) return;
+        taken = true;
+        render.Unlock();
+    };
+    queued->QueueLoad(false);
+    upload->QueueLoad(false);
+    // A loader that cannot get on: the guard ends the wait, nothing is lost.
+    EXPECT_FALSE(mWorld.Loader().IsIdle());
+    EXPECT_FALSE(mWorld.Loader().WaitUntilIdle(20));
+
+    TLoader::SetRenderLock(&render);
+    render.Lock();
+    std::thread opener([this] { mGate.Open(); });
+    EXPECT_TRUE(mWorld.Loader().WaitUntilIdle(60000));
+    opener.join();
+    TLoader::SetRenderLock(nullptr);
+
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(upload->GetLoadState(), TAsset::kLoaded);
+    EXPECT_EQ(LoadOrder::Get(), (std::vector<std::string>{"blocker", "queued", "upload"}));
+    EXPECT_TRUE(render.IsHeldByCurrentThread());
+    EXPECT_EQ(render.UnlockAll(), 1);
+}
+
 bool GfxNull() { return true; }
 
 TEST_F(TLoaderTest, ARendererThatDrawsNothingEndsTheWaitAtOnce) {
