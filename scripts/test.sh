@@ -6,7 +6,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 source scripts/build.sh
+build_start=$SECONDS
 ks50_build
+build_seconds=$((SECONDS - build_start))
 
 # Headless defaults: no display, no sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -24,7 +26,8 @@ for table in "$build"/tests/playthrough/out/frame-times-*.txt; do
 done
 # Last, so that a change that slows the tests shows at once: the run's wall time, the sum of
 # the tests' own times and the five slowest.
-echo "--- test times ---"
+echo "--- build and test times ---"
+echo "Set-up and build: ${build_seconds} sec"
 grep -m1 '^Total Test time' "$run_log" || true
 times="$build/Testing/test-times.txt"
 awk 'match($0, /Test +#[0-9]+: [^ ]+/) {
