@@ -40,7 +40,7 @@ void ShowPlayerNotices(SurfaceContainer* container) {
         text += notice.text;
     }
     DialogMakers& makers = GetDialogMakers();
-    const DialogMakers::ContentPtr content = makers.MakeInfoContent(Pending().front().caption, text, str());
+    const DialogMakers::ContentPtr content = makers.MakeTextualContent(Pending().front().caption, text);
     if (!content) return;
     Pending().clear();
     Shown() = content;

@@ -231,9 +231,12 @@ void MainMenuSurface::Show(const DialogMakers::ContentPtr& content) {
 }
 
 void MainMenuSurface::OnVisibilityChanged(SurfaceVisibility::Visibility visibility) {
+    // Told once the menu is there to be seen behind it: a dialog taking the
+    // layers mid-fade would leave the menu dark until it closed. Only a notice
+    // needs the window; a menu shown in a container of its own has nothing to tell.
+    if (visibility == SurfaceVisibility::kShown && PendingPlayerNotices() > 0)
+        ShowPlayerNotices(&GetActiveWindow()->GetContainer());
     if (visibility != SurfaceVisibility::kAppearing) return;
-    // Only a notice needs the window; a menu shown in a container of its own has nothing to tell.
-    if (PendingPlayerNotices() > 0) ShowPlayerNotices(&GetActiveWindow()->GetContainer());
     if (!IsGameComplete()) return;
     GameState& state = GameState::Instance();
     if (!state.IsBonusMenuPending()) return;

@@ -186,10 +186,17 @@ TEST_F(MainMenuTest, MessagesAboutSavedDataWaitForTheMenuAndShowTogetherOnce) {
     QueuePlayerNotice("Other", "The saved game lost its notebook.");
     ShowPlayerNotices(nullptr);
     EXPECT_EQ(PendingPlayerNotices(), 2u) << "no screen yet";
-    OpenMenu();
+    MainMenuSurface& menu = OpenMenu();
     EXPECT_EQ(PendingPlayerNotices(), 0u);
+    menu.OnVisibilityChanged(SurfaceVisibility::kShown);
     EXPECT_EQ(
         std::count(menus_test::Notes().begin(), menus_test::Notes().end(),
-                   "show info Saves / The players could not be read.\n\nThe saved game lost its notebook."),
+                   "show text Saves / The players could not be read.\n\nThe saved game lost its notebook."),
         1);
+    // Over a menu still fading in the dialog would leave it dark until closed.
+    QueuePlayerNotice("Saves", "The options could not be read.");
+    menu.OnVisibilityChanged(SurfaceVisibility::kAppearing);
+    EXPECT_EQ(PendingPlayerNotices(), 1u);
+    menu.OnVisibilityChanged(SurfaceVisibility::kShown);
+    EXPECT_EQ(PendingPlayerNotices(), 0u);
 }
