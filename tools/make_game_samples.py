@@ -527,7 +527,9 @@ def hud():
             ("inventoryrim.png", (500, 4), (200, 170, 90)),
             ("caseslot.png", (60, 60), (95, 85, 70)),
             ("hocontainer.png", (360, 75), (205, 195, 165)),
-            ("middletxt.png", (260, 64), (50, 50, 70)),
+            # One light panel in the middle for the search's list and, in
+            # the other modes, the message: its dark text suits both.
+            ("middletxt.png", (360, 75), (205, 195, 165)),
             ("scorebcg.png", (120, 28), (40, 120, 200)),
             ("timebcg.png", (90, 36), (200, 80, 40)),
             ("hintbgshade.png", (66, 74), (60, 160, 90)),
