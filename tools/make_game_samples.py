@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Remakes the game's sample pictures under data/assets/surfaces, the game
 cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
+the scripted dialogs' buttons and name field under data/assets/dialog,
 the dialog contents' under data/assets/dialog/specializations, the
 portraits under data/assets/images, the inventory icons under
 data/assets/icons/images and the jewel pictures under data/assets/icons/jewels.
@@ -299,8 +300,9 @@ def border():
 
 
 def dialogue():
-    # Dims what lies behind a dialog.
-    save("dialogue", "dialog_dim.png", Image.new("RGBA", (16, 16), (0, 0, 0, 160)))
+    # Dims what lies behind a dialog, dark enough that the dialog's own light
+    # words read over a busy or pale picture.
+    save("dialogue", "dialog_dim.png", Image.new("RGBA", (16, 16), (12, 14, 22, 230)))
 
 
 def buttons():
@@ -482,6 +484,25 @@ def profiles():
             os.path.join(DIALOG, name), optimize=True)
 
 
+# The scripted dialogs' buttons (normal, pressed, pointed at): a light face
+# under a dark label, framed so that it stands out on the dark panel.
+DIALOG_BUTTONS = {"button.png": ((232, 220, 190), (110, 80, 40)),
+                  "button_down.png": ((196, 180, 145), (110, 80, 40)),
+                  "button_over.png": ((250, 240, 210), (200, 150, 60))}
+
+
+def dialog_widgets():
+    """The scripted dialogs' button faces and the box behind a name field."""
+    os.makedirs(DIALOG, exist_ok=True)
+    for name, (face, edge) in DIALOG_BUTTONS.items():
+        image = flat(120, 40, face)
+        ImageDraw.Draw(image).rectangle([0, 0, 119, 39], outline=edge, width=2)
+        image.save(os.path.join(DIALOG, name), optimize=True)
+    field = flat(336, 44, (26, 32, 46))
+    ImageDraw.Draw(field).rectangle([0, 0, 335, 43], outline=(200, 190, 160), width=2)
+    field.save(os.path.join(DIALOG, "field.png"), optimize=True)
+
+
 def pause():
     """The pause table, its region and the four buttons' faces."""
     save("pause", "pause_table.png", shape(400, 320, lambda d: d.rounded_rectangle(
@@ -506,8 +527,10 @@ def hud():
             ("inventoryrim.png", (500, 4), (200, 170, 90)),
             ("caseslot.png", (60, 60), (95, 85, 70)),
             ("hocontainer.png", (360, 75), (205, 195, 165)),
-            ("middletxt.png", (260, 64), (50, 50, 70)),
-            ("scorebcg.png", (140, 36), (40, 120, 200)),
+            # One light panel in the middle for the search's list and, in
+            # the other modes, the message: its dark text suits both.
+            ("middletxt.png", (360, 75), (205, 195, 165)),
+            ("scorebcg.png", (120, 28), (40, 120, 200)),
             ("timebcg.png", (90, 36), (200, 80, 40)),
             ("hintbgshade.png", (66, 74), (60, 160, 90)),
             ("hintmask.png", (66, 8), (240, 240, 120)),
@@ -1412,6 +1435,7 @@ if __name__ == "__main__":
     menu()
     pause()
     profiles()
+    dialog_widgets()
     cutscene()
     chapter()
     talk()

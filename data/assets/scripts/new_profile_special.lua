@@ -1,11 +1,20 @@
 -- A new player: a name field, OK and Cancel. OK makes the player and starts
 -- a fresh game for them; an empty or taken name keeps the dialog open.
+
+-- A button's word: dark on the light button face.
+local function Label(label)
+  return Text{ name = "label", w = 120, h = 40, label = label, flags = kHAlignCenter + kVAlignCenter,
+               font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
+end
+
 MakeDialog{
   name = gDialogTable.name,
   Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
   Text{ name = "caption", x = 332, y = 284, w = 360, h = 36, label = "new_profile@ttl@title",
         font = { "default", 20, { 1, 1, 1, 1 } } },
-  TextEdit{ name = "name", x = 352, y = 340, w = 320, h = 32, font = { "default", 20, { 1, 1, 1, 1 } } },
+  Bitmap{ name = "field", image = "dialog/field", x = 344, y = 334 },
+  TextEdit{ name = "name", x = 352, y = 340, w = 320, h = 32, flags = kVAlignCenter,
+            font = { "default", 20, { 1, 1, 1, 1 } } },
   Button{ name = "ok", x = 352, y = 444, w = 120, h = 40, default = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function()
@@ -14,12 +23,14 @@ MakeDialog{
               CloseWindow(0)
             end
           end,
-          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@ok", flags = kHAlignCenter + kVAlignCenter } },
+          Label("dialog@btn@ok") },
   Button{ name = "cancel", x = 552, y = 444, w = 120, h = 40, cancel = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function()
             NewProfileDialogCancel()
             CloseWindow(0)
           end,
-          Text{ name = "label", w = 120, h = 40, label = "dialog@btn@cancel", flags = kHAlignCenter + kVAlignCenter } },
+          Label("dialog@btn@cancel") },
 }
+-- The name field takes the keyboard at once: a player types before clicking it.
+SetFocus("name")

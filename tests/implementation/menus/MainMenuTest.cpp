@@ -5,6 +5,8 @@
 #include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/menus/MenusTestKit.h"
 #include "implementation/surfaces/ButtonBuilder.h"
+#include "core/foundation/TEvent.h"
+#include "core/widgets/TTextEdit.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -79,9 +81,18 @@ TEST_F(MainMenuTest, PlayWithoutAProfileAsksForOneAndStartsOnceItExists) {
     ASSERT_TRUE(Top());
     EXPECT_EQ(Top()->GetName(), "new_profile_dialog");
     EXPECT_EQ(Flow().GetCurrentScreen(), "menu");
+    // The name field has the keyboard at once: a name typed before any click lands in it.
+    KS50::TTextEdit* field = KS50::TWindow::GetCast<KS50::TTextEdit>(Top()->FindChildWindow("name", -1));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(windowManager->GetFocus(), field);
+    for (const char c : std::string("Ada")) {
+        KS50::TEvent typed = KS50::MakeTEvent(KS50::kEventCharacter, c, TPoint(0, 0), 0);
+        windowManager->HandleEvent(&typed);
+    }
+    EXPECT_EQ(std::string(field->GetText().c_str()), "Ada");
     // What the dialog's OK runs.
     Settings* settings = Settings::Instance();
-    EXPECT_EQ(NewProfileDialogOK("Ada"), 0);
+    EXPECT_EQ(NewProfileDialogOK(field->GetText()), 0);
     NewProfileDialogOKStartGame();
     windowManager->DoPopModal("new_profile_dialog");
     EXPECT_EQ(Flow().GetCurrentScreen(), "cutscene1");

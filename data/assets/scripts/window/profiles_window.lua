@@ -3,7 +3,8 @@
 -- to make, delete and confirm. The window shows the rows of the players
 -- there are and fits the background and buttons below the last one.
 local function Face(label)
-  return Text{ name = "label", w = 100, h = 36, label = label, flags = kHAlignCenter + kVAlignCenter }
+  return Text{ name = "label", w = 120, h = 40, label = label, flags = kHAlignCenter + kVAlignCenter,
+               font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
 end
 
 local window = {
@@ -25,7 +26,7 @@ for row = 0, 9 do
   table.insert(window, Text{ name = "label_" .. row, x = 76, y = top, w = 280, h = 28,
                              font = { "default", 18, { 1, 1, 1, 1 } } })
 end
-table.insert(window, Button{ name = "button_new", x = 20, y = 480, w = 100, h = 36,
+table.insert(window, Button{ name = "button_new", x = 12, y = 480, w = 120, h = 40,
                              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
                              command = function()
                                if not ProfilesDialogNew() then
@@ -34,7 +35,7 @@ table.insert(window, Button{ name = "button_new", x = 20, y = 480, w = 100, h = 
                                end
                              end,
                              Face("profiles@btn@new") })
-table.insert(window, Button{ name = "button_delete", x = 150, y = 480, w = 100, h = 36,
+table.insert(window, Button{ name = "button_delete", x = 140, y = 480, w = 120, h = 40,
                              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
                              command = function()
                                ProfilesDialogDeleteRememberYesNo(1)
@@ -42,7 +43,7 @@ table.insert(window, Button{ name = "button_delete", x = 150, y = 480, w = 100, 
                                ProfilesDialogDeleteRememberYesNo(0)
                              end,
                              Face("profiles@btn@delete") })
-table.insert(window, Button{ name = "button_ok", x = 280, y = 480, w = 100, h = 36,
+table.insert(window, Button{ name = "button_ok", x = 268, y = 480, w = 120, h = 40,
                              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
                              command = function() StartFadeout() end,
                              Face("profiles@btn@ok") })

@@ -1,6 +1,13 @@
 -- Asked when the player leaves: the question slides down from above. Yes
 -- quits through the game's exit; No slides it back up and gives back the
 -- cursor it replaced.
+
+-- A button's word: dark on the light button face.
+local function Label(label)
+  return Text{ name = "label", w = 120, h = 40, label = label, flags = kHAlignCenter + kVAlignCenter,
+               font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
+end
+
 MakeDialog{
   name = gDialogTable.name,
   Window{
@@ -13,11 +20,11 @@ MakeDialog{
       Button{ name = "yes", x = 40, y = 180, w = 120, h = 40,
               graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
               command = function() ExitGame() end,
-              Text{ name = "label", w = 120, h = 40, label = "dialog@btn@yes", flags = kHAlignCenter + kVAlignCenter } },
+              Label("dialog@btn@yes") },
       Button{ name = "no", x = 240, y = 180, w = 120, h = 40,
               graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
               command = function() StartFadeout() RestoreCursor() end,
-              Text{ name = "label", w = 120, h = 40, label = "dialog@btn@no", flags = kHAlignCenter + kVAlignCenter } },
+              Label("dialog@btn@no") },
     },
   },
 }

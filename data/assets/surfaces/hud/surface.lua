@@ -6,7 +6,7 @@
 local sizes = {
     ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 500, 90 },
     ["inventoryrim.png"] = { 500, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
-    ["middletxt.png"] = { 260, 64 }, ["scorebcg.png"] = { 140, 36 }, ["gem.png"] = { 24, 24 },
+    ["middletxt.png"] = { 360, 75 }, ["scorebcg.png"] = { 120, 28 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
     ["hintbg.png"] = { 100, 40 }, ["coinslot.png"] = { 26, 26 }, ["goldcoin.png"] = { 26, 26 },
     ["statusbar.png"] = { 500, 36 }, ["tooltipdot.png"] = { 8, 8 },
@@ -29,9 +29,11 @@ end
 local pictures = {
     { "hud_pr_strip", "hud_strip.png", 0, 683 },
     { "hud_rg_advcontainer", "advcontainer.png", 300, 683 },
-    { "hud_pr_middletxt", "middletxt.png", 380, 688 },
-    { "hud_pr_scorebcg", "scorebcg.png", 180, 696 },
-    { "hud_pr_gem", "gem.png", 180, 738 },
+    -- The middle panel: under the search's list in a scene, under the message
+    -- in the other modes.
+    { "hud_pr_middletxt", "middletxt.png", 375, 688 },
+    { "hud_pr_scorebcg", "scorebcg.png", 180, 706 },
+    { "hud_pr_gem", "gem.png", 180, 740 },
     { "hud_pr_righttimebcg", "timebcg.png", 740, 696 },
     { "hud_pr_hintbgshade", "hintbgshade.png", 950, 688 },
     { "hud_ef_hintmask", "hintmask.png", 950, 754 },
@@ -65,9 +67,9 @@ local pictures = {
     { "hud_pr_skipmo", "skipmo.png", 690, 702 },
     { "hud_pr_statusbar", "statusbar.png", 262, 640 },
     { "hud_pr_tooltipdot", "tooltipdot.png", -20, -20 },
-    -- The collect list's grid (four columns, three rows) over its
-    -- background; "HoHud" brings both up.
-    { "hud_pr_hocontainerbcg", "hocontainer.png", 375, 688 },
+    -- The collect list's grid (four columns, three rows) over the middle
+    -- panel; "HoHud" brings it up. The panel itself stays: clearing the list
+    -- from the HUD leaves the grid where it was.
     { "hud_rg_hocontainer", "hocontainer.png", 375, 688 },
 }
 
@@ -108,24 +110,28 @@ end
 local in_bar = {}
 for _, name in ipairs(bar_names) do in_bar[name] = true end
 
--- Texts: name, text (a key of the string table), left, top, width, height.
+-- Texts: name, text (a key of the string table), left, top, width, height
+-- and, for the message on the light middle panel, a dark colour.
+local ink = { 0.2, 0.13, 0.06, 1 }
 local texts = {
-    { "txt_hud_info_title", "", 380, 690, 260, 20 },
-    { "txt_hud_info", "", 380, 712, 260, 40 },
-    { "txt_hud_score_heading", "hud@hdr@score", 180, 698, 140, 14 },
-    { "txt_hud_score", "", 180, 712, 140, 20 },
-    { "txt_hud_jewels", "", 208, 740, 40, 20 },
-    { "txt_hud_jewels_heading", "hud@hdr@jewels", 250, 740, 50, 20 },
-    { "txt_hud_jbshards_heading", "hud@hdr@shards", 318, 700, 60, 20 },
-    { "txt_hud_jbshards", "", 318, 720, 60, 20 },
-    { "txt_hud_spcounter_heading", "hud@hdr@found", 318, 700, 60, 20 },
-    { "txt_hud_spcounter", "", 318, 720, 60, 20 },
+    { "txt_hud_info_title", "", 385, 690, 340, 20, ink },
+    { "txt_hud_info", "", 385, 712, 340, 44, ink },
+    -- The score's column (180-300) and the counters' (304-372) stay clear of
+    -- each other and of the list from 375 on; a heading box is a whole line high.
+    { "txt_hud_score_heading", "hud@hdr@score", 180, 688, 120, 18 },
+    { "txt_hud_score", "", 180, 710, 120, 20 },
+    { "txt_hud_jewels", "", 206, 742, 40, 20 },
+    { "txt_hud_jewels_heading", "hud@hdr@jewels", 248, 742, 52, 20 },
+    { "txt_hud_jbshards_heading", "hud@hdr@shards", 304, 700, 68, 20 },
+    { "txt_hud_jbshards", "", 304, 720, 68, 20 },
+    { "txt_hud_spcounter_heading", "hud@hdr@found", 304, 700, 68, 20 },
+    { "txt_hud_spcounter", "", 304, 720, 68, 20 },
     { "txt_hud_timer_heading", "hud@hdr@time", 740, 740, 80, 20 },
     { "txt_hud_timer", "", 740, 698, 80, 26 },
     { "txt_hud_hints_heading", "hud@hdr@hints", 950, 740, 64, 16 },
     { "txt_hud_hints", "", 950, 722, 64, 18 },
-    { "txt_hud_specials_title", "hud@hdr@specials", 318, 700, 60, 20 },
-    { "txt_hud_specials", "", 318, 720, 60, 20 },
+    { "txt_hud_specials_title", "hud@hdr@specials", 304, 700, 68, 20 },
+    { "txt_hud_specials", "", 304, 720, 68, 20 },
     { "txt_hud_inventory", "", 380, 752, 260, 14 },
     { "txt_hud_statusbar", "", 272, 644, 480, 28 },
     { "txt_BadClickText", "", 412, 300, 200, 60 },
@@ -152,7 +158,8 @@ for _, p in ipairs(pictures) do
 end
 local textItems = {}
 for _, t in ipairs(texts) do
-    textItems[#textItems + 1] = { name = t[1], text = { text = t[2], x = t[3], y = t[4], width = t[5], height = t[6] } }
+    textItems[#textItems + 1] = { name = t[1], text = { text = t[2], x = t[3], y = t[4], width = t[5], height = t[6],
+                                                        color = t[7] } }
     if t[1] ~= "txt_hud_statusbar" and t[1] ~= "txt_BadClickText" then names[#names + 1] = t[1] end
 end
 
@@ -215,7 +222,7 @@ return {
             { time = 300, x = 0, y = -180, name = "visible", action_pause = { "AdvHud" } },
             { time = 600, x = 0, y = 0, name = "hidden" },
         }),
-        animation("HoHud", { "hud_pr_hocontainerbcg", "hud_rg_hocontainer" }, "position", 600, {
+        animation("HoHud", { "hud_rg_hocontainer" }, "position", 600, {
             { time = 0, x = 0, y = 80 },
             { time = 300, x = 0, y = 0, name = "visible", action_pause = { "HoHud" } },
             { time = 600, x = 0, y = 80, name = "hidden" },

@@ -11,7 +11,7 @@ return {
         },
     },
     {
-        -- Once the bar has closed, the next item keeps it open a little longer.
+        -- Once the bar has closed, where to point to open it again.
         Publisher = 1,
         TextualValue = "guide@status@inventory",
         StartTrigger = { { { Type = 9, Name = "InventoryClosed" }, { Type = 13, Duration = 3000 } } },

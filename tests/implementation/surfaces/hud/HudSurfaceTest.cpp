@@ -18,6 +18,7 @@
 #include "implementation/dialogs/InfoContent.h"
 #include "implementation/dialogs/ScrollingPuzzleExitContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/hud/HoContainer.h"
 #include "implementation/surfaces/hud/HudTestKit.h"
 
 using namespace lantern_works;
@@ -244,6 +245,58 @@ TEST_F(HudTest, ModesShowAndHideTheirParts) {
             CloseGame();
         }
     }
+}
+
+namespace {
+
+// The set drawn last over the point among the HUD's shown pictures, where
+// their animations have put them.
+std::string TopPictureAt(HudSurface& hud, const KS50::TPoint& at) {
+    std::string top;
+    VisualItemManager& manager = *hud.GetVisualItemManager();
+    for (const VisualItem* item : manager.GetDrawList()) {
+        const VisualItemSet* set = manager.FindSetOfItem(item);
+        if (!set || !set->IsEnabled()) continue;
+        const KS50::TVec2 offset = set->GetPositionAnimationOffset();
+        const KS50::TRect rect = item->GetBoundingRect();
+        const KS50::TPoint p(at.x - int32_t(offset.x), at.y - int32_t(offset.y));
+        if (!rect.IsEmpty() && p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom)
+            top = set->GetName().c_str();
+    }
+    return top;
+}
+
+}  // namespace
+
+// A search's collect list is left in its shown pose when the area clears the
+// slot; the map's message must still stand on the middle panel, as on a map
+// that no search came before.
+TEST_F(HudTest, TheMapsMessageKeepsItsPanelAfterACollectList) {
+    HudSurface& hud = OpenHud();
+    hud.ShowHud();
+    Run(1200);
+    const KS50::TPoint message = CentreOf("txt_hud_info");
+    hud.SetHudMode(HudRules::kMapMode);
+    hud.ApplyHudMode();
+    Run(1200);
+    EXPECT_EQ(TopPictureAt(hud, message), "hud_pr_middletxt");
+
+    hud.SetHudMode(HudRules::kSceneMode);
+    hud.ApplyHudMode();
+    const boost::shared_ptr<HoContainer> list = hud.CreateHoContainer();
+    hud.SetActiveControl(list);
+    Run(1200);
+    EXPECT_EQ(SequencerOf("HoHud")->GetProgress(), 0.5f);
+    // The search's grid lies over the panel.
+    const KS50::TRect grid = Set("hud_rg_hocontainer").GetBoundingRect();
+    const KS50::TRect panel = Set("hud_pr_middletxt").GetBoundingRect();
+    EXPECT_TRUE(panel.left <= grid.left && panel.top <= grid.top && panel.right >= grid.right &&
+                panel.bottom >= grid.bottom);
+    hud.SetActiveControl(boost::shared_ptr<HoContainer>());
+    hud.SetHudMode(HudRules::kMapMode);
+    hud.ApplyHudMode();
+    Run(1200);
+    EXPECT_EQ(TopPictureAt(hud, message), "hud_pr_middletxt");
 }
 
 TEST_F(HudTest, ActivatedItemsChooseTheMode) {
