@@ -120,6 +120,7 @@ bool TRenderer::BeginDraw() {
     s.mutex.Lock(-1);
     s.inDraw = mImpl->BeginFrame();
     if (!s.inDraw) s.mutex.Unlock();
+    if (s.inDraw) ++s.framesBegun;
     return s.inDraw;
 }
 

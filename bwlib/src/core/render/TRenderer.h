@@ -49,6 +49,8 @@ struct TRendererState {
     bool in3d = false;
     bool inDraw = false;
     bool inRenderTarget = false;
+    // Frames begun (BeginDraw) since the renderer was made.
+    uint64_t framesBegun = 0;
 
     bool fpsLine = true;
 
@@ -168,6 +170,9 @@ public:
     bool ToggleDebugInfo();
     bool IsDebugInfoOn() const;
     const TFrameStatistics& GetFrameStatistics() const { return mState->statistics; }
+    // Frames begun so far: draws recorded under an earlier count belong to a
+    // frame the device has been given in full.
+    uint64_t GetFramesBegun() const { return mState->framesBegun; }
 
     // Takes only a texture of the screen's size; empty clears it.
     void SetScreenCaptureTexture(const boost::shared_ptr<TTexture>& texture);

@@ -73,7 +73,10 @@ protected:
         *pageCount = glyphs ? glyphs->GetPageCount() : 0;
         ReleaseMiniVecDraw();
         TBwMiniVecDraw::SetGlyphPagesAllowed(before);
+        return ReadScreen();
+    }
 
+    std::vector<uint32_t> ReadScreen() {
         BindScreen();
         std::vector<uint8_t> rgba(static_cast<size_t>(gl_test::kWidth) * gl_test::kHeight * 4);
         glReadPixels(0, 0, gl_test::kWidth, gl_test::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -227,4 +230,44 @@ TEST_F(TextPaths, NewGlyphsAfterAPageWasDrawnFromGoIntoAFreshTexture) {
     EXPECT_EQ(made, replayed);
     EXPECT_NE(replayed, grown);
     EXPECT_EQ(uploads, 2);
+}
+
+TEST_F(TextPaths, APageTakesBackATextureItGaveUpOnlyInALaterFrame) {
+    TTextGraphic abc("abc", 300, 60, 0, "", 20, tp::kColor), xyz("xyz", 300, 60, 0, "", 20, tp::kColor),
+        pqr("pqr", 300, 60, 0, "", 20, tp::kColor), klm("klm", 300, 60, 0, "", 20, tp::kColor);
+    const auto drawKlm = [&] { klm.Draw(TVec2(10, 220), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>()); };
+    int pageCount = 0;
+    const std::vector<uint32_t> lines = Draw(false, &pageCount, drawKlm);
+
+    const bool before = TBwMiniVecDraw::SetGlyphPagesAllowed(true);
+    // Each text brings new glyphs after the page was drawn from.
+    boost::shared_ptr<TTexture> textures[4];
+    const auto frame = [&](std::initializer_list<TTextGraphic*> texts, boost::shared_ptr<TTexture>* seen) {
+        ASSERT_TRUE(mRenderer->BeginDraw());
+        {
+            T2dScope scope;
+            ASSERT_TRUE(T2dScope::Begin(scope));
+            TBwMiniVecDraw* drawer = TBwMiniVecDraw::GetInstance();
+            drawer->Begin(0, 0, boost::shared_ptr<TTexture>());
+            for (TTextGraphic* text : texts) {
+                text->Draw(TVec2(10, 220), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+                *seen++ = drawer->GetGlyphPages()->GetPageTexture(0);
+            }
+        }
+        mRenderer->EndDraw(false);
+    };
+    frame({&abc, &xyz, &pqr}, textures);
+    ClearScreen(1, 1, 1, 1);
+    frame({&klm}, textures + 3);
+    const std::vector<uint32_t> glyphs = ReadScreen();
+    ReleaseMiniVecDraw();
+    TBwMiniVecDraw::SetGlyphPagesAllowed(before);
+
+    // Within a frame every new upload needs a texture of its own; the next
+    // frame takes the oldest one given up, and draws what the lines draw.
+    EXPECT_NE(textures[1], textures[0]);
+    EXPECT_NE(textures[2], textures[0]);
+    EXPECT_NE(textures[2], textures[1]);
+    EXPECT_EQ(textures[3], textures[0]);
+    ExpectSame(lines, glyphs);
 }
