@@ -24,11 +24,17 @@ using game_test::FatalMessageOf;
 using KS50::TPoint;
 using KS50::TVec2;
 
-// A set of one 20 x 20 picture at the point, in place of any set of the name.
+// A set of one 20 x 20 picture at the point. A set of the name already there
+// is refilled in place: the scene's logical items hold it.
 void AddPicture(VisualItemSurface& surface, const char* name, const TVec2& at) {
     VisualItemManager& items = *surface.GetVisualItemManager();
-    if (VisualItemSet* old = items.GetSet(name, true)) items.DeleteSet(old);
-    VisualItemSet* set = new VisualItemSet(name);
+    VisualItemSet* set = items.GetSet(name, true);
+    if (set) {
+        items.RemoveSet(set);
+        set->DeleteItems();
+    } else {
+        set = new VisualItemSet(name);
+    }
     VisualItem* item = new VisualItem();
     item->image.reset(new Image(boost::make_shared<StubTexture>(20, 20)));
     item->image->sourceRect = KS50::TRect(0, 0, 20, 20);
