@@ -1086,6 +1086,15 @@ lantern_works::SurfaceVisibility::Visibility DialogueVisibility() {
     return dialogue ? dialogue->GetVisibility() : lantern_works::SurfaceVisibility::kHidden;
 }
 
+// "dialogue shown" each time the dialogue layer has come in in full: a check
+// driving real input waits for it rather than for a time.
+void ReportDialogueShown() {
+    static bool shown = false;
+    const bool now = DialogueVisibility() == lantern_works::SurfaceVisibility::kShown;
+    if (now && !shown) Line("dialogue shown");
+    shown = now;
+}
+
 // Whether the Lua expression is true in the window script.
 bool LuaHolds(const std::string& expression) {
     KS50::TScript* script = lantern_works::GetGameScript();
@@ -1644,8 +1653,8 @@ bool Held() {
         } else if (hold.second == "tally") {
             if (!TallyFinished()) return true;
         } else if (hold.second == "loaded") {
-            // The loader works on the wall clock: at a fixed step a busy machine runs many
-            // updates before the pictures are there.
+            // The loader works on the wall clock: without a fixed step a busy machine runs
+            // many updates before the pictures are there.
             KS50::TLoader* loader = KS50::TLoader::GetInstance();
             if (loader && loader->IsUsable() && loader->GetQueueLength() > 0) return true;
         } else if (gLastScreen != hold.second) {
@@ -1723,6 +1732,7 @@ void CheckUpdate(float elapsed) {
     if (stepped) RunLateSteps();
     gSetReports.Follow(lantern_works::GetGameWindow());
     gScreenReports.Report();
+    ReportDialogueShown();
     ReportCounting();
     ReplayUpdate(updateMs);
     if (gOptions.updates >= 0 && gUpdates >= gOptions.updates && !gTimeUp) {

@@ -50,7 +50,8 @@ played profile --updates=1200 "--lua=1:NewProfileDialogCancel()" --focus-gain=3 
 ls "$HOME/.local/share/Application Support/"*/user/score.dat >/dev/null 2>&1 || fail "profile: no score was logged"
 
 # 2. Real input. The game reports the sounds it asks for (--hud): the
-# options have opened once "dialog_in" was asked for.
+# options have opened once "dialog_in" was asked for, and take input once the
+# dialogue layer is shown.
 LOG="$HOST_TMP/options.out"
 ERR="$HOST_TMP/options.err"
 "$HOST" --hud --updates=4800 >"$LOG" 2>"$ERR" &
@@ -66,7 +67,8 @@ options_opened() {
   return 1
 }
 poll "options: the menu's Options button opened nothing" options_opened
-sleep 1
+# It takes input once it has come in in full, however slowly the game runs.
+wait_for '^dialogue shown' 0 "options: the dialog's fade"
 xdo mousemove --window "$XID" $((MUTE_X + 12)) $((MUTE_Y + 12)) click 1
 # The profile's music stands at 0.81: its knob's centre near x = 685.
 xdo mousemove --window "$XID" 685 "$RAIL_Y"
