@@ -87,8 +87,14 @@ void GameWindow::Init(KS50::TWindowStyle* style) {
     // the flow goes straight to its screen (the menu is where it is).
     const str startScreen = GameState::Instance().GetStartScreen();
     if (startScreen.length() != 0) {
-        if (sequence && startScreen != scene_names::kMenu)
+        if (sequence && startScreen != scene_names::kMenu) {
+            // Whether the menu's pictures were in yet is a race with the
+            // loader: the menu never fades in and out before the start screen.
+            const BasicSurface::Ptr menu = container.GetSurfaceByType(ContainerSurfaceType::kScene, true);
+            if (menu && menu->GetVisibility() != SurfaceVisibility::kHidden)
+                menu->SetVisibility(SurfaceVisibility::kHidden);
             sequence->SwitchToScreen(startScreen, nullptr, true, str());
+        }
         GameState::Instance().SetCheatMode(true);
     }
     Subscribe(GetCloseAnimatedWindowsEvent(),

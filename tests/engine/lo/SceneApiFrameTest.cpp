@@ -115,6 +115,9 @@ TEST_F(SceneApiFrameTest, TheStartupOptionsScreenBecomesCurrent) {
     OpenGame();
     EXPECT_EQ(Flow().GetCurrentScreen(), "sample_room");
     EXPECT_EQ(Container().GetPendingExchanges().count(ContainerSurfaceType::kScene), 1u);
+    // Its pictures in or not, the menu does not fade in and out first.
+    EXPECT_EQ(Container().GetSurfaceByType(ContainerSurfaceType::kScene)->GetVisibility(),
+              SurfaceVisibility::kHidden);
     EXPECT_TRUE(GameState::Instance().IsCheatMode());
     EXPECT_TRUE(ShowsScreen("sample_room"));
 }
