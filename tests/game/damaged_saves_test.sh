@@ -14,8 +14,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 
 . "$HERE/../host/host_common.sh"
 . "$HERE/game_common.sh"
-host_setup
-cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+game_setup "$DATA"
 
 # A first run makes the user folder.
 run_game first --updates=3600 --inject-close=30 --click=60:412:464

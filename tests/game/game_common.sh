@@ -1,5 +1,11 @@
 # Shared by the game's check scripts. Source tests/host/host_common.sh first.
 
+# game_setup DATA: a throw-away home and resources folder holding a copy of the data folder.
+game_setup() {
+  host_setup
+  cp -r "$1/." "$KS50_RESOURCES/assets/"
+}
+
 # run_game NAME ARGS...: runs the check program to the end, with GAME_ARGS first;
 # sets LOG, ERR and STATUS.
 GAME_ARGS=()

@@ -127,8 +127,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 
 . "$HERE/../host/host_common.sh"
 . "$HERE/game_common.sh"
-host_setup
-cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+game_setup "$DATA"
 # None of these checks is about the 60 Hz timer: frames follow each other at once (the host's
 # clock moves 1/60 s an update), so a run is bound by the processor, not by the clock, and its
 # budget (--updates) is game time.

@@ -18,9 +18,9 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 
 . "$HERE/../host/host_common.sh"
 . "$HERE/../host/x11_common.sh"
+. "$HERE/game_common.sh"
 x11_enter "$@"
-host_setup
-cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+game_setup "$DATA"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 

@@ -15,9 +15,9 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 
 . "$HERE/../host/host_common.sh"
 . "$HERE/../host/x11_common.sh"
+. "$HERE/game_common.sh"
 x11_enter "$@"
-host_setup
-cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+game_setup "$DATA"
 
 # SDL unloads the GL driver at the end, so what the driver keeps would look
 # like leaks of unknown modules: the game's own leaks are checked through

@@ -28,8 +28,7 @@ if [ -z "$WMCLOSE" ] || [ ! -x "$WMCLOSE" ]; then
   exit 77
 fi
 x11_enter "$@"
-host_setup
-cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+game_setup "$DATA"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 x11_env
 
@@ -70,6 +69,9 @@ poll "options: the menu's Options button opened nothing" options_opened
 # It takes input once it has come in in full, however slowly the game runs.
 wait_for '^dialogue shown' 0 "options: the dialog's fade"
 xdo mousemove --window "$XID" $((MUTE_X + 12)) $((MUTE_Y + 12)) click 1
+# The short sleeps below only space the input, so that each event comes in a
+# frame of its own; nothing here ends the check on the clock: step 3 reads the
+# result back from the saved preferences.
 # The profile's music stands at 0.81: its knob's centre near x = 685.
 xdo mousemove --window "$XID" 685 "$RAIL_Y"
 sleep 0.2

@@ -16,8 +16,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 
 . "$HERE/../host/host_common.sh"
 . "$HERE/game_common.sh"
-host_setup
-cp -r "$DATA/." "$KS50_RESOURCES/assets/"
+game_setup "$DATA"
 # An alert must not wait for a click on a desktop the check happens to run on.
 unset DISPLAY WAYLAND_DISPLAY
 
