@@ -278,7 +278,7 @@ bool TBwMiniVecDraw::DrawGlyph(const TRange& range) {
     // Spans already queued are drawn first, as they came first.
     if (mVertexCount > 0) Submit();
     const TColor32 colors[4] = {mTints[0][15], mTints[1][15], mTints[2][15], mTints[3][15]};
-    return mGlyphs->Draw(range.first, &mSpans[range.first], range.count, mOriginX + mGlyphX,
+    return mGlyphs->Draw(mSpans.data(), range.first, range.count, mOriginX + mGlyphX,
                          mOriginY + mGlyphY, colors);
 }
 

@@ -52,9 +52,15 @@ size_t TGlyphPages::GetPageBytes() const {
     return bytes;
 }
 
-bool TGlyphPages::Draw(uint32_t id, const TSpan* spans, uint32_t count, int x, int y,
+bool TGlyphPages::Draw(const TSpan* all, uint32_t id, uint32_t count, int x, int y,
                        const TColor32 tintColors[kTints]) {
-    const TShape* shape = Place(id, spans, count);
+    if (const TRenderer* renderer = TRenderer::PeekInstance()) {
+        if (renderer->GetFramesBegun() != mFrame) {
+            mFrame = renderer->GetFramesBegun();
+            PlaceLateShapes(all);
+        }
+    }
+    const TShape* shape = Place(id, all + id, count);
     if (!shape) return false;
     if (shape->page < 0) return true;
     TPage& page = mPages[shape->page];
@@ -71,6 +77,7 @@ bool TGlyphPages::Draw(uint32_t id, const TSpan* spans, uint32_t count, int x, i
 
 const TGlyphPages::TShape* TGlyphPages::Place(uint32_t id, const TSpan* spans, uint32_t count) {
     if (id < mShapeOf.size() && mShapeOf[id] >= 0) return &mShapes[mShapeOf[id]];
+    if (id < mShapeOf.size() && mShapeOf[id] == kLate) return nullptr;
 
     // The box of each tint's spans; each tint is a layer of its own, drawn in
     // tint order as the spans were.
@@ -107,18 +114,35 @@ const TGlyphPages::TShape* TGlyphPages::Place(uint32_t id, const TSpan* spans, u
         shape.page = -1;
         return Remember(id, shape);
     }
+    const auto late = [&] {
+        if (id >= mShapeOf.size()) mShapeOf.resize(id + 1, -1);
+        mShapeOf[id] = kLate;
+        mLate.push_back(TLate{id, count});
+        return nullptr;
+    };
     int pageIndex = -1, blockX = 0, blockY = 0;
+    bool roomOnADrawnPage = false;
     for (size_t i = 0; i < mPages.size() && pageIndex < 0; ++i) {
-        if (Allocate(mPages[i], blockWidth, blockHeight, blockX, blockY)) pageIndex = static_cast<int>(i);
+        if (DrawnThisFrame(mPages[i])) {
+            roomOnADrawnPage =
+                roomOnADrawnPage || Allocate(mPages[i], blockWidth, blockHeight, blockX, blockY, false);
+        } else if (Allocate(mPages[i], blockWidth, blockHeight, blockX, blockY)) {
+            pageIndex = static_cast<int>(i);
+        }
     }
+    if (pageIndex < 0 && roomOnADrawnPage) return late();
     if (pageIndex < 0) {
         const size_t pageBytes = static_cast<size_t>(kPageSide) * kPageSide * 4;
         if (mPages.empty() || GetPageBytes() + pageBytes <= mBudget) pageIndex = MakePage();
         if (pageIndex < 0 && !mPages.empty()) {
-            // The least recently drawn page starts afresh.
-            pageIndex = 0;
-            for (size_t i = 1; i < mPages.size(); ++i)
-                if (mPages[i].lastUse < mPages[pageIndex].lastUse) pageIndex = static_cast<int>(i);
+            // The least recently drawn page starts afresh; one drawn from in
+            // this frame only in the next.
+            for (size_t i = 0; i < mPages.size(); ++i) {
+                if (DrawnThisFrame(mPages[i])) continue;
+                if (pageIndex < 0 || mPages[i].lastUse < mPages[pageIndex].lastUse)
+                    pageIndex = static_cast<int>(i);
+            }
+            if (pageIndex < 0) return late();
             Empty(pageIndex);
         }
         if (pageIndex < 0 || !Allocate(mPages[pageIndex], blockWidth, blockHeight, blockX, blockY))
@@ -166,7 +190,7 @@ const TGlyphPages::TShape* TGlyphPages::Remember(uint32_t id, const TShape& shap
     return &mShapes[slot];
 }
 
-bool TGlyphPages::Allocate(TPage& page, int width, int height, int& x, int& y) {
+bool TGlyphPages::Allocate(TPage& page, int width, int height, int& x, int& y, bool take) {
     // One free texel after each block keeps neighbours apart.
     const int w = width + 1;
     const int h = (height + kShelfStep) / kShelfStep * kShelfStep;
@@ -174,16 +198,33 @@ bool TGlyphPages::Allocate(TPage& page, int width, int height, int& x, int& y) {
         if (shelf.height == h && shelf.x + w <= kPageSide) {
             x = shelf.x;
             y = shelf.top;
-            shelf.x += w;
+            if (take) shelf.x += w;
             return true;
         }
     }
     if (page.used + h > kPageSide || w > kPageSide) return false;
+    if (!take) return true;
     page.shelves.push_back(TShelf{page.used, h, w});
     x = 0;
     y = page.used;
     page.used += h;
     return true;
+}
+
+bool TGlyphPages::DrawnThisFrame(const TPage& page) const {
+    const TRenderer* renderer = TRenderer::PeekInstance();
+    return page.drawn && renderer && page.drawnFrame == renderer->GetFramesBegun();
+}
+
+void TGlyphPages::PlaceLateShapes(const TSpan* all) {
+    if (mLate.empty()) return;
+    std::vector<TLate> late;
+    late.swap(mLate);
+    for (const TLate& shape : late) {
+        if (mShapeOf[shape.id] != kLate) continue;
+        mShapeOf[shape.id] = -1;
+        Place(shape.id, all + shape.id, shape.count);
+    }
 }
 
 int TGlyphPages::MakePage() {
@@ -218,6 +259,7 @@ void TGlyphPages::Empty(int index) {
 void TGlyphPages::Forget() {
     Submit();
     for (size_t i = 0; i < mPages.size(); ++i) Empty(static_cast<int>(i));
+    mLate.clear();
     mShapeOf.clear();
     mShapes.clear();
     mFreeShapes.clear();
@@ -309,6 +351,7 @@ void TGlyphPages::Submit() {
     TPage& page = mPages[mQueuedPage];
     if (page.dirty) Upload(page);
     page.drawn = true;
+    page.drawnFrame = renderer->GetFramesBegun();
     if (!mApplied) {
         mSavedFilter = effect->GetFilter();
         mApplied = true;

@@ -46,12 +46,16 @@ public:
     // that a texel without coverage leaves the screen as it was.
     static bool IsUsable();
 
-    // Queues the quads of the shape cached under id (its first span record)
-    // whose spans are given, at pixel (x, y), in the tints' colours (level 15
-    // of each tint's table). False when the shape cannot be placed on a page;
-    // the caller then draws its spans.
-    bool Draw(uint32_t id, const TSpan* spans, uint32_t count, int x, int y,
-              const TColor32 tintColors[kTints]);
+    // Queues the quads of the shape cached under id, whose spans are records
+    // id .. id + count - 1 of all (the drawer's span records, every shape's),
+    // at pixel (x, y), in the tints' colours (level 15 of each tint's table).
+    // False when the shape is not on a page now; the caller then draws its
+    // spans. A new shape whose page was already drawn from in this frame
+    // waits for the next frame: writing the page then would need a texture
+    // of its own for every such text in the frame (a zeroed megabyte each on
+    // software drivers), so it is placed, with the frame's other late
+    // shapes, before the next frame's first draw from the pages.
+    bool Draw(const TSpan* all, uint32_t id, uint32_t count, int x, int y, const TColor32 tintColors[kTints]);
     bool HasPending() const { return mQuadCount > 0; }
     // Draws the queued quads; the 2D effect keeps the page and its filter
     // until Finish, so consecutive submissions batch together.
@@ -83,6 +87,8 @@ private:
         bool dirty = false;
         // Drawn from since its last upload.
         bool drawn = false;
+        // The renderer's frame count at its last draw.
+        uint64_t drawnFrame = 0;
         uint64_t lastUse = 0;
         std::vector<uint32_t> shapes;
     };
@@ -100,7 +106,11 @@ private:
     // The shape's place, made when it has none; null when it cannot be placed.
     const TShape* Place(uint32_t id, const TSpan* spans, uint32_t count);
     const TShape* Remember(uint32_t id, const TShape& shape);
-    bool Allocate(TPage& page, int width, int height, int& x, int& y);
+    // A block's place on the page; only looked for, not taken, unless take.
+    bool Allocate(TPage& page, int width, int height, int& x, int& y, bool take = true);
+    bool DrawnThisFrame(const TPage& page) const;
+    // Places the shapes that waited for this frame.
+    void PlaceLateShapes(const TSpan* all);
     int MakePage();
     void Empty(int index);
     void Upload(TPage& page);
@@ -123,6 +133,14 @@ private:
     std::vector<int32_t> mShapeOf;
     std::vector<TShape> mShapes;
     std::vector<int32_t> mFreeShapes;
+    // mShapeOf's mark for a shape waiting for the next frame.
+    static constexpr int32_t kLate = -2;
+    struct TLate {
+        uint32_t id, count;
+    };
+    std::vector<TLate> mLate;
+    // The renderer's frame count at the last Draw.
+    uint64_t mFrame = 0;
     size_t mBudget = kDefaultBudget;
     uint64_t mClock = 0;
     int mUploads = 0;

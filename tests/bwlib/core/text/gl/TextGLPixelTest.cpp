@@ -51,24 +51,27 @@ TEST_F(TextOnScreen, TheParagraphAsLineListsMatchesTheGoldenImage) {
 // Text drawn with the screen path's glyph pages and with line lists alone.
 class TextPaths : public gl_test::GLFixture {
 protected:
-    // Draws on white through either path; the screen's rows top first,
-    // 0xAARRGGBB, of the top-left 440 x 500 pixels.
+    // Draws on white through either path, in as many frames as asked; the
+    // last frame's screen, rows top first, 0xAARRGGBB, of the top-left
+    // 440 x 500 pixels.
     template <class F>
     std::vector<uint32_t> Draw(bool pages, int* pageCount, F&& draw,
-                               size_t budget = TGlyphPages::kDefaultBudget) {
-        ClearScreen(1, 1, 1, 1);
+                               size_t budget = TGlyphPages::kDefaultBudget, int frames = 1) {
         const bool before = TBwMiniVecDraw::SetGlyphPagesAllowed(pages);
-        EXPECT_TRUE(mRenderer->BeginDraw());
-        {
-            T2dScope scope;
-            EXPECT_TRUE(T2dScope::Begin(scope));
-            TBwMiniVecDraw* drawer = TBwMiniVecDraw::GetInstance();
-            // The pages are made by the first draw on the screen.
-            drawer->Begin(0, 0, boost::shared_ptr<TTexture>());
-            if (drawer->GetGlyphPages()) drawer->GetGlyphPages()->SetBudget(budget);
-            draw();
+        for (int frame = 0; frame < frames; ++frame) {
+            ClearScreen(1, 1, 1, 1);
+            EXPECT_TRUE(mRenderer->BeginDraw());
+            {
+                T2dScope scope;
+                EXPECT_TRUE(T2dScope::Begin(scope));
+                TBwMiniVecDraw* drawer = TBwMiniVecDraw::GetInstance();
+                // The pages are made by the first draw on the screen.
+                drawer->Begin(0, 0, boost::shared_ptr<TTexture>());
+                if (drawer->GetGlyphPages()) drawer->GetGlyphPages()->SetBudget(budget);
+                draw();
+            }
+            mRenderer->EndDraw(false);
         }
-        mRenderer->EndDraw(false);
         const TGlyphPages* glyphs = TBwMiniVecDraw::GetInstance()->GetGlyphPages();
         *pageCount = glyphs ? glyphs->GetPageCount() : 0;
         ReleaseMiniVecDraw();
@@ -126,10 +129,14 @@ TEST_F(TextPaths, GlyphPagesDrawWhatTheLineListsDraw) {
     };
     int linePages = 0, glyphPages = 0;
     const std::vector<uint32_t> lines = Draw(false, &linePages, paragraph);
-    const std::vector<uint32_t> glyphs = Draw(true, &glyphPages, paragraph);
     EXPECT_EQ(linePages, 0);
-    EXPECT_GT(glyphPages, 0);
-    ExpectSame(lines, glyphs);
+    // In the first frame the turned text's glyphs wait for the next one and
+    // are drawn from their spans; in the second everything is on the pages.
+    for (int frames : {1, 2}) {
+        const std::vector<uint32_t> glyphs = Draw(true, &glyphPages, paragraph, TGlyphPages::kDefaultBudget, frames);
+        EXPECT_GT(glyphPages, 0);
+        ExpectSame(lines, glyphs);
+    }
 }
 
 TEST_F(TextPaths, ABudgetOfOnePageEmptiesItAndStillDrawsTheSame) {
@@ -145,7 +152,8 @@ TEST_F(TextPaths, ABudgetOfOnePageEmptiesItAndStillDrawsTheSame) {
     int linePages = 0, glyphPages = 0;
     const size_t onePage = static_cast<size_t>(TGlyphPages::kPageSide) * TGlyphPages::kPageSide * 4;
     const std::vector<uint32_t> lines = Draw(false, &linePages, sizes);
-    const std::vector<uint32_t> glyphs = Draw(true, &glyphPages, sizes, onePage);
+    // The second frame places what waited and empties the page on the way.
+    const std::vector<uint32_t> glyphs = Draw(true, &glyphPages, sizes, onePage, 2);
     EXPECT_EQ(glyphPages, 1);
     ExpectSame(lines, glyphs);
 }
@@ -199,75 +207,65 @@ TEST_F(TextPaths, FiftyLinesOfTextAreOneDraw) {
     ReleaseMiniVecDraw();
 }
 
-TEST_F(TextPaths, NewGlyphsAfterAPageWasDrawnFromGoIntoAFreshTexture) {
-    const bool before = TBwMiniVecDraw::SetGlyphPagesAllowed(true);
-    boost::shared_ptr<TTexture> made, replayed, grown;
-    int uploads = 0;
-    ASSERT_TRUE(mRenderer->BeginDraw());
-    {
-        T2dScope scope;
-        ASSERT_TRUE(T2dScope::Begin(scope));
-        TBwMiniVecDraw* drawer = TBwMiniVecDraw::GetInstance();
-        drawer->Begin(0, 0, boost::shared_ptr<TTexture>());
-        TTextGraphic first("abc", 300, 60, 0, "", 20, tp::kColor);
-        first.Draw(TVec2(10, 10), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
-        const TGlyphPages* pages = drawer->GetGlyphPages();
-        ASSERT_TRUE(pages);
-        made = pages->GetPageTexture(0);
-        // Only replayed: the page stays as it is.
-        first.Draw(TVec2(10, 80), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
-        replayed = pages->GetPageTexture(0);
-        // New glyphs while draws from the page may be pending.
-        TTextGraphic second("xyz", 300, 60, 0, "", 20, tp::kColor);
-        second.Draw(TVec2(10, 150), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
-        grown = pages->GetPageTexture(0);
-        uploads = pages->GetUploads();
-    }
-    mRenderer->EndDraw(false);
-    ReleaseMiniVecDraw();
-    TBwMiniVecDraw::SetGlyphPagesAllowed(before);
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made, replayed);
-    EXPECT_NE(replayed, grown);
-    EXPECT_EQ(uploads, 2);
-}
-
-TEST_F(TextPaths, APageTakesBackATextureItGaveUpOnlyInALaterFrame) {
+TEST_F(TextPaths, NewGlyphsAfterAPageWasDrawnFromWaitForTheNextFrame) {
     TTextGraphic abc("abc", 300, 60, 0, "", 20, tp::kColor), xyz("xyz", 300, 60, 0, "", 20, tp::kColor),
-        pqr("pqr", 300, 60, 0, "", 20, tp::kColor), klm("klm", 300, 60, 0, "", 20, tp::kColor);
-    const auto drawKlm = [&] { klm.Draw(TVec2(10, 220), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>()); };
+        klm("klm", 300, 60, 0, "", 20, tp::kColor);
+    const auto draw = [](TTextGraphic* first, TTextGraphic* second) {
+        first->Draw(TVec2(10, 10), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+        if (second) second->Draw(TVec2(10, 80), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
+    };
     int pageCount = 0;
-    const std::vector<uint32_t> lines = Draw(false, &pageCount, drawKlm);
+    const std::vector<uint32_t> linesXyz = Draw(false, &pageCount, [&] { draw(&abc, &xyz); });
+    const std::vector<uint32_t> linesKlm = Draw(false, &pageCount, [&] { draw(&abc, &klm); });
 
     const bool before = TBwMiniVecDraw::SetGlyphPagesAllowed(true);
-    // Each text brings new glyphs after the page was drawn from.
-    boost::shared_ptr<TTexture> textures[4];
-    const auto frame = [&](std::initializer_list<TTextGraphic*> texts, boost::shared_ptr<TTexture>* seen) {
-        ASSERT_TRUE(mRenderer->BeginDraw());
+    struct TSeen {
+        boost::shared_ptr<TTexture> texture;
+        int uploads;
+        size_t shapes;
+        std::vector<uint32_t> screen;
+    };
+    const auto frame = [&](TTextGraphic* second) {
+        ClearScreen(1, 1, 1, 1);
+        TSeen seen;
+        EXPECT_TRUE(mRenderer->BeginDraw());
         {
             T2dScope scope;
-            ASSERT_TRUE(T2dScope::Begin(scope));
+            EXPECT_TRUE(T2dScope::Begin(scope));
             TBwMiniVecDraw* drawer = TBwMiniVecDraw::GetInstance();
             drawer->Begin(0, 0, boost::shared_ptr<TTexture>());
-            for (TTextGraphic* text : texts) {
-                text->Draw(TVec2(10, 220), 60, 1.0f, 1.0f, boost::shared_ptr<TTexture>());
-                *seen++ = drawer->GetGlyphPages()->GetPageTexture(0);
-            }
+            draw(&abc, second);
+            const TGlyphPages* pages = drawer->GetGlyphPages();
+            seen = TSeen{pages->GetPageTexture(0), pages->GetUploads(), pages->GetShapeCount(), {}};
         }
         mRenderer->EndDraw(false);
+        seen.screen = ReadScreen();
+        return seen;
     };
-    frame({&abc, &xyz, &pqr}, textures);
-    ClearScreen(1, 1, 1, 1);
-    frame({&klm}, textures + 3);
-    const std::vector<uint32_t> glyphs = ReadScreen();
+    const TSeen first = frame(nullptr);
+    // New glyphs after the page was drawn from: the page stays as it was,
+    // they are drawn from their spans.
+    const TSeen late = frame(&xyz);
+    // Placed before the frame's first draw: one upload, into a texture of
+    // its own, since the last frame's draws may still read the old one.
+    const TSeen placed = frame(&xyz);
+    frame(&klm);
+    // Two frames on, the texture given up is written again.
+    const TSeen again = frame(&klm);
     ReleaseMiniVecDraw();
     TBwMiniVecDraw::SetGlyphPagesAllowed(before);
 
-    // Within a frame every new upload needs a texture of its own; the next
-    // frame takes the oldest one given up, and draws what the lines draw.
-    EXPECT_NE(textures[1], textures[0]);
-    EXPECT_NE(textures[2], textures[0]);
-    EXPECT_NE(textures[2], textures[1]);
-    EXPECT_EQ(textures[3], textures[0]);
-    ExpectSame(lines, glyphs);
+    EXPECT_EQ(first.uploads, 1);
+    EXPECT_EQ(late.texture, first.texture);
+    EXPECT_EQ(late.uploads, 1);
+    EXPECT_EQ(late.shapes, first.shapes);
+    ExpectSame(linesXyz, late.screen);
+    EXPECT_NE(placed.texture, first.texture);
+    EXPECT_EQ(placed.uploads, 2);
+    EXPECT_GT(placed.shapes, first.shapes);
+    ExpectSame(linesXyz, placed.screen);
+    EXPECT_EQ(again.texture, first.texture);
+    EXPECT_EQ(again.uploads, 3);
+    ExpectSame(linesKlm, again.screen);
 }
+
