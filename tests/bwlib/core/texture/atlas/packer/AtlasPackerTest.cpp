@@ -105,6 +105,31 @@ TEST(AtlasPacker, PlacesWhatFitsLargestFirstWithAGapAndListsTheRestAfter) {
          {{65, 10, false}, {10, 10, false}},
          {{1, TRect(0, 0, 10, 10), false}},
          {0}},
+        // A long side past six tenths of the node's width (60 of 100) splits
+        // across the width; at six tenths the taller node splits across its
+        // height and the image ends turned.
+        {"61 x 10 on 100 x 200", TRect(0, 0, 100, 200), {{61, 10}}, {{0, TRect(0, 0, 61, 10), false}}, {}},
+        {"60 x 10 on 100 x 200", TRect(0, 0, 100, 200), {{60, 10}}, {{0, TRect(0, 0, 10, 60), true}}, {}},
+        // The same against six tenths of the height, on a wide node.
+        {"61 x 10 on 200 x 100", TRect(0, 0, 200, 100), {{61, 10}}, {{0, TRect(0, 0, 10, 61), true}}, {}},
+        {"60 x 10 on 200 x 100", TRect(0, 0, 200, 100), {{60, 10}}, {{0, TRect(0, 0, 60, 10), false}}, {}},
+        // Short of both: a square node splits across its width, a node a
+        // pixel taller across its height.
+        {"50 x 10 on 100 x 100", TRect(0, 0, 100, 100), {{50, 10}}, {{0, TRect(0, 0, 50, 10), false}}, {}},
+        {"50 x 10 on 100 x 101", TRect(0, 0, 100, 101), {{50, 10}}, {{0, TRect(0, 0, 10, 50), true}}, {}},
+        // A norotate image with as much room left across as down splits
+        // across the height first, which leaves the 35 x 9 strip below it;
+        // a pixel more room across splits across the width instead.
+        {"norotate 30 x 30 with equal room left",
+         TRect(0, 0, 40, 40),
+         {{30, 30, true}, {35, 9, true}},
+         {{0, TRect(0, 0, 30, 30), false}, {1, TRect(0, 31, 35, 40), false}},
+         {}},
+        {"norotate 30 x 30 with a pixel more room across",
+         TRect(0, 0, 41, 40),
+         {{30, 30, true}, {35, 9, true}},
+         {{0, TRect(0, 0, 30, 30), false}},
+         {1}},
     };
     for (const auto& c : cases) {
         Images images(c.sizes);
