@@ -136,6 +136,15 @@ const TCase kCases[] = {
      "pColor:Anim(fFade(pLife, Color(1, 0.8, 0.3, 1), 0.05, Color(1, 0.3, 0.1, 0.8), 0.2, Color(0, 0, 0, 0)))\n"
      "pUp:Anim(fFade(pLife, Vec2(0, 1), 0.3, Vec2(1, 0)))\n"
      "pFrame:Anim(fFade(pLife, 0, 0.1, 2, 0.1, 3.5))\n"},
+    // Equal operands and operands a float step apart, read straight from the
+    // record on either side, and once from a computed column.
+    {"comparisons at equality and a float step from it",
+     "pA = Allocate(4) pB = Allocate(4) pC = Allocate(2) SetNumParticles(20)\n"
+     "pScale:Init(1)\n"
+     "pA:Anim(Color(fLess(pScale, 1), fLess(pScale, 1 + 2^-23), fLess(1, pScale), fLess(1 - 2^-24, pScale)))\n"
+     "pB:Anim(Color(fLessEqual(pScale, 1), fLessEqual(pScale, 1 - 2^-24), fLessEqual(1, pScale),"
+     " fLessEqual(1 + 2^-23, pScale)))\n"
+     "pC:Anim(Vec2(fLess(pScale * 1, 1), fLessEqual(pScale * 1, 1)))\n"},
     {"debug lines and index reports",
      "SetNumParticles(20)\n"
      "pPosition:Init(Vec2(fRange(0, 80), 3))\n"
