@@ -131,6 +131,9 @@ TEST_F(Sounds, WithWarnOnDeadSoundAnUnheldSoundIsKilled) {
     } cases[] = {
         {"mono_0_5s?group=3", false, true},
         {"mono_0_5s", false, false},
+        // Any group but 0, the one next to it and below it too.
+        {"mono_0_5s?group=1", false, true},
+        {"mono_0_5s?group=-1", false, true},
         {"loop_1000_bytes?group=3", true, false},
     };
     for (const auto& c : cases) {
