@@ -80,6 +80,10 @@ protected:
     void Picture(const char* set, const TVec2& at) {
         VisualItem* item = new VisualItem();
         item->image.reset(new Image(boost::make_shared<StubTexture>(8, 8)));
+        // The texture alone gives no size: the image takes it when loaded.
+        item->image->sourceRect = KS50::TRect(0, 0, 8, 8);
+        item->image->baseScale = TVec2(1, 1);
+        item->image->SetScale(TVec2(1, 1));
         Set(set)->PutItem(item);
         Set(set)->SetPosition(at);
         pictured.push_back(Set(set));
