@@ -1,4 +1,5 @@
 #include <boost/make_shared.hpp>
+#include <cmath>
 #include <string>
 
 #include "SceneObjectsKit.h"
@@ -208,6 +209,8 @@ TEST_F(ItemClassesTest, TravellingAlongThePath) {
     } cases[] = {
         {250, TVec2(250, 350), 2503}, {50, TVec2(100, 300), 2501},  {140, TVec2(140, 300), 2501},
         {160, TVec2(160, 300), 2502}, {400, TVec2(300, 350), 2503},
+        // Halfway (250) the later point wins; a float step short of it the earlier.
+        {std::nextafter(250.0f, 0.0f), TVec2(std::nextafter(250.0f, 0.0f), 350), 2502},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lever->ClampToPath(TVec2(c.x, 0)), c.clamped) << c.x;
@@ -248,6 +251,27 @@ TEST_F(ItemClassesTest, TravellingAlongThePath) {
     Block().Tick();
     EXPECT_EQ(Item("slider")->GetState(), 2501u);
     EXPECT_EQ(Set("scene_pr_slider")->GetCenter(), TVec2(150, 350));
+
+    // Touching edges overlap, on every side; a pixel apart is free.
+    LogicalTravellingItem* slider = Item<LogicalTravellingItem>("slider");
+    const KS50::TRect leverRect = Set("scene_pr_lever")->GetBoundingRect();
+    const KS50::TRect ownRect = Set("scene_pr_slider")->GetBoundingRect();
+    const TVec2 centre = Set("scene_pr_slider")->GetCenter();
+    const int alignX = leverRect.left - ownRect.left, alignY = leverRect.top - ownRect.top;
+    const int toRight = leverRect.right - ownRect.left, toLeft = leverRect.left - ownRect.right;
+    const int below = leverRect.bottom - ownRect.top, above = leverRect.top - ownRect.bottom;
+    const struct {
+        const char* where;
+        int dx, dy;
+        bool free;
+    } contacts[] = {
+        {"on the right", toRight, alignY, false}, {"a pixel right", toRight + 1, alignY, true},
+        {"on the left", toLeft, alignY, false},   {"a pixel left", toLeft - 1, alignY, true},
+        {"below", alignX, below, false},          {"a pixel below", alignX, below + 1, true},
+        {"above", alignX, above, false},          {"a pixel above", alignX, above - 1, true},
+    };
+    for (const auto& c : contacts)
+        EXPECT_EQ(slider->IsFreeAt(centre + TVec2(float(c.dx), float(c.dy))), c.free) << c.where;
 }
 
 // The screen loaded again (after a trip to the main menu) puts its sets where
