@@ -177,6 +177,28 @@ TEST_F(JBBonusTest, ARowExplodesItsJewelsAndGildsItsEmptyTiles) {
     Arm(5);
     Move(*board, Point(*board, 0, 1));
     EXPECT_EQ(TintedCells(*board), "0,0 0,1 0,2 0,3 0,4 0,5 0,6");
+    // The row is the one whose centre lies within 25 pixels of the hovered
+    // jewel's, which may stand off its cell (as when it falls): at 25 row 1
+    // (its iced tile left out), at 26 none, rows being 52 apart.
+    const struct {
+        float dy;
+        const char* tinted;
+    } offsets[] = {
+        {25, "1,0 1,1 1,3 1,4 1,5 1,6"},
+        {26, ""},
+        {-25, "1,0 1,1 1,3 1,4 1,5 1,6"},
+        {-26, ""},
+    };
+    ASSERT_EQ(Center(*board, 2, 0).y - Center(*board, 1, 0).y, 52.0f);
+    VisualItemSet* jewel = board->Board(1, 1).jewel->set;
+    for (const auto& o : offsets) {
+        Move(*board, KS50::TPoint(5, 5));
+        jewel->SetPosition(Center(*board, 1, 1) + KS50::TVec2(0, o.dy));
+        Move(*board, Point(*board, 1, 1));
+        EXPECT_EQ(TintedCells(*board), o.tinted) << o.dy;
+    }
+    jewel->SetPosition(Center(*board, 1, 1));
+    Move(*board, Point(*board, 0, 1));
     // A click on an empty tile of the row acts too.
     Click(*board, 0, 4);
     EXPECT_EQ(Picture(board->GetRules())[0], "-.....-");
