@@ -145,6 +145,11 @@ const TCase kCases[] = {
      "pB:Anim(Color(fLessEqual(pScale, 1), fLessEqual(pScale, 1 - 2^-24), fLessEqual(1, pScale),"
      " fLessEqual(1 + 2^-23, pScale)))\n"
      "pC:Anim(Vec2(fLess(pScale * 1, 1), fLessEqual(pScale * 1, 1)))\n"},
+    // Only the particles at 0 stay: anything else expires, below 0 too.
+    {"expiry of values below, at and above 0",
+     "pLife = Allocate(1) SetNumParticles(30)\n"
+     "pLife:Init(fClosedCycle(-1, 1, 3))\n"
+     "Anim(fExpire(pLife))\n"},
     {"debug lines and index reports",
      "SetNumParticles(20)\n"
      "pPosition:Init(Vec2(fRange(0, 80), 3))\n"
