@@ -202,15 +202,15 @@ TEST_F(ItemClassesTest, TravellingAlongThePath) {
     LogicalTravellingItem* lever = Item<LogicalTravellingItem>("lever");
     ASSERT_TRUE(lever);
     EXPECT_EQ(lever->GetArea(), Block().FindArea("scene"));
+    // Halfway (250) the later point wins; a float step short of it the earlier.
+    const float justShort = std::nextafter(250.0f, 0.0f);
     const struct {
         float x;
         TVec2 clamped;
         unsigned snapped;
     } cases[] = {
         {250, TVec2(250, 350), 2503}, {50, TVec2(100, 300), 2501},  {140, TVec2(140, 300), 2501},
-        {160, TVec2(160, 300), 2502}, {400, TVec2(300, 350), 2503},
-        // Halfway (250) the later point wins; a float step short of it the earlier.
-        {std::nextafter(250.0f, 0.0f), TVec2(std::nextafter(250.0f, 0.0f), 350), 2502},
+        {160, TVec2(160, 300), 2502}, {400, TVec2(300, 350), 2503}, {justShort, TVec2(justShort, 350), 2502},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(lever->ClampToPath(TVec2(c.x, 0)), c.clamped) << c.x;

@@ -141,7 +141,8 @@ const TCase kCases[] = {
     {"comparisons at equality and a float step from it",
      "pA = Allocate(4) pB = Allocate(4) pC = Allocate(2) SetNumParticles(20)\n"
      "pScale:Init(1)\n"
-     "pA:Anim(Color(fLess(pScale, 1), fLess(pScale, 1 + 2^-23), fLess(1, pScale), fLess(1 - 2^-24, pScale)))\n"
+     "pA:Anim(Color(fLess(pScale, 1), fLess(pScale, 1 + 2^-23), fLess(1, pScale),"
+     " fLess(1 - 2^-24, pScale)))\n"
      "pB:Anim(Color(fLessEqual(pScale, 1), fLessEqual(pScale, 1 - 2^-24), fLessEqual(1, pScale),"
      " fLessEqual(1 + 2^-23, pScale)))\n"
      "pC:Anim(Vec2(fLess(pScale * 1, 1), fLessEqual(pScale * 1, 1)))\n"},
