@@ -1,5 +1,6 @@
 #include "implementation/BorderSurface.h"
 
+#include "core/foundation/SaturatedCast.h"
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
 #include "engine/visualitem/Image.h"
@@ -27,8 +28,12 @@ const char kStatusPanel[] = "border_pr_statuspanel";
 const char kHeader[] = "border_pr_header";
 const char kTitle[] = "txtTitle";
 
+// An owner at the end of the integer range: its frame stops there, as moves do.
+int32_t Plus(int32_t value, int64_t by) { return KS50::SaturatedInt32(int64_t(value) + by); }
+
 KS50::TRect Grown(const KS50::TRect& rect, int32_t by) {
-    return KS50::TRect(rect.left - by, rect.top - by, rect.right + by, rect.bottom + by);
+    return KS50::TRect(Plus(rect.left, -by), Plus(rect.top, -by), Plus(rect.right, by),
+                       Plus(rect.bottom, by));
 }
 
 // Item 0 of the set; a set without one is broken data.
@@ -88,7 +93,7 @@ void BorderSurface::Initialize() {
 }
 
 void BorderSurface::Layout() {
-    const KS50::TVec2 bottom(float(frameRect.right - (frameRect.right - frameRect.left) / 2),
+    const KS50::TVec2 bottom(float(frameRect.right - (int64_t(frameRect.right) - frameRect.left) / 2),
                              float(frameRect.bottom));
     for (const char* setName : {kCloseSet, kCloseOverSet, kClosePressedSet})
         Set(setName)->SetPosition(bottom);
@@ -98,11 +103,11 @@ void BorderSurface::Layout() {
 
     const KS50::TPoint top = GetRectAnchor(frameRect, 6);
     VisualItem* header = FirstItem(Set(kHeader));
-    header->SetPosition(KS50::TVec2(float(top.x), float(top.y + 17)));
+    header->SetPosition(KS50::TVec2(float(top.x), float(top.y) + 17));
     const KS50::TRect plate = header->GetImageRect();
     const KS50::TPoint from = GetRectAnchor(plate, 5);
     const KS50::TPoint to = GetRectAnchor(plate, 3);
-    FirstItem(Set(kTitle))->SetTextRect(KS50::TRect(from.x, from.y - 15, to.x, to.y - 15));
+    FirstItem(Set(kTitle))->SetTextRect(KS50::TRect(from.x, Plus(from.y, -15), to.x, Plus(to.y, -15)));
 
     for (const char* setName : {kSkipPanel, kStatusPanel}) {
         VisualItemSet* panel = Set(setName);

@@ -7,6 +7,9 @@
 #    not truncated.
 # 2. The first copy is killed (a crash): its lock file stays behind, and the
 #    next start runs the game to its end all the same.
+# 3. Whatever sits at instance.lock (a FIFO, a folder, a link to a file
+#    elsewhere), a start reaches the menu, a second start ends with status 3,
+#    and the file the link led to is untouched.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
 GAME="$1"
@@ -47,4 +50,31 @@ wait "$FIRST" 2>/dev/null || true
 run_game after_crash --updates=3600 --inject-close=10 --click=30:412:464
 expect_exit 0 after_crash
 expect_last_line shutdown after_crash
+
+outside="$HOST_TMP/outside.txt"
+echo elsewhere >"$outside"
+for odd in fifo folder link; do
+  rm -rf "$user/instance.lock"
+  case "$odd" in
+    fifo) mkfifo "$user/instance.lock" ;;
+    folder) mkdir "$user/instance.lock" ;;
+    link) ln -s "$outside" "$user/instance.lock" ;;
+  esac
+  # Ended by the kill below; the budget only keeps a lost copy from running on.
+  "$HOST" --updates=36000 >"$HOST_TMP/$odd.out" 2>"$HOST_TMP/$odd.err" &
+  FIRST=$!
+  LOG="$HOST_TMP/$odd.out"
+  ERR="$HOST_TMP/$odd.err"
+  at_menu() {
+    grep -q '^menu VER' "$LOG" && return 0
+    kill -0 "$FIRST" 2>/dev/null || fail "$odd: the game ended before the menu"
+    return 1
+  }
+  poll "$odd: the menu" at_menu
+  guarded_run "${odd}_second" "$GAME"
+  expect_exit 3 "$odd: second"
+  kill -9 "$FIRST"
+  wait "$FIRST" 2>/dev/null || true
+done
+[ "$(cat "$outside")" = elsewhere ] || fail "link: the file the lock's link led to changed"
 echo "ok: one copy per user folder"

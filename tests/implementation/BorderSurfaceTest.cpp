@@ -118,6 +118,44 @@ TEST_F(BorderSurfaceTest, TheFrameFollowsItsOwner) {
     EXPECT_TRUE(Set("border_pr_skippanel")->IsEnabled());
 }
 
+// An owner at the end of the integer range: the frame, its buttons, its title
+// and its drawn pieces stop at the range's ends, as moves do, with no integer
+// overflow on the way (the sanitizer build checks that).
+TEST_F(BorderSurfaceTest, AFrameAtTheIntegerEdgeStopsThere) {
+    const int32_t kMax = INT32_MAX;
+    const int32_t kMin = INT32_MIN;
+    Own(boost::make_shared<surface_test::RecordingSurface>("owner", &hooks), TRect(100, 100, 300, 200));
+    border->SetTitle("A title");
+    const struct {
+        TRect owner;
+        TRect frame;
+    } cases[] = {
+        // The frame grows by 6: the edge value fits exactly, one step past stops.
+        {TRect(0, 0, kMax - 6, kMax - 6), TRect(-6, -6, kMax, kMax)},
+        {TRect(0, 0, kMax - 5, kMax - 5), TRect(-6, -6, kMax, kMax)},
+        {TRect(kMin + 6, kMin + 6, 0, 0), TRect(kMin, kMin, 6, 6)},
+        {TRect(kMin + 5, kMin + 5, 0, 0), TRect(kMin, kMin, 6, 6)},
+        {TRect(kMax - 100, kMax - 50, kMax, kMax), TRect(kMax - 106, kMax - 56, kMax, kMax)},
+        {TRect(kMin, kMin, kMin + 100, kMin + 50), TRect(kMin, kMin, kMin + 106, kMin + 56)},
+        // Wider than an int32 can measure.
+        {TRect(kMin, kMin, kMax, kMax), TRect(kMin, kMin, kMax, kMax)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.owner.left << "," << c.owner.top << "," << c.owner.right << "," << c.owner.bottom);
+        owner->SetRectangle(c.owner);
+        EXPECT_EQ(border->GetFrameRect(), c.frame);
+        Open2d();
+        border->RenderContent();
+        Close2d();
+    }
+    // The widest frame's Close button sits at its middle, and the title below
+    // a header plate past the top stops at the top.
+    EXPECT_EQ(Set("border_pr_buttonclose")->GetItem(0)->image->GetPosition(false).x, 0.0f);
+    owner->SetRectangle(TRect(kMin, kMin, kMin + 100, kMin + 50));
+    EXPECT_EQ(Set("txtTitle")->GetItem(0)->textRect.top, kMin);
+}
+
 TEST_F(BorderSurfaceTest, CloseClicksOnlyOnAPressAndReleaseOverIt) {
     Own(boost::make_shared<surface_test::RecordingSurface>("owner", &hooks), TRect(100, 100, 300, 200));
     EventLog log(&sounds);

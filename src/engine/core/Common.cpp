@@ -84,12 +84,13 @@ TRect MakeCenteredRect(const TPoint& size, const TPoint& center) {
 }
 
 TVec2 GetRectCenter(const TRect& rect) {
-    return TVec2(rect.left + static_cast<float>(rect.right - rect.left) * 0.5f,
-                 rect.top + static_cast<float>(rect.bottom - rect.top) * 0.5f);
+    return TVec2(rect.left + static_cast<float>(int64_t(rect.right) - rect.left) * 0.5f,
+                 rect.top + static_cast<float>(int64_t(rect.bottom) - rect.top) * 0.5f);
 }
 
 TPoint GetRectCenterPoint(const TRect& rect) { return ToPoint(GetRectCenter(rect)); }
 
+// Spans in 64 bits: a rectangle across the whole range is wider than an int32.
 TPoint GetRectAnchor(const TRect& rect, unsigned kind) {
     switch (kind) {
         case 0:
@@ -103,14 +104,14 @@ TPoint GetRectAnchor(const TRect& rect, unsigned kind) {
         case 4:
             return TPoint(rect.left, rect.bottom);
         case 5:
-            return TPoint(rect.left, rect.top + (rect.bottom - rect.top) / 2);
+            return TPoint(rect.left, int32_t(rect.top + (int64_t(rect.bottom) - rect.top) / 2));
         case 6:
-            return TPoint(rect.left + (rect.right - rect.left) / 2, rect.top);
+            return TPoint(int32_t(rect.left + (int64_t(rect.right) - rect.left) / 2), rect.top);
         // Measured from the far edge: one unit further than 5 and 6 when odd.
         case 7:
-            return TPoint(rect.right, rect.bottom - (rect.bottom - rect.top) / 2);
+            return TPoint(rect.right, int32_t(rect.bottom - (int64_t(rect.bottom) - rect.top) / 2));
         case 8:
-            return TPoint(rect.right - (rect.right - rect.left) / 2, rect.bottom);
+            return TPoint(int32_t(rect.right - (int64_t(rect.right) - rect.left) / 2), rect.bottom);
         default:
             RaiseFatalError("Unknown pivot");
     }

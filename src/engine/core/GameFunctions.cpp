@@ -85,12 +85,17 @@ bool CloseCurrentGame() {
 }
 
 bool OpenLogFile() {
-    // Made through the file layer, so the user folder exists and the name resolves.
-    KS50::TFile* file = KS50::OpenFile(kLogFile, KS50::kFileWrite);
-    if (!file) return false;
-    KS50::CloseFile(file);
-    const str path = KS50::ResolvePath(kLogFile, true);
-    return path.byteLength() > 0 && KS50::SetLogFile(path.c_str());
+    // Named through the file layer, so the name resolves later on; opened by
+    // the log itself, which replaces a link or a FIFO at the name.
+    const str path = KS50::ResolvePath(kLogFile, false);
+    if (path.byteLength() == 0) {
+        KS50::LogLine(
+            str::sprintf("The log file \"%s\" cannot be opened; the log goes to standard error only.",
+                         kLogFile)
+                .c_str());
+        return false;
+    }
+    return KS50::SetLogFile(path.c_str());
 }
 
 float Ceil(float value) { return std::ceil(value); }

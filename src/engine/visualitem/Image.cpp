@@ -285,8 +285,9 @@ void Image::DrawTiled(const TRect& rect, float alphaFactor) {
     if (size.x <= 0 || size.y <= 0) return;
     const TRect clamped(std::min(std::max(rect.left, 0), 1024), std::min(std::max(rect.top, 0), 768),
                         std::min(std::max(rect.right, 0), 1024), std::min(std::max(rect.bottom, 0), 768));
-    const float columns = float(rect.Width()) / size.x;
-    const float rows = float(rect.Height()) / size.y;
+    // A rectangle across the whole integer range is wider than an int32.
+    const float columns = float(int64_t(rect.right) - rect.left) / size.x;
+    const float rows = float(int64_t(rect.bottom) - rect.top) / size.y;
     ScreenClip clip(clamped.left, clamped.top, clamped.right, clamped.bottom);
     if (!clip.IsActive()) return;
     // Copies starting past the clamped edges would be clipped away.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <lua.hpp>
 #include <memory>
 #include <string>
@@ -278,6 +280,29 @@ TEST_F(GameFunctions, TheLogFileGetsEveryLineAndABugReportCopiesIt) {
     KS50::SetLogFile(nullptr);
     Eval("SaveBugReport('empty')");
     EXPECT_EQ(ReadUserFile("user:empty.txt"), "");
+}
+
+// A link at the log's name is replaced by the log's own file: what it led to
+// outside the folder is never emptied or written.
+TEST_F(GameFunctions, TheLogFileReplacesALinkAtItsName) {
+    const std::string log = DiskPath("user:logfile.txt");
+    const std::string outside =
+        std::filesystem::path(log).parent_path().parent_path().string() + "/outside.txt";
+    std::ofstream(outside) << "elsewhere";
+    std::filesystem::create_symlink(outside, log);
+    KS50::TLogHook previous = KS50::SetLogHook(nullptr);
+    ::testing::internal::CaptureStderr();
+    const bool opened = OpenLogFile();
+    KS50::LogLine("into the log");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    KS50::SetLogFile(nullptr);
+    KS50::SetLogHook(previous);
+    EXPECT_TRUE(opened);
+    EXPECT_NE(err.find("was a symbolic link; a new file replaces it"), std::string::npos) << err;
+    EXPECT_EQ(ReadUserFile("user:logfile.txt"), "into the log\n");
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "elsewhere");
+    std::filesystem::remove(outside);
 }
 
 TEST_F(GameFunctions, ClosingTheGameSavesItsProgressFirst) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/files/TFileLocation.h"
+#include "core/foundation/OwnFile.h"
 
 namespace KS50 {
 
@@ -62,12 +63,26 @@ bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer
     const str tempName = SafeSaveTempPath(diskPath);
     const std::string tempPath(tempName.c_str(), static_cast<size_t>(tempName.byteLength()));
 
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Whatever a crash (or anyone) left at the temporary name goes first and the
+    // file is made anew: an open of a FIFO there would wait for ever, and a link
+    // would take the bytes elsewhere.
+    const TFileKind leftOver = FileKindAt(tempPath.c_str());
+    if (::unlink(tempPath.c_str()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        LogFailure(logName, "creating its temporary file", error);
+        failed();
+        return false;
+    }
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
         LogFailure(logName, "creating its temporary file", error);
         failed();
         return false;
+    }
+    if (leftOver != TFileKind::kMissing && leftOver != TFileKind::kRegular) {
+        LogLine(str::getFormatted("The temporary file \"%1%\" of \"%2%\" was %3%; it is replaced.", tempName,
+                                  logName, FileKindName(leftOver)));
     }
 
     const char* failedStep = nullptr;
@@ -96,6 +111,8 @@ bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer
         failedStep = "closing it";
         error = errno;
     }
+    // The rename replaces the name itself, never what a link there leads to.
+    const TFileKind replaced = failedStep ? TFileKind::kMissing : FileKindAt(path.c_str());
     if (!failedStep && ::rename(tempPath.c_str(), path.c_str()) != 0) {
         failedStep = "replacing the previous file";
         error = errno;
@@ -107,6 +124,10 @@ bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer
         return false;
     }
     SyncFolderOf(path);
+    if (replaced != TFileKind::kMissing && replaced != TFileKind::kRegular) {
+        LogLine(str::getFormatted("The file of \"%1%\" was %2%; the save replaces it.", logName,
+                                  FileKindName(replaced)));
+    }
     return true;
 }
 

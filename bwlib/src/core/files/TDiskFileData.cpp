@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/foundation/OwnFile.h"
+
 namespace KS50 {
 
 FILE* OpenDiskStream(const str& path, int mode) {
@@ -27,8 +29,21 @@ FILE* OpenDiskStream(const str& path, int mode) {
         default:
             break;
     }
-    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    // A write never goes through a link at the name to wherever it leads.
+    if (mode != kFileRead) flags |= O_NOFOLLOW;
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A FIFO without a reader, a socket or a link to write through fail the
+        // open itself; a link to nothing is only a missing file to read.
+        const TFileKind kind = FileKindAt(path.c_str());
+        const bool odd = kind == TFileKind::kFifo || kind == TFileKind::kSocket ||
+                         kind == TFileKind::kDevice || (kind == TFileKind::kLink && mode != kFileRead);
+        if (odd) {
+            LogLine(str::getFormatted("The file \"%1%\" is %2%, not a regular file, and is not opened.", path,
+                                      FileKindName(kind)));
+        }
+        return nullptr;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         LogLine(str::getFormatted("The file \"%1%\" is not a regular file and is not opened.", path));

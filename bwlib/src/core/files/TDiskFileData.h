@@ -8,7 +8,8 @@ namespace KS50 {
 
 // A stdio stream on a disk path in an engine open mode; null when it does not
 // open. Only regular files open: a pipe or a device would block or never end,
-// and is refused with one log line.
+// and is refused with one log line. A write does not follow a link at the
+// name: the link is refused with one log line.
 FILE* OpenDiskStream(const str& path, int mode);
 
 // A plain disk file over a stdio stream.

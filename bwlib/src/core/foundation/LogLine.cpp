@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/foundation/OwnFile.h"
+
 namespace KS50 {
 
 namespace {
@@ -40,7 +42,8 @@ TLogWatcher SetLogWatcher(TLogWatcher watcher) {
 }
 
 bool SetLogFile(const char* path) {
-    FILE* opened = path ? std::fopen(path, "w") : nullptr;
+    // Opened outside the lock, which its own log line takes.
+    FILE* opened = path ? OpenOwnFile(path, false) : nullptr;
     std::lock_guard<std::mutex> lock(LogFileMutex());
     if (gLogFile) std::fclose(gLogFile);
     gLogFile = opened;

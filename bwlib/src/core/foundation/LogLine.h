@@ -16,7 +16,8 @@ using TLogWatcher = void (*)(const char* text);
 TLogWatcher SetLogWatcher(TLogWatcher watcher);
 
 // Empties the disk file at path and appends every later line to it; false
-// when it cannot be opened. Null closes the log file.
+// when it cannot be opened. A link or any other odd file at the name is
+// replaced, never written through (see OpenOwnFile). Null closes the log file.
 bool SetLogFile(const char* path);
 
 }  // namespace KS50

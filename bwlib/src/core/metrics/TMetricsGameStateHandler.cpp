@@ -8,6 +8,7 @@
 #include "core/files/TDiskFileData.h"
 #include "core/files/TiXmlDocument.h"
 #include "core/foundation/LogLine.h"
+#include "core/foundation/OwnFile.h"
 #include "core/foundation/TPlatform.h"
 #include "core/foundation/THostServices.h"
 
@@ -348,7 +349,8 @@ void TMetricsGameStateHandler::AppendLine(const str& name, const std::vector<str
     }
     line += str("\r\n");
 
-    FILE* file = OpenDiskStream(mMetricsPath, kFileAppend);
+    // The player's folder: a link or a FIFO at the name is replaced, not written through or waited on.
+    FILE* file = OpenOwnFile(mMetricsPath.c_str(), true);
     if (!file) return;
     std::fwrite(line.c_str(), 1, static_cast<size_t>(line.byteLength()), file);
     std::fclose(file);

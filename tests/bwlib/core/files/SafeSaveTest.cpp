@@ -9,6 +9,7 @@
 #include "bwlib/core/files/FileTestFixture.h"
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
+#include "support/FifoHangGuard.h"
 
 using namespace KS50;
 
@@ -84,6 +85,68 @@ TEST_F(SafeSave, FailureKeepsThePreviousBytes) {
         }
         if (!c.folderInTheWay) {
             EXPECT_FALSE(Exists(Work("user/score.dat.tmp")));
+        }
+    }
+}
+
+// What a crash, a tool or a hostile hand may leave at a save's names. The
+// temporary name is cleared and made anew, the real name is replaced by the
+// rename: a FIFO never holds the save up, a link never takes the bytes
+// elsewhere, and an odd file is named in one log line.
+TEST_F(SafeSave, AnOddFileAtEitherNameIsReplacedWithoutWaitingOrFollowing) {
+    enum TOdd { kFifo, kLinkOut, kLinkToNowhere, kLeftOver };
+    const struct {
+        const char* what;
+        const char* at;  // below the user folder
+        TOdd odd;
+        const char* logged;  // "" for no line
+    } cases[] = {
+        {"a link at the temporary name", "score.dat.tmp", kLinkOut, "was a symbolic link; it is replaced"},
+        {"a link to nowhere at the temporary name", "score.dat.tmp", kLinkToNowhere,
+         "was a symbolic link; it is replaced"},
+        {"a crash's left-over temporary file", "score.dat.tmp", kLeftOver, ""},
+        {"a FIFO at the file's name", "score.dat", kFifo, "was a FIFO; the save replaces it"},
+        {"a link at the file's name", "score.dat", kLinkOut, "was a symbolic link; the save replaces it"},
+        // Last: code that waits on it stops the table here.
+        {"a FIFO at the temporary name", "score.dat.tmp", kFifo, "was a FIFO; it is replaced"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Work("user"));
+        mkdir(Work("user").c_str(), 0700);
+        ShutdownFileSystem();
+        Put("user/score.dat", "old bytes");
+        std::filesystem::remove(Work(std::string("user/") + c.at));
+        Put("outside.txt", "elsewhere");
+        const std::string odd = Work(std::string("user/") + c.at);
+        switch (c.odd) {
+            case kFifo:
+                ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
+                break;
+            case kLinkOut:
+                ASSERT_EQ(symlink(Work("outside.txt").c_str(), odd.c_str()), 0);
+                break;
+            case kLinkToNowhere:
+                ASSERT_EQ(symlink(Work("nowhere").c_str(), odd.c_str()), 0);
+                break;
+            case kLeftOver:
+                Put(std::string("user/") + c.at, "half a save");
+                break;
+        }
+        mEnv.Log().clear();
+        bool saved = false;
+        ASSERT_TRUE(ReturnsWithoutWaitingOnFifo(odd, [&] { saved = Save("user:score.dat", "new"); }))
+            << "the save waited in open() on the FIFO";
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(Slurp("user/score.dat"), "new");
+        EXPECT_FALSE(Exists(Work("user/score.dat.tmp")));
+        EXPECT_EQ(Slurp("outside.txt"), "elsewhere");
+        EXPECT_FALSE(Exists(Work("nowhere")));
+        if (*c.logged) {
+            EXPECT_EQ(mEnv.Log().size(), 1u);
+            EXPECT_TRUE(mEnv.Logged(c.logged));
+        } else {
+            EXPECT_TRUE(mEnv.Log().empty());
         }
     }
 }

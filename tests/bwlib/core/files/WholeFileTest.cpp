@@ -59,15 +59,37 @@ TEST_F(WholeFileTest, DiskStreamsRefuseAPipeInEveryModeWithoutBlocking) {
     Put("user/kept.dat", "kept");
     for (int mode : {KS50::kFileRead, KS50::kFileWrite, KS50::kFileAppend, KS50::kFileReadUpdate}) {
         SCOPED_TRACE(mode);
+        TPlatformTestEnv::Log().clear();
         EXPECT_EQ(KS50::OpenDiskStream(pipe.c_str(), mode), nullptr);
         KS50::TFile file;
         EXPECT_FALSE(file.Open("user:pipe.dat", mode));
+        // One line each, whether the open itself failed (no reader) or fstat told.
+        EXPECT_EQ(LogCount(), 2);
     }
     // A regular file opened to write is emptied only once it is known to be one.
     FILE* stream = KS50::OpenDiskStream(Work("user/kept.dat").c_str(), KS50::kFileWrite);
     ASSERT_NE(stream, nullptr);
     std::fclose(stream);
     EXPECT_EQ(Slurp("user/kept.dat"), "");
+}
+
+// A write goes to the name itself: a link there is refused with one line and
+// what it leads to stays as it was; reading still follows it.
+TEST_F(WholeFileTest, DiskStreamsNeverWriteThroughALinkAtTheName) {
+    Put("outside.txt", "elsewhere");
+    const std::string link = Work("user/out.dat");
+    ASSERT_EQ(symlink(Work("outside.txt").c_str(), link.c_str()), 0);
+    for (int mode : {KS50::kFileWrite, KS50::kFileAppend, KS50::kFileReadUpdate}) {
+        SCOPED_TRACE(mode);
+        TPlatformTestEnv::Log().clear();
+        EXPECT_EQ(KS50::OpenDiskStream(link.c_str(), mode), nullptr);
+        KS50::TFile file;
+        EXPECT_FALSE(file.Open("user:out.dat", mode));
+        EXPECT_EQ(LogCount(), 2);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("is a symbolic link, not a regular file"));
+    }
+    EXPECT_EQ(Slurp("outside.txt"), "elsewhere");
+    EXPECT_EQ(ReadName("user:out.dat"), "elsewhere");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -283,6 +285,28 @@ TEST_F(RecorderTest, ComputerSpecLinesAtShutdownWhenTheSettingHoldsThem) {
     handler.reset();
     EXPECT_EQ(Metrics(), "");
     EXPECT_TRUE(TPlatformTestEnv::Logged("not valid XML"));
+}
+
+// The metrics file is appended to in place: a link at its name is replaced by
+// a file of its own, with one log line, and what it led to stays as it was; a
+// FIFO there is replaced too, never waited on.
+TEST_F(RecorderTest, AnOddFileAtTheMetricsNameIsReplacedNotAppendedThrough) {
+    const std::string outside = mEnv.Path("outside.txt");
+    std::ofstream(outside) << "elsewhere";
+    ASSERT_EQ(symlink(outside.c_str(), (UserDir() + "/metrics.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((UserDir() + "/other.txt").c_str(), 0600), 0);
+    auto handler = Session();
+    for (const char* name : {"metrics.txt", "other.txt"}) {
+        SCOPED_TRACE(name);
+        TPlatformTestEnv::Log().clear();
+        handler->OnSetState("outputfile", name);
+        Send(*handler, {{"begin-status", "x"}, {"end-", ""}});
+        EXPECT_EQ(Slurp(name), "x" + Stamp(0) + "\r\n");
+        ASSERT_EQ(TPlatformTestEnv::Log().size(), 1u);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("; a new file replaces it.")) << TPlatformTestEnv::Log()[0];
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "elsewhere");
 }
 
 TEST_F(RecorderTest, OutputFileRenamesTheMetricsFileInsideTheFolder) {
