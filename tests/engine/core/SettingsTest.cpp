@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "core/persist/TBwHiscores.h"
 #include "engine/core/GameSoundKit.h"
 #include "engine/core/ProgressKit.h"
+#include "support/FullDiskVfs.h"
+#include "support/PermissionsBind.h"
 
 using namespace lantern_works;
 using game_test::FatalMessageOf;
@@ -260,4 +264,141 @@ TEST_F(DamagedProfilesTest, AnEmptyDatabaseWithoutSavesIsToldAsLost) {
     EXPECT_EQ(settings->GetNumUsers(), 0);
     EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + "saves@dlc@profiles_lost"});
     EXPECT_TRUE(std::filesystem::exists(DiskPath("user:prefsdb.dat.damaged")));
+}
+
+TEST_F(DamagedProfilesTest, NoMoreProfilesComeBackThanThePlayersDialogShowsAndTheLatestComesFirst) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int files : {10, 11}) {
+        SCOPED_TRACE(files);
+        Settings::Destroy();
+        const std::filesystem::path folder =
+            std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteUserFile("user:prefsdb.dat", std::string(3000, 'x'));
+        // Identifier 1700000000 + k was last written k hours ago: the oldest profile was played last.
+        for (int k = 0; k < files; ++k) {
+            const str name = str::sprintf("user:gamestate_%d.dat", 1700000000 + k);
+            WriteUserFile(name, "x");
+            std::filesystem::last_write_time(DiskPath(name), now - std::chrono::hours(k));
+        }
+        hooks.calls.clear();
+        Reopen();
+        ASSERT_EQ(settings->GetNumUsers(), 10);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(Text(settings->GetUserIdentifier(i)), std::to_string(1700000000 + i));
+        EXPECT_EQ(settings->GetCurrentUser(), 0);
+        EXPECT_EQ(Text(settings->GetCurrentUserName()), Text(Localize("saves@nll@recovered_name", "1")));
+        EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + "saves@dlc@profiles_found"});
+    }
+}
+
+// What can stand where the database should be, seen from the game: the
+// profiles come back from their saves whenever the database's own are lost,
+// and the player is told once what became of them.
+TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSavesAndTellsThePlayerOnce) {
+    const std::string garbage(3000, 'x');
+    const auto takeAsideNames = [this] {
+        WriteUserFile("user:prefsdb.dat.damaged", "older");
+        for (int n = 2; n <= 20; ++n) WriteUserFile(str::sprintf("user:prefsdb.dat.damaged-%d", n), "older");
+    };
+    struct TCase {
+        const char* name;
+        std::function<void()> place;
+        bool readOnlyFolder;
+        bool fullDisk;
+        const char* told;
+        std::vector<std::string> names;  // the profiles listed after the start
+    };
+    const std::string found = Text(Localize("saves@nll@recovered_name", "1"));
+    const TCase cases[] = {
+        {"a folder in place of the database",
+         [this] {
+             std::filesystem::remove(DiskPath("user:prefsdb.dat"));
+             std::filesystem::create_directories(DiskPath("user:prefsdb.dat") + "/inside");
+         },
+         false,
+         false,
+         "saves@dlc@profiles_found",
+         {found}},
+        {"an unreadable database",
+         [&] {
+             WriteUserFile("user:prefsdb.dat", garbage);
+             chmod(DiskPath("user:prefsdb.dat").c_str(), 0);
+         },
+         false,
+         false,
+         "saves@dlc@profiles_found",
+         {found}},
+        {"a damaged database and every aside name taken",
+         [&] {
+             WriteUserFile("user:prefsdb.dat", garbage);
+             takeAsideNames();
+         },
+         false,
+         false,
+         "saves@dlc@profiles_not_kept_found",
+         {found}},
+        {"a damaged database in a read-only folder",
+         [&] { WriteUserFile("user:prefsdb.dat", garbage); },
+         true,
+         false,
+         "saves@dlc@profiles_not_kept_found",
+         {found}},
+        {"a damaged database on a full disk",
+         [&] { WriteUserFile("user:prefsdb.dat", garbage); },
+         false,
+         true,
+         "saves@dlc@profiles_not_kept_found",
+         {found}},
+        {"a database in a read-only folder", [] {}, true, false, "saves@dlc@profiles_not_kept", {"Ann"}},
+        {"a database on a full disk", [] {}, false, true, "saves@dlc@profiles_not_kept", {"Ann"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder =
+            std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path();
+        chmod(folder.c_str(), 0700);
+        Settings::Destroy();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // Ann, with her saved game.
+        Reopen();
+        settings->CreateNewUser("Ann");
+        WriteUserFile(GetGameStateFileName(0, str()), "x");
+        Settings::Destroy();
+        c.place();
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+        }
+        // Two starts: the player is told at each, once.
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            hooks.calls.clear();
+            TPermissionsBind bind;
+            if (c.readOnlyFolder) {
+                ASSERT_FALSE(TPermissionsBind::CanCreateIn(folder.string())) << "the folder takes writes";
+            }
+            TFullDisk disk;
+            disk.Fill(c.fullDisk);
+            Reopen();
+            std::vector<std::string> names;
+            for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(Text(settings->GetUserName(i)));
+            const bool kept = std::string(c.told) == "saves@dlc@profiles_found";
+            if (start == 1 || !kept) {
+                EXPECT_EQ(names, c.names);
+                EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + c.told});
+            } else {
+                EXPECT_EQ(names, (std::vector<std::string>{found, "Bea"}));
+                EXPECT_TRUE(hooks.calls.empty());
+            }
+            if (start == 1) {
+                EXPECT_EQ(settings->GetCurrentUser(), 0);
+            }
+            // A profile made in the session stays only where the database is kept.
+            settings->CreateNewUser("Bea");
+            Settings::Destroy();
+        }
+        chmod(folder.c_str(), 0700);
+    }
 }
