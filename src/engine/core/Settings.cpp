@@ -26,6 +26,7 @@
 #include "engine/core/GameHooks.h"
 #include "engine/core/GameScript.h"
 #include "engine/core/GameState.h"
+#include "engine/core/GameStateFile.h"
 #include "engine/core/SaveNotices.h"
 #include "engine/core/ScoreTable.h"
 
@@ -182,6 +183,8 @@ str Settings::MakeUserIdentifier(int newIndex) {
         const str text = str::sprintf("%lld", static_cast<long long>(id));
         bool taken = KS50::FileExists(str("user:gamestate_") + text + ".dat");
         for (int i = 0; i < newIndex && !taken; ++i) taken = GetUserIdentifier(i) == text;
+        taken = taken || std::find(mDeletedIdentifiers.begin(), mDeletedIdentifiers.end(), text) !=
+                             mDeletedIdentifiers.end();
         if (!taken) return text;
         ++id;
     }
@@ -272,6 +275,14 @@ void Settings::DeleteUser(int index) {
     ScoreTable::Instance().RemoveUser(GetUserName(index));
     mHiscores->DeleteUser(GetUserName(index));
     SetUserString("user_name", str(), index, true);
+    // Its saves go with it: left behind, they would bring it back after a
+    // damaged database. Unless another profile names the same files.
+    const str identifier = GetUserIdentifier(index);
+    bool shared = false;
+    for (int i = 0; i < GetNumUsers() && !shared; ++i)
+        shared = i != index && GetUserIdentifier(i) == identifier;
+    if (!shared) RemoveProfileStateFiles(identifier);
+    mDeletedIdentifiers.push_back(identifier);
     mPrefs->DeleteUser(index);
     int current = index - 1;
     if (current < 0) current = GetNumUsers() - 1;

@@ -293,6 +293,74 @@ TEST_F(DamagedProfilesTest, NoMoreProfilesComeBackThanThePlayersDialogShowsAndTh
     }
 }
 
+TEST_F(DamagedProfilesTest, ADeletedProfileOrAGameStartedOverLeavesNoSavesToComeBack) {
+    Reopen();
+    for (const char* name : {"Emma", "Bob", "Ann"}) settings->CreateNewUser(name);
+    std::vector<str> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(settings->GetUserIdentifier(i));
+    // Every file named by each identifier, a safe save's left-over among them,
+    // and a named save the player asked for.
+    for (const str& id : ids) {
+        for (const str& name : GetProfileStateFileNames(id)) {
+            WriteUserFile(name, "x");
+            WriteUserFile(name + ".tmp", "x");
+        }
+        WriteUserFile(str("user:saves/mine#gamestate_") + id + ".dat", "x");
+    }
+    ASSERT_EQ(GetProfileStateFileNames(ids[1]).size(), 6u);
+    const auto files = [this](const str& id) {
+        int present = 0;
+        for (const str& name : GetProfileStateFileNames(id))
+            present +=
+                std::filesystem::exists(DiskPath(name)) + std::filesystem::exists(DiskPath(name + ".tmp"));
+        return present;
+    };
+
+    settings->SetCurrentUser(1);
+    settings->DeleteUser(1);
+    EXPECT_EQ(files(ids[1]), 0);
+    EXPECT_EQ(files(ids[0]), 12);
+    EXPECT_TRUE(std::filesystem::exists(DiskPath(str("user:saves/mine#gamestate_") + ids[1] + ".dat")));
+
+    settings->SetCurrentUser(1);
+    ASSERT_EQ(Text(settings->GetCurrentUserName()), "Ann");
+    settings->ResetCurrentUserProgress();
+    const str restarted = settings->GetUserIdentifier(1);
+    EXPECT_EQ(files(ids[2]), 0);
+    EXPECT_TRUE(std::filesystem::exists(DiskPath(str("user:gamestate_") + restarted + ".dat")));
+
+    Settings::Destroy();
+    WriteUserFile("user:prefsdb.dat", std::string(3000, 'x'));
+    hooks.calls.clear();
+    Reopen();
+    std::set<std::string> back;
+    for (int i = 0; i < settings->GetNumUsers(); ++i) back.insert(Text(settings->GetUserIdentifier(i)));
+    EXPECT_EQ(back, (std::set<std::string>{Text(ids[0]), Text(restarted)}));
+}
+
+TEST_F(DamagedProfilesTest, DeletingRemovesOnlyFilesThatAreTheProfilesAlone) {
+    Reopen();
+    settings->CreateNewUser("Emma");
+    settings->CreateNewUser("Bob");
+    WriteUserFile("user:gamestate_default.dat", "x");
+    const str shared = settings->GetUserIdentifier(0);
+    WriteUserFile(str("user:gamestate_") + shared + ".dat", "x");
+    // Identifiers a damaged or edited database may hold: none names files to delete.
+    for (const char* identifier : {"default", "../prefsdb", "12ab", ""}) {
+        SCOPED_TRACE(identifier);
+        EXPECT_TRUE(GetProfileStateFileNames(identifier).empty());
+        settings->CreateNewUser("Cy");
+        settings->SetUserString("useridentificator", identifier, 2, true);
+        settings->DeleteUser(2);
+        EXPECT_TRUE(std::filesystem::exists(DiskPath("user:gamestate_default.dat")));
+        EXPECT_TRUE(std::filesystem::exists(DiskPath("user:prefsdb.dat")));
+    }
+    // Two profiles with one identifier: the files stay with the one left.
+    settings->SetUserString("useridentificator", shared, 1, true);
+    settings->DeleteUser(1);
+    EXPECT_TRUE(std::filesystem::exists(DiskPath(str("user:gamestate_") + shared + ".dat")));
+}
+
 // What can stand where the database should be, seen from the game: the
 // profiles come back from their saves whenever the database's own are lost,
 // and the player is told once what became of them.
