@@ -344,6 +344,16 @@ void PrefsSeeds(const fs::path& user) {
         prefs.Commit();
     }
     Seed("fuzz_prefs", "prefsdb.dat", ReadWhole(path));
+    // The same database as another program may leave it, in write-ahead mode:
+    // SQLite then opens the "-wal" and "-shm" files beside it as well.
+    db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "fuzzseeds: cannot make the write-ahead preferences file\n");
+        ++gFailures;
+    }
+    sqlite3_close(db);
+    Seed("fuzz_prefs", "prefsdb-write-ahead.dat", ReadWhole(path));
 }
 
 // Particle descriptions: every command of the language, and statements the

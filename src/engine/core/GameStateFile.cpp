@@ -1,6 +1,10 @@
 #include "engine/core/GameStateFile.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/files/SafeSave.h"
@@ -22,6 +26,12 @@ using KS50::str;
 namespace {
 
 // Game-state files are named kind first, logical-state files identifier first.
+str StateFileNameOf(const str& id, const str& folder, const char* name, bool userFirst) {
+    const str file =
+        userFirst ? str::sprintf("%s_%s.dat", id.c_str(), name) : str::sprintf("%s_%s.dat", name, id.c_str());
+    return str::sprintf("%s%s", folder.byteLength() ? folder.c_str() : "user:", file.c_str());
+}
+
 str StateFileName(int saveType, const str& folder, const char* kind, const char* chapterKind,
                   bool userFirst) {
     const char* name = nullptr;
@@ -34,9 +44,7 @@ str StateFileName(int saveType, const str& folder, const char* kind, const char*
     }
     Settings* settings = Settings::Instance();
     const str id = settings ? settings->GetUserIdentifier(settings->GetCurrentUser()) : str("default");
-    const str file =
-        userFirst ? str::sprintf("%s_%s.dat", id.c_str(), name) : str::sprintf("%s_%s.dat", name, id.c_str());
-    return str::sprintf("%s%s", folder.byteLength() ? folder.c_str() : "user:", file.c_str());
+    return StateFileNameOf(id, folder, name, userFirst);
 }
 
 // The smallest encoded sizes, which bound the counts a file may claim.
@@ -84,6 +92,34 @@ str GetGameStateFileName(int saveType, const str& folder) {
 
 str GetLogicalStateFileName(int saveType, const str& folder) {
     return StateFileName(saveType, folder, "lostate", "lostate_chapter", true);
+}
+
+std::vector<str> GetProfileStateFileNames(const str& identifier) {
+    const std::string id = identifier.c_str();
+    if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) return {};
+    std::vector<str> names;
+    for (const char* name : {"gamestate", "gamestate_chapter"})
+        names.push_back(StateFileNameOf(identifier, str(), name, false));
+    for (const char* name : {"lostate", "lostate_chapter"}) {
+        names.push_back(StateFileNameOf(identifier, str(), name, true));
+        names.push_back(StateFileNameOf(identifier, str(), name, false));
+    }
+    return names;
+}
+
+void RemoveProfileStateFiles(const str& identifier) {
+    for (const str& name : GetProfileStateFileNames(identifier)) {
+        const str path = KS50::ResolvePath(name, false);
+        if (path.byteLength() == 0) continue;
+        // A safe save that was cut off leaves its temporary file, named after the profile too.
+        const str temp = KS50::SafeSaveTempPath(path);
+        struct stat info;
+        if (lstat(temp.c_str(), &info) == 0 && std::remove(temp.c_str()) != 0)
+            KS50::LogLine(str::sprintf("The deleted profile's file %s stays", temp.c_str()).c_str());
+        if (lstat(path.c_str(), &info) != 0) continue;
+        if (!KS50::RemoveFile(name))
+            KS50::LogLine(str::sprintf("The deleted profile's file %s stays", path.c_str()).c_str());
+    }
 }
 
 str TakeOverOldLogicalStateFile(int saveType) {

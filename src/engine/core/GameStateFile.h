@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/foundation/str.h"
 
 namespace lantern_works {
@@ -11,6 +13,12 @@ namespace lantern_works {
 // ("<id>_lostate.dat").
 KS50::str GetGameStateFileName(int saveType, const KS50::str& folder);
 KS50::str GetLogicalStateFileName(int saveType, const KS50::str& folder);
+// Every state file of a profile's identifier in "user:", under the current names
+// and the old ones; none for an identifier that is not the decimal number new
+// profiles get, as another text could name any file.
+std::vector<KS50::str> GetProfileStateFileNames(const KS50::str& identifier);
+// Deletes them (and what a safe save of them left behind); a file that stays is logged.
+void RemoveProfileStateFiles(const KS50::str& identifier);
 // The logical-state file to read for a save type: a file still under the old
 // kind-first name ("lostate_<id>.dat") moves to the current one first, unless the current one exists; when it
 // cannot move it is read where it is, so no scene state is lost.

@@ -60,4 +60,16 @@ void TellProfilesLost(const str& asidePath, int recovered) {
     GetGameHooks().TellPlayer(Localize(kCaption), text);
 }
 
+void TellProfilesNotKept(const str& path, bool lost, int recovered) {
+    str text;
+    if (!lost) {
+        text = Localize("saves@dlc@profiles_not_kept", path);
+    } else if (recovered > 0) {
+        text = Localize("saves@dlc@profiles_not_kept_found", path, str::sprintf("%d", recovered));
+    } else {
+        text = Localize("saves@dlc@profiles_not_kept_lost", path);
+    }
+    GetGameHooks().TellPlayer(Localize(kCaption), text);
+}
+
 }  // namespace lantern_works

@@ -18,5 +18,9 @@ KS50::str LostSaveParts(size_t wholeItems);
 // The preferences database was damaged and moved to asidePath; recovered
 // profiles were listed again from their save files.
 void TellProfilesLost(const KS50::str& asidePath, int recovered);
+// The preferences database at path can be neither written nor replaced: what
+// this session changes is not kept. lost: its old contents could not be read
+// either, and recovered profiles were listed again from their save files.
+void TellProfilesNotKept(const KS50::str& path, bool lost, int recovered);
 
 }  // namespace lantern_works

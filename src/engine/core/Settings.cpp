@@ -26,6 +26,7 @@
 #include "engine/core/GameHooks.h"
 #include "engine/core/GameScript.h"
 #include "engine/core/GameState.h"
+#include "engine/core/GameStateFile.h"
 #include "engine/core/SaveNotices.h"
 #include "engine/core/ScoreTable.h"
 
@@ -40,6 +41,8 @@ constexpr int kCurrent = -2;
 // The engine's groups in the order the profile copies and applies them; 6 has no sounds.
 constexpr int kStoredGroups[] = {0, 1, 4, 3, 2, 5};
 constexpr int kUserNameSlots = 10;
+// The rows of the players dialog.
+constexpr int kShownProfiles = 10;
 
 str VolumeKey(int group) { return str::sprintf("volume_%u", static_cast<unsigned>(group)); }
 
@@ -72,8 +75,17 @@ Settings::Settings() {
     RegisterScriptFunctions();
     mPrefs.reset(new KS50::TPrefsDB(true));
     mHiscores.reset(new KS50::TBwHiscores(true));
-    const str aside = mPrefs->GetSetAsidePath();
-    if (aside.byteLength() > 0) TellProfilesLost(aside, RecoverProfiles());
+    // The profiles of a database that could not be read come back from their
+    // saves; so do they for one that cannot be kept and holds none, as when a
+    // full disk took the fresh file that was to replace a damaged one.
+    const bool unreadable = mPrefs->LostStoredValues();
+    const bool recover = unreadable || (mPrefs->CannotKeep() && GetNumUsers() == 0);
+    const int recovered = recover ? RecoverProfiles() : 0;
+    if (mPrefs->CannotKeep()) {
+        TellProfilesNotKept(mPrefs->GetPath(), unreadable || recovered > 0, recovered);
+    } else if (unreadable) {
+        TellProfilesLost(mPrefs->GetSetAsidePath(), recovered);
+    }
     SetCurrentUser(mPrefs->GetCurrentUser());
     LoadGameLocations();
 }
@@ -171,6 +183,8 @@ str Settings::MakeUserIdentifier(int newIndex) {
         const str text = str::sprintf("%lld", static_cast<long long>(id));
         bool taken = KS50::FileExists(str("user:gamestate_") + text + ".dat");
         for (int i = 0; i < newIndex && !taken; ++i) taken = GetUserIdentifier(i) == text;
+        taken = taken || std::find(mDeletedIdentifiers.begin(), mDeletedIdentifiers.end(), text) !=
+                             mDeletedIdentifiers.end();
         if (!taken) return text;
         ++id;
     }
@@ -194,29 +208,35 @@ int Settings::RecoverProfiles() {
         if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) continue;
         struct stat info;
         const str path = KS50::ResolvePath(name, true);
-        if (path.byteLength() == 0 || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (path.byteLength() == 0 || lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         found.push_back({id, info.st_mtime});
     }
-    // Identifiers are creation times: the profiles come back in the order they were made.
+    // The profile played last comes first and is the one to go on with; no
+    // more come back than the players dialog shows, so the current one is
+    // always on it. Identifiers are creation times: the newer of two profiles
+    // saved in one second first.
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.id.size() != b.id.size() ? a.id.size() < b.id.size() : a.id < b.id;
+        if (a.written != b.written) return a.written > b.written;
+        return a.id.size() != b.id.size() ? a.id.size() > b.id.size() : a.id > b.id;
     });
-    int latest = -1;
-    for (size_t i = 0; i < found.size(); ++i) {
+    const size_t left = found.size() > static_cast<size_t>(kShownProfiles)
+                            ? found.size() - static_cast<size_t>(kShownProfiles)
+                            : 0;
+    found.resize(found.size() - left);
+    const int first = GetNumUsers();
+    for (const Found& profile : found) {
         const int index = GetNumUsers();
         const str profileName = Localize("saves@nll@recovered_name", str::sprintf("%d", index + 1));
-        SetUserString("useridentificator", found[i].id.c_str(), index, true);
+        SetUserString("useridentificator", profile.id.c_str(), index, true);
         SetUserString("name", profileName, index, true);
         SetUserString("user_name", profileName, index, true);
-        if (latest < 0 || found[i].written >= found[static_cast<size_t>(latest)].written)
-            latest = static_cast<int>(i);
     }
-    // The profile played last is the one to go on with.
-    if (latest >= 0) mPrefs->SetCurrentUser(latest);
+    if (!found.empty()) mPrefs->SetCurrentUser(first);
     Commit();
     if (!found.empty()) {
-        KS50::LogLine(str::sprintf("%u profiles were listed again from their game-state files",
-                                   static_cast<unsigned>(found.size()))
+        KS50::LogLine(str::sprintf("%u profiles were listed again from their game-state files; %u older ones "
+                                   "were left out",
+                                   static_cast<unsigned>(found.size()), static_cast<unsigned>(left))
                           .c_str());
     }
     return static_cast<int>(found.size());
@@ -255,6 +275,14 @@ void Settings::DeleteUser(int index) {
     ScoreTable::Instance().RemoveUser(GetUserName(index));
     mHiscores->DeleteUser(GetUserName(index));
     SetUserString("user_name", str(), index, true);
+    // Its saves go with it: left behind, they would bring it back after a
+    // damaged database. Unless another profile names the same files.
+    const str identifier = GetUserIdentifier(index);
+    bool shared = false;
+    for (int i = 0; i < GetNumUsers() && !shared; ++i)
+        shared = i != index && GetUserIdentifier(i) == identifier;
+    if (!shared) RemoveProfileStateFiles(identifier);
+    mDeletedIdentifiers.push_back(identifier);
     mPrefs->DeleteUser(index);
     int current = index - 1;
     if (current < 0) current = GetNumUsers() - 1;

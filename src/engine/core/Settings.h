@@ -114,6 +114,9 @@ private:
     std::unique_ptr<KS50::TBwHiscores> mHiscores;
     uint32_t mGameMode = 0;
     std::vector<KS50::str> mGameLocations[kChapterCount];
+    // Of the profiles deleted in this session: their files are gone, but a
+    // profile started over still gets an identifier of its own.
+    std::vector<KS50::str> mDeletedIdentifiers;
 };
 
 }  // namespace lantern_works

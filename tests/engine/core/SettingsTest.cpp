@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "core/persist/TBwHiscores.h"
 #include "engine/core/GameSoundKit.h"
 #include "engine/core/ProgressKit.h"
+#include "support/FullDiskVfs.h"
+#include "support/PermissionsBind.h"
 
 using namespace lantern_works;
 using game_test::FatalMessageOf;
@@ -260,4 +264,209 @@ TEST_F(DamagedProfilesTest, AnEmptyDatabaseWithoutSavesIsToldAsLost) {
     EXPECT_EQ(settings->GetNumUsers(), 0);
     EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + "saves@dlc@profiles_lost"});
     EXPECT_TRUE(std::filesystem::exists(DiskPath("user:prefsdb.dat.damaged")));
+}
+
+TEST_F(DamagedProfilesTest, NoMoreProfilesComeBackThanThePlayersDialogShowsAndTheLatestComesFirst) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int files : {10, 11}) {
+        SCOPED_TRACE(files);
+        Settings::Destroy();
+        const std::filesystem::path folder =
+            std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteUserFile("user:prefsdb.dat", std::string(3000, 'x'));
+        // Identifier 1700000000 + k was last written k hours ago: the oldest profile was played last.
+        for (int k = 0; k < files; ++k) {
+            const str name = str::sprintf("user:gamestate_%d.dat", 1700000000 + k);
+            WriteUserFile(name, "x");
+            std::filesystem::last_write_time(DiskPath(name), now - std::chrono::hours(k));
+        }
+        hooks.calls.clear();
+        Reopen();
+        ASSERT_EQ(settings->GetNumUsers(), 10);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(Text(settings->GetUserIdentifier(i)), std::to_string(1700000000 + i));
+        EXPECT_EQ(settings->GetCurrentUser(), 0);
+        EXPECT_EQ(Text(settings->GetCurrentUserName()), Text(Localize("saves@nll@recovered_name", "1")));
+        EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + "saves@dlc@profiles_found"});
+    }
+}
+
+TEST_F(DamagedProfilesTest, ADeletedProfileOrAGameStartedOverLeavesNoSavesToComeBack) {
+    Reopen();
+    for (const char* name : {"Emma", "Bob", "Ann"}) settings->CreateNewUser(name);
+    std::vector<str> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(settings->GetUserIdentifier(i));
+    // Every file named by each identifier, a safe save's left-over among them,
+    // and a named save the player asked for.
+    for (const str& id : ids) {
+        for (const str& name : GetProfileStateFileNames(id)) {
+            WriteUserFile(name, "x");
+            WriteUserFile(name + ".tmp", "x");
+        }
+        WriteUserFile(str("user:saves/mine#gamestate_") + id + ".dat", "x");
+    }
+    ASSERT_EQ(GetProfileStateFileNames(ids[1]).size(), 6u);
+    const auto files = [this](const str& id) {
+        int present = 0;
+        for (const str& name : GetProfileStateFileNames(id))
+            present +=
+                std::filesystem::exists(DiskPath(name)) + std::filesystem::exists(DiskPath(name + ".tmp"));
+        return present;
+    };
+
+    settings->SetCurrentUser(1);
+    settings->DeleteUser(1);
+    EXPECT_EQ(files(ids[1]), 0);
+    EXPECT_EQ(files(ids[0]), 12);
+    EXPECT_TRUE(std::filesystem::exists(DiskPath(str("user:saves/mine#gamestate_") + ids[1] + ".dat")));
+
+    settings->SetCurrentUser(1);
+    ASSERT_EQ(Text(settings->GetCurrentUserName()), "Ann");
+    settings->ResetCurrentUserProgress();
+    const str restarted = settings->GetUserIdentifier(1);
+    EXPECT_EQ(files(ids[2]), 0);
+    EXPECT_TRUE(std::filesystem::exists(DiskPath(str("user:gamestate_") + restarted + ".dat")));
+
+    Settings::Destroy();
+    WriteUserFile("user:prefsdb.dat", std::string(3000, 'x'));
+    hooks.calls.clear();
+    Reopen();
+    std::set<std::string> back;
+    for (int i = 0; i < settings->GetNumUsers(); ++i) back.insert(Text(settings->GetUserIdentifier(i)));
+    EXPECT_EQ(back, (std::set<std::string>{Text(ids[0]), Text(restarted)}));
+}
+
+TEST_F(DamagedProfilesTest, DeletingRemovesOnlyFilesThatAreTheProfilesAlone) {
+    Reopen();
+    settings->CreateNewUser("Emma");
+    settings->CreateNewUser("Bob");
+    WriteUserFile("user:gamestate_default.dat", "x");
+    const str shared = settings->GetUserIdentifier(0);
+    WriteUserFile(str("user:gamestate_") + shared + ".dat", "x");
+    // Identifiers a damaged or edited database may hold: none names files to delete.
+    for (const char* identifier : {"default", "../prefsdb", "12ab", ""}) {
+        SCOPED_TRACE(identifier);
+        EXPECT_TRUE(GetProfileStateFileNames(identifier).empty());
+        settings->CreateNewUser("Cy");
+        settings->SetUserString("useridentificator", identifier, 2, true);
+        settings->DeleteUser(2);
+        EXPECT_TRUE(std::filesystem::exists(DiskPath("user:gamestate_default.dat")));
+        EXPECT_TRUE(std::filesystem::exists(DiskPath("user:prefsdb.dat")));
+    }
+    // Two profiles with one identifier: the files stay with the one left.
+    settings->SetUserString("useridentificator", shared, 1, true);
+    settings->DeleteUser(1);
+    EXPECT_TRUE(std::filesystem::exists(DiskPath(str("user:gamestate_") + shared + ".dat")));
+}
+
+// What can stand where the database should be, seen from the game: the
+// profiles come back from their saves whenever the database's own are lost,
+// and the player is told once what became of them.
+TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSavesAndTellsThePlayerOnce) {
+    const std::string garbage(3000, 'x');
+    const auto takeAsideNames = [this] {
+        WriteUserFile("user:prefsdb.dat.damaged", "older");
+        for (int n = 2; n <= 20; ++n) WriteUserFile(str::sprintf("user:prefsdb.dat.damaged-%d", n), "older");
+    };
+    struct TCase {
+        const char* name;
+        std::function<void()> place;
+        bool readOnlyFolder;
+        bool fullDisk;
+        const char* told;
+        std::vector<std::string> names;  // the profiles listed after the start
+    };
+    const std::string found = Text(Localize("saves@nll@recovered_name", "1"));
+    const TCase cases[] = {
+        {"a folder in place of the database",
+         [this] {
+             std::filesystem::remove(DiskPath("user:prefsdb.dat"));
+             std::filesystem::create_directories(DiskPath("user:prefsdb.dat") + "/inside");
+         },
+         false,
+         false,
+         "saves@dlc@profiles_found",
+         {found}},
+        {"an unreadable database",
+         [&] {
+             WriteUserFile("user:prefsdb.dat", garbage);
+             chmod(DiskPath("user:prefsdb.dat").c_str(), 0);
+         },
+         false,
+         false,
+         "saves@dlc@profiles_found",
+         {found}},
+        {"a damaged database and every aside name taken",
+         [&] {
+             WriteUserFile("user:prefsdb.dat", garbage);
+             takeAsideNames();
+         },
+         false,
+         false,
+         "saves@dlc@profiles_not_kept_found",
+         {found}},
+        {"a damaged database in a read-only folder",
+         [&] { WriteUserFile("user:prefsdb.dat", garbage); },
+         true,
+         false,
+         "saves@dlc@profiles_not_kept_found",
+         {found}},
+        {"a damaged database on a full disk",
+         [&] { WriteUserFile("user:prefsdb.dat", garbage); },
+         false,
+         true,
+         "saves@dlc@profiles_not_kept_found",
+         {found}},
+        {"a database in a read-only folder", [] {}, true, false, "saves@dlc@profiles_not_kept", {"Ann"}},
+        {"a database on a full disk", [] {}, false, true, "saves@dlc@profiles_not_kept", {"Ann"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder =
+            std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path();
+        chmod(folder.c_str(), 0700);
+        Settings::Destroy();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // Ann, with her saved game.
+        Reopen();
+        settings->CreateNewUser("Ann");
+        WriteUserFile(GetGameStateFileName(0, str()), "x");
+        Settings::Destroy();
+        c.place();
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+        }
+        // Two starts: the player is told at each, once.
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            hooks.calls.clear();
+            TPermissionsBind bind;
+            if (c.readOnlyFolder) {
+                ASSERT_FALSE(TPermissionsBind::CanCreateIn(folder.string())) << "the folder takes writes";
+            }
+            TFullDisk disk;
+            disk.Fill(c.fullDisk);
+            Reopen();
+            std::vector<std::string> names;
+            for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(Text(settings->GetUserName(i)));
+            const bool kept = std::string(c.told) == "saves@dlc@profiles_found";
+            if (start == 1 || !kept) {
+                EXPECT_EQ(names, c.names);
+                EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + c.told});
+            } else {
+                EXPECT_EQ(names, (std::vector<std::string>{found, "Bea"}));
+                EXPECT_TRUE(hooks.calls.empty());
+            }
+            if (start == 1) {
+                EXPECT_EQ(settings->GetCurrentUser(), 0);
+            }
+            // A profile made in the session stays only where the database is kept.
+            settings->CreateNewUser("Bea");
+            Settings::Destroy();
+        }
+        chmod(folder.c_str(), 0700);
+    }
 }

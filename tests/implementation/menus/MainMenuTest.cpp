@@ -1,6 +1,10 @@
 // The main menu: its buttons and lines, what Play means for the current
 // profile, the restart question's ownership, the exit, the bonus content,
 // and the profiles-button hook.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "engine/core/GameState.h"
 #include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/menus/MenusTestKit.h"
@@ -209,5 +213,28 @@ TEST_F(MainMenuTest, MessagesAboutSavedDataWaitForTheMenuAndShowTogetherOnce) {
     menu.OnVisibilityChanged(SurfaceVisibility::kAppearing);
     EXPECT_EQ(PendingPlayerNotices(), 1u);
     menu.OnVisibilityChanged(SurfaceVisibility::kShown);
+    EXPECT_EQ(PendingPlayerNotices(), 0u);
+}
+
+// The real start-up path: the settings find a list of players that can be
+// neither read nor moved aside (every aside name is taken), tell the player
+// through the game's wiring, and the menu shows it once when it is up.
+TEST_F(MainMenuTest, AListOfPlayersThatCannotBeKeptIsToldOnceTheMenuIsUp) {
+    Settings::Destroy();
+    const std::string database = KS50::ResolvePath("user:prefsdb.dat", false).c_str();
+    ASSERT_FALSE(database.empty());
+    std::filesystem::create_directories(std::filesystem::path(database).parent_path());
+    std::ofstream(database, std::ios::binary) << std::string(3000, 'x');
+    std::ofstream(database + ".damaged") << "older";
+    for (int n = 2; n <= 20; ++n) std::ofstream(database + ".damaged-" + std::to_string(n)) << "older";
+    Settings::Create();
+    EXPECT_EQ(PendingPlayerNotices(), 1u) << "no screen yet";
+
+    MainMenuSurface& menu = OpenMenu();
+    const std::string told = std::string("show text ") + Localize("saves@ttl@damaged").c_str() + " / " +
+                             Localize("saves@dlc@profiles_not_kept_lost", database.c_str()).c_str();
+    EXPECT_EQ(std::count(menus_test::Notes().begin(), menus_test::Notes().end(), told), 1);
+    menu.OnVisibilityChanged(SurfaceVisibility::kShown);
+    EXPECT_EQ(std::count(menus_test::Notes().begin(), menus_test::Notes().end(), told), 1);
     EXPECT_EQ(PendingPlayerNotices(), 0u);
 }

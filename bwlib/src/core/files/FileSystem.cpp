@@ -345,6 +345,12 @@ void SetRootDirectories(const str& user, const str& common, const str& desktop) 
     Roots() = TRoots{user, common, desktop};
 }
 
+str GetUserDirectory() {
+    CheckMutexes();
+    TMutexLocker lock(gResourceMapMutex);
+    return Roots().user;
+}
+
 void SetEarlyLookFileList(bool earlyLook) { gEarlyLook = earlyLook; }
 
 void InitFileSystem() {

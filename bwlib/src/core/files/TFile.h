@@ -109,6 +109,9 @@ bool ParseIgnoreList(const str& text, bool add);
 // Creates the file layer's mutexes on first use; every entry point calls it first.
 void CheckMutexes();
 void SetRootDirectories(const str& user, const str& common, const str& desktop);
+// The disk folder behind "user:", empty when none is set. For a file whose name
+// may be taken by something the resolver refuses, such as a folder.
+str GetUserDirectory();
 void SetEarlyLookFileList(bool earlyLook);
 void InitFileSystem();
 void InitResourceMap(const str& folder, const str& prefix);

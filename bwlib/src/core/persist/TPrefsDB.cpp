@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,6 +22,7 @@ namespace KS50 {
 namespace {
 
 const char* const kPrefsFileName = "user:prefsdb.dat";
+const char* const kPrefsDiskName = "prefsdb.dat";
 const char* const kLastKey = "lastkey";
 // Long enough to ride out another process's commit, short enough not to stall a frame for long.
 const int kBusyTimeoutMs = 200;
@@ -94,7 +97,82 @@ bool IsBusy(int code) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// TRegularFilesVfs
+
+struct TRegularFilesVfs {
+    // First, so that the pointer SQLite hands back is the whole record's.
+    sqlite3_vfs vfs;
+    sqlite3_vfs* base;
+    char name[48];
+
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        sqlite3_vfs* base = reinterpret_cast<TRegularFilesVfs*>(vfs)->base;
+        struct stat info;
+        if (name && lstat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+            file->pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+        return base->xOpen(base, name, file, flags, outFlags);
+    }
+};
+
+namespace {
+
+// The files SQLite opens by their own names beside the database.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// What lies at a name that is no regular file, for the log.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a link";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a device";
+}
+
+// A free name beside path for what lies there, or empty when none of them is free
+// or the move failed.
+str MoveAside(const str& path) {
+    struct stat info;
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const str aside =
+            attempt == 1 ? path + ".damaged" : str::sprintf("%s.damaged-%d", path.c_str(), attempt);
+        if (lstat(aside.c_str(), &info) == 0) continue;
+        return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : str();
+    }
+    return str();
+}
+
+// The path with its folder's links resolved; empty when the folder is missing.
+str ResolvedFolderPath(const str& path) {
+    const std::string whole = path.c_str();
+    const size_t slash = whole.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved) return str();
+    std::string out = resolved;
+    std::free(resolved);
+    if (out != "/") out += '/';
+    out += slash == std::string::npos ? whole : whole.substr(slash + 1);
+    return str(out.c_str());
+}
+
+// Why what lies at the database's name cannot be the database; empty when it may be.
+str Unusable(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return KindOf(info.st_mode);
+    if (info.st_size > kMaxWholeFileBytes) return str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
+    // The database never leaves a file of its own empty once it has been
+    // committed, so an empty one was cut.
+    if (info.st_size == 0) return sqlite3_errstr(SQLITE_NOTADB);
+    return str();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // TPrefsDBData
+
+TPrefsDBData::TPrefsDBData() = default;
 
 TPrefsDBData::~TPrefsDBData() {
     if (mDb) {
@@ -104,6 +182,7 @@ TPrefsDBData::~TPrefsDBData() {
         if (!sqlite3_get_autocommit(mDb)) Run(Statement(kRollback));
     }
     Close();
+    if (mVfs) sqlite3_vfs_unregister(&mVfs->vfs);
 }
 
 void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner) {
@@ -113,73 +192,151 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner) {
     mPath = path;
     mInstall = 0;
     mUserIds.clear();
+    mSetAsidePath = str();
+    mLost = false;
+    mCannotKeep = false;
+    mReported = false;
 
     bool ready = false;
     if (mPath.byteLength() > 0) {
-        int code = SQLITE_OK;
-        long size = 0;
-        const TWholeFile kind = CheckDiskFile(mPath, kMaxWholeFileBytes, &size);
-        // The database never leaves a file of its own empty once it has been
-        // committed, so an empty one was cut.
-        bool damaged = kind == TWholeFile::kRefused || (kind == TWholeFile::kRead && size == 0);
-        if (damaged) code = SQLITE_NOTADB;
-        if (!damaged) {
-            bool tryCopy = !mCommitEnabled;
-            if (mCommitEnabled) {
-                ready = OpenInPlace(code);
-                tryCopy = !ready && code == SQLITE_OK;
-            }
-            if (tryCopy) ready = OpenCopy(code);
-            damaged = !ready && IsDamage(code);
+        // The default file system of the moment, so that one a test installs is the one used.
+        if (!mVfs) {
+            mVfs.reset(new TRegularFilesVfs());
+            mVfs->base = sqlite3_vfs_find(nullptr);
+            mVfs->vfs = *mVfs->base;
+            std::snprintf(mVfs->name, sizeof(mVfs->name), "ks50prefs-%p", static_cast<void*>(this));
+            mVfs->vfs.zName = mVfs->name;
+            mVfs->vfs.xOpen = &TRegularFilesVfs::Open;
+            sqlite3_vfs_register(&mVfs->vfs, 0);
         }
-        // Only the game's own database starts afresh; the player's old file is kept beside it.
-        if (damaged && mCommitEnabled && SetAside(code)) {
-            ready = OpenInPlace(code);
-        } else if (!ready && kind != TWholeFile::kRefused) {
-            ReportUnusable(code);
+        mOpenPath = ResolvedFolderPath(mPath);
+        ready = mCommitEnabled ? OpenToKeep() : OpenToRead();
+    }
+    // Without its row the install answers defaults and keeps nothing.
+    int code = SQLITE_OK;
+    if (!ready && OpenEmpty()) SetUpInstall(false, code);
+}
+
+bool TPrefsDBData::OpenToKeep() {
+    mCannotKeep = true;
+    if (mOpenPath.byteLength() == 0) {
+        LogLine(
+            str::getFormatted("ERROR: The folder of the preferences file \"%1%\" is missing; preferences are "
+                              "kept in memory only.",
+                              mPath));
+        return false;
+    }
+    const bool companionsClear = ClearCompanions();
+
+    struct stat info;
+    const bool present = lstat(mPath.c_str(), &info) == 0;
+    str why = present ? Unusable(info) : str();
+    int code = SQLITE_OK;
+    if (why.byteLength() == 0 && companionsClear) {
+        bool opened = false;
+        if (StartInPlace(code, opened)) {
+            mCannotKeep = false;
+            return true;
+        }
+        // A file that cannot be opened or read as a database blocks the place like a damaged one.
+        const int primary = code & 0xff;
+        if (present && !opened &&
+            (IsDamage(code) || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+             primary == SQLITE_AUTH))
+            why = primary == SQLITE_CANTOPEN ? str("it cannot be opened") : str(sqlite3_errstr(code));
+    }
+
+    if (why.byteLength() > 0) {
+        mLost = true;
+        if (!companionsClear) {
+            mReported = true;
+            LogLine(str::getFormatted(
+                "ERROR: The preferences file \"%1%\" is not usable (%2%) and its journal is "
+                "in the way; preferences are kept in memory only.",
+                mPath, why));
+            return false;
+        }
+        // The player's old file is kept beside the fresh one.
+        if (!SetAside(why)) return false;
+        bool opened = false;
+        if (StartInPlace(code, opened)) {
+            mCannotKeep = false;
+            return true;
+        }
+        LogLine(
+            str::getFormatted("ERROR: A new preferences file \"%1%\" cannot be written (%2%); preferences "
+                              "are kept in memory only.",
+                              mPath, sqlite3_errstr(code)));
+        return false;
+    }
+
+    mReported = true;
+    if (IsBusy(code)) {
+        LogLine(
+            str::getFormatted("ERROR: The preferences file \"%1%\" is locked by another program; "
+                              "preferences are kept in memory only.",
+                              mPath));
+    } else if (!companionsClear) {
+        LogLine(
+            str::getFormatted("ERROR: The journal of the preferences file \"%1%\" is in the way; "
+                              "preferences are kept in memory only.",
+                              mPath));
+    } else {
+        LogLine(
+            str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written (%2%); preferences "
+                              "are kept in memory only.",
+                              mPath, code == SQLITE_OK ? "it is read-only" : sqlite3_errstr(code)));
+    }
+    // A file that can be read but not written still answers what it holds.
+    if (!present) return false;
+    int copyCode = SQLITE_OK;
+    if (OpenCopy(copyCode) && SetUpInstall(false, copyCode)) return true;
+    Close();
+    mLost = true;
+    return false;
+}
+
+bool TPrefsDBData::OpenToRead() {
+    struct stat info;
+    if (lstat(mPath.c_str(), &info) != 0) return false;
+    int code = SQLITE_OK;
+    const str why = Unusable(info);
+    if (why.byteLength() == 0 && OpenCopy(code) && SetUpInstall(false, code)) return true;
+    Close();
+    if (why.byteLength() > 0) {
+        mReported = true;
+        LogLine(
+            str::getFormatted("ERROR: The preferences file \"%1%\" is not a usable database (%2%); "
+                              "preferences are kept in memory only.",
+                              mPath, why));
+    } else {
+        ReportUnusable(code);
+    }
+    return false;
+}
+
+bool TPrefsDBData::StartInPlace(int& code, bool& opened) {
+    struct stat info;
+    const bool made = lstat(mPath.c_str(), &info) != 0;
+    opened = OpenInPlace(code);
+    if (opened && SetUpInstall(true, code)) return true;
+    Close();
+    // A file made here that could not be committed would be found empty, and
+    // taken for a damaged one, at every later start.
+    if (made && !IsBusy(code) && code != SQLITE_OK) {
+        for (const char* suffix : {"", "-journal"}) {
+            const str name = mPath + suffix;
+            if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(name.c_str()) != 0)
+                LogLine(str::getFormatted(
+                    "ERROR: The unfinished preferences file \"%1%\" could not be removed.", name));
         }
     }
-    if (!ready && !OpenEmpty()) return;
-
-    const str installKey = SelectInstall();
-
-    {
-        sqlite3_stmt* put = Statement(kPutMeta);
-        TStatementUse use(put);
-        const TPrefsBytes bytes = StoB(installKey.c_str());
-        BindText(put, 1, kLastKey);
-        BindBytes(put, 2, bytes.data, bytes.size);
-        Run(put);
-    }
-
-    {
-        sqlite3_stmt* find = Statement(kFindInstall);
-        TStatementUse use(find);
-        BindText(find, 1, installKey);
-        if (sqlite3_step(find) == SQLITE_ROW) mInstall = sqlite3_column_int64(find, 0);
-    }
-    if (mInstall == 0) {
-        sqlite3_stmt* add = Statement(kAddInstall);
-        bool added = false;
-        {
-            TStatementUse use(add);
-            BindText(add, 1, installKey);
-            added = Run(add);
-        }
-        // Without its row the install answers defaults and keeps nothing.
-        if (!added) return;
-        mInstall = sqlite3_last_insert_rowid(mDb);
-        if (mCommitEnabled) ExecuteCommit();
-    }
-
-    sqlite3_stmt* list = Statement(kListUsers);
-    TStatementUse use(list);
-    sqlite3_bind_int64(list, 1, mInstall);
-    while (sqlite3_step(list) == SQLITE_ROW) mUserIds.push_back(sqlite3_column_int64(list, 0));
+    return false;
 }
 
 bool TPrefsDBData::OpenInPlace(int& code) {
-    code = sqlite3_open_v2(mPath.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    code = sqlite3_open_v2(mOpenPath.c_str(), &mDb,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, mVfs->name);
     if (code != SQLITE_OK) {
         Close();
         return false;
@@ -196,7 +353,7 @@ bool TPrefsDBData::OpenInPlace(int& code) {
 
 bool TPrefsDBData::OpenCopy(int& code) {
     sqlite3* file = nullptr;
-    code = sqlite3_open_v2(mPath.c_str(), &file, SQLITE_OPEN_READONLY, nullptr);
+    code = sqlite3_open_v2(mOpenPath.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, mVfs->name);
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(file, kBusyTimeoutMs);
         code = sqlite3_open_v2(":memory:", &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -228,6 +385,70 @@ bool TPrefsDBData::OpenEmpty() {
     return false;
 }
 
+bool TPrefsDBData::SetUpInstall(bool commit, int& code) {
+    mInstall = 0;
+    mUserIds.clear();
+    const str installKey = SelectInstall();
+    {
+        sqlite3_stmt* put = Statement(kPutMeta);
+        TStatementUse use(put);
+        const TPrefsBytes bytes = StoB(installKey.c_str());
+        BindText(put, 1, kLastKey);
+        BindBytes(put, 2, bytes.data, bytes.size);
+        code = sqlite3_step(put);
+        if (code != SQLITE_DONE) return false;
+    }
+    int64_t install = 0;
+    {
+        sqlite3_stmt* find = Statement(kFindInstall);
+        TStatementUse use(find);
+        BindText(find, 1, installKey);
+        code = sqlite3_step(find);
+        if (code == SQLITE_ROW)
+            install = sqlite3_column_int64(find, 0);
+        else if (code != SQLITE_DONE)
+            return false;
+    }
+    if (install == 0) {
+        sqlite3_stmt* add = Statement(kAddInstall);
+        TStatementUse use(add);
+        BindText(add, 1, installKey);
+        code = sqlite3_step(add);
+        if (code != SQLITE_DONE) return false;
+        install = sqlite3_last_insert_rowid(mDb);
+    }
+    // The first commit shows whether anything can be kept at all. Values written
+    // again as they were change no page, so the header's version number, unused
+    // here, is written again as it was: that page always goes to the disk.
+    if (commit) {
+        int version = 0;
+        {
+            sqlite3_stmt* read = nullptr;
+            code = sqlite3_prepare_v2(mDb, "PRAGMA user_version", -1, &read, nullptr);
+            if (code == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW) version = sqlite3_column_int(read, 0);
+            sqlite3_finalize(read);
+        }
+        const str rewrite = str::sprintf("PRAGMA user_version = %d", version);
+        code = sqlite3_exec(mDb, rewrite.c_str(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            code = sqlite3_extended_errcode(mDb);
+            return false;
+        }
+        for (TStatement step : {kCommit, kBegin}) {
+            code = sqlite3_step(Statement(step));
+            sqlite3_reset(Statement(step));
+            if (code != SQLITE_DONE) return false;
+        }
+    }
+    code = SQLITE_OK;
+    mInstall = install;
+    sqlite3_stmt* list = Statement(kListUsers);
+    TStatementUse use(list);
+    sqlite3_bind_int64(list, 1, mInstall);
+    while (sqlite3_step(list) == SQLITE_ROW) mUserIds.push_back(sqlite3_column_int64(list, 0));
+    return true;
+}
+
 bool TPrefsDBData::Prepare(int& code) {
     code = sqlite3_prepare_v3(mDb, kStatementText[kBegin], -1, SQLITE_PREPARE_PERSISTENT,
                               &mStatements[kBegin], nullptr);
@@ -243,7 +464,7 @@ bool TPrefsDBData::Prepare(int& code) {
     // A cut file can still open and answer its first pages.
     if (code == SQLITE_OK) code = QuickCheck();
     if (code == SQLITE_OK) return true;
-    if (code != SQLITE_CORRUPT) code = sqlite3_errcode(mDb);
+    if (code != SQLITE_CORRUPT) code = sqlite3_extended_errcode(mDb);
     // Closing rolls back whatever the failed set-up had begun, so the file stays as it was.
     Close();
     return false;
@@ -286,30 +507,59 @@ bool TPrefsDBData::IsDamage(int code) {
     }
 }
 
-bool TPrefsDBData::SetAside(int code) {
-    // A hot journal left beside the old file would be played into the new one.
-    const str journal = mPath + "-journal";
-    struct stat info;
-    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        const str aside =
-            attempt == 1 ? mPath + ".damaged" : str::sprintf("%s.damaged-%d", mPath.c_str(), attempt);
-        if (lstat(aside.c_str(), &info) == 0) continue;
-        if (std::rename(mPath.c_str(), aside.c_str()) != 0) break;
-        if (lstat(journal.c_str(), &info) == 0) std::rename(journal.c_str(), (aside + "-journal").c_str());
-        mSetAsidePath = aside;
-        mReported = true;
+bool TPrefsDBData::ClearCompanions() {
+    bool clear = true;
+    for (const char* suffix : kCompanions) {
+        const str name = mPath + suffix;
+        struct stat info;
+        if (lstat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+        const char* kind = KindOf(info.st_mode);
+        // A pipe, socket, device node, link or empty folder holds nothing of the
+        // player's; a link's target stays as it is.
+        const bool folder = S_ISDIR(info.st_mode);
+        if (folder ? rmdir(name.c_str()) == 0 : unlink(name.c_str()) == 0) {
+            LogLine(str::getFormatted("The preferences' journal \"%1%\" was %2%, no file; it was removed.",
+                                      name, kind));
+            continue;
+        }
+        const str aside = folder ? MoveAside(name) : str();
+        if (aside.byteLength() > 0) {
+            LogLine(str::getFormatted(
+                "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", name, kind,
+                aside));
+            continue;
+        }
         LogLine(
-            str::getFormatted("ERROR: The preferences file \"%1%\" is not a usable database (%2%); it was "
-                              "moved to \"%3%\" and a new one was started.",
-                              mPath, sqlite3_errstr(code), aside));
-        return true;
+            str::getFormatted("ERROR: The preferences' journal \"%1%\" is %2%, no file, and could not be "
+                              "removed.",
+                              name, kind));
+        clear = false;
     }
-    LogLine(
-        str::getFormatted("ERROR: The preferences file \"%1%\" is not a usable database (%2%) and could not "
-                          "be moved aside; preferences are kept in memory only.",
-                          mPath, sqlite3_errstr(code)));
+    return clear;
+}
+
+bool TPrefsDBData::SetAside(const str& why) {
     mReported = true;
-    return false;
+    const str aside = MoveAside(mPath);
+    if (aside.byteLength() == 0) {
+        LogLine(str::getFormatted(
+            "ERROR: The preferences file \"%1%\" is not usable (%2%) and could not be moved "
+            "aside; preferences are kept in memory only.",
+            mPath, why));
+        return false;
+    }
+    // A hot journal left beside the old file would be played into the new one.
+    for (const char* suffix : kCompanions) {
+        const str companion = mPath + suffix;
+        struct stat info;
+        if (lstat(companion.c_str(), &info) == 0) std::rename(companion.c_str(), (aside + suffix).c_str());
+    }
+    mSetAsidePath = aside;
+    LogLine(
+        str::getFormatted("ERROR: The preferences file \"%1%\" is not usable (%2%); it was moved to \"%3%\" "
+                          "and a new one was started.",
+                          mPath, why, aside));
+    return true;
 }
 
 void TPrefsDBData::ReportUnusable(int code) {
@@ -512,9 +762,13 @@ TPrefsDB::TPrefsDB(bool commitEnabled) : mCommitEnabled(commitEnabled) {
 
     str path;
     TFileLocation location;
-    if (ResolveLocation(kPrefsFileName, false, location, nullptr) && location.kind == TFileLocation::kDisk) {
-        path = location.path;
+    if (ResolveLocation(kPrefsFileName, false, location, nullptr)) {
+        if (location.kind == TFileLocation::kDisk) path = location.path;
+    } else if (GetUserDirectory().byteLength() > 0) {
+        // The resolver refuses a folder at the name; it is in the way like any other blocker.
+        path = GetUserDirectory() + "/" + kPrefsDiskName;
     }
+    mPath = path;
     mData.reset(new TPrefsDBData());
     mData->Open(path, mCommitEnabled, this);
 
@@ -605,5 +859,9 @@ void TPrefsDB::DeleteUser(int index) {
 int TPrefsDB::GetNumUsers() const { return mData->GetNumUsers(); }
 
 str TPrefsDB::GetSetAsidePath() const { return mData->GetSetAsidePath(); }
+
+bool TPrefsDB::LostStoredValues() const { return mData->LostStoredValues(); }
+
+bool TPrefsDB::CannotKeep() const { return mData->CannotKeep(); }
 
 }  // namespace KS50

@@ -9,6 +9,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_vfs;
 
 namespace KS50 {
 
@@ -21,12 +22,17 @@ struct TPrefsBytes {
     int size = 0;
 };
 
+// SQLite's default file system, except that a name which is there but is no
+// regular file does not open: a pipe there would block the open for ever, and
+// a folder or a link is neither a database nor a journal.
+struct TRegularFilesVfs;
+
 // The storage behind TPrefsDB: an SQLite file (or an in-memory stand-in) with
 // one open transaction from Open to destruction, so that every read sees the
 // writes before them whether or not they were committed.
 class TPrefsDBData {
 public:
-    TPrefsDBData() = default;
+    TPrefsDBData();
     // Commits when commits are enabled, rolls back otherwise.
     ~TPrefsDBData();
     TPrefsDBData(const TPrefsDBData&) = delete;
@@ -46,6 +52,8 @@ public:
     int GetNumUsers() const { return static_cast<int>(mUserIds.size()); }
     void Commit();
     const str& GetSetAsidePath() const { return mSetAsidePath; }
+    bool LostStoredValues() const { return mLost; }
+    bool CannotKeep() const { return mCannotKeep; }
 
     // The text with its zero byte, as stored; not copied.
     static TPrefsBytes StoB(const char* text);
@@ -72,20 +80,34 @@ private:
         kStatementCount
     };
 
+    // The game's own file: used in place, or whatever blocks its place moved
+    // aside for a fresh one; false when nothing can be written there (logged).
+    bool OpenToKeep();
+    // Anyone else's: a copy in memory of a usable file.
+    bool OpenToRead();
+    // The file in place with the install set up and committed; false with the
+    // SQLite code of the failure, leaving no database open and no file that
+    // this call made. opened: the file was read as a database.
+    bool StartInPlace(int& code, bool& opened);
     // Each answers false with the SQLite code of the failure (0 when the file can
     // only be read) and leaves no database open.
     bool OpenInPlace(int& code);
     bool OpenCopy(int& code);
     bool OpenEmpty();
+    // The last key, the install's row and its users; commits when asked.
+    bool SetUpInstall(bool commit, int& code);
     // Starts the transaction, makes the tables and prepares the statements.
     bool Prepare(int& code);
     void Close();
     // A cut file passes the opening; a whole-file check finds it. SQLITE_CORRUPT then.
     int QuickCheck();
     static bool IsDamage(int code);
-    // Moves the damaged file (and its journal) to a free name beside it; false
-    // (logged) when there is none or the move failed.
-    bool SetAside(int code);
+    // Removes or moves aside what lies at the journal's names but is no regular
+    // file, one line each; false when one of them stays.
+    bool ClearCompanions();
+    // Moves what blocks the file's place (and its journals) to a free name
+    // beside it; false (logged) when there is none or the move failed.
+    bool SetAside(const str& why);
     // Logs (once) why the file could not be used, unless it is simply missing or unwritable.
     void ReportUnusable(int code);
 
@@ -101,10 +123,16 @@ private:
     bool mCommitEnabled = false;
     TPrefsDB* mOwner = nullptr;
     str mPath;
+    // The path SQLite opens: the folder's links resolved, so that refusing to
+    // follow one refuses only a link at the file's own name.
+    str mOpenPath;
+    std::unique_ptr<TRegularFilesVfs> mVfs;
     sqlite3* mDb = nullptr;
     sqlite3_stmt* mStatements[kStatementCount] = {};
     bool mReported = false;
     str mSetAsidePath;
+    bool mLost = false;
+    bool mCannotKeep = false;
     int64_t mInstall = 0;
     // The users of the selected install in index order.
     std::vector<int64_t> mUserIds;
@@ -132,6 +160,14 @@ public:
     int GetNumUsers() const;
     // Where a damaged database found at construction was moved; empty when none was.
     str GetSetAsidePath() const;
+    // A database found at construction could not be read: this one started empty.
+    bool LostStoredValues() const;
+    // Commits are enabled but reach no file (it can be neither written nor
+    // replaced, or its folder is missing or full): this session's changes
+    // stay in memory.
+    bool CannotKeep() const;
+    // The disk file, empty when the player's folder is no disk folder.
+    const str& GetPath() const { return mPath; }
 
 private:
     friend class TPrefsDBData;
@@ -139,6 +175,7 @@ private:
     std::unique_ptr<TCipher> mCipher;
     str mKeyText;
     bool mCommitEnabled = false;
+    str mPath;
     std::unique_ptr<TPrefsDBData> mData;
     str mCurrentUserKey;
     int mCachedCurrentUser = -2;

@@ -1,15 +1,28 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bwlib/core/files/FileTestFixture.h"
 #include "core/persist/TCipher.h"
 #include "core/persist/TPrefsDB.h"
+#include "support/FullDiskVfs.h"
+#include "support/PermissionsBind.h"
 
 using KS50::str;
 using KS50::TPrefsDB;
@@ -319,31 +332,388 @@ TEST_F(TPrefsDBDamageTest, WithCommitsDisabledADamagedFileIsUsedInMemoryAndKept)
     }
 }
 
-TEST_F(TPrefsDBTest, UnusablePlaceWorksInMemorySilently) {
-    struct TCase {
-        const char* name;
-        std::string userRoot;
-    };
-    const TCase cases[] = {
-        {"folder in place of the file", Work("user")},
-        {"missing folder", Work("user/missing/deeper")},
-    };
-    ASSERT_EQ(mkdir(DbPath().c_str(), 0700), 0);
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        KS50::ShutdownFileSystem();
-        KS50::SetRootDirectories(c.userRoot.c_str(), Work("common").c_str(), Work("desktop").c_str());
+TEST_F(TPrefsDBTest, AMissingFolderIsNeitherMadeNorUsedAndOnlyTheGamesOwnDatabaseSaysSo) {
+    KS50::ShutdownFileSystem();
+    KS50::SetRootDirectories(Work("user/missing/deeper").c_str(), Work("common").c_str(),
+                             Work("desktop").c_str());
+    for (bool commitEnabled : {true, false}) {
+        SCOPED_TRACE(commitEnabled);
         TPlatformTestEnv::Log().clear();
-        for (bool commitEnabled : {true, false}) {
+        {
             TPrefsDB prefs(commitEnabled);
+            EXPECT_EQ(prefs.CannotKeep(), commitEnabled);
+            EXPECT_FALSE(prefs.LostStoredValues());
             EXPECT_EQ(prefs.GetStrPreference("volume", "5", -1), "5");
             prefs.SetStrPreference("volume", "9", -1, true);
             EXPECT_EQ(prefs.GetStrPreference("volume", "5", -1), "9");
         }
-        EXPECT_EQ(LogCount(), 0);
+        EXPECT_EQ(LogCount(), commitEnabled ? 1 : 0);
     }
     EXPECT_FALSE(Exists(Work("user/missing")));
-    EXPECT_TRUE(std::filesystem::is_directory(DbPath()));
+}
+
+// Keeps an open that blocks on a pipe in the folder from hanging the suite.
+// Wall time only guards the hang: 30 s after it is made, and until Finish,
+// the guard keeps opening the pipe's other end, which lets a blocked open
+// return; Finish then says so and the test fails.
+class TPipeHangGuard {
+public:
+    explicit TPipeHangGuard(std::string pipe) : mPipe(std::move(pipe)), mThread([this] { Watch(); }) {}
+    ~TPipeHangGuard() { Finish(); }
+    TPipeHangGuard(const TPipeHangGuard&) = delete;
+    TPipeHangGuard& operator=(const TPipeHangGuard&) = delete;
+
+    // True when an open blocked and the guard had to let it go.
+    bool Finish() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        if (mThread.joinable()) mThread.join();
+        return mReleased;
+    }
+
+private:
+    void Watch() {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (mWake.wait_for(lock, std::chrono::seconds(30), [this] { return mDone; })) return;
+        mReleased = true;
+        while (!mDone) {
+            lock.unlock();
+            const int fd = open(mPipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            lock.lock();
+            mWake.wait_for(lock, std::chrono::milliseconds(100), [this] { return mDone; });
+        }
+    }
+
+    std::string mPipe;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mDone = false;
+    bool mReleased = false;
+    std::thread mThread;
+};
+
+// A database with a global value and one user, as a player's folder holds it.
+class TPrefsDBFolderTest : public TPrefsDBTest {
+protected:
+    static std::string ReadFixture(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void MakeDatabase() {
+        TPrefsDB prefs(true);
+        prefs.SetStrPreference("volume", "7", -1, false);
+        prefs.SetStrPreference("name", "Ann", 0, false);
+        prefs.SetCurrentUser(0);
+    }
+    static void ExpectStored(TPrefsDB& prefs) {
+        EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "7");
+        EXPECT_EQ(prefs.GetNumUsers(), 1);
+        EXPECT_EQ(prefs.GetStrPreference("name", "", -2), "Ann");
+    }
+    std::vector<std::string> AsideNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".damaged") != std::string::npos) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string LinkTarget(const std::string& path) {
+        std::error_code error;
+        return std::filesystem::read_symlink(path, error).string();
+    }
+};
+
+TEST_F(TPrefsDBFolderTest, WhatLiesAtAJournalsNameButIsNoFileGoesWithOneLineAndTheDatabaseIsUsed) {
+    Put("elsewhere/journal", "a file outside the player's folder");
+    struct TOdd {
+        const char* name;
+        std::function<void(const std::string&)> place;
+        const char* movedTo;  // null: removed
+    };
+    const TOdd odds[] = {
+        {"pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, nullptr},
+        {"empty folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, nullptr},
+        {"folder holding a file",
+         [](const std::string& path) {
+             ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+             std::ofstream(path + "/kept") << "someone's";
+         },
+         ".damaged"},
+        {"link to a file elsewhere",
+         [this](const std::string& path) {
+             ASSERT_EQ(symlink(Work("elsewhere/journal").c_str(), path.c_str()), 0);
+         },
+         nullptr},
+        {"link to nothing",
+         [this](const std::string& path) { ASSERT_EQ(symlink(Work("nothing").c_str(), path.c_str()), 0); },
+         nullptr},
+    };
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        for (const TOdd& odd : odds) {
+            SCOPED_TRACE(std::string(companion) + ": " + odd.name);
+            std::filesystem::remove_all(Work("user"));
+            std::filesystem::create_directories(Work("user"));
+            MakeDatabase();
+            const std::string path = DbPath() + companion;
+            odd.place(path);
+            TPlatformTestEnv::Log().clear();
+            TPipeHangGuard guard(path);
+            {
+                TPrefsDB prefs(true);
+                ExpectStored(prefs);
+                EXPECT_FALSE(prefs.CannotKeep());
+                EXPECT_FALSE(prefs.LostStoredValues());
+                EXPECT_EQ(prefs.GetSetAsidePath(), "");
+                prefs.SetStrPreference("volume", "8", -1, true);
+            }
+            ASSERT_EQ(LogCount(), 1);
+            EXPECT_NE(TPlatformTestEnv::Log()[0].find(path), std::string::npos) << TPlatformTestEnv::Log()[0];
+            struct stat info;
+            EXPECT_TRUE(lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode));
+            if (odd.movedTo) {
+                EXPECT_EQ(Slurp(std::string("user/prefsdb.dat") + companion + odd.movedTo + "/kept"),
+                          "someone's");
+            }
+            EXPECT_EQ(Slurp("elsewhere/journal"), "a file outside the player's folder");
+            {
+                TPrefsDB again(true);
+                EXPECT_EQ(again.GetStrPreference("volume", "none", -1), "8");
+            }
+            EXPECT_FALSE(guard.Finish()) << "hang guard: an open blocked on the pipe";
+        }
+    }
+}
+
+// The start clears the journal's name; a pipe put there later, between a
+// commit and the next read, makes the reads and writes fail (logged) rather
+// than block.
+TEST_F(TPrefsDBFolderTest, APipePutAtTheJournalsNameWhileTheGameRunsBlocksNoReadOrWrite) {
+    MakeDatabase();
+    const std::string journal = DbPath() + "-journal";
+    {
+        TPrefsDB prefs(true);
+        prefs.SetStrPreference("volume", "8", -1, true);
+        ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0);
+        TPipeHangGuard guard(journal);
+        TPlatformTestEnv::Log().clear();
+        EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "none") << "the read fails";
+        prefs.SetStrPreference("volume", "9", -1, true);
+        prefs.SetStrPreference("name", "Bob", 0, true);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("could not be written")) << "the dropped write is logged";
+        std::remove(journal.c_str());
+        EXPECT_FALSE(guard.Finish()) << "hang guard: a read or write blocked on the pipe";
+    }
+    TPrefsDB prefs(true);
+    EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "8");
+    EXPECT_EQ(prefs.GetStrPreference("name", "", 0), "Ann");
+}
+
+TEST_F(TPrefsDBFolderTest, ALinkAtTheDatabasesNameIsMovedAsideAndWhatItPointsAtIsUntouched) {
+    MakeDatabase();
+    const std::string database = Slurp("user/prefsdb.dat");
+    struct TTarget {
+        const char* name;
+        std::string bytes;  // empty: the link points at nothing
+    };
+    const TTarget targets[] = {
+        {"another preferences database", database},
+        {"a file of another program", "not the game's"},
+        {"nothing", ""},
+    };
+    for (const TTarget& target : targets) {
+        SCOPED_TRACE(target.name);
+        for (const std::string& name : AsideNames()) std::filesystem::remove(Work("user/" + name));
+        std::remove(DbPath().c_str());
+        std::filesystem::remove_all(Work("elsewhere"));
+        const std::string pointed = Work("elsewhere/prefs.dat");
+        if (!target.bytes.empty()) Put("elsewhere/prefs.dat", target.bytes);
+        ASSERT_EQ(symlink(pointed.c_str(), DbPath().c_str()), 0);
+        TPlatformTestEnv::Log().clear();
+        {
+            TPrefsDB prefs(true);
+            EXPECT_EQ(prefs.GetSetAsidePath(), (DbPath() + ".damaged").c_str());
+            EXPECT_TRUE(prefs.LostStoredValues());
+            EXPECT_FALSE(prefs.CannotKeep());
+            EXPECT_EQ(prefs.GetNumUsers(), 0);
+            prefs.SetStrPreference("volume", "9", -1, true);
+            prefs.SetStrPreference("name", "Cy", 0, true);
+        }
+        ASSERT_EQ(LogCount(), 1);
+        EXPECT_NE(TPlatformTestEnv::Log()[0].find("a link"), std::string::npos) << TPlatformTestEnv::Log()[0];
+        EXPECT_EQ(LinkTarget(DbPath() + ".damaged"), pointed);
+        struct stat info;
+        ASSERT_EQ(lstat(DbPath().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        if (target.bytes.empty()) {
+            EXPECT_FALSE(Exists(pointed));
+        } else {
+            EXPECT_EQ(Slurp("elsewhere/prefs.dat"), target.bytes);
+        }
+        EXPECT_FALSE(Exists(pointed + "-journal"));
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetStrPreference("volume", "none", -1), "9");
+        EXPECT_EQ(again.GetSetAsidePath(), "");
+    }
+}
+
+TEST_F(TPrefsDBFolderTest, AFolderReachedThroughALinkIsUsedInPlace) {
+    ASSERT_EQ(symlink(Work("user").c_str(), Work("linked").c_str()), 0);
+    KS50::ShutdownFileSystem();
+    KS50::SetRootDirectories(Work("linked").c_str(), Work("common").c_str(), Work("desktop").c_str());
+    MakeDatabase();
+    TPrefsDB prefs(true);
+    ExpectStored(prefs);
+    EXPECT_FALSE(prefs.CannotKeep());
+    EXPECT_EQ(prefs.GetSetAsidePath(), "");
+    EXPECT_TRUE(AsideNames().empty());
+}
+
+// What can stand where the database should be, and what the game does with
+// each: what blocks the place is moved aside when it can be; what cannot be
+// moved, or a folder or disk that takes no writes, leaves the session in memory.
+TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeepsNothingAndSaysSo) {
+    std::string garbage(2048, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>('!' + i % 90);
+    struct TBlocker {
+        const char* name;
+        std::function<void()> place;
+        bool readOnlyFolder;
+        bool fullDisk;
+        bool lost;          // what the old database held is gone from this session
+        bool kept;          // this session's changes reach the disk
+        const char* aside;  // where the blocker went, or null when it stays
+    };
+    const auto takeAsideNames = [this](int count) {
+        for (int n = 1; n <= count; ++n)
+            Put(n == 1 ? "user/prefsdb.dat.damaged" : "user/prefsdb.dat.damaged-" + std::to_string(n),
+                "older");
+    };
+    const std::function<void()> database = [this] { MakeDatabase(); };
+    const std::function<void()> damaged = [&] { Put("user/prefsdb.dat", garbage); };
+    const TBlocker blockers[] = {
+        {"a folder holding a file",
+         [this] {
+             ASSERT_EQ(mkdir(DbPath().c_str(), 0700), 0);
+             Put("user/prefsdb.dat/kept", "someone's");
+         },
+         false, false, true, true, ".damaged"},
+        {"a folder holding a file at the journal's name",
+         [this] {
+             MakeDatabase();
+             Put("user/prefsdb.dat-journal/kept", "someone's");
+         },
+         false, false, false, true, "-journal.damaged"},
+        {"a damaged file, all but the last aside name taken",
+         [&] {
+             damaged();
+             takeAsideNames(19);
+         },
+         false, false, true, true, ".damaged-20"},
+        {"a damaged file, every aside name taken",
+         [&] {
+             damaged();
+             takeAsideNames(20);
+         },
+         false, false, true, false, nullptr},
+        {"an unreadable file",
+         [this] {
+             MakeDatabase();
+             ASSERT_EQ(chmod(DbPath().c_str(), 0), 0);
+         },
+         false, false, true, true, ".damaged"},
+        {"a read-only file",
+         [this] {
+             MakeDatabase();
+             ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0);
+         },
+         false, false, false, false, nullptr},
+        {"no file in a read-only folder", [] {}, true, false, false, false, nullptr},
+        {"a database in a read-only folder", database, true, false, false, false, nullptr},
+        {"a damaged file in a read-only folder", damaged, true, false, true, false, nullptr},
+        {"no file on a full disk", [] {}, false, true, false, false, nullptr},
+        {"a database on a full disk", database, false, true, false, false, nullptr},
+        {"a damaged file on a full disk", damaged, false, true, true, false, ".damaged"},
+    };
+    for (const TBlocker& blocker : blockers) {
+        SCOPED_TRACE(blocker.name);
+        chmod(Work("user").c_str(), 0700);
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        blocker.place();
+        struct stat before;
+        const bool present = lstat(DbPath().c_str(), &before) == 0;
+        const std::string bytes = present && S_ISREG(before.st_mode) ? Slurp("user/prefsdb.dat") : "";
+        const std::vector<std::string> asideBefore = AsideNames();
+        if (blocker.readOnlyFolder) {
+            ASSERT_EQ(chmod(Work("user").c_str(), 0500), 0);
+        }
+
+        // Two starts: the second finds what the first left.
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            TPlatformTestEnv::Log().clear();
+            {
+                TPermissionsBind bind;
+                if (blocker.readOnlyFolder) {
+                    ASSERT_FALSE(TPermissionsBind::CanCreateIn(Work("user"))) << "the folder takes writes";
+                }
+                TFullDisk disk;
+                disk.Fill(blocker.fullDisk);
+                TPrefsDB prefs(true);
+                // What stays in the place is found again; a fresh file or none is not.
+                EXPECT_EQ(prefs.LostStoredValues(),
+                          start == 1 ? blocker.lost : blocker.lost && !blocker.kept && !blocker.aside);
+                EXPECT_EQ(prefs.CannotKeep(), !blocker.kept);
+                if (!prefs.LostStoredValues() && present && start == 1) ExpectStored(prefs);
+                if (start == 2 && blocker.kept) {
+                    EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "3");
+                }
+                prefs.SetStrPreference("volume", "3", -1, true);
+                EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "3");
+            }
+            if (start == 1) {
+                ASSERT_FALSE(TPlatformTestEnv::Log().empty());
+                EXPECT_LE(LogCount(), 2);
+                for (const std::string& line : TPlatformTestEnv::Log())
+                    EXPECT_NE(line.find(DbPath()), std::string::npos) << line;
+                if (!blocker.kept) {
+                    EXPECT_TRUE(TPlatformTestEnv::Logged("kept in memory only"));
+                }
+            }
+        }
+        chmod(Work("user").c_str(), 0700);
+
+        std::vector<std::string> expectedAside = asideBefore;
+        if (blocker.aside) expectedAside.push_back(std::string("prefsdb.dat") + blocker.aside);
+        std::sort(expectedAside.begin(), expectedAside.end());
+        EXPECT_EQ(AsideNames(), expectedAside) << "one aside name at most, and only at the first start";
+        if (blocker.aside) {
+            const std::string aside = DbPath() + blocker.aside;
+            if (std::filesystem::is_directory(aside)) {
+                EXPECT_EQ(ReadFixture(aside + "/kept"), "someone's");
+            } else {
+                EXPECT_EQ(ReadFixture(aside), bytes);
+            }
+        }
+        if (!blocker.kept) {
+            if (present && !blocker.aside) {
+                EXPECT_EQ(ReadFixture(DbPath()), bytes) << "what could not be moved stays as it was";
+            } else {
+                EXPECT_FALSE(Exists(DbPath())) << "a file made and never committed";
+            }
+        }
+        if (blocker.kept) {
+            TPrefsDB prefs(true);
+            EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "3");
+        }
+    }
+    chmod(Work("user").c_str(), 0700);
 }
 
 TEST_F(TPrefsDBTest, MissingEncryptionKeyIsLoggedAndValuesStillWork) {
@@ -443,63 +813,10 @@ TEST_F(TPrefsDBTest, AWriteBlockedByAnotherWriterIsLoggedAndDropped) {
     EXPECT_EQ(prefs.GetStrPreference("second", "none", -1), "none");
 }
 
-// SQLite's own file system with a disk that can fill up: while full, every
-// write to any file fails the way a full disk fails it.
-class FullDisk {
-public:
-    FullDisk() {
-        sBase = sqlite3_vfs_find(nullptr);
-        mVfs = *sBase;
-        mVfs.zName = "fulldisk";
-        mVfs.xOpen = &Open;
-        sqlite3_vfs_register(&mVfs, 1);
-    }
-    ~FullDisk() {
-        sqlite3_vfs_register(sBase, 1);
-        sqlite3_vfs_unregister(&mVfs);
-        sFull = false;
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-    void Fill(bool full) { sFull = full; }
-
-private:
-    // The base's methods with the write replaced; the base opens main files and
-    // journals with different sets.
-    struct TMethods {
-        sqlite3_io_methods methods;
-        const sqlite3_io_methods* real;
-    };
-
-    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-        const int code = sBase->xOpen(sBase, name, file, flags, outFlags);
-        if (code != SQLITE_OK || !file->pMethods) return code;
-        static std::map<const sqlite3_io_methods*, TMethods> patched;
-        TMethods& methods = patched[file->pMethods];
-        if (!methods.real) {
-            methods.methods = *file->pMethods;
-            methods.methods.xWrite = &Write;
-            methods.real = file->pMethods;
-        }
-        file->pMethods = &methods.methods;
-        return code;
-    }
-    static int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
-        if (sFull) return SQLITE_FULL;
-        const TMethods* methods = reinterpret_cast<const TMethods*>(file->pMethods);
-        return methods->real->xWrite(file, bytes, count, offset);
-    }
-
-    static inline sqlite3_vfs* sBase = nullptr;
-    static inline bool sFull = false;
-    sqlite3_vfs mVfs{};
-};
-
 // A write that fails on a full disk ends the transaction; the commit after it
 // has nothing to commit and must not log a second, misleading line.
 TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCause) {
-    FullDisk disk;
+    TFullDisk disk;
     {
         TPrefsDB prefs(true);
         prefs.SetStrPreference("kept", "1", -1, true);
