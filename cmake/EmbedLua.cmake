@@ -20,13 +20,16 @@ function(ks50_embed_lua target source name)
   endif()
   get_filename_component(input ${source} ABSOLUTE)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/embedded_lua)
-  set(output ${folder}/${name}_bc.h)
+  set(output ${folder}/${name}_bc.inc)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-    COMMAND ${LUAJIT_EXE} -b -n ${name} ${input} ${output}
+    COMMAND ${LUAJIT_EXE} -b -n ${name} -t h ${input} ${output}
     DEPENDS ${input}
     COMMENT "Compiling the Lua chunk ${name}"
     VERBATIM)
+  # luajit's header has no include guard; sources compiled together may each include it.
+  file(CONFIGURE OUTPUT ${folder}/${name}_bc.h
+    CONTENT "#pragma once\n#include \"${name}_bc.inc\"\n")
   target_sources(${target} PRIVATE ${output})
   target_include_directories(${target} PRIVATE ${folder})
 endfunction()

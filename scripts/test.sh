@@ -14,10 +14,14 @@ build_seconds=$((SECONDS - build_start))
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+# Every core runs a check of its own: the software renderer's drawing threads would
+# only take turns with them (the play-through sets its own).
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 status=0
 mkdir -p "$build/Testing"
 run_log="$build/Testing/ctest-run.log"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-} 2>&1 | tee "$run_log" || status=$?
+# One check more than cores: the checks wait at times, on the loader or an X server.
+ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) + 1 ))" ${CTEST_ARGS:-} 2>&1 | tee "$run_log" || status=$?
 # The play-through's frame times per screen, for the log (nothing checks them).
 for table in "$build"/tests/playthrough/out/frame-times-*.txt; do
   [ -f "$table" ] || continue

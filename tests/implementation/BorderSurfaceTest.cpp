@@ -21,8 +21,8 @@ using KS50::TRect;
 
 namespace {
 
-struct EventLog {
-    explicit EventLog(surface_test::Lines* lines) : lines(lines) {}
+struct BorderEventLog {
+    explicit BorderEventLog(surface_test::Lines* lines) : lines(lines) {}
     void CloseAsked(BasicSurface::Ptr surface) {
         lines->push_back("close asked " + std::string(surface->GetName().c_str()));
     }
@@ -158,9 +158,9 @@ TEST_F(BorderSurfaceTest, AFrameAtTheIntegerEdgeStopsThere) {
 
 TEST_F(BorderSurfaceTest, CloseClicksOnlyOnAPressAndReleaseOverIt) {
     Own(boost::make_shared<surface_test::RecordingSurface>("owner", &hooks), TRect(100, 100, 300, 200));
-    EventLog log(&sounds);
+    BorderEventLog log(&sounds);
     Subscribe(owner->GetCloseAskedEvent(),
-              new ParametricHandler<EventLog, BasicSurface::Ptr>(&log, &EventLog::CloseAsked));
+              new ParametricHandler<BorderEventLog, BasicSurface::Ptr>(&log, &BorderEventLog::CloseAsked));
     // Released off the button: nothing. The button lies outside the owner's
     // rectangle and the border's own: the border takes input everywhere.
     Click(TPoint(200, 206), TPoint(400, 400));
@@ -202,8 +202,8 @@ TEST_F(BorderSurfaceTest, SkipRaisesSkipRequestedOncePerClick) {
     zoom->SetSkipButtonVisible(true);
     EXPECT_TRUE(zoom->IsSkipButtonVisible());
     Click(skip, skip);
-    EventLog log(&sounds);
-    Subscribe(zoom->GetSkipRequestedEvent(), new SimpleHandler<EventLog>(&log, &EventLog::Skip));
+    BorderEventLog log(&sounds);
+    Subscribe(zoom->GetSkipRequestedEvent(), new SimpleHandler<BorderEventLog>(&log, &BorderEventLog::Skip));
     Click(skip, skip);
     Click(skip, skip);
     EXPECT_EQ(sounds, (surface_test::Lines{"skip", "skip"}));
@@ -225,7 +225,7 @@ public:
 };
 
 TEST_F(BorderSurfaceTest, AButtonTakesThePressBeforeTheScene) {
-    EventLog log(&sounds);
+    BorderEventLog log(&sounds);
     for (const bool withButton : {false, true}) {
         boost::shared_ptr<ZoominSurface> zoom = withButton
                                                     ? boost::make_shared<LampZoomin>("fixture/room/")
@@ -233,7 +233,7 @@ TEST_F(BorderSurfaceTest, AButtonTakesThePressBeforeTheScene) {
         Own(zoom, TRect(0, 0, 400, 300));
         Subscribe(
             zoom->GetSetClickedEvent(),
-            new Parametric2Handler<EventLog, BasicSurface::Ptr, VisualItemSet*>(&log, &EventLog::Clicked));
+            new Parametric2Handler<BorderEventLog, BasicSurface::Ptr, VisualItemSet*>(&log, &BorderEventLog::Clicked));
         Click(TPoint(42, 36), TPoint(42, 36));
         EXPECT_TRUE(pressHandled);
     }

@@ -113,7 +113,7 @@ private:
 };
 
 // What the settings' events and the exit announce, in order.
-class EventLog {
+class EntryEventLog {
 public:
     void FullScreen() { seen += "fullscreen "; }
     void Paused() { seen += "paused "; }
@@ -380,17 +380,17 @@ TEST_P(GameEntryEvents, FollowTheRules) {
     SetEarlyQuit(row.earlyQuit);
     GetClockStack()->SetRunningState(row.runningState);
 
-    EventLog log;
+    EntryEventLog log;
     SubscriberList& exitEvent = GetCloseAnimatedWindowsEvent();
-    Subscribe(exitEvent, new SimpleHandler<EventLog>(&log, &EventLog::Exit));
+    Subscribe(exitEvent, new SimpleHandler<EntryEventLog>(&log, &EntryEventLog::Exit));
     Subscribe(settings->GetFullScreenActivationEvent(),
-              new SimpleHandler<EventLog>(&log, &EventLog::FullScreen));
-    Subscribe(settings->GetPausedEvent(), new SimpleHandler<EventLog>(&log, &EventLog::Paused));
-    Subscribe(settings->GetResumedEvent(), new SimpleHandler<EventLog>(&log, &EventLog::Resumed));
+              new SimpleHandler<EntryEventLog>(&log, &EntryEventLog::FullScreen));
+    Subscribe(settings->GetPausedEvent(), new SimpleHandler<EntryEventLog>(&log, &EntryEventLog::Paused));
+    Subscribe(settings->GetResumedEvent(), new SimpleHandler<EntryEventLog>(&log, &EntryEventLog::Resumed));
 
     KS50::TEvent event = KS50::MakeTEvent(row.kind, row.param, KS50::TPoint(0, 0), 0);
     EXPECT_EQ(HandleSystemEvent(&event), 1);
-    Unsubscribe(exitEvent, new SimpleHandler<EventLog>(&log, &EventLog::Exit));
+    Unsubscribe(exitEvent, new SimpleHandler<EntryEventLog>(&log, &EntryEventLog::Exit));
 
     EXPECT_EQ(GetClockStack()->GetRunningState(), row.state);
     EXPECT_EQ(log.seen, row.events);

@@ -68,29 +68,29 @@ public:
 };
 
 // Writes the container's event names, with what they carry.
-struct Listener {
-    explicit Listener(SurfaceContainer& container) : container(container) {
-        typedef Parametric2Handler<Listener, Ptr, VisualItemSet*> SetHandler;
-        typedef ParametricHandler<Listener, Ptr> SurfaceHandler;
-        Subscribe(container.GetItemSetClickedEvent(), new SetHandler(this, &Listener::Clicked));
-        Subscribe(container.GetItemSetReleasedEvent(), new SetHandler(this, &Listener::Released));
-        Subscribe(container.GetItemSetEnteredEvent(), new SetHandler(this, &Listener::Entered));
-        Subscribe(container.GetItemSetHoveredEvent(), new SetHandler(this, &Listener::Hovered));
-        Subscribe(container.GetItemSetLeftEvent(), new SetHandler(this, &Listener::Left));
-        Subscribe(container.GetSurfaceActivatedEvent(), new SurfaceHandler(this, &Listener::Activated));
-        Subscribe(container.GetSurfaceDeactivatedEvent(), new SurfaceHandler(this, &Listener::Deactivated));
-        Subscribe(container.GetSurfaceExchangedEvent(), new SurfaceHandler(this, &Listener::Exchanged));
-        Subscribe(container.GetSurfaceReadyEvent(), new SurfaceHandler(this, &Listener::Ready));
-        Subscribe(container.GetSurfaceLoadedEvent(), new SurfaceHandler(this, &Listener::Loaded));
+struct ContainerListener {
+    explicit ContainerListener(SurfaceContainer& container) : container(container) {
+        typedef Parametric2Handler<ContainerListener, Ptr, VisualItemSet*> SetHandler;
+        typedef ParametricHandler<ContainerListener, Ptr> SurfaceHandler;
+        Subscribe(container.GetItemSetClickedEvent(), new SetHandler(this, &ContainerListener::Clicked));
+        Subscribe(container.GetItemSetReleasedEvent(), new SetHandler(this, &ContainerListener::Released));
+        Subscribe(container.GetItemSetEnteredEvent(), new SetHandler(this, &ContainerListener::Entered));
+        Subscribe(container.GetItemSetHoveredEvent(), new SetHandler(this, &ContainerListener::Hovered));
+        Subscribe(container.GetItemSetLeftEvent(), new SetHandler(this, &ContainerListener::Left));
+        Subscribe(container.GetSurfaceActivatedEvent(), new SurfaceHandler(this, &ContainerListener::Activated));
+        Subscribe(container.GetSurfaceDeactivatedEvent(), new SurfaceHandler(this, &ContainerListener::Deactivated));
+        Subscribe(container.GetSurfaceExchangedEvent(), new SurfaceHandler(this, &ContainerListener::Exchanged));
+        Subscribe(container.GetSurfaceReadyEvent(), new SurfaceHandler(this, &ContainerListener::Ready));
+        Subscribe(container.GetSurfaceLoadedEvent(), new SurfaceHandler(this, &ContainerListener::Loaded));
         Subscribe(container.GetSurfaceDestroyedEvent(),
-                  new ParametricHandler<Listener, KS50::str>(this, &Listener::Destroyed));
+                  new ParametricHandler<ContainerListener, KS50::str>(this, &ContainerListener::Destroyed));
         Subscribe(container.GetExtendedMouseEvent(),
-                  new Parametric2Handler<Listener, const TPoint&, uint32_t>(this, &Listener::Extended));
+                  new Parametric2Handler<ContainerListener, const TPoint&, uint32_t>(this, &ContainerListener::Extended));
         Subscribe(container.GetSurfaceVisibilityChangedEvent(),
-                  new Parametric2Handler<Listener, Ptr, SurfaceVisibility::Visibility>(
-                      this, &Listener::Visibility));
+                  new Parametric2Handler<ContainerListener, Ptr, SurfaceVisibility::Visibility>(
+                      this, &ContainerListener::Visibility));
         Subscribe(container.GetTransitionStateChangedEvent(),
-                  new SimpleHandler<Listener>(this, &Listener::TransitionState));
+                  new SimpleHandler<ContainerListener>(this, &ContainerListener::TransitionState));
     }
 
     void Add(const std::string& line) { lines.push_back(line); }
@@ -157,7 +157,7 @@ protected:
     // A container holding the listed surfaces, as a window's list builds it.
     SurfaceContainer& Start(const std::list<std::string>& names) {
         container.reset(new SurfaceContainer());
-        listener.reset(new Listener(*container));
+        listener.reset(new ContainerListener(*container));
         std::string list = "{ Surfaces = { ";
         for (const std::string& name : names) list += "'" + name + "', ";
         std::unique_ptr<KS50::TLuaTable> table = Table(list + "} }");
@@ -181,7 +181,7 @@ protected:
     }
 
     std::unique_ptr<SurfaceContainer> container;
-    std::unique_ptr<Listener> listener;
+    std::unique_ptr<ContainerListener> listener;
     boost::shared_ptr<KS50::TTexture> picture;
     SurfaceCreator previousTest;
     SurfaceCreator previousHud;

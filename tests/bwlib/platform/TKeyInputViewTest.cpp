@@ -305,12 +305,12 @@ TEST_F(KeyInputViewTest, TextIsSentAsUtf16Units) {
     EXPECT_EQ(services.events, (std::vector<Ev>{{9, 0xE9, 4}, {9, 0xD83D, 4}, {9, 0xDE00, 4}}));
 }
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* text) { gLog.push_back(text); }
+std::vector<std::string> gKeyViewLog;
+void CaptureKeyViewLog(const char* text) { gKeyViewLog.push_back(text); }
 
 TEST_F(KeyInputViewTest, MalformedTextIsSkippedAndLogged) {
-    gLog.clear();
-    TLogHook previous = SetLogHook(&CaptureLog);
+    gKeyViewLog.clear();
+    TLogHook previous = SetLogHook(&CaptureKeyViewLog);
     // A stray continuation byte, an overlong form, a truncated sequence at the end.
     Feed(
         Text("a\x80"
@@ -318,7 +318,7 @@ TEST_F(KeyInputViewTest, MalformedTextIsSkippedAndLogged) {
              "c\xE2\x82"));
     SetLogHook(previous);
     EXPECT_EQ(services.events, (std::vector<Ev>{{9, 'a', 0}, {9, 'b', 0}, {9, 'c', 0}}));
-    EXPECT_EQ(gLog.size(), 1u);
+    EXPECT_EQ(gKeyViewLog.size(), 1u);
 }
 
 TEST_F(KeyInputViewTest, OtherEventsAreNotInput) {

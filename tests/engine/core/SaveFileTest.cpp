@@ -53,7 +53,7 @@ void Play(GameState& state) {
     state.SetNotebookOpened(true);
 }
 
-std::string Bytes(const GameState& state) {
+std::string StateBytes(const GameState& state) {
     SaveWriter out;
     state.Write(out);
     return std::string(out.Bytes().begin(), out.Bytes().end());
@@ -77,7 +77,7 @@ protected:
     std::string PlayedGame() {
         GameState& state = Fresh();
         Play(state);
-        return Fixture("played_game.dat", Bytes(state));
+        return Fixture("played_game.dat", StateBytes(state));
     }
 };
 
@@ -85,10 +85,10 @@ protected:
 
 TEST_F(SaveFileTest, ANewAndAPlayedGameAreWrittenByteForByte) {
     GameState& state = Fresh();
-    const std::string newGame = Bytes(state);
+    const std::string newGame = StateBytes(state);
     EXPECT_EQ(newGame, Fixture("new_game.dat", newGame));
     Play(state);
-    const std::string played = Bytes(state);
+    const std::string played = StateBytes(state);
     EXPECT_EQ(played, Fixture("played_game.dat", played));
     // Visited bit 33 is byte 4 of item 16, which the bonus counts, armed bonus,
     // two chapters' stats, timer, flag, bonus states, two flags and last bonus follow.
@@ -142,7 +142,7 @@ TEST_F(SaveFileTest, ThePlayedGameReadsBackItemByItem) {
     EXPECT_TRUE(state.IsChapterTimerFrozen());
     EXPECT_TRUE(state.IsNotebookOpened());
     EXPECT_EQ(state.GetLastBonus(), 19);
-    EXPECT_EQ(Bytes(state), played);
+    EXPECT_EQ(StateBytes(state), played);
 }
 
 TEST_F(SaveFileTest, AMapKeyStoredTwiceKeepsTheLaterValue) {

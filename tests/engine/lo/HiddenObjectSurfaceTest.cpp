@@ -15,7 +15,7 @@ using search_test::Lines;
 
 namespace {
 
-const char kRoom[] =
+const char kHiddenObjectRoom[] =
     "{ { LogicalItems = { { item = 'room', states = { { state = 3500 } } },"
     "  { item = 'map', states = { { state = 3500 } } } } } }";
 
@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         search_test::SearchTest::SetUp();
         previousMakers = InstallDialogMakers(&infoMakers);
-        StartRoom(kRoom);
+        StartRoom(kHiddenObjectRoom);
         Take();
     }
     void TearDown() override {

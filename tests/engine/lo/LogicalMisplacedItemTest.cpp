@@ -18,7 +18,7 @@ namespace {
 // Misplaced items, each lying at "room_pr_<name>": those of the HUD list
 // "list", a coin, a jewel and a shard of nobody's, the tutorial's items
 // and its tutorial item, and "staged" with a component for each state 1 to 4.
-const char kItems[] = R"((function()
+const char kMisplacedItems[] = R"((function()
   local room = { item = 'room', items = {}, states = { { state = 3500 } } }
   local list = { item = 'list', items = {}, states = { { state = 1001 } } }
   local items = { list, { item = 'island_museum_tutorial', states = { { state = 4001 }, { state = 4002 },
@@ -67,7 +67,7 @@ protected:
         search_test::SearchTest::SetUp();
         for (const char* name : kNames) roomSets.push_back(std::string("room_pr_") + name);
         roomSets.push_back("room_pr_staged");
-        StartRoom(kItems);
+        StartRoom(kMisplacedItems);
         Take();
     }
     LogicalMisplacedItem& Misplaced(const char* name) {

@@ -48,7 +48,7 @@ bool DecodeGuarded(const std::string& bytes, StateLog& out) {
     return DecodeStateLog(reinterpret_cast<const unsigned char*>(copy.Data()), bytes.size(), out);
 }
 
-std::string U32(uint32_t value) {
+std::string U32Bytes(uint32_t value) {
     std::string bytes;
     for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift);
     return bytes;
@@ -89,9 +89,9 @@ TEST(LogicalStateLogTest, EncodesEntriesByteForByte) {
         std::string bytes;
     } cases[] = {
         {{}, std::string("\0\0\0\0", 4)},
-        {{{"door", 7}}, U32(1) + std::string("\5\0\0\0door\0\7\0\0\0", 13)},
+        {{{"door", 7}}, U32Bytes(1) + std::string("\5\0\0\0door\0\7\0\0\0", 13)},
         {{{"a", 0x0A0B0C0D}, {"", 2}},
-         U32(2) + U32(2) + std::string("a\0", 2) + U32(0x0A0B0C0D) + U32(1) + std::string("\0", 1) + U32(2)},
+         U32Bytes(2) + U32Bytes(2) + std::string("a\0", 2) + U32Bytes(0x0A0B0C0D) + U32Bytes(1) + std::string("\0", 1) + U32Bytes(2)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncodeStateLog(c.log), c.bytes);
@@ -127,7 +127,7 @@ TEST_F(LogicalStateFileTest, EveryCutKeepsTheWholeEntriesBeforeIt) {
 
 // Damage inside the data stops the read after the whole entries before it.
 TEST(LogicalStateLogTest, DamagedDataKeepsTheWholeEntriesBeforeIt) {
-    const std::string door = U32(5) + std::string("door\0", 5) + U32(1);
+    const std::string door = U32Bytes(5) + std::string("door\0", 5) + U32Bytes(1);
     const struct {
         const char* what;
         std::string bytes;
@@ -135,27 +135,27 @@ TEST(LogicalStateLogTest, DamagedDataKeepsTheWholeEntriesBeforeIt) {
         StateLog kept;
     } cases[] = {
         {"a count far larger than the entries",
-         U32(0xFFFFFFFF) + door + door,
+         U32Bytes(0xFFFFFFFF) + door + door,
          false,
          {{"door", 1}, {"door", 1}}},
-        {"a name length of 0", U32(3) + door + U32(0) + U32(7) + door, false, {{"door", 1}}},
+        {"a name length of 0", U32Bytes(3) + door + U32Bytes(0) + U32Bytes(7) + door, false, {{"door", 1}}},
         {"a name length past the end",
-         U32(2) + door + U32(9) + std::string("lamp\0", 5) + U32(1),
+         U32Bytes(2) + door + U32Bytes(9) + std::string("lamp\0", 5) + U32Bytes(1),
          false,
          {{"door", 1}}},
         {"a name length of all the rest",
-         U32(2) + door + U32(5) + std::string("lamp\0", 5),
+         U32Bytes(2) + door + U32Bytes(5) + std::string("lamp\0", 5),
          false,
          {{"door", 1}}},
         {"a name without its zero byte",
-         U32(2) + U32(3) + "key" + U32(4) + door,
+         U32Bytes(2) + U32Bytes(3) + "key" + U32Bytes(4) + door,
          true,
          {{"key", 4}, {"door", 1}}},
         {"a zero byte inside the name",
-         U32(1) + U32(5) + std::string("ab\0cd", 5) + U32(6),
+         U32Bytes(1) + U32Bytes(5) + std::string("ab\0cd", 5) + U32Bytes(6),
          true,
          {{"ab", 6}}},
-        {"bytes after the last entry", U32(1) + door + "more", true, {{"door", 1}}},
+        {"bytes after the last entry", U32Bytes(1) + door + "more", true, {{"door", 1}}},
     };
     for (const auto& c : cases) {
         StateLog out;

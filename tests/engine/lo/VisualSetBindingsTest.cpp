@@ -18,14 +18,14 @@ using KS50::TVec2;
 
 namespace {
 
-const char kLocation[] =
+const char kSetsLocation[] =
     "{ { LogicalItems = { { item = 'scene', states = { { state = 3500 } }, location = true } } } }";
 
 class VisualSetBindingsTest : public scene_api_test::SceneApiTest {
 protected:
     void SetUp() override {
         scene_api_test::SceneApiTest::SetUp();
-        Start(kLocation);
+        Start(kSetsLocation);
         texture = MakeDynamicTextureInfo("pic", "", 64, 32, boost::make_shared<StubTexture>(64, 32));
     }
     // A set of the scene (layer 1) whose item 0 is a 64 x 32 picture with

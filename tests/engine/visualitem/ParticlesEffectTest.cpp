@@ -15,7 +15,7 @@ using KS50::TVec3;
 
 namespace {
 
-constexpr uint32_t kFrameMs = 25;
+constexpr uint32_t kParticleFrameMs = 25;
 
 // Emits one particle at "dPos", in "dColor", at "dScale" per update while
 // "gActive" holds, and notes in "log" every value the effect gives "gActive"
@@ -51,9 +51,9 @@ protected:
         return boost::static_pointer_cast<ParticlesEffect>(
             MakeParticlesEffect(kRecorder, from, to, travel, stay, false, "", 0.5f, 0.25f, 1, 0.75f, 2, 25));
     }
-    // Frames of kFrameMs over ms; the list's update follows the clock.
+    // Frames of kParticleFrameMs over ms; the list's update follows the clock.
     void Run(uint32_t ms) {
-        for (uint32_t done = 0; done < ms; done += kFrameMs) Frame(kFrameMs);
+        for (uint32_t done = 0; done < ms; done += kParticleFrameMs) Frame(kParticleFrameMs);
     }
     void Frame(uint32_t ms) {
         time.Advance(ms);
@@ -108,7 +108,7 @@ TEST_F(ParticlesEffectTest, TheFunctionsNameThemselvesAndPushTheirValues) {
     // The description sees them as "dPos", "dColor" and "dScale".
     boost::shared_ptr<ParticlesEffect> effect = Make(1000, 0);
     list.AddEffect(effect);
-    Frame(kFrameMs);
+    Frame(kParticleFrameMs);
     const float* record = Newest(*effect);
     ASSERT_NE(record, nullptr);
     EXPECT_FLOAT_EQ(record[4], 2.0f);    // scale
@@ -154,7 +154,7 @@ TEST_F(ParticlesEffectTest, WithoutAStayTheEffectEndsInTheUpdateAfterTheTravel) 
     Run(100);
     EXPECT_TRUE(effect->IsStaying());
     EXPECT_EQ(list.size(), 1u);
-    Frame(kFrameMs);
+    Frame(kParticleFrameMs);
     EXPECT_TRUE(list.empty());
 }
 
@@ -172,7 +172,7 @@ TEST_F(ParticlesEffectTest, FinishingDuringTheTravelStopsTheDrawingAndStays) {
     effect->Finish();
     EXPECT_TRUE(effect->GetParticleSystem()->IsDone());
     EXPECT_FALSE(effect->IsStaying());
-    Frame(kFrameMs);
+    Frame(kParticleFrameMs);
     EXPECT_TRUE(effect->IsStaying());
     Run(500);
     EXPECT_TRUE(list.empty());
@@ -238,8 +238,8 @@ TEST_F(ParticlesEffectTest, AKeyEffectTravelsAgainOnEveryLoop) {
     ParticlesEffect& effect = static_cast<ParticlesEffect&>(*keyEffect);
     std::vector<float> xs;
     size_t most = 0;
-    for (uint32_t done = 0; done < 3000; done += kFrameMs) {
-        time.Advance(kFrameMs);
+    for (uint32_t done = 0; done < 3000; done += kParticleFrameMs) {
+        time.Advance(kParticleFrameMs);
         animation->Update();
         list.Update();
         most = std::max(most, list.size());
@@ -266,14 +266,14 @@ TEST_F(ParticlesEffectTest, TheSampleTrailEmitsAtTheEmitter) {
     ParticlesEffect& effect = static_cast<ParticlesEffect&>(*made);
     EXPECT_EQ(effect.GetParticleSystem()->GetParticleCount(), 0u);
     list.AddEffect(made);
-    Frame(kFrameMs);
+    Frame(kParticleFrameMs);
     EXPECT_EQ(effect.GetParticleSystem()->GetParticleCount(), 25u);
     const float* record = Newest(effect);
     ASSERT_NE(record, nullptr);
     EXPECT_NEAR(record[0], 200, 4);
     EXPECT_NEAR(record[1], 300, 4);
     Run(975);
-    Frame(kFrameMs);
+    Frame(kParticleFrameMs);
     const uint32_t emitted = effect.GetParticleSystem()->GetParticleCount();
     Run(500);
     EXPECT_LT(effect.GetParticleSystem()->GetParticleCount(), emitted);

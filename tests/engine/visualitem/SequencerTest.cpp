@@ -15,7 +15,7 @@ using game_test::FatalMessageOf;
 namespace {
 
 // Counts the end and after-end events and what they were fired with.
-struct Listener {
+struct SequenceListener {
     void OnEnd(Sequencer::Ptr s) {
         ++ends;
         last = s;
@@ -24,9 +24,9 @@ struct Listener {
     }
     void OnAfterEnd(Sequencer::Ptr) { ++afterEnds; }
     void Watch(const Sequencer::Ptr& s) {
-        Subscribe(s->GetEndEvent(), new ParametricHandler<Listener, Sequencer::Ptr>(this, &Listener::OnEnd));
+        Subscribe(s->GetEndEvent(), new ParametricHandler<SequenceListener, Sequencer::Ptr>(this, &SequenceListener::OnEnd));
         Subscribe(s->GetAfterEndEvent(),
-                  new ParametricHandler<Listener, Sequencer::Ptr>(this, &Listener::OnAfterEnd));
+                  new ParametricHandler<SequenceListener, Sequencer::Ptr>(this, &SequenceListener::OnAfterEnd));
     }
     int ends = 0;
     int afterEnds = 0;
@@ -61,7 +61,7 @@ protected:
     game_test::FatalErrorTrap trap;
     LogCapture log;
     KS50::TScript script;
-    Listener listener;
+    SequenceListener listener;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ using KS50::TPoint;
 
 namespace {
 
-const char kShore[] =
+const char kPuzzleShore[] =
     "{ { LogicalItems = {"
     "  { item = 'shore', items = { 'shell' }, states = { { state = 3500, paralax = true } } },"
     "  { item = 'shell', states = { { state = 1 } } },"
@@ -53,7 +53,7 @@ protected:
         MiniGameTest::TearDown();
     }
     ScrollingPuzzleSurface& Make() {
-        Flow(kShore);
+        Flow(kPuzzleShore);
         surface = boost::make_shared<ScrollingPuzzleSurface>("t/");
         surface->SetName("shore");
         surface->SetRectangle(KS50::TRect(0, 0, 1024, 768));

@@ -12,8 +12,8 @@ using namespace KS50;
 
 namespace {
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* text) { gLog.push_back(text); }
+std::vector<std::string> gTwisterLog;
+void CaptureTwisterLog(const char* text) { gTwisterLog.push_back(text); }
 
 }  // namespace
 
@@ -56,13 +56,13 @@ TEST(TMersenneTwister, DefaultSeedAndEmptyKeyGiveUsableGenerators) {
     seeded.SeedByArray(defaultKey, 4);
     for (int i = 0; i < 700; ++i) ASSERT_EQ(fresh.NextUInt32(), seeded.NextUInt32());
 
-    gLog.clear();
-    const TLogHook previous = SetLogHook(CaptureLog);
+    gTwisterLog.clear();
+    const TLogHook previous = SetLogHook(CaptureTwisterLog);
     TMersenneTwister empty, zero;
     empty.SeedByArray(nullptr, 0);
     SetLogHook(previous);
-    ASSERT_EQ(gLog.size(), 1u);
-    EXPECT_NE(gLog[0].find("empty key"), std::string::npos);
+    ASSERT_EQ(gTwisterLog.size(), 1u);
+    EXPECT_NE(gTwisterLog[0].find("empty key"), std::string::npos);
     const uint32_t zeroKey[] = {0};
     zero.SeedByArray(zeroKey, 1);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(empty.NextUInt32(), zero.NextUInt32());

@@ -20,24 +20,24 @@ using namespace KS50;
 namespace {
 
 std::mutex gLogMutex;
-std::vector<std::string> gLog;
+std::vector<std::string> gThreadLog;
 
-void CaptureLog(const char* text) {
+void CaptureThreadLog(const char* text) {
     std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog.emplace_back(text);
+    gThreadLog.emplace_back(text);
 }
 
 class Threading : public ::testing::Test {
 protected:
     void SetUp() override {
-        gLog.clear();
-        mPreviousHook = SetLogHook(&CaptureLog);
+        gThreadLog.clear();
+        mPreviousHook = SetLogHook(&CaptureThreadLog);
     }
     void TearDown() override { SetLogHook(mPreviousHook); }
 
     static std::vector<std::string> Log() {
         std::lock_guard<std::mutex> lock(gLogMutex);
-        return gLog;
+        return gThreadLog;
     }
 
 private:

@@ -9,10 +9,8 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/bwStrFormat.h"
 #include "core/foundation/str.h"
+#include "support/StrPrinter.h"
 
-namespace KS50 {
-static void PrintTo(const str& s, std::ostream* os) { *os << '\'' << s.c_str() << '\''; }
-}  // namespace KS50
 
 using namespace KS50;
 using bwStrFormat::FindConversion;
@@ -34,8 +32,8 @@ std::string Hex(const void* p) {
     return buf;
 }
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* line) { gLog.push_back(line); }
+std::vector<std::string> gFormatLog;
+void CaptureFormatLog(const char* line) { gFormatLog.push_back(line); }
 
 }  // namespace
 
@@ -111,12 +109,12 @@ TEST(StrFormat, UnsafeConversionPartsAreDropped) {
 }
 
 TEST(StrFormat, HugeWidthIsClampedAndLogged) {
-    gLog.clear();
-    TLogHook old = SetLogHook(CaptureLog);
+    gFormatLog.clear();
+    TLogHook old = SetLogHook(CaptureFormatLog);
     str wide = str::getFormatted("%999999999d", 1);
     SetLogHook(old);
     EXPECT_EQ(wide.byteLength(), 65536);
-    ASSERT_EQ(gLog.size(), 1u);
+    ASSERT_EQ(gFormatLog.size(), 1u);
 }
 
 TEST(StrFormat, FindConversionReportsEachPart) {

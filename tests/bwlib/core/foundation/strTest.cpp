@@ -12,10 +12,8 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBwTLS.h"
 #include "core/foundation/str.h"
+#include "support/StrPrinter.h"
 
-namespace KS50 {
-static void PrintTo(const str& s, std::ostream* os) { *os << '\'' << s.c_str() << '\''; }
-}  // namespace KS50
 
 using namespace KS50;
 
@@ -32,13 +30,13 @@ std::vector<int> ForwardCodePoints(const char* text) {
     return out;
 }
 
-std::vector<std::string> gLog;
-void CaptureLog(const char* line) { gLog.push_back(line); }
+std::vector<std::string> gStrLog;
+void CaptureStrLog(const char* line) { gStrLog.push_back(line); }
 
 struct TLogCapture {
     TLogCapture() {
-        gLog.clear();
-        mOld = SetLogHook(CaptureLog);
+        gStrLog.clear();
+        mOld = SetLogHook(CaptureStrLog);
     }
     ~TLogCapture() { SetLogHook(mOld); }
     TLogHook mOld;
@@ -491,7 +489,7 @@ TEST(Str, BadByteRangesAreLoggedAndEmpty) {
     str t("ab");
     t.append(nullptr, 4);
     EXPECT_EQ(t, "ab");
-    EXPECT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(gStrLog.size(), 2u);
 }
 
 // A copy read on another engine thread takes its own record; the creator's position

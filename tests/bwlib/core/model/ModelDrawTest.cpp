@@ -25,7 +25,7 @@ public:
     std::vector<boost::shared_ptr<TEffect>> effects;
 };
 
-bool Same(const TMat4& a, const TMat4& b) {
+bool SameMatrix(const TMat4& a, const TMat4& b) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             if (std::fabs(a(r, c) - b(r, c)) > 1e-5f) return false;
@@ -70,19 +70,19 @@ TEST_F(ModelDrawTest, EntriesDrawWithTheirEffectsOnTheirBonesAndTheWorldComesBac
     renderer->SetWorldMatrix(before);
     const TMat4 world = Translation(1, 2, 3).Transposed();
     model.Draw(model.GetMeshes(), {}, world);
-    EXPECT_TRUE(Same(renderer->GetWorldMatrix(), before));
+    EXPECT_TRUE(SameMatrix(renderer->GetWorldMatrix(), before));
     ASSERT_EQ(loose->worlds.size(), 2u);
-    EXPECT_TRUE(Same(loose->worlds[0], world));
-    EXPECT_TRUE(Same(loose->worlds[1], world));  // a node the skeleton lacks
+    EXPECT_TRUE(SameMatrix(loose->worlds[0], world));
+    EXPECT_TRUE(SameMatrix(loose->worlds[1], world));  // a node the skeleton lacks
     EXPECT_EQ(loose->effects[0], first.effect);
     ASSERT_EQ(riding->worlds.size(), 1u);
-    EXPECT_TRUE(Same(riding->worlds[0], model.GetSkeleton()->GetBones()[0].world.Transposed() * world));
+    EXPECT_TRUE(SameMatrix(riding->worlds[0], model.GetSkeleton()->GetBones()[0].world.Transposed() * world));
     EXPECT_EQ(riding->effects[0], second.effect);
     EXPECT_TRUE(bare->worlds.empty());
 
     TModel::TMeshList none;
     model.Draw(none, {}, world);
-    EXPECT_TRUE(Same(renderer->GetWorldMatrix(), before));
+    EXPECT_TRUE(SameMatrix(renderer->GetWorldMatrix(), before));
     Close3d();
     EXPECT_TRUE(log.Get().empty());
 }

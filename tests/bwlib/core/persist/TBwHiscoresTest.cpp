@@ -15,7 +15,7 @@ using namespace KS50;
 
 namespace {
 
-const char kKey[] = "lanternsWXYZ";
+const char kHiscoresKey[] = "lanternsWXYZ";
 const char kChecksumLine[] = "HiScores: Checksum did not match!";
 
 TBwHiscoreRow Row(int rank, int score, const char* name, const char* guid = "", const char* gameData = "",
@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         FileLayerTest::SetUp();
         TPlatform::SetConfig("encryptionfallbackkey", "QWERTYUIOPAS");
-        TPlatform::SetConfig("encryptionkey", kKey);
+        TPlatform::SetConfig("encryptionkey", kHiscoresKey);
     }
 
     std::unique_ptr<TBwHiscores> Reload() {
@@ -90,7 +90,7 @@ protected:
     void SetFile(const std::string& bytes) { Put("user/hiscore.dat", bytes); }
 
     static std::string Decipher(const std::string& raw) {
-        TCipher cipher(kKey);
+        TCipher cipher(kHiscoresKey);
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(raw.data());
         const int size = cipher.DecryptBuffer(bytes, static_cast<int>(raw.size()), nullptr, 0, false);
         std::string plain(static_cast<size_t>(size), '\0');
@@ -101,7 +101,7 @@ protected:
     }
 
     static std::string Encipher(const std::string& plain) {
-        TCipher cipher(kKey);
+        TCipher cipher(kHiscoresKey);
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(plain.data());
         const int size = cipher.EncryptBuffer(bytes, static_cast<int>(plain.size()), nullptr, 0, false);
         std::string raw(static_cast<size_t>(size), '\0');

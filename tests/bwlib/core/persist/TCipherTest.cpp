@@ -13,7 +13,7 @@ using namespace KS50;
 
 namespace {
 
-constexpr char kFallbackKey[] = "QWERTYUIOPAS";
+constexpr char kCipherFallbackKey[] = "QWERTYUIOPAS";
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
     std::vector<uint8_t> bytes;
@@ -62,7 +62,7 @@ class Cipher : public ::testing::Test {
 protected:
     void SetUp() override {
         TPlatform::ClearConfig();
-        TPlatform::SetConfig("encryptionfallbackkey", kFallbackKey);
+        TPlatform::SetConfig("encryptionfallbackkey", kCipherFallbackKey);
     }
     void TearDown() override { TPlatform::ClearConfig(); }
 };
@@ -270,7 +270,7 @@ TEST_F(Cipher, MissingFallbackIsLoggedOnceAndTheKeyIsUsedAsGiven) {
     EXPECT_EQ(std::string(second.EncryptString("probe").c_str()), TextUnderKey("ABCDE", "probe"));
 
     // Once the setting is back, losing it again is worth a new line.
-    TPlatform::SetConfig("encryptionfallbackkey", kFallbackKey);
+    TPlatform::SetConfig("encryptionfallbackkey", kCipherFallbackKey);
     TCipher restored("abcdefghijkl");
     TPlatform::SetConfig("encryptionfallbackkey", "Q\xC3\xA9");
     TCipher broken("abcdefghijkl");
@@ -278,7 +278,7 @@ TEST_F(Cipher, MissingFallbackIsLoggedOnceAndTheKeyIsUsedAsGiven) {
     EXPECT_EQ(broken.EncryptString("probe"), first.EncryptString("probe"));
 
     for (const std::string& line : LogCapture::Get()) {
-        for (const char* secret : {"abcdefghijkl", "ABCDE", kFallbackKey}) {
+        for (const char* secret : {"abcdefghijkl", "ABCDE", kCipherFallbackKey}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }

@@ -29,7 +29,7 @@ using KS50::TPrefsDB;
 
 namespace {
 
-const char* const kKey = "prefskeyTEST";
+const char* const kPrefsKey = "prefskeyTEST";
 const char* const kNoKeyLine = "ERROR: No encryption key set before TPrefsDB construction!";
 
 using TRows = std::vector<std::vector<std::string>>;
@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         FileLayerTest::SetUp();
         KS50::TPlatform::SetConfig("encryptionfallbackkey", "FALLBACKKEYS");
-        KS50::TPlatform::SetConfig("encryptionkey", kKey);
+        KS50::TPlatform::SetConfig("encryptionkey", kPrefsKey);
     }
 
     void TearDown() override {
@@ -73,7 +73,7 @@ protected:
     }
 
     static std::string Enciphered(const char* text) {
-        KS50::TCipher cipher(kKey);
+        KS50::TCipher cipher(kPrefsKey);
         return cipher.EncryptString(text).c_str();
     }
 

@@ -30,14 +30,14 @@ using namespace jewel_test;
 namespace {
 
 // The board's logical items: its end and its attempts.
-const char* const kItems =
+const char* const kFlowItems =
     "{ { LogicalItems = {"
     " { item = 'jb_sample_minigame', states = { { state = 4001 }, { state = 5000 } } },"
     " { item = 'jb_sample_attempt', states = { { state = 4001 }, { state = 4002 }, { state = 4003 } } } } } "
     "}";
 
 // A HUD whose countdown the test sets, with the bonus buttons it is given.
-class CountdownHud : public minigame_test::RecordingHud {
+class FlowCountdownHud : public minigame_test::RecordingHud {
 public:
     using RecordingHud::RecordingHud;
     int32_t GetCountdown() override { return countdown; }
@@ -73,7 +73,7 @@ protected:
     // its statements wait in the game state where the test reads them.
     boost::shared_ptr<JBSurface> Board() {
         const boost::shared_ptr<JBSurface> board = OpenBoard();
-        Flow(kItems);
+        Flow(kFlowItems);
         PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("elsewhere");
         GameState::Instance().GetDelayedCalls().clear();
         return board;
@@ -104,7 +104,7 @@ protected:
         return done();
     }
 
-    CountdownHud countdownHud{&log};
+    FlowCountdownHud countdownHud{&log};
     HudFinder previousFinder;
 };
 
@@ -538,7 +538,7 @@ protected:
     }
     boost::shared_ptr<JBSurface> Shown() {
         const boost::shared_ptr<JBSurface> board = OpenBoard();
-        Flow(kItems);
+        Flow(kFlowItems);
         PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("jb_sample");
         for (const boost::shared_ptr<DynamicTextureInfo>& info :
              board->GetVisualItemManager()->GetDynamicTextures())

@@ -553,7 +553,7 @@ TEST_F(JBSurfaceTest, DefaultsAndTheJewelsOwners) {
 }
 
 // The HUD's countdown, for the time jewels.
-class CountdownHud : public HudLink {
+class SurfaceCountdownHud : public HudLink {
 public:
     int32_t GetCountdown() override { return left; }
     void SetCountdown(int32_t ms) override { left = ms; }
@@ -561,7 +561,7 @@ public:
 };
 
 TEST_F(JBSurfaceTest, TimeJewelsAddToARunningCountdownAndFireMeltsIce) {
-    CountdownHud countdown;
+    SurfaceCountdownHud countdown;
     const HudFinder previous = SetHudFinder([&countdown] { return &countdown; });
     const boost::shared_ptr<JBSurface> board = Resolving(LoadBoard(), With(4, "DTTTCDB"));
     {

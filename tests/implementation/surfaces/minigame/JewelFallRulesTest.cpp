@@ -25,7 +25,7 @@ namespace {
 
 const char* const kTooFew = "Not enought jewels to generate a board, weird";
 
-KS50::TMersenneTwister Seeded(uint32_t seed) {
+KS50::TMersenneTwister SeededFall(uint32_t seed) {
     KS50::TMersenneTwister random;
     random.Seed(seed);
     return random;
@@ -171,7 +171,7 @@ std::map<uint32_t, int> Picks(const JewelRules& rules, bool specials, int32_t ex
                               int draws = 400) {
     std::map<uint32_t, int> picks;
     for (int seed = 1; seed <= draws; ++seed) {
-        KS50::TMersenneTwister random = Seeded(uint32_t(seed));
+        KS50::TMersenneTwister random = SeededFall(uint32_t(seed));
         ++picks[rules.PickRandomJewel(specials, excluded, last, random)];
     }
     return picks;
@@ -243,7 +243,7 @@ void InitialFill(JewelRules& rules, uint32_t seed) {
             pending.push_back({step, pending.size()});
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Pending& a, const Pending& b) { return a.step.delay < b.step.delay; });
-    KS50::TMersenneTwister random = Seeded(seed);
+    KS50::TMersenneTwister random = SeededFall(seed);
     for (const Pending& entry : pending) {
         lantern_works::JewelCell& cell = rules.At(entry.step.cell);
         cell.jewel = rules.PickUnmatchedType(entry.step.cell.row, entry.step.cell.column, random);
@@ -296,7 +296,7 @@ TEST(JewelFallRulesTest, UnmatchedPickWithEveryPlainTypeTakenLogsAndGoesOn) {
     LogCapture log;
     std::map<uint32_t, int> picks;
     for (uint32_t seed = 1; seed <= 100; ++seed) {
-        KS50::TMersenneTwister random = Seeded(seed);
+        KS50::TMersenneTwister random = SeededFall(seed);
         ++picks[rules.PickUnmatchedType(2, 2, random)];
     }
     EXPECT_EQ(LogCapture::Count(kTooFew), 100);
@@ -307,7 +307,7 @@ TEST(JewelFallRulesTest, UnmatchedPickWithEveryPlainTypeTakenLogsAndGoesOn) {
     rules.types.resize(3);
     LogCapture::Clear();
     for (uint32_t seed = 1; seed <= 20; ++seed) {
-        KS50::TMersenneTwister random = Seeded(seed);
+        KS50::TMersenneTwister random = SeededFall(seed);
         EXPECT_EQ(rules.PickUnmatchedType(2, 2, random), 1u);
     }
     EXPECT_EQ(LogCapture::Count(kTooFew), 0);
@@ -345,7 +345,7 @@ TEST(JewelFallRulesTest, MoveScan) {
         EXPECT_EQ(at.second, c.move.second);
         EXPECT_FALSE(rules.swapOrigin.IsSet());
         for (uint32_t seed = 1; seed <= 8; ++seed) {
-            KS50::TMersenneTwister random = Seeded(seed);
+            KS50::TMersenneTwister random = SeededFall(seed);
             const HintMove any = rules.FindAnyMove(random, false);
             EXPECT_EQ(any.second.IsSet(), c.anyMove);
             EXPECT_EQ(any.first.IsSet(), c.anyMove);
@@ -365,7 +365,7 @@ TEST(JewelFallRulesTest, ScanOrdersCoverTheBoard) {
     JewelRules rules = Rules({"BAAB", "CDCD", "ABAB", "DCDC", "BDDB"});
     std::map<std::string, int> found;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-        KS50::TMersenneTwister random = Seeded(seed);
+        KS50::TMersenneTwister random = SeededFall(seed);
         const HintMove move = rules.FindAnyMove(random, false);
         ASSERT_TRUE(move.second.IsSet());
         ++found[Cells({move.first, move.second})];
