@@ -145,6 +145,13 @@ void ParalaxAreaItem::FeedNext() {
 
 unsigned ParalaxAreaItem::WaitingCount() const { return parked > sentAway ? parked - sentAway : 0; }
 
+unsigned ParalaxAreaItem::CountFound() const {
+    unsigned nowParked = 0;
+    for (const LogicalItem* item : subItems)
+        if (item->GetState() == kParked) ++nowParked;
+    return nowParked > sentAway ? nowParked - sentAway : 0;
+}
+
 bool ParalaxAreaItem::CanScroll() const { return WaitingCount() >= kRefillCount; }
 
 bool ParalaxAreaItem::CheckCompletion() {

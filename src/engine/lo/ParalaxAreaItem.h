@@ -50,6 +50,8 @@ public:
 
     // Parked items exceed the ones sent away by twenty or more.
     bool CanScroll() const;
+    // The items picked in this run, counted now: parked minus sent away.
+    unsigned CountFound() const;
 
     unsigned GetSeen() const { return seen; }
     unsigned GetShown() const { return shown; }

@@ -85,8 +85,11 @@ public:
     void SetCloseInventoryOnEvent(bool close) override {
         Note(std::string("close inventory on event ") + (close ? "on" : "off"));
     }
+    void SetScrollingPuzzleCounter(int32_t value) override { scrollingCounter = value; }
+    int32_t GetScrollingPuzzleCounter() override { return scrollingCounter; }
     void Note(const std::string& line) { log->push_back(line); }
     Lines* log;
+    int32_t scrollingCounter = 0;
 };
 
 // A mini-game that notes its hooks in a log.

@@ -1,7 +1,8 @@
 // The scrolling puzzle over a location whose area of its name is a parallax
 // area, with a real dialogue layer and the sample dialog folders: the first
 // reset, the start request, the intro and its close, the run, the presses
-// during it, and a surface destroyed while its dialog shows.
+// during it, the evaluation's count, and a surface destroyed while its dialog
+// shows.
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
@@ -24,8 +25,9 @@ namespace {
 
 const char kPuzzleShore[] =
     "{ { LogicalItems = {"
-    "  { item = 'shore', items = { 'shell' }, states = { { state = 3500, paralax = true } } },"
+    "  { item = 'shore', items = { 'shell', 'shell2' }, states = { { state = 3500, paralax = true } } },"
     "  { item = 'shell', states = { { state = 1 } } },"
+    "  { item = 'shell2', states = { { state = 1 } } },"
     "  { item = 'shore_startplacement', states = { { state = 4001 }, { state = 5 } } },"
     "} } }";
 
@@ -140,6 +142,36 @@ TEST_F(ScrollingPuzzleSurfaceTest, APressDuringTheRunWaitsForTheNextUpdateAndThe
     puzzle.OnMouseDown(TPoint(30, 40), handled);
     EXPECT_EQ(puzzle.GetPressPoint().x, 30);
     EXPECT_EQ(puzzle.GetPressPoint().y, 40);
+}
+
+TEST_F(ScrollingPuzzleSurfaceTest, TheEvaluationCountsThePicksEvenWhenTheHudCounterWasShownAnew) {
+    // picked: shells picked in the run; hud: what the HUD's counter holds at
+    // the time-up (0 once a mode change has shown it anew).
+    const struct {
+        unsigned picked;
+        int32_t hud;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {2, 2}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE("picked " + std::to_string(row.picked) + ", hud " + std::to_string(row.hud));
+        ScrollingPuzzleSurface& puzzle = Make();
+        puzzle.ResetParalax();
+        puzzle.Update();
+        RaiseScrollingPuzzleStart();
+        puzzle.Update();
+        CloseDialogue();
+        puzzle.Update();
+        ASSERT_TRUE(puzzle.IsPuzzleRunning());
+        const char* const shells[] = {"shell", "shell2"};
+        for (unsigned i = 0; i < row.picked; ++i) ScriptHelper::Current()->SetLOState(shells[i], 3);
+        hud.SetScrollingPuzzleCounter(row.hud);
+        puzzle.TimeUp();
+        ASSERT_EQ(Dialogue().GetContent(), static_cast<DialogueContent*>(puzzle.GetEvaluation()));
+        EXPECT_EQ(puzzle.GetEvaluation()->GetCount().GetCounterTarget(), row.picked);
+        EXPECT_EQ(hud.GetScrollingPuzzleCounter(), int32_t(row.picked));
+        CloseDialogue();
+        surface.reset();
+        PuzzleLogicalSequence::Destroy();
+    }
 }
 
 TEST_F(ScrollingPuzzleSurfaceTest, ASurfaceGoneWhileItsDialogShowsLeavesNothingBehind) {

@@ -270,8 +270,12 @@ void ScrollingPuzzleSurface::ShowEvaluation() {
         str::getFormatted("%s %s", Localize("sp_evaluation@dlc@title").c_str(),
                           Localize(str::getFormatted("scrolling_puzzle_%s", screen.c_str())).c_str()));
     evaluation->SetText(Localize(str::getFormatted("scrolling_puzzle_%s_picked_object", screen.c_str())));
-    const int32_t found = FindHud().GetScrollingPuzzleCounter();
-    evaluation->SetCounterTarget(found > 0 ? uint32_t(found) : 0);
+    // The area's own count: the HUD's counter is display state, which its
+    // mode changes set back to 0 while the picks still stand.
+    const int32_t shown = FindHud().GetScrollingPuzzleCounter();
+    const uint32_t found = areaItem ? areaItem->CountFound() : (shown > 0 ? uint32_t(shown) : 0);
+    FindHud().SetScrollingPuzzleCounter(int32_t(found));
+    evaluation->SetCounterTarget(found);
     evaluation->SetRestartHidden(areaItem && areaItem->CanScroll());
     if (const boost::shared_ptr<DialogueSurface> dialogue = GetGameDialogue())
         ShowDialog(dialogue, evaluation.get());
