@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The recorded play-through: the runs of this folder (run_A.txt, run_B.txt,
 # ...) replayed into the game's check program in order, on one throw-away user
-# folder, seeded and at a fixed step. After a run with an expect_<run>.txt the
+# folder, seeded and at a fixed step. A run that shows the scrolling puzzle's
+# bill must count the shells it picked. After a run with an expect_<run>.txt the
 # saves are read back; at the end the shots are compared with the reviewed
 # references in expected/, and, once the last run (C) is there, the traces must
 # cover every screen and every dialog the sample uses.
@@ -47,6 +48,13 @@ for run in "${runs[@]}"; do
     mv "$out/shots/frame-times.txt" "$out/frame-times-$run.txt"
     echo "--- frame times of run $run ---"
     cat "$out/frame-times-$run.txt"
+  fi
+  # A run that reaches the scrolling puzzle's bill: its count is the shells the run picked.
+  if grep -q '^evaluation [0-9]* 1 ' "$LOG"; then
+    picked="$(grep -c '^Clicked on sp_pr_object' "$ERR" || true)"
+    bill="$(grep '^evaluation [0-9]* 1 ' "$LOG" | tail -n 1)"
+    [ "$picked" -gt 0 ] && [[ "$bill" == "evaluation $picked 1 "* ]] ||
+      fail "run $run: $picked shells picked, the evaluation's bill says \"$bill\""
   fi
   if [ -f "$here/expect_$run.txt" ]; then
     user="$(ls -d "$HOME/.local/share/Application Support/"*/user)"
