@@ -48,6 +48,7 @@ void InstallHostServices() {
     THostServices services;
     services.timeMs = &TPlatformData::GetTimeMs;
     services.enterAssetsFolder = &TPlatformData::EnterAssetsFolder;
+    services.dataFolder = &TPlatformData::GetDataFolder;
     services.displaySize = &DisplaySize;
     services.gpuQuirks = &GpuQuirks;
     services.currentGLContext = &CurrentGLContext;

@@ -31,6 +31,9 @@ public:
     // The working folder becomes the resources folder; returns it + "/assets".
     static str GetAssetsPath();
     static void EnterAssetsFolder();
+    // "<resources folder>/assets" as last sought, also when that folder could
+    // not be found or entered; empty when none was (the working folder's).
+    static std::string GetDataFolder();
     void CreateUserDirectories();
     // The user data folder CreateUserDirectories would store, made already;
     // empty when there is none. The settings that name it must be in place.
