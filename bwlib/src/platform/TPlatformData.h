@@ -17,6 +17,10 @@ class TFontCache;
 // whenever a test changes the clock's source.
 void InstallHostServices();
 
+// An alert's text in lines of at most `columns` characters, broken at spaces
+// (a longer word after a slash, or where it must); its own line breaks kept.
+std::string WrapAlertText(const std::string& text, int columns);
+
 // The running application's record behind the facade: its managers, data
 // folders, clock, quit and activation flags, task list and generator.
 class TPlatformData final : public TPlatformRecord {
