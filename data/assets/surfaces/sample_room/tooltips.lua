@@ -1,9 +1,10 @@
 -- The room's hints: a balloon at the key's piece by the floor on the first
 -- press no item took, gone once that piece is found (state 3; the list's
 -- line only reaches 1000, when both pieces are); it sits above the chest,
--- clear of the objects to find. A conversation entry that starts on such a press and raises its
--- own name. A status hint once the room has shown for half a second: it
--- spends its toggle, so it comes once, and ends after six seconds.
+-- clear of the objects to find. A conversation entry that starts on such a
+-- press and raises its own name. A status hint once the room has shown for
+-- half a second: it spends its toggle, so it comes once, and ends after six
+-- seconds.
 return {
     {
         Publisher = 3,
