@@ -34,7 +34,7 @@ done
 [ -z "$(find "$HOME" -mindepth 1)" ] || fail "help: files were made: $(find "$HOME" -mindepth 1 | head -n 3)"
 
 mkdir -p "$HOST_TMP/empty"
-# Without a resources folder the data are sought from the working folder.
+# A relative resources folder is named from the working folder.
 cd "$HOST_TMP"
 # name, resources folder, the data folder the message must name
 while read -r name resources folder; do
@@ -45,7 +45,8 @@ while read -r name resources folder; do
   [ "$(grep -c '"--bogus"' "$ERR")" -eq 1 ] || fail "$name: the unknown argument is not named in one line"
 done <<EOF
 empty $HOST_TMP/empty $HOST_TMP/empty/assets
-missing $HOST_TMP/missing $HOST_TMP/assets
+missing $HOST_TMP/missing $HOST_TMP/missing/assets
+relative missing $HOST_TMP/missing/assets
 EOF
 
 cp -r "$DATA/." "$KS50_RESOURCES/assets/"

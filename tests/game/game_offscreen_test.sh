@@ -80,6 +80,9 @@
 #          and "fisuspectnamevic1" is 1004.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
+# roomhint: in the room (cheat_sample_room) a press on the bare wall shows the key's balloon above
+#          the chest; a click on the key's piece by the floor finds it, and the balloon goes with it
+#          while the room stays.
 # scrolling: the sample scrolling puzzle (cheat_sp_shore): its door starts the run, the intro closes,
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
@@ -653,6 +656,35 @@ case "$CHECK" in
       [ "$r" -gt $((r2 + 40)) ] && [ "$g" -gt $((g2 + 40)) ] && [ "$b" -gt $((b2 + 40)) ] ||
         fail "hint: no balloon at ($x, $y) after 1.5 s: $r $g $b"
     done
+    ;;
+  roomhint)
+    # Held on the room's own clock: the press on the wall (100, 100) at 1 s, the shots 1.5 s after it
+    # and after the key's piece (480, 600)-(576, 640) is clicked at (540, 620).
+    shown="$HOST_TMP/roomhint_shown.ppm"
+    rm -f "$SHOT" "$shown"
+    run_game roomhint --updates=4800 --hold=1:sample_room@1000 --click=5:100:100 --hold=10:sample_room@2500 \
+      --step-shot=11:"$shown" --click=15:540:620 --hold=20:sample_room@5000 --step-shot=21:"$SHOT" \
+      --inject-close=30 --click=50:412:464 cheat_sample_room
+    expect_exit 0 roomhint
+    in_order roomhint '^mainloop started$' "^screenshot $shown\$" "^screenshot $SHOT\$" '^shutdown$'
+    grep -q '^Clicked on room_pr_key$' "$ERR" || fail "roomhint: the key's piece took no click"
+    later="$SHOT"
+    # The balloon's body above the chest; after the find, the room's band there.
+    ground="90 86 64"
+    for at in 240:430 500:430 240:470 500:470; do
+      x="${at%:*}"
+      y="${at#*:}"
+      SHOT="$shown"
+      read -r r g b <<<"$(pixel "$x" "$y")"
+      read -r r2 g2 b2 <<<"$ground"
+      [ "$r" -gt $((r2 + 40)) ] && [ "$g" -gt $((g2 + 40)) ] && [ "$b" -gt $((b2 + 40)) ] ||
+        fail "roomhint: no balloon at ($x, $y) after the press: $r $g $b"
+      SHOT="$later"
+      [ "$(pixel "$x" "$y")" = "$ground" ] || fail "roomhint: the balloon is still at ($x, $y) after the find: $(pixel "$x" "$y")"
+    done
+    # Left of the pointer, which stays where it clicked.
+    SHOT="$later"
+    [ "$(pixel 520 620)" = "100 88 62" ] || fail "roomhint: the key's piece still lies at (520, 620): $(pixel 520 620)"
     ;;
   scrolling)
     # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),

@@ -1,5 +1,8 @@
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/foundation/LogLine.h"
 #include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
@@ -27,11 +30,25 @@ uint32_t GpuQuirks() {
 
 void* CurrentGLContext() { return SDL_GL_GetCurrentContext(); }
 
+// Characters per line of an alert on the main display. The message box sizes
+// itself to its longest line and centres on the screen, so a line wider than
+// the screen runs off both edges; its font cannot be measured from here, so
+// each character is given more room than that font takes.
+int AlertColumns() {
+    constexpr int kPixelsPerCharacter = 16;
+    constexpr int kFewest = 20;
+    constexpr int kMost = 72;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0) return 60;
+    return std::clamp(bounds.w / kPixelsPerCharacter, kFewest, kMost);
+}
+
 // Only where there is a screen to show it on: with "nowindow" set or no video
 // up, the caller's own log line is all there is.
 bool ShowAlert(const char* title, const char* message) {
     if (GetBoolSetting("nowindow") || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr) != 0) {
+    const std::string text = WrapAlertText(message ? message : "", AlertColumns());
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) != 0) {
         LogLine(str::getFormatted("The alert could not be shown: %s", SDL_GetError()));
         return false;
     }
@@ -42,12 +59,81 @@ bool ShowAlert(const char* title, const char* message) {
 // in the process already find the resources folder.
 [[maybe_unused]] const bool gInstalled = (InstallHostServices(), true);
 
+size_t Characters(const std::string& text) {
+    size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// Byte offset after the first `characters` UTF-8 characters.
+size_t OffsetOf(const std::string& text, size_t characters) {
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == characters) break;
+    }
+    return at;
+}
+
 }  // namespace
+
+std::string WrapAlertText(const std::string& text, int columns) {
+    const size_t width = static_cast<size_t>(std::max(columns, 1));
+    std::string out;
+    std::string line;
+    bool first = true;
+    auto flush = [&]() {
+        if (!first) out += '\n';
+        first = false;
+        out += line;
+        line.clear();
+    };
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string paragraph = text.substr(start, end - start);
+        size_t wordStart = 0;
+        while (wordStart <= paragraph.size()) {
+            const size_t wordEnd = std::min(paragraph.find(' ', wordStart), paragraph.size());
+            std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
+            wordStart = wordEnd + 1;
+            if (word.empty()) continue;
+            if (!line.empty() && Characters(line) + 1 + Characters(word) <= width) {
+                line += ' ' + word;
+                continue;
+            }
+            // A word wider than a line (a folder's path) is cut after a slash where it has one,
+            // its first part on the line begun when there is room.
+            if (!line.empty() && Characters(word) > width && Characters(line) + 1 < width) {
+                const size_t room = OffsetOf(word, width - Characters(line) - 1);
+                const size_t slash = word.rfind('/', room - 1);
+                if (slash != std::string::npos && slash > 0) {
+                    line += ' ' + word.substr(0, slash + 1);
+                    word.erase(0, slash + 1);
+                }
+            }
+            if (!line.empty()) flush();
+            while (Characters(word) > width) {
+                size_t cut = OffsetOf(word, width);
+                const size_t slash = word.rfind('/', cut - 1);
+                if (slash != std::string::npos && slash > 0) cut = slash + 1;
+                line = word.substr(0, cut);
+                flush();
+                word.erase(0, cut);
+            }
+            line = word;
+        }
+        flush();
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    return out;
+}
 
 void InstallHostServices() {
     THostServices services;
     services.timeMs = &TPlatformData::GetTimeMs;
     services.enterAssetsFolder = &TPlatformData::EnterAssetsFolder;
+    services.dataFolder = &TPlatformData::GetDataFolder;
     services.displaySize = &DisplaySize;
     services.gpuQuirks = &GpuQuirks;
     services.currentGLContext = &CurrentGLContext;

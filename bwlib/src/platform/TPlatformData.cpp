@@ -242,6 +242,30 @@ void StorePath(char (&field)[TPlatformData::kPathSize], const std::string& path,
     if (create) CreateFolderTree(path);
 }
 
+// Where the data were last sought ("<resources>/assets"); empty for the
+// working folder's. Settings are read on the loader's thread as well.
+std::mutex gDataFolderMutex;
+std::string gDataFolder;
+
+void SetDataFolder(const std::string& resources) {
+    std::lock_guard<std::mutex> lock(gDataFolderMutex);
+    gDataFolder = resources.empty() ? std::string() : (resources == "/" ? std::string() : resources) + "/assets";
+}
+
+std::string DataFolder() {
+    std::lock_guard<std::mutex> lock(gDataFolderMutex);
+    return gDataFolder;
+}
+
+// A folder named relative to the working folder, as a full path for messages.
+std::string FullPath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd))) return path;
+    const std::string base(cwd);
+    return base + (base == "/" ? "" : "/") + path;
+}
+
 std::string ResourcesFolder() {
     std::string configured = EnvValue("KS50_RESOURCES");
     if (!configured.empty()) {
@@ -249,6 +273,8 @@ std::string ResourcesFolder() {
         if (!resolved) {
             LogLine(str::getFormatted("The resources folder %s cannot be found: %s", configured.c_str(),
                                       std::strerror(errno)));
+            // Messages about missing data name the folder the player gave.
+            SetDataFolder(FullPath(configured));
             return std::string();
         }
         std::string folder(resolved);
@@ -291,8 +317,10 @@ TPlatformData::~TPlatformData() {
 }
 
 str TPlatformData::GetAssetsPath() {
+    SetDataFolder(std::string());
     std::string folder = ResourcesFolder();
     if (folder.empty()) return str();
+    SetDataFolder(folder);
     if (folder.size() + 7 >= static_cast<size_t>(kPathSize)) {
         LogLine("The resources folder path is too long.");
         return str();
@@ -302,10 +330,12 @@ str TPlatformData::GetAssetsPath() {
                                   std::strerror(errno)));
         return str();
     }
-    return str((folder == "/" ? std::string() : folder).append("/assets").c_str());
+    return str(DataFolder().c_str());
 }
 
 void TPlatformData::EnterAssetsFolder() { GetAssetsPath(); }
+
+std::string TPlatformData::GetDataFolder() { return DataFolder(); }
 
 void TPlatformData::CreateUserDirectories() {
     mUserDir[0] = mCommonDir[0] = mDesktopDir[0] = 0;

@@ -17,6 +17,10 @@ class TFontCache;
 // whenever a test changes the clock's source.
 void InstallHostServices();
 
+// An alert's text in lines of at most `columns` characters, broken at spaces
+// (a longer word after a slash, or where it must); its own line breaks kept.
+std::string WrapAlertText(const std::string& text, int columns);
+
 // The running application's record behind the facade: its managers, data
 // folders, clock, quit and activation flags, task list and generator.
 class TPlatformData final : public TPlatformRecord {
@@ -31,6 +35,9 @@ public:
     // The working folder becomes the resources folder; returns it + "/assets".
     static str GetAssetsPath();
     static void EnterAssetsFolder();
+    // "<resources folder>/assets" as last sought, also when that folder could
+    // not be found or entered; empty when none was (the working folder's).
+    static std::string GetDataFolder();
     void CreateUserDirectories();
     // The user data folder CreateUserDirectories would store, made already;
     // empty when there is none. The settings that name it must be in place.

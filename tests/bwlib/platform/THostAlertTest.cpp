@@ -6,6 +6,7 @@
 
 #include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
+#include "platform/TPlatformData.h"
 
 using namespace KS50;
 
@@ -28,5 +29,32 @@ TEST(HostAlert, NotShownWithoutVideoOrWithNoWindow) {
         setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
     } else {
         unsetenv("SDL_VIDEODRIVER");
+    }
+}
+
+// The message box is as wide as its longest line: the host breaks the text so
+// that no line is longer than the columns the screen has room for.
+TEST(HostAlert, TextIsWrappedToTheColumns) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"abcd efghi", "abcd efghi"},
+        {"abcd efghij", "abcd\nefghij"},
+        {"a b c d e f g h", "a b c d e\nf g h"},
+        {"abcdefghij", "abcdefghij"},
+        {"abcdefghijk", "abcdefghij\nk"},
+        {"/usr/share/games/x", "/usr/\nshare/\ngames/x"},
+        {"in /usr/share/games/x.", "in /usr/\nshare/\ngames/x."},
+        {"a\n\nb c", "a\n\nb c"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WrapAlertText(c.text, 10), c.expected);
     }
 }

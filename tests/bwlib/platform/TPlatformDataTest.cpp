@@ -9,6 +9,7 @@
 
 #include "support/PlatformTestEnv.h"
 #include "support/UrlOpenerStandIn.h"
+#include "core/files/TFile.h"
 #include "core/foundation/TPlatform.h"
 #include "platform/TPlatformData.h"
 
@@ -71,6 +72,44 @@ TEST(PlatformRecord, MissingResourcesFolderLeavesTheWorkingFolder) {
     EXPECT_EQ(TPlatformData::GetAssetsPath(), "");
     EXPECT_EQ(CurrentFolder(), before);
     EXPECT_TRUE(TPlatformTestEnv::Logged("nowhere"));
+}
+
+// What a fatal error about missing data names: the folder the player gave,
+// found or not; without one, the program's folder it entered.
+TEST(PlatformRecord, DataFolderNamesTheGivenResourcesFolder) {
+    const struct {
+        const char* name;
+        const char* resources;  // below the test's root; null: unset
+        bool relative;
+        const char* expected;  // below the test's root; null: the program's folder's
+    } cases[] = {
+        {"found", "res", false, "res/assets"},
+        {"missing", "nowhere", false, "nowhere/assets"},
+        {"missing, relative", "nowhere", true, "nowhere/assets"},
+        {"a file", "file", false, "file/assets"},
+        {"unset", nullptr, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlatformTestEnv env;
+        WriteFile(env.Path("file"), "not a folder");
+        ASSERT_EQ(chdir(env.Path("").c_str()), 0);
+        const std::string root = CurrentFolder();
+        if (c.resources) {
+            setenv("KS50_RESOURCES", c.relative ? c.resources : env.Path(c.resources).c_str(), 1);
+        } else {
+            unsetenv("KS50_RESOURCES");
+        }
+        TPlatformData::EnterAssetsFolder();
+        if (c.expected) {
+            EXPECT_EQ(TPlatformData::GetDataFolder(), root + "/" + c.expected);
+            EXPECT_EQ(std::string(GetDataFolder().c_str()), root + "/" + c.expected);
+        } else {
+            EXPECT_NE(CurrentFolder(), root);
+            EXPECT_EQ(TPlatformData::GetDataFolder(), CurrentFolder() + "/assets");
+            EXPECT_EQ(std::string(GetDataFolder().c_str()), CurrentFolder() + "/assets");
+        }
+    }
 }
 
 TEST(PlatformRecord, FolderLayouts) {

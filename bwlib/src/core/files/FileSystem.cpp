@@ -15,6 +15,7 @@
 #include "core/files/TFileLocation.h"
 #include "core/files/TFlatFile.h"
 #include "core/foundation/TDirectory.h"
+#include "core/foundation/THostServices.h"
 #include "core/foundation/TMutex.h"
 #include "core/foundation/TPlatform.h"
 
@@ -273,6 +274,8 @@ bool FileExists(const str& name) {
 bool FileExists(const char* name) { return FileExists(str(name)); }
 
 str GetDataFolder() {
+    const std::string sought = HostDataFolder();
+    if (!sought.empty()) return ToStr(sought);
     char folder[PATH_MAX];
     if (!getcwd(folder, sizeof(folder))) return str("assets");
     const std::string path(folder);

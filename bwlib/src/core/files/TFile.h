@@ -99,8 +99,10 @@ bool FileExists(const char* name);
 // The location of a name ("@pack", "&memory" or a disk path), or "" when it does not resolve.
 str ResolvePath(const str& name, bool existingOnly);
 bool LookupResource(const str& prefix, str& currentName, bool recursive);
-// The folder data files and packs are read from ("assets" in the working
-// folder), as a full path; for messages that must say where data were sought.
+// The folder data files and packs are read from ("assets" in the resources
+// folder, or in the working folder when none was entered), as a full path; a
+// resources folder that could not be entered is still named, for messages
+// that must say where data were sought.
 str GetDataFolder();
 void AddMemoryFile(const str& name, const void* data, unsigned long size);
 bool IsFileAllowed(const str& name);

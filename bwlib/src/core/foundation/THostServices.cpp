@@ -23,6 +23,8 @@ void DefaultSleep(uint32_t milliseconds) {
 
 void DefaultEnterAssetsFolder() {}
 
+std::string DefaultDataFolder() { return std::string(); }
+
 void DefaultDisplaySize(int& width, int& height) { width = height = -1; }
 
 uint32_t DefaultGpuQuirks() { return 0; }
@@ -36,6 +38,7 @@ bool DefaultShowAlert(const char*, const char*) { return false; }
 std::atomic<uint32_t (*)()> gTimeMs{&DefaultTimeMs};
 std::atomic<void (*)(uint32_t)> gSleep{&DefaultSleep};
 std::atomic<void (*)()> gEnterAssetsFolder{&DefaultEnterAssetsFolder};
+std::atomic<std::string (*)()> gDataFolder{&DefaultDataFolder};
 std::atomic<void (*)(int&, int&)> gDisplaySize{&DefaultDisplaySize};
 std::atomic<uint32_t (*)()> gGpuQuirks{&DefaultGpuQuirks};
 std::atomic<void* (*)()> gCurrentGLContext{&DefaultCurrentGLContext};
@@ -52,6 +55,7 @@ void SetHostServices(const THostServices& services) {
     Install(gTimeMs, services.timeMs, &DefaultTimeMs);
     Install(gSleep, services.sleep, &DefaultSleep);
     Install(gEnterAssetsFolder, services.enterAssetsFolder, &DefaultEnterAssetsFolder);
+    Install(gDataFolder, services.dataFolder, &DefaultDataFolder);
     Install(gDisplaySize, services.displaySize, &DefaultDisplaySize);
     Install(gGpuQuirks, services.gpuQuirks, &DefaultGpuQuirks);
     Install(gCurrentGLContext, services.currentGLContext, &DefaultCurrentGLContext);
@@ -63,6 +67,8 @@ uint32_t HostTimeMs() { return gTimeMs.load()(); }
 void HostSleep(uint32_t milliseconds) { gSleep.load()(milliseconds); }
 
 void HostEnterAssetsFolder() { gEnterAssetsFolder.load()(); }
+
+std::string HostDataFolder() { return gDataFolder.load()(); }
 
 void HostDisplaySize(int& width, int& height) { gDisplaySize.load()(width, height); }
 

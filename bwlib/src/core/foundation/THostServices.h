@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace KS50 {
 
@@ -14,6 +15,9 @@ struct THostServices {
     void (*sleep)(uint32_t milliseconds) = nullptr;
     // Makes the application's resources folder the working folder.
     void (*enterAssetsFolder)() = nullptr;
+    // The folder the data were sought in, as a full path; empty for the
+    // working folder's "assets".
+    std::string (*dataFolder)() = nullptr;
     // The current display mode's size; -1 where none is set.
     void (*displaySize)(int& width, int& height) = nullptr;
     // Known graphics hardware whose drivers need special handling.
@@ -37,6 +41,7 @@ void SetHostServices(const THostServices& services);
 uint32_t HostTimeMs();
 void HostSleep(uint32_t milliseconds);
 void HostEnterAssetsFolder();
+std::string HostDataFolder();
 void HostDisplaySize(int& width, int& height);
 uint32_t HostGpuQuirks();
 void* HostCurrentGLContext();

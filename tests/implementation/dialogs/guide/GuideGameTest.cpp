@@ -320,8 +320,14 @@ TEST_F(GuideWindowTest, TheRoomsBalloonShowsOnTheFirstStrayPressUntilTheKeyIsFou
     // Later stray presses leave it as it is.
     ShowGuide("MouseClick");
     EXPECT_EQ(balloons->GetBalloons().size(), 1u);
-    Helper().SetLOState("sample_room_key", 3);
+    // The piece it points at, found, ends it; the other piece does not, nor
+    // does the found piece's line, which is collected (1000) only with both.
+    Helper().SetLOState("sample_room_key_2", 3);
+    EXPECT_TRUE(room[0]->IsActive());
+    EXPECT_NE(Helper().GetLOState("sample_room_key"), 1000u);
+    Helper().SetLOState("sample_room_key_1", 3);
     EXPECT_FALSE(room[0]->IsActive());
+    EXPECT_EQ(balloons->GetBalloons().back()->GetVisibility(), SurfaceVisibility::kDisappearing);
 }
 
 }  // namespace
