@@ -89,8 +89,11 @@
 #          end script runs and the chapter is raised, also in the saved game state.
 # bonuses: the sample jewel board (cheat_jb_sample, seeded) with 100 jewels: the shop's buy buttons
 #          clicked for one of each bonus and a second quadrant, each purchase checked; the shop
-#          closed; the quadrant chosen while the board fills is given back; then each bonus armed on
-#          the HUD and used on the board, its cells gold and scored. Drawn: the shop over the board
+#          closed; the quadrant chosen while the board fills is given back; a gold group's special
+#          earned. The HUD's Map and the question's Yes leave the board for the map, and the board is
+#          entered again (as the shore's boat does), its shop closed; then each of the six bonuses
+#          chosen on the HUD and used on the board, its cells gold and scored. Every HUD button is
+#          clicked in the middle of its picture as found on the frame. Drawn: the shop over the board
 #          with every button affordable, then the HUD's bonus buttons with the quadrant's count.
 # replay:  replay_smoke.txt played with a fixed step and a seed: the menu's Play opens the new-profile
 #          dialog, a name is typed and mended with Backspace, the shot is a PNG and the frame-time
@@ -737,18 +740,34 @@ case "$CHECK" in
     rm -f "$SHOT" "${SHOT%.ppm}_hud.ppm"
     run_game bonuses --updates=9000 --seed=7 --bonuses=1:"$SHOT" cheat_jb_sample
     expect_exit 0 bonuses
+    # The sixth count also rises by the gold groups the bonuses make.
+    drawn='[0-9]+ [0-9]+ [0-9]+ [0-9]+$'
     in_order bonuses '^bonuses shop 100 11111$' \
       '^bonuses bought 5 65 0,0,0,0,1,0 11111$' '^bonuses bought 1 40 1,0,0,0,1,0 11111$' \
       '^bonuses bought 2 28 1,1,0,0,1,0 11110$' '^bonuses bought 4 18 1,1,0,1,1,0 01110$' \
       '^bonuses bought 3 11 1,1,1,1,1,0 00110$' '^bonuses bought 4 1 1,1,1,2,1,0 00000$' \
-      '^bonuses early quadrant 1,1,1,2,1,0 armed 0 marks 0$' \
-      '^bonuses armed 1 0,1,1,2,1,[0-9]+ pattern 1$' '^bonuses used 1 ok 0,1,1,2,1,' \
-      '^bonuses armed 2 0,0,1,2,1,[0-9]+ pattern 2$' '^bonuses used 2 ok 0,0,1,2,1,' \
-      '^bonuses armed 3 0,0,0,2,1,[0-9]+ pattern 3$' '^bonuses used 3 ok 0,0,0,2,1,' \
-      '^bonuses used 4 ok [0-9]+ 0,0,0,1,1,' \
-      '^bonuses armed 5 0,0,0,1,0,[0-9]+ pattern 3$' '^bonuses used 5 ok 0,0,0,1,0,' \
-      '^bonuses armed 6 0,0,0,1,0,[0-9]+ pattern 3$' '^bonuses used 6 ok 0,0,0,1,0,' \
+      "^bonuses drawn jbbonus4.png $drawn" '^bonuses early quadrant 1,1,1,2,1,0 armed 0 marks 0$' \
+      '^bonuses granted 6 1,1,1,2,1,1$' "^bonuses drawn map.png $drawn" '^bonuses leave asked$' \
+      '^exchanged map$' '^bonuses away 1,1,1,2,1,1$' '^exchanged jb_sample$' '^bonuses back 1,1,1,2,1,1 00000$' \
+      "^bonuses drawn jbbonus1.png $drawn" '^bonuses armed 1 0,1,1,2,1,[0-9]+ pattern 1$' \
+      '^bonuses used 1 ok 0,1,1,2,1,' \
+      "^bonuses drawn jbbonus2.png $drawn" '^bonuses armed 2 0,0,1,2,1,[0-9]+ pattern 2$' \
+      '^bonuses used 2 ok 0,0,1,2,1,' \
+      "^bonuses drawn jbbonus3.png $drawn" '^bonuses armed 3 0,0,0,2,1,[0-9]+ pattern 3$' \
+      '^bonuses used 3 ok 0,0,0,2,1,' \
+      "^bonuses drawn jbbonus4.png $drawn" '^bonuses used 4 ok [0-9]+ 0,0,0,1,1,' \
+      "^bonuses drawn jbbonus5.png $drawn" '^bonuses armed 5 0,0,0,1,0,[0-9]+ pattern 3$' \
+      '^bonuses used 5 ok 0,0,0,1,0,' \
+      "^bonuses drawn jbbonus6.png $drawn" '^bonuses armed 6 0,0,0,1,0,[0-9]+ pattern 3$' \
+      '^bonuses used 6 ok 0,0,0,1,0,' \
       '^bonuses done 1 0,0,0,1,0,[0-9]+$' '^shutdown$'
+    ! grep '^bonuses not drawn' "$LOG" || fail "bonuses: a HUD picture was not found on the frame"
+    # Six places, one for each button, each of its picture's 40 x 36.
+    places="$(sed -n 's/^bonuses drawn jbbonus[1-6].png //p' "$LOG" | sort -u)"
+    [ "$(wc -l <<<"$places")" = 6 ] || fail "bonuses: the buttons were not found at six places: $places"
+    while read -r left top right bottom; do
+      [ $((right - left)) = 40 ] && [ $((bottom - top)) = 36 ] || fail "bonuses: a button found at $left $top $right $bottom"
+    done <<<"$places"
     if grep -q '^bonuses used [0-9] fail' "$LOG"; then fail "bonuses: $(grep '^bonuses used [0-9] fail' "$LOG")"; fi
     # The shop over the board: its panel, every buy button green (affordable).
     [ "$(pixel 300 180)" = "45 35 30" ] || fail "bonuses: no shop panel at (300, 180): $(pixel 300 180)"

@@ -114,8 +114,10 @@
 //                        to FILE (repeatable)
 //   --bonuses=N:FILE     from the Nth step, the jewel-board bonus round on "jb_sample": one of each
 //                        bonus bought in the shop with clicks, the quadrant chosen while the board
-//                        fills, then each bonus armed on the HUD and used on the board ("bonuses" lines);
-//                        FILE gets the shop's frame, FILE with "_hud" the HUD's buttons in play
+//                        fills, the board left by the HUD's Map and entered again, then each bonus
+//                        armed on the HUD and used on the board ("bonuses" lines); the HUD's buttons
+//                        are clicked where the frame shows their pictures; FILE gets the shop's
+//                        frame, FILE with "_hud" the HUD's buttons in play
 //   --replay=FILE        plays the script FILE through SDL's queue (see platform/TReplayScript.h); a wait
 //                        whose limit passes, a bad line, or a "Lua Error:" or "ERROR:" line in the log
 //                        ends the run with exit code 1, naming the script's line
@@ -147,8 +149,10 @@
 #include "core/foundation/TEvent.h"
 #include "core/foundation/TMersenneTwister.h"
 #include "core/foundation/TPlatform.h"
+#include "core/foundation/TRect.h"
 #include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
+#include "core/texture/ImageCodecs.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TWindowManager.h"
 #include "engine/core/ExtendedSound.h"
@@ -172,6 +176,7 @@
 #include "implementation/ZoomTransition.h"
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/dialogs/DialogueContent.h"
+#include "implementation/dialogs/QuestionContent.h"
 #include "implementation/dialogs/YesNoContent.h"
 #include "implementation/dialogs/ChapterTallyContent.h"
 #include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
@@ -396,6 +401,11 @@ int CheckEvent(KS50::TEvent* event) {
     return result;
 }
 
+// A frame a step asked for (gFrameWanted), read back after the next draw:
+// RGB, top row first; empty until then.
+bool gFrameWanted = false;
+std::string gFrame;
+
 void CheckDraw() {
     const Clock::time_point drawAt = Clock::now();
     lantern_works::DrawGame();
@@ -408,6 +418,10 @@ void CheckDraw() {
     for (const std::pair<long, std::string>& shot : gOptions.shots)
         if (gDraws == shot.first && host_probes::WriteScreenshot(shot.second.c_str()))
             Line("screenshot %s", shot.second.c_str());
+    if (gFrameWanted) {
+        gFrame = host_probes::ReadFrame();
+        gFrameWanted = false;
+    }
 }
 
 // The replay driver's input, as the window system queues it.
@@ -742,6 +756,58 @@ void ClickSet(lantern_works::VisualItemSet* set) {
     if (!set || !set->GetCurrentImage()) return;
     const KS50::TVec2 at = set->GetCurrentImage()->GetPosition(false);
     PostClick(int(at.x), int(at.y));
+}
+
+// Where the picture file is drawn whole on the frame (RGB, top row first):
+// the place where the most of its opaque pixels match the frame's within 8 a
+// channel, as long as at most an eighth of them differ (a count may be
+// written over it); an empty rectangle when there is none.
+KS50::TRect FindDrawn(const std::string& frame, const std::string& picture) {
+    const int frameWidth = host_probes::kFrameWidth, frameHeight = host_probes::kFrameHeight;
+    uint8_t* pixels = nullptr;
+    int width = 0, height = 0, alpha = 0;
+    if (frame.size() != size_t(frameWidth) * frameHeight * 3 ||
+        !KS50::ReadPngFile(picture.c_str(), &pixels, &width, &height, &alpha))
+        return KS50::TRect();
+    // Each opaque pixel: its offset from the top left in the frame and its colour.
+    struct Pixel {
+        size_t offset;
+        uint8_t rgb[3];
+    };
+    std::vector<Pixel> opaque;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* bgra = pixels + (size_t(y) * width + x) * 4;
+            if (bgra[3] == 255)
+                opaque.push_back({(size_t(y) * frameWidth + x) * 3, {bgra[2], bgra[1], bgra[0]}});
+        }
+    KS50::FreePngPixels(pixels);
+    const auto differs = [&frame](size_t at, const Pixel& pixel) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(uint8_t(frame[at + pixel.offset + size_t(c)])) - int(pixel.rgb[c])) > 8)
+                return true;
+        return false;
+    };
+    // Every eighth pixel first, so that most places are given up early.
+    const size_t sparse = 8;
+    const size_t allowed = opaque.size() / 8;
+    size_t fewest = allowed + 1;
+    KS50::TRect found;
+    for (int top = 0; top + height <= frameHeight && !opaque.empty(); ++top)
+        for (int left = 0; left + width <= frameWidth; ++left) {
+            const size_t at = (size_t(top) * frameWidth + size_t(left)) * 3;
+            size_t misses = 0;
+            for (size_t i = 0; i < opaque.size() && misses <= allowed / sparse; i += sparse)
+                misses += differs(at, opaque[i]) ? 1 : 0;
+            if (misses > allowed / sparse) continue;
+            misses = 0;
+            for (size_t i = 0; i < opaque.size() && misses < fewest; ++i)
+                misses += differs(at, opaque[i]) ? 1 : 0;
+            if (misses >= fewest) continue;
+            fewest = misses;
+            found = KS50::TRect(left, top, left + width, top + height);
+        }
+    return found;
 }
 
 // The pipes round: looked at every 10 updates, a step taken once the last
@@ -1131,19 +1197,28 @@ bool TallyFinished() {
     return tally && tally->GetPhase() == lantern_works::kTallyFinished;
 }
 
-// The jewel-board bonus round (--bonuses=N:FILE) on "jb_sample": with 100
-// jewels the shop's buy buttons are clicked for one of each bonus and a
-// second quadrant, the shop is closed, the quadrant chosen while the board
-// fills (it comes back), then each bonus is armed on the HUD and used on the
-// board with real clicks. Each step waits for the last one's outcome:
+// The jewel-board bonus round (--bonuses=N:FILE) on "jb_sample", played at
+// the HUD as a player sees it: with 100 jewels the shop's buy buttons are
+// clicked for one of each bonus and a second quadrant, the shop is closed,
+// the quadrant chosen while the board fills (it comes back) and the sixth
+// earned as a gold group earns it. The board is then left by the HUD's Map
+// button and its question's Yes and, once the map is there, entered again;
+// its shop closed, each bonus is chosen on the HUD and used on the board.
+// Every HUD button is clicked in the middle of where the frame shows its
+// picture, not where its set says it is. Each step waits for the last one's
+// outcome:
 //   bonuses shop <jewels> <buttons enabled, 1 or 0 each>   the shop shown
 //   bonuses bought <n> <jewels> <counts> <buttons>         after each purchase
+//   bonuses drawn <picture> <left> <top> <right> <bottom>  found on the frame, clicked
+//   bonuses not drawn <picture>                            not found on the frame
 //   bonuses early quadrant <counts> armed <n> marks <n>    chosen during "ready"/"go"
+//   bonuses granted 6 <counts>                             a gold group's special
+//   bonuses leave asked | bonuses away <counts> | bonuses back <counts> <buttons>
 //   bonuses armed <n> <counts> pattern <mode>              a HUD button clicked
 //   bonuses used <n> <ok | fail what> <counts> gold <cells> score <points>
 //   bonuses done <jewels> <counts>
 // Its first screenshot (FILE) is the shop, the second (FILE with "_hud") the
-// HUD's buttons once the board is in play.
+// HUD's buttons once the board is first in play.
 struct BonusRound {
     enum Step {
         kShop,
@@ -1152,7 +1227,13 @@ struct BonusRound {
         kClosing,
         kEarly,
         kEarlyCheck,
+        kGrant,
+        kLeave,
+        kLeaveAsked,
+        kAway,
+        kBack,
         kPlay,
+        kChoose,
         kArm,
         kSecond,
         kCheck,
@@ -1169,6 +1250,10 @@ struct BonusRound {
     std::vector<lantern_works::BoardCell> expected;
     lantern_works::BoardCell swapA, swapB;
     bool hudShot = false;
+    bool returned = false;
+    // How far the click on a drawn picture is: 0 not begun, then the pointer
+    // moved off, the frame asked for, the frame read.
+    int looking = 0;
 
     static std::string Counts() {
         std::vector<int32_t> counts = lantern_works::GameState::Instance().GetBonusCounts();
@@ -1192,12 +1277,36 @@ struct BonusRound {
                         : '0';
         return text;
     }
-    static void ClickHudBonus(int n) {
-        const boost::shared_ptr<lantern_works::HudSurface> hud =
-            boost::dynamic_pointer_cast<lantern_works::HudSurface>(
-                lantern_works::GameWindow::GetHudSurface());
-        if (hud) ClickSet(hud->GetJewelBoardBonusSet(uint32_t(n)));
+    // Clicks the middle of where the frame shows the HUD's picture, with the
+    // pointer moved off first so that it covers nothing; true once clicked
+    // (or found nowhere, which the log says).
+    bool ClickDrawn(const char* picture) {
+        switch (looking++) {
+            case 0:
+                PostMove(512, 600);
+                return false;
+            case 1:
+                // The move is taken in the next update, before its draw.
+                return false;
+            case 2:
+                gFrame.clear();
+                gFrameWanted = true;
+                return false;
+            default:
+                break;
+        }
+        if (gFrame.empty()) return false;
+        looking = 0;
+        const KS50::TRect at = FindDrawn(gFrame, std::string("surfaces/hud/images/") + picture);
+        if (at.IsEmpty()) {
+            Line("bonuses not drawn %s", picture);
+            return true;
+        }
+        Line("bonuses drawn %s %d %d %d %d", picture, at.left, at.top, at.right, at.bottom);
+        PostClick((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        return true;
     }
+    bool ClickHudBonus(int n) { return ClickDrawn(KS50::str::getFormatted("jbbonus%i.png", n).c_str()); }
     static void ClickCell(lantern_works::JBSurface& board, const lantern_works::BoardCell& cell) {
         ClickSet(board.Board(cell.row, cell.column).picture);
     }
@@ -1306,24 +1415,49 @@ struct BonusRound {
         if (state.GetScore() <= scoreBefore) return "fail no score";
         return "ok";
     }
+    // The leave question's Yes, once the dialogue layer shows it.
+    static bool AnswerYes() {
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue = Dialogue();
+        if (!dialogue || dialogue->GetVisibility() != lantern_works::SurfaceVisibility::kShown) return false;
+        auto* question = dynamic_cast<lantern_works::QuestionContent*>(dialogue->GetContent());
+        if (!question) return false;
+        ClickSet(question->GetItemManager().GetSet(
+            KS50::str::getFormatted("%s_pr_yesbutton", question->GetStyle().prefix), true));
+        return true;
+    }
+    // The steps away from the board: the map comes, and the board again.
+    bool RunAway() {
+        const boost::shared_ptr<lantern_works::BasicSurface> scene = SceneAs<lantern_works::BasicSurface>();
+        if (step != kAway || !scene || scene->GetName() != "map") return step == kAway;
+        Line("bonuses away %s", Counts().c_str());
+        // As the shore's boat takes the player out to it.
+        if (KS50::TScript* script = lantern_works::GetGameScript())
+            script->DoLuaString("PrecacheAndSwitchTo('jb_sample')");
+        returned = true;
+        step = kBack;
+        return true;
+    }
     void Run(const std::string& file) {
         if (wait > 0) {
             --wait;
             return;
         }
+        if (RunAway()) return;
         const boost::shared_ptr<lantern_works::JBSurface> board = SceneAs<lantern_works::JBSurface>();
         const boost::shared_ptr<lantern_works::DialogueSurface> dialogue = Dialogue();
         if (!board || !dialogue || !lantern_works::GameState::Exists()) return;
         lantern_works::GameState& state = lantern_works::GameState::Instance();
         lantern_works::UpgradesContent& shop = *board->GetUpgradesContent();
+        const bool shopShown = dialogue->GetVisibility() == lantern_works::SurfaceVisibility::kShown &&
+                               dialogue->GetContent() == &shop;
+        const bool playing =
+            board->GetState() == lantern_works::JBSurface::kPlaying && !board->IsInputBlocked();
         static const int kPurchases[] = {5, 1, 2, 4, 3, 4};
         static const int kUses[] = {1, 2, 3, 4, 5, 6};
         wait = 5;
         switch (step) {
             case kShop:
-                if (dialogue->GetVisibility() != lantern_works::SurfaceVisibility::kShown ||
-                    dialogue->GetContent() != &shop)
-                    return;
+                if (!shopShown) return;
                 // As the cheat window's jewel key refreshes it.
                 state.SetJewels(100);
                 board->UpdateTexts();
@@ -1351,26 +1485,24 @@ struct BonusRound {
                 return;
             }
             case kClosing:
-                if (dialogue->GetVisibility() == lantern_works::SurfaceVisibility::kHidden) step = kEarly;
+                if (dialogue->GetVisibility() == lantern_works::SurfaceVisibility::kHidden)
+                    step = returned ? kPlay : kEarly;
                 return;
             case kEarly:
                 wait = 0;
-                if (board->GetState() != lantern_works::JBSurface::kFilling) return;
-                ClickHudBonus(4);
-                step = kEarlyCheck;
+                if (looking == 0 && board->GetState() != lantern_works::JBSurface::kFilling) return;
+                if (ClickHudBonus(4)) step = kEarlyCheck;
                 return;
             case kEarlyCheck:
                 Line("bonuses early quadrant %s armed %u marks %u", Counts().c_str(), state.GetArmedBonus(),
                      unsigned(board->GetRules().marked.size()));
-                step = kPlay;
+                step = kGrant;
                 return;
-            case kPlay: {
+            case kGrant:
                 wait = 0;
-                if (board->GetState() != lantern_works::JBSurface::kPlaying || board->IsInputBlocked())
-                    return;
+                if (!playing) return;
                 if (!hudShot) {
-                    // Drawn before the first button changes its count, the
-                    // pointer off the buttons.
+                    // Drawn before the sixth is earned, the pointer off the buttons.
                     PostMove(512, 600);
                     std::string hud = file;
                     const size_t dot = hud.rfind(".ppm");
@@ -1380,32 +1512,51 @@ struct BonusRound {
                     wait = 10;
                     return;
                 }
+                if (KS50::TScript* script = lantern_works::GetGameScript())
+                    script->DoLuaString("SpecialAdded()");
+                Line("bonuses granted 6 %s", Counts().c_str());
+                step = kLeave;
+                return;
+            case kLeave:
+                wait = 0;
+                if (ClickDrawn("map.png")) step = kLeaveAsked;
+                return;
+            case kLeaveAsked:
+                if (!AnswerYes()) return;
+                Line("bonuses leave asked");
+                step = kAway;
+                return;
+            case kAway:
+                return;
+            case kBack:
+                if (!shopShown) return;
+                Line("bonuses back %s %s", Counts().c_str(), Buttons(shop).c_str());
+                step = kClose;
+                return;
+            case kPlay:
+                wait = 0;
+                if (!playing) return;
                 if (used == sizeof(kUses) / sizeof(kUses[0])) {
                     step = kDone;
                     return;
                 }
                 bonus = kUses[used++];
-                std::vector<int32_t>& counts = state.GetBonusCounts();
-                // The sixth is earned from gold groups, never bought.
-                if (bonus == 6 && counts.size() >= 6 && counts[5] == 0) {
-                    counts[5] = 1;
-                    lantern_works::FindHud().UpdateSpecialsCounter();
-                    lantern_works::FindHud().ShowJewelBoardBonuses(true);
-                    Line("bonuses granted 6 %s", Counts().c_str());
-                }
-                if (bonus == 4) {
-                    before = board->GetRules();
-                    scoreBefore = state.GetScore();
-                    ClickHudBonus(4);
-                    step = kCheck;
-                    // Before the re-rolled jewels' check, a second on.
-                    wait = 1;
+                step = kChoose;
+                return;
+            case kChoose:
+                wait = 0;
+                if (!ClickHudBonus(bonus)) return;
+                wait = 5;
+                if (bonus != 4) {
+                    step = kArm;
                     return;
                 }
-                ClickHudBonus(bonus);
-                step = kArm;
+                before = board->GetRules();
+                scoreBefore = state.GetScore();
+                step = kCheck;
+                // Before the re-rolled jewels' check, a second on.
+                wait = 1;
                 return;
-            }
             case kArm:
                 Line("bonuses armed %u %s pattern %d", state.GetArmedBonus(), Counts().c_str(),
                      int(board->GetPatternMode()));

@@ -92,18 +92,27 @@ inline void KeepLoadedLibraries() {
         nullptr);
 }
 
-// The current 1024 x 768 frame as a binary PPM, top row first; false when
-// the file cannot be written.
-inline bool WriteScreenshot(const char* path) {
-    const int width = 1024, height = 768;
-    std::string rgb(static_cast<size_t>(width) * height * 3, '\0');
+// The current 1024 x 768 frame, RGB, top row first.
+constexpr int kFrameWidth = 1024;
+constexpr int kFrameHeight = 768;
+inline std::string ReadFrame() {
+    std::string bottomUp(static_cast<size_t>(kFrameWidth) * kFrameHeight * 3, '\0');
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &rgb[0]);
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, &bottomUp[0]);
+    const size_t row = static_cast<size_t>(kFrameWidth) * 3;
+    std::string rgb;
+    rgb.reserve(bottomUp.size());
+    for (int y = kFrameHeight - 1; y >= 0; --y) rgb.append(bottomUp, static_cast<size_t>(y) * row, row);
+    return rgb;
+}
+
+// The current frame as a binary PPM; false when the file cannot be written.
+inline bool WriteScreenshot(const char* path) {
+    const std::string rgb = ReadFrame();
     FILE* file = std::fopen(path, "wb");
     if (!file) return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-    for (int y = height - 1; y >= 0; --y)
-        std::fwrite(&rgb[static_cast<size_t>(y) * width * 3], 1, width * 3, file);
+    std::fprintf(file, "P6\n%d %d\n255\n", kFrameWidth, kFrameHeight);
+    std::fwrite(rgb.data(), 1, rgb.size(), file);
     std::fclose(file);
     return true;
 }

@@ -359,6 +359,9 @@ void HudSurface::SetSkipButtonVisible(bool visible) {
 // Modes
 
 void HudSurface::OnLogicalItemActivated(LogicalItem* item) {
+    // The board's delayed switch to the map is over once a screen is entered;
+    // kept, it would leave every button dead to presses for good.
+    mapSwitchPending = false;
     if (!item) return;
     const ModeChoice choice = ChooseMode(hudMode, item->IsKindOf(3600), item->GetName());
     if (!choice.apply) return;

@@ -92,6 +92,25 @@ TEST_F(HudBonusTest, TheButtonsShowTheirCountsOrTheGrayedTwins) {
     EXPECT_EQ(Shown(), "------");
 }
 
+// The map asked for on a board comes after a while, and till then the HUD
+// takes no press; the map's screen entered, it takes them again.
+TEST_F(HudBonusTest, TheHudTakesPressesAgainOnceTheMapFromTheBoardIsEntered) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("jb_sample");
+    HudSurface& hud = Shown({1, 0, 0, 0, 0, 0});
+    hud.GoToMap();
+    EXPECT_TRUE(Heard("map_click"));
+    const KS50::TPoint pause = CentreOf("hud_pr_pause");
+    Container().DispatchMouseDown(pause);
+    EXPECT_FALSE(Button("pause")->IsPressed());
+    Container().DispatchMouseUp(pause);
+    hud_test::NamedItem map("map", 0);
+    hud.OnLogicalItemActivated(&map);
+    Container().DispatchMouseDown(pause);
+    EXPECT_TRUE(Button("pause")->IsPressed());
+}
+
 TEST_F(HudBonusTest, ClicksArmDisarmAndRefund) {
     Shown({1, 2, 1, 1, 1, 1});
     Press(2);
