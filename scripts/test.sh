@@ -22,7 +22,8 @@ mkdir -p "$build/Testing"
 run_log="$build/Testing/ctest-run.log"
 # One check more than cores: the checks wait at times, on the loader or an X server.
 ctest --test-dir "$build" --output-on-failure -j "$(( $(nproc) + 1 ))" ${CTEST_ARGS:-} 2>&1 | tee "$run_log" || status=$?
-# The play-through's frame times per screen, for the log (nothing checks them).
+# The play-through's frame times per screen, for the log (nothing checks them). Its frames
+# between shots are not rasterized: the times are the game's own work and the draw calls.
 for table in "$build"/tests/playthrough/out/frame-times-*.txt; do
   [ -f "$table" ] || continue
   echo "--- play-through frame times: $(basename "$table") ---"

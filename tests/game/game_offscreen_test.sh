@@ -136,8 +136,9 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 game_setup "$DATA"
 # None of these checks is about the 60 Hz timer: frames follow each other at once (the host's
 # clock moves 1/60 s an update), so a run is bound by the processor, not by the clock, and its
-# budget (--updates) is game time.
-GAME_ARGS=(--fixed-step)
+# budget (--updates) is game time. Only the frames a check reads are rasterized: the software
+# renderer's pixels are most of a run's time, and the others are never looked at.
+GAME_ARGS=(--fixed-step --raster-read-only)
 
 # in_order WHAT PATTERN...: each pattern matches a line after the previous one's.
 in_order() {

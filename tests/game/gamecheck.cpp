@@ -126,6 +126,9 @@
 //   --shots=DIR          where the script's shots and the frame-time table (frame-times.txt) go
 //   --fixed-step         the host's clock moves 1/60 s an update and frames follow each other at once
 //   (--seed=N also seeds the platform's, the particles' and the C library's generators)
+//   --raster-read-only   only the frames read back (shots, frames a step looks at) are rasterized;
+//                        the others run every draw call with the rasterizer discarding, which spares
+//                        the software renderer most of a long run's time
 //   --jewels=N           from the Nth step (held steps too), plays the jewel board with real drags whenever
 //                        it takes input, until it is won: the swap whose groups turn the most cells gold
 //                        (melt ice, break rock), a step into an empty slot that no fall fills, any other
@@ -152,6 +155,7 @@
 #include "core/foundation/TRect.h"
 #include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
+#include "core/render/TRenderer.h"
 #include "core/texture/ImageCodecs.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TWindowManager.h"
@@ -255,6 +259,7 @@ struct Options {
     std::pair<long, std::string> bonuses{-1, std::string()};
     KS50::TReplayDriver::TOptions replay;
     long jewels = -1;
+    bool rasterReadOnly = false;
 };
 
 Options gOptions;
@@ -270,6 +275,7 @@ bool gTimeUp = false;
 void ReplayInit();
 void ReplayUpdate(double wallMs);
 void ReplayDraw(double wallMs);
+bool ReplayShotDue();
 void ReplayFinish();
 
 using host_probes::Line;
@@ -367,6 +373,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.replay.fixedStep = true;
         else if (Option(argv[i], "--jewels", &value))
             gOptions.jewels = std::atol(value);
+        else if (Option(argv[i], "--raster-read-only", &value))
+            gOptions.rasterReadOnly = true;
     }
 }
 
@@ -406,7 +414,21 @@ int CheckEvent(KS50::TEvent* event) {
 bool gFrameWanted = false;
 std::string gFrame;
 
+// Whether the coming draw's pixels are read back: a shot's, or a frame a step looks at.
+bool NextFrameRead() {
+    const long next = gDraws + 1;
+    if (gFrameWanted || ReplayShotDue()) return true;
+    if (gOptions.screenshot && next == gOptions.screenshotDraw) return true;
+    for (const std::pair<long, std::string>& shot : gOptions.shots)
+        if (shot.first == next) return true;
+    return false;
+}
+
 void CheckDraw() {
+    if (gOptions.rasterReadOnly) {
+        if (KS50::TRenderer* renderer = KS50::TRenderer::PeekInstance())
+            renderer->SetFramesRasterized(NextFrameRead());
+    }
     const Clock::time_point drawAt = Clock::now();
     lantern_works::DrawGame();
     ReplayDraw(std::chrono::duration<double, std::milli>(Clock::now() - drawAt).count());
@@ -2026,6 +2048,8 @@ void ReplayUpdate(double wallMs) {
 }
 
 void ReplayDraw(double wallMs) { gDriver.OnDraw(wallMs); }
+
+bool ReplayShotDue() { return gDriver.IsShotDue(); }
 
 void ReplayFinish() { gDriver.Finish(); }
 

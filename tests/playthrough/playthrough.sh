@@ -34,7 +34,8 @@ for script in "$here"/run_?.txt; do
 done
 [ "${#runs[@]}" -gt 0 ] || fail "no run scripts in $here"
 for run in "${runs[@]}"; do
-  run_game "run_$run" --replay="$here/run_$run.txt" --seed=7 --fixed-step --shots="$out/shots"
+  # Only the shots' frames are rasterized: the others are never looked at.
+  run_game "run_$run" --replay="$here/run_$run.txt" --seed=7 --fixed-step --raster-read-only --shots="$out/shots"
   cp "$LOG" "$out/run_$run.log"
   cp "$ERR" "$out/run_$run.err"
   if [ "$run" = A ] && [ "$STATUS" -ne 0 ] && grep -q '^mainloop failed' "$LOG" &&

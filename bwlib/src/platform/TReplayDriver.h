@@ -52,6 +52,8 @@ public:
     // When the game shuts down: the recording's end and the frame-time table.
     void Finish();
     bool HasFailed() const { return mFailed; }
+    // Whether the next draw is a shot's, read back after it.
+    bool IsShotDue() const { return mShotDue && !mFailed; }
 
     // The host's input, as the window system would queue it (window points).
     static void PostMove(int x, int y);

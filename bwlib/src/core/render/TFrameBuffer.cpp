@@ -53,6 +53,22 @@ void TFrameBuffer::Pop() {
     Attach(mStack.empty() ? nullptr : mStack.back().storage);
 }
 
+void TFrameBuffer::SetWindowDiscarded(bool discarded) {
+    mWindowDiscarded = discarded;
+    ApplyDiscard();
+}
+
+void TFrameBuffer::ApplyDiscard() {
+    const bool discard = mWindowDiscarded && !mAttached;
+    if (discard == mDiscardApplied) return;
+    mDiscardApplied = discard;
+    if (discard) {
+        glEnable(GL_RASTERIZER_DISCARD);
+    } else {
+        glDisable(GL_RASTERIZER_DISCARD);
+    }
+}
+
 void TFrameBuffer::Attach(TGLTextureData* storage) {
     if (!storage) {
         if (mAttached) {
@@ -60,6 +76,7 @@ void TFrameBuffer::Attach(TGLTextureData* storage) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         mAttached = false;
+        ApplyDiscard();
         return;
     }
     if (storage->IsSlow()) {
@@ -71,6 +88,7 @@ void TFrameBuffer::Attach(TGLTextureData* storage) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, mName);
     mAttached = true;
+    ApplyDiscard();
     const GLuint texture = storage->GetTextureName();
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

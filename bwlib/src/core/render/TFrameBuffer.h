@@ -23,6 +23,9 @@ public:
     void Push(TGLTextureData* storage);
     void Pop();
     bool IsEmpty() const { return mStack.empty(); }
+    // Whether the window's frame buffer discards what is drawn into it (a frame
+    // nobody looks at); an attached texture never does.
+    void SetWindowDiscarded(bool discarded);
 
     // The calling thread's frame buffer state, created on first use, and its
     // release (the loader thread's context set-up and release call these).
@@ -31,6 +34,7 @@ public:
 
 private:
     void Attach(TGLTextureData* storage);
+    void ApplyDiscard();
 
     std::deque<TFrameBufferState> mStack;
     uint32_t mName = 0;
@@ -38,6 +42,8 @@ private:
     void* mContext = nullptr;
     // A texture is attached and this thread's frame buffer bound.
     bool mAttached = false;
+    bool mWindowDiscarded = false;
+    bool mDiscardApplied = false;
 };
 
 }  // namespace KS50

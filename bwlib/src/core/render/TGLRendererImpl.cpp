@@ -333,6 +333,10 @@ bool TGLRendererImpl::BeginFrame() {
     ApplyDepthWrite(true);
     glClear(GL_DEPTH_BUFFER_BIT);
     ApplyDepthWrite(depthMask == GL_TRUE);
+    const TRenderer* renderer = TRenderer::PeekInstance();
+    // A frame whose screen is captured is always drawn.
+    GetThreadState().SetWindowDiscarded(renderer && !renderer->AreFramesRasterized() &&
+                                        !renderer->GetScreenCaptureTexture());
     return true;
 }
 
@@ -342,6 +346,8 @@ void TGLRendererImpl::Flush(bool flush) {
 }
 
 void TGLRendererImpl::EndFrame(bool flush) {
+    // What comes after the frame (a read-back, a texture upload) sees the window as drawn.
+    GetThreadState().SetWindowDiscarded(false);
     if (flush) CaptureScreen();
 }
 

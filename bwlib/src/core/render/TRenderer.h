@@ -53,6 +53,8 @@ struct TRendererState {
     uint64_t framesBegun = 0;
 
     bool fpsLine = true;
+    // Whether the frames begun from now on are rasterized (SetFramesRasterized).
+    bool framesRasterized = true;
 
     bool viewIsIdentity = false;
     bool worldIsIdentity = false;
@@ -173,6 +175,13 @@ public:
     // Frames begun so far: draws recorded under an earlier count belong to a
     // frame the device has been given in full.
     uint64_t GetFramesBegun() const { return mState->framesBegun; }
+
+    // A frame that nobody looks at (a check's frames between the ones it reads)
+    // may leave its pixels out: every draw call still runs, the rasterizer
+    // discards what they would cover. Applies from the next frame begun;
+    // drawing into a texture is always rasterized.
+    void SetFramesRasterized(bool rasterized) { mState->framesRasterized = rasterized; }
+    bool AreFramesRasterized() const { return mState->framesRasterized; }
 
     // Takes only a texture of the screen's size; empty clears it.
     void SetScreenCaptureTexture(const boost::shared_ptr<TTexture>& texture);
