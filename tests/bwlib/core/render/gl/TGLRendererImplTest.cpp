@@ -2,6 +2,7 @@
 
 #include "GLTestKit.h"
 #include "core/render/TEffect.h"
+#include "core/render/TFrameBuffer.h"
 
 using namespace KS50;
 using namespace gl_test;
@@ -290,4 +291,45 @@ TEST_F(GLBackend, AFlushedFrameIsCopiedUprightIntoTheCaptureTextureOnce) {
     EXPECT_FALSE(mRenderer->GetScreenCaptureTexture());
     EXPECT_TRUE(Near(TexturePixel(Storage(capture), 500, 5), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(TexturePixel(Storage(capture), 500, 20), {0, 0, 0, 0}));
+}
+
+TEST_F(GLBackend, AFrameNobodyReadsLeavesTheScreenAsItWasButTexturesDrawnMeanwhileGetTheirPixels) {
+    const Pixel red{255, 0, 0, 255};
+    const Pixel none{0, 0, 0, 0};
+    boost::shared_ptr<TSurfaceTexture> target = MakeTarget(32, 32);
+    ASSERT_TRUE(target);
+    mRenderer->SetFramesRasterized(false);
+    ASSERT_TRUE(mRenderer->BeginDraw());
+    PrepareScreen();
+    DrawQuad(0, 0, kWidth, 10, TColor32(255, 0, 0, 255));
+    TFrameBuffer::GetThreadState().Push(Storage(target));
+    DrawQuad(0, 0, kWidth, kHeight, TColor32(255, 0, 0, 255));
+    TFrameBuffer::GetThreadState().Pop();
+    BindScreen();
+    mRenderer->EndDraw(false);
+    EXPECT_FALSE(glIsEnabled(GL_RASTERIZER_DISCARD));
+    EXPECT_TRUE(Near(ScreenPixel(500, 5), none));
+    EXPECT_TRUE(Near(TexturePixel(Storage(target), 16, 16), red));
+
+    // A frame whose screen is captured is drawn all the same; so is every frame once they are on again.
+    for (const bool capture : {true, false}) {
+        ClearScreen(0, 0, 0, 0);
+        boost::shared_ptr<TSurfaceTexture> captured = capture ? MakeTarget(kWidth, kHeight) : nullptr;
+        if (capture) {
+            ASSERT_TRUE(captured);
+            mRenderer->SetScreenCaptureTexture(captured);
+        } else {
+            mRenderer->SetFramesRasterized(true);
+        }
+        // Making the texture leaves the window's frame buffer bound.
+        BindScreen();
+        ASSERT_TRUE(mRenderer->BeginDraw());
+        PrepareScreen();
+        DrawQuad(0, 0, kWidth, 10, TColor32(255, 0, 0, 255));
+        mRenderer->EndDraw(true);
+        EXPECT_TRUE(Near(ScreenPixel(500, 5), red)) << (capture ? "captured" : "on again");
+        if (capture) {
+            EXPECT_TRUE(Near(TexturePixel(Storage(captured), 500, 5), red));
+        }
+    }
 }
