@@ -819,6 +819,9 @@ void HudSurface::SetTimerKind(uint32_t kind) {
         } else {
             countdown.remaining = 0;
             ShowTimer(false);
+            // The HUD outlives a game: a scene that shows the box with no
+            // timer running would show the last board's or search's time.
+            WriteText("txt_hud_timer", str());
         }
         countdown.kind = kind;
     } else if (kind != 0) {
