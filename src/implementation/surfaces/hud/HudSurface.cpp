@@ -471,7 +471,12 @@ void HudSurface::Refresh() {
     BasicSurface::Refresh();
     if (inventoryBar) inventoryBar->Rebind();
     GameState& state = GameState::Instance();
-    if (state.IsFirstVisit(1)) ResetDiaryState();
+    if (state.IsFirstVisit(1)) {
+        ResetDiaryState();
+        // The HUD outlives a game: a fresh one shows no earlier game's time
+        // where its first screens show the box before any timer runs.
+        WriteText("txt_hud_timer", str());
+    }
 }
 
 void HudSurface::Deactivate() {
@@ -819,9 +824,6 @@ void HudSurface::SetTimerKind(uint32_t kind) {
         } else {
             countdown.remaining = 0;
             ShowTimer(false);
-            // The HUD outlives a game: a scene that shows the box with no
-            // timer running would show the last board's or search's time.
-            WriteText("txt_hud_timer", str());
         }
         countdown.kind = kind;
     } else if (kind != 0) {

@@ -508,14 +508,22 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
     EXPECT_LT(state.GetTimer(1), left);
     state.SetActiveTimer(0);
     EXPECT_EQ(hud.GetCountdownState().kind, 0u);
-    // No timer runs: a scene that shows the box again shows no earlier time.
-    EXPECT_EQ(Text("txt_hud_timer"), "");
-    hud.SetHudMode(HudRules::kSceneMode);
-    hud.ApplyHudMode();
-    Run(1200);
-    EXPECT_TRUE(Set("txt_hud_timer").IsEnabled());
-    EXPECT_EQ(Text("txt_hud_timer"), "");
     InstallGameHooks(previousHooks);
+}
+
+// The HUD outlives a game: a game whose first location is still to visit
+// starts with an empty timer, a game under way keeps its time.
+TEST_F(HudTest, AFreshGameShowsNoEarlierTime) {
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "fresh" : "under way");
+        HudSurface& hud = OpenHud();
+        hud.UpdateTimerText(144000);
+        ASSERT_EQ(Text("txt_hud_timer"), "2:24");
+        if (!fresh) GameState::Instance().MarkVisited(1);
+        hud.Refresh();
+        EXPECT_EQ(Text("txt_hud_timer"), fresh ? "" : "2:24");
+        CloseGame();
+    }
 }
 
 TEST_F(HudTest, MessagesAndTheStatusBar) {
