@@ -68,7 +68,8 @@
 #          picture.
 # jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
 #          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
-#          way back.
+#          way back. Started again, its time runs out after "go": the time-up's sound is asked for
+#          and its words "Time is up!" are drawn over the board.
 # tokens:  the token sample (cheat_tokens_sample, seeded) drawn with its stacks and cells, then each
 #          kind dragged from its stack onto its cells: the tokens' completion (log line, particles,
 #          the way back, the toggle, the jewels) with input blocked.
@@ -585,6 +586,21 @@ case "$CHECK" in
       got="$(pixel $at)"
       [ "$got" != "$tile" ] && [ "$got" != "$ground" ] || fail "jewelplay: no jewel at ($at): $got"
     done
+    # The board's time runs out once "go" has opened input: the words rise over the board and the
+    # time-up's sound is asked for.
+    rm -f "$SHOT"
+    run_game jewelplay_timeup --updates=3600 --seed=7 --sounds --screenshot="$SHOT" --screenshot-draw=-1 \
+      "--hold=1:=PlayActionSound ~= nil" \
+      "--lua=2:local play = PlayActionSound PlayActionSound = function(name, ...) if name == 'go' then jb_go = true end return play(name, ...) end" \
+      --hold=3:dialogue --click=4:512:610 --hold=5:=jb_go --time-up=6 --screenshot-step=36 \
+      --inject-close=62 --click=82:412:464 cheat_jb_sample
+    expect_exit 0 jewelplay_timeup
+    in_order jewelplay_timeup '^time-up$' '^sound jb_timesup$' '^screenshot ' '^shutdown$'
+    # The words' dark red plate lies across the board's second row (tiles and jewels without it).
+    plate="$(od -An -tu1 -v -j $((16 + (274 * 1024 + 336) * 3)) -N $((352 * 3)) "$SHOT" |
+      tr -s ' \n' '\n\n' | sed '/^$/d' | paste -d' ' - - - |
+      awk '{ if ($1 <= 80 && $1 >= $2 + 10 && $2 <= 35 && $3 <= 45) n++ } END { print n + 0 }')"
+    [ "$plate" -ge 300 ] || fail "jewelplay: no \"Time is up!\" over the board ($plate of 352 pixels)"
     ;;
   tokens)
     rm -f "$SHOT"

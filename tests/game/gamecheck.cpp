@@ -19,7 +19,8 @@
 //   hud to-inventory <item>                   an inventory item flies into the bar
 //   inventory <item>:<count>/<total>:<presentation> ...   the carried items changed (--hud;
 //                                             presentation 0 in the bar, 1 held)
-//   sound <name>                              the game asked for a sound of its database (--hud)
+//   sound <name>                              the game asked for a sound of its database (--hud,
+//                                             --sounds)
 //   made info <caption>                       the test dialogs (--dialogs) made the info window
 //   info shown                                that window became the dialogue layer's content
 //   time-up                                   before the scene's TimeUp runs (--time-up)
@@ -79,6 +80,7 @@
 //                        (repeatable; its print lines land in the same log)
 //   --hud                the HUD layer is a recording HUD that reports the search's calls, and the
 //                        sounds the game asks for are reported
+//   --sounds             the sounds the game asks for are reported, with the game's own HUD
 //   --dialogs            the dialog makers answer a 501 x 301 info window that draws nothing
 //   --no-makers          the dialog makers answer none, as the defaults do
 //   --time-up=N          the scene layer's TimeUp runs after the Nth update, as the countdown's end
@@ -239,6 +241,7 @@ struct Options {
     bool windowed = false;
     const char* seed = nullptr;
     bool hud = false;
+    bool sounds = false;
     bool dialogs = false;
     bool noMakers = false;
     long timeUp = -1;
@@ -333,6 +336,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.chunks.push_back(LuaStep(value));
         else if (Option(argv[i], "--hud", &value))
             gOptions.hud = true;
+        else if (Option(argv[i], "--sounds", &value))
+            gOptions.sounds = true;
         else if (Option(argv[i], "--dialogs", &value))
             gOptions.dialogs = true;
         else if (Option(argv[i], "--no-makers", &value))
@@ -2095,6 +2100,8 @@ int main(int argc, char** argv) {
         lantern_works::SurfaceFactory::RegisterSurfaceType("hud_surface", [](const KS50::str& root) {
             return lantern_works::BasicSurface::Ptr(boost::make_shared<CheckHud>(root));
         });
+    }
+    if (gOptions.hud || gOptions.sounds) {
         lantern_works::SetSoundPlayListener(
             [](const KS50::str& name, bool, float, uint32_t) { Line("sound %s", name.c_str()); });
     }

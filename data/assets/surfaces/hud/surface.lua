@@ -59,12 +59,15 @@ local pictures = {
     { "hud_pr_hintclicked", "hintcl.png", 958, 694 },
     { "hud_pr_hintmo", "hintmo.png", 958, 694 },
     { "hud_pr_hintdisabled", "hintdisabled.png", 958, 694 },
-    { "hud_pr_reset", "reset.png", 640, 702 },
-    { "hud_pr_resetcl", "resetcl.png", 640, 702 },
-    { "hud_pr_resetmo", "resetmo.png", 640, 702 },
-    { "hud_pr_skip", "skip.png", 690, 702 },
-    { "hud_pr_skipcl", "skipcl.png", 690, 702 },
-    { "hud_pr_skipmo", "skipmo.png", 690, 702 },
+    -- A bonus puzzle's two buttons stand right of the middle panel, where the
+    -- timer and the coins stand in the other modes: on the panel they would
+    -- cover the puzzle's message.
+    { "hud_pr_reset", "reset.png", 760, 702 },
+    { "hud_pr_resetcl", "resetcl.png", 760, 702 },
+    { "hud_pr_resetmo", "resetmo.png", 760, 702 },
+    { "hud_pr_skip", "skip.png", 814, 702 },
+    { "hud_pr_skipcl", "skipcl.png", 814, 702 },
+    { "hud_pr_skipmo", "skipmo.png", 814, 702 },
     { "hud_pr_statusbar", "statusbar.png", 262, 640 },
     { "hud_pr_tooltipdot", "tooltipdot.png", -20, -20 },
     -- The collect list's grid (four columns, three rows) over the middle

@@ -471,7 +471,12 @@ void HudSurface::Refresh() {
     BasicSurface::Refresh();
     if (inventoryBar) inventoryBar->Rebind();
     GameState& state = GameState::Instance();
-    if (state.IsFirstVisit(1)) ResetDiaryState();
+    if (state.IsFirstVisit(1)) {
+        ResetDiaryState();
+        // The HUD outlives a game: a fresh one shows no earlier game's time
+        // where its first screens show the box before any timer runs.
+        WriteText("txt_hud_timer", str());
+    }
 }
 
 void HudSurface::Deactivate() {

@@ -299,6 +299,40 @@ TEST_F(HudTest, TheMapsMessageKeepsItsPanelAfterACollectList) {
     EXPECT_EQ(TopPictureAt(hud, message), "hud_pr_middletxt");
 }
 
+// In every mode with a message, no shown button lies on the message's texts
+// (a bonus puzzle's reset and skip among them).
+TEST_F(HudTest, ShownButtonsLeaveTheMessageClear) {
+    for (const uint32_t mode : {HudRules::kJewelBoardMode, HudRules::kScrollingPuzzleMode,
+                                HudRules::kBonusPuzzleMode, HudRules::kMapMode}) {
+        SCOPED_TRACE(mode);
+        HudSurface& hud = OpenHud();
+        hud.SetHudMode(mode);
+        hud.ApplyHudMode();
+        Run(1200);
+        // Texts as long as a puzzle's, wrapped across their boxes.
+        Set("txt_hud_info_title").GetItem(0)->SetText("<b>The bonus puzzle of the sample chapter</b>");
+        Set("txt_hud_info").GetItem(0)->SetText(
+            "<b>Turn the pipes until the water can flow to the valve, then turn the valve.</b>");
+        int shown = 0;
+        const std::pair<const char*, const char*> buttons[] = {
+            {"pause", "hud_pr_pause"}, {"hint", "hud_pr_hint"}, {"reset", "hud_pr_reset"},
+            {"skip", "hud_pr_skip"},   {"map", "hud_pr_map"},   {"notebook", "hud_pr_diary"}};
+        for (const auto& [name, set] : buttons) {
+            if (!Button(name)->IsVisible()) continue;
+            ++shown;
+            const KS50::TRect picture = Set(set).GetBoundingRect();
+            for (const char* text : {"txt_hud_info", "txt_hud_info_title"}) {
+                ASSERT_TRUE(Set(text).IsEnabled()) << text;
+                ASSERT_GT(Set(text).GetBoundingRect().right - Set(text).GetBoundingRect().left, 300) << text;
+                EXPECT_TRUE(KS50::TRect::Intersection(picture, Set(text).GetBoundingRect()).IsEmpty())
+                    << name << " on " << text;
+            }
+        }
+        EXPECT_GE(shown, mode == HudRules::kBonusPuzzleMode ? 4 : 2);
+        CloseGame();
+    }
+}
+
 TEST_F(HudTest, ActivatedItemsChooseTheMode) {
     HudSurface& hud = OpenHud();
     hud_test::NamedItem board("jb_sample", 0);
@@ -475,6 +509,21 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
     state.SetActiveTimer(0);
     EXPECT_EQ(hud.GetCountdownState().kind, 0u);
     InstallGameHooks(previousHooks);
+}
+
+// The HUD outlives a game: a game whose first location is still to visit
+// starts with an empty timer, a game under way keeps its time.
+TEST_F(HudTest, AFreshGameShowsNoEarlierTime) {
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "fresh" : "under way");
+        HudSurface& hud = OpenHud();
+        hud.UpdateTimerText(144000);
+        ASSERT_EQ(Text("txt_hud_timer"), "2:24");
+        if (!fresh) GameState::Instance().MarkVisited(1);
+        hud.Refresh();
+        EXPECT_EQ(Text("txt_hud_timer"), fresh ? "" : "2:24");
+        CloseGame();
+    }
 }
 
 TEST_F(HudTest, MessagesAndTheStatusBar) {
