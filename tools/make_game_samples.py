@@ -242,9 +242,33 @@ def notebook():
     index = banded(200, 150, (90, 140, 170), (60, 110, 90), 5)
     ImageDraw.Draw(index).ellipse([40, 40, 160, 110], fill=(190, 170, 110))
     save_asset(os.path.join("gui", "diary_pages", "images"), "diary_pages_pr_index.png", index)
-    for page, colour in ((1, (150, 80, 60)), (2, (60, 120, 150)), (3, (90, 140, 80))):
+    # Each page's sketch of its place: the room's chest, key and door; the hall's lamp; the tower.
+    ink, light = (60, 35, 20), (250, 230, 160)
+
+    def room(d):
+        d.rectangle([112, 30, 145, 105], fill=(110, 70, 45), outline=ink, width=2)
+        d.ellipse([136, 64, 142, 70], fill=light)
+        d.rectangle([20, 70, 75, 105], fill=(140, 90, 50), outline=ink, width=2)
+        d.line([20, 80, 75, 80], fill=ink, width=2)
+        d.ellipse([30, 40, 44, 54], outline=light, width=3)
+        d.line([44, 47, 72, 47], fill=light, width=3)
+        d.line([64, 47, 64, 55], fill=light, width=3)
+
+    def hall(d):
+        d.polygon([(55, 45), (105, 45), (92, 15), (68, 15)], fill=light, outline=ink)
+        d.rectangle([76, 45, 84, 105], fill=ink)
+        d.rectangle([60, 102, 100, 110], fill=ink)
+
+    def tower(d):
+        d.polygon([(62, 110), (98, 110), (90, 35), (70, 35)], fill=(230, 225, 215), outline=ink)
+        d.rectangle([66, 20, 94, 35], fill=light, outline=ink)
+        d.polygon([(62, 20), (98, 20), (80, 6)], fill=(150, 50, 40))
+        for y in (55, 80):
+            d.rectangle([64 + (y - 35) // 10, y, 96 - (y - 35) // 10, y + 8], fill=(150, 50, 40))
+
+    for page, colour, sketch in ((1, (150, 80, 60), room), (2, (60, 120, 150), hall), (3, (90, 140, 80), tower)):
         picture = banded(160, 120, colour, tuple(c // 2 for c in colour), 4)
-        ImageDraw.Draw(picture).text((60, 50), "P%i" % page, fill=(255, 255, 255))
+        sketch(ImageDraw.Draw(picture))
         save_asset(os.path.join("gui", "notebook_pages", "images"), "page%i.png" % page, picture)
 
 
