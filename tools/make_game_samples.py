@@ -477,15 +477,43 @@ def balloons():
     save("balloons", "balloon_arrow.png", shape(40, 40, lambda d: d.polygon([(0, 39), (39, 0), (20, 39)], fill=cream, outline=rim)))
 
 
+# The strategy guide's pages: a title and the hints for the places and puzzles of the sample.
+GUIDE_PAGES = (
+    ((70, 40, 40), "The room and the hall", (
+        "The room: find the five objects of the list.",
+        "The key lies in two pieces; one is near the floor.",
+        "The key opens the room's door to the hall.",
+        "The hall: find the candle, the book and the coin.",
+        "The lamp starts a talk.",
+        "The cabinet: click the gem in the inventory bar, then its socket.")),
+    ((40, 70, 40), "The signs in the hall", (
+        "Pipes: click a pipe to turn it; lead the water to the valve.",
+        "Jigsaw: click a piece upright, then drag it to its place.",
+        "Tokens: drag each token onto a cell of its colour.",
+        "Atoms: push the atoms with their arrows into one row.",
+        "Pairs: sort the pairs into the drawers.",
+        "Lock: its code is on the room's page of the notebook.",
+        "Shelf: pick the jar with the oil.")),
+    ((40, 40, 70), "The board and the shore", (
+        "Board: swap two jewels to match three; their tiles turn gold.",
+        "Turn every tile gold before the time runs out.",
+        "Jewels buy bonuses in the shop before the board starts.",
+        "The shore opens once the room and the hall are searched.",
+        "There click the door, then each shell as it drifts by.")),
+)
+
+
 def strategy_guide():
-    """Three full-screen pages, each its own colour with its number, and the
-    book's buttons."""
-    for number, colour in ((1, (70, 40, 40)), (2, (40, 70, 40)), (3, (40, 40, 70))):
+    """Three full-screen pages, each its own colour with its title and hints
+    on a sheet, and the book's buttons."""
+    for number, (colour, title, hints) in enumerate(GUIDE_PAGES, 1):
         image = flat(1024, 768, colour)
         draw = ImageDraw.Draw(image)
-        draw.rectangle([312, 200, 711, 560], outline=(220, 200, 160), width=6)
-        for stroke in range(number):
-            draw.rectangle([440 + stroke * 50, 300, 470 + stroke * 50, 460], fill=(220, 200, 160))
+        draw.rectangle([152, 110, 871, 610], fill=(240, 228, 200), outline=(220, 200, 160), width=6)
+        centred_text(draw, (152, 130, 872, 190), title, (90, 50, 30), 32)
+        face = font(21, bold=False)
+        for row, hint in enumerate(hints):
+            draw.text((200, 220 + row * 50), hint, fill=(50, 35, 25), font=face)
         save_asset(os.path.join("surfaces", "strategy_guide", "pages"), "page%d.png" % number, image)
     for name in ("prev", "home", "next"):
         for face, fill in (("na", (90, 60, 30)), ("down", (60, 40, 20)), ("mo", (120, 80, 40))):
