@@ -485,7 +485,7 @@ GUIDE_PAGES = (
         "The key opens the room's door to the hall.",
         "The hall: find the candle, the book and the coin.",
         "The lamp starts a talk.",
-        "The cabinet: click the gem in the inventory bar, then its socket.")),
+        "The cabinet: click the gem in the inventory, then its socket.")),
     ((40, 70, 40), "The signs in the hall", (
         "Pipes: click a pipe to turn it; lead the water to the valve.",
         "Jigsaw: click a piece upright, then drag it to its place.",
