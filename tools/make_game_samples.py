@@ -242,9 +242,33 @@ def notebook():
     index = banded(200, 150, (90, 140, 170), (60, 110, 90), 5)
     ImageDraw.Draw(index).ellipse([40, 40, 160, 110], fill=(190, 170, 110))
     save_asset(os.path.join("gui", "diary_pages", "images"), "diary_pages_pr_index.png", index)
-    for page, colour in ((1, (150, 80, 60)), (2, (60, 120, 150)), (3, (90, 140, 80))):
+    # Each page's sketch of its place: the room's chest, key and door; the hall's lamp; the tower.
+    ink, light = (60, 35, 20), (250, 230, 160)
+
+    def room(d):
+        d.rectangle([112, 30, 145, 105], fill=(110, 70, 45), outline=ink, width=2)
+        d.ellipse([136, 64, 142, 70], fill=light)
+        d.rectangle([20, 70, 75, 105], fill=(140, 90, 50), outline=ink, width=2)
+        d.line([20, 80, 75, 80], fill=ink, width=2)
+        d.ellipse([30, 40, 44, 54], outline=light, width=3)
+        d.line([44, 47, 72, 47], fill=light, width=3)
+        d.line([64, 47, 64, 55], fill=light, width=3)
+
+    def hall(d):
+        d.polygon([(55, 45), (105, 45), (92, 15), (68, 15)], fill=light, outline=ink)
+        d.rectangle([76, 45, 84, 105], fill=ink)
+        d.rectangle([60, 102, 100, 110], fill=ink)
+
+    def tower(d):
+        d.polygon([(62, 110), (98, 110), (90, 35), (70, 35)], fill=(230, 225, 215), outline=ink)
+        d.rectangle([66, 20, 94, 35], fill=light, outline=ink)
+        d.polygon([(62, 20), (98, 20), (80, 6)], fill=(150, 50, 40))
+        for y in (55, 80):
+            d.rectangle([64 + (y - 35) // 10, y, 96 - (y - 35) // 10, y + 8], fill=(150, 50, 40))
+
+    for page, colour, sketch in ((1, (150, 80, 60), room), (2, (60, 120, 150), hall), (3, (90, 140, 80), tower)):
         picture = banded(160, 120, colour, tuple(c // 2 for c in colour), 4)
-        ImageDraw.Draw(picture).text((60, 50), "P%i" % page, fill=(255, 255, 255))
+        sketch(ImageDraw.Draw(picture))
         save_asset(os.path.join("gui", "notebook_pages", "images"), "page%i.png" % page, picture)
 
 
@@ -453,15 +477,43 @@ def balloons():
     save("balloons", "balloon_arrow.png", shape(40, 40, lambda d: d.polygon([(0, 39), (39, 0), (20, 39)], fill=cream, outline=rim)))
 
 
+# The strategy guide's pages: a title and the hints for the places and puzzles of the sample.
+GUIDE_PAGES = (
+    ((70, 40, 40), "The room and the hall", (
+        "The room: find the five objects of the list.",
+        "The key lies in two pieces; one is near the floor.",
+        "The key opens the room's door to the hall.",
+        "The hall: find the candle, the book and the coin.",
+        "The lamp starts a talk.",
+        "The cabinet: click the gem in the inventory, then its socket.")),
+    ((40, 70, 40), "The signs in the hall", (
+        "Pipes: click a pipe to turn it; lead the water to the valve.",
+        "Jigsaw: click a piece upright, then drag it to its place.",
+        "Tokens: drag each token onto a cell of its colour.",
+        "Atoms: push the atoms with their arrows into one row.",
+        "Pairs: sort the pairs into the drawers.",
+        "Lock: its code is on the room's page of the notebook.",
+        "Shelf: pick the jar with the oil.")),
+    ((40, 40, 70), "The board and the shore", (
+        "Board: swap two jewels to match three; their tiles turn gold.",
+        "Turn every tile gold before the time runs out.",
+        "Jewels buy bonuses in the shop before the board starts.",
+        "The shore opens once the room and the hall are searched.",
+        "There click the door, then each shell as it drifts by.")),
+)
+
+
 def strategy_guide():
-    """Three full-screen pages, each its own colour with its number, and the
-    book's buttons."""
-    for number, colour in ((1, (70, 40, 40)), (2, (40, 70, 40)), (3, (40, 40, 70))):
+    """Three full-screen pages, each its own colour with its title and hints
+    on a sheet, and the book's buttons."""
+    for number, (colour, title, hints) in enumerate(GUIDE_PAGES, 1):
         image = flat(1024, 768, colour)
         draw = ImageDraw.Draw(image)
-        draw.rectangle([312, 200, 711, 560], outline=(220, 200, 160), width=6)
-        for stroke in range(number):
-            draw.rectangle([440 + stroke * 50, 300, 470 + stroke * 50, 460], fill=(220, 200, 160))
+        draw.rectangle([152, 110, 871, 610], fill=(240, 228, 200), outline=(220, 200, 160), width=6)
+        centred_text(draw, (152, 130, 872, 190), title, (90, 50, 30), 32)
+        face = font(21, bold=False)
+        for row, hint in enumerate(hints):
+            draw.text((200, 220 + row * 50), hint, fill=(50, 35, 25), font=face)
         save_asset(os.path.join("surfaces", "strategy_guide", "pages"), "page%d.png" % number, image)
     for name in ("prev", "home", "next"):
         for face, fill in (("na", (90, 60, 30)), ("down", (60, 40, 20)), ("mo", (120, 80, 40))):

@@ -55,11 +55,6 @@ echo "screen ${screen_w}x${screen_h}, box ${WIDTH}x${HEIGHT} at ${X},${Y}"
   fail "box: ${WIDTH}x${HEIGHT} at ${X},${Y} runs off the ${screen_w}x${screen_h} screen"
 
 xdo key --window "$BOX" Return
-poll "box: the second copy is still running after Return on its message" host_ended
-set +e
-wait "$PID"
-STATUS=$?
-set -e
-[ "$STATUS" -eq 3 ] || fail "box: the second copy ended with $STATUS, expected 3"
+x11_wait_end box "Return on its message" 3
 kill -0 "$FIRST" 2>/dev/null || fail "box: the first copy ended"
 echo "ok: the second copy's message lies inside the screen"

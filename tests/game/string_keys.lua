@@ -1,7 +1,8 @@
 -- Every string-table key the sample data names must be in strings.xml: the
 -- game shows "#####" for a missing one. Walks the data's scripts (surfaces,
 -- dialogs, scripts), the location table and the surface list, and the game's
--- own sources for the fixed keys they localize.
+-- own sources for the fixed keys they localize. A notebook page a place opens
+-- must have the map's name of that place in the notebook's index.
 --   luajit string_keys.lua ASSETS SOURCES
 local assets, sources = arg[1], arg[2]
 assert(assets and sources, "usage: string_keys.lua ASSETS SOURCES")
@@ -21,10 +22,14 @@ local function files_under(root, pattern)
     return list
 end
 
--- The table's labels: the first cell of each row.
-local known = {}
+-- The table's labels: the first cell of each row; and their texts.
+local known, texts = {}, {}
 for label in read(assets .. "/strings.xml"):gmatch('<Row><Cell><Data ss:Type="String">(.-)</Data>') do
     known[label] = true
+end
+for label, text in read(assets .. "/strings.xml"):gmatch(
+        '<Row><Cell><Data ss:Type="String">(.-)</Data></Cell><Cell><Data ss:Type="String">(.-)</Data>') do
+    texts[label] = text
 end
 
 local wanted, order = {}, {}
@@ -136,4 +141,26 @@ for _, key in ipairs(order) do
     end
 end
 print(string.format("%d keys named, %d missing", #order, missing))
-os.exit(missing == 0 and 0 or 1)
+
+-- A notebook page that a place opens ("SetNotebookSectionAvailable('<page>_<place>')")
+-- is listed in the index under the name the map gives that place.
+local misnamed = 0
+local notebook_path = assets .. "/scripts/surfaces/notebook_surface.lua"
+if io.open(notebook_path, "rb") then
+    local _, notebook = load_table(notebook_path)
+    local pages = notebook.surface and notebook.surface.notebook_pages or {}
+    local source = read(assets .. "/scripts/locations.lua")
+    for page, place in source:gmatch("SetNotebookSectionAvailable%(%s*[\"'](%d+)_([%w_]+)[\"']") do
+        local heading = (pages[tonumber(page)] or {}).heading
+        for _, location in ipairs(chapters.game_locations[1]) do
+            local map_name = texts["map_node_" .. location]
+            if (location == place or location:sub(-#place - 1) == "_" .. place) and heading and texts[heading]
+                and map_name and texts[heading] ~= map_name then
+                misnamed = misnamed + 1
+                print(string.format("notebook page %s of '%s' is '%s' in the index, '%s' on the map",
+                                    page, location, texts[heading], map_name))
+            end
+        end
+    end
+end
+os.exit((missing == 0 and misnamed == 0) and 0 or 1)

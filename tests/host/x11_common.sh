@@ -94,12 +94,14 @@ yes_clicked() {
   ! kill -0 "$PID" 2>/dev/null
 }
 
-# x11_wait_end WHAT CAUSE: the host ends (the hang guard aside) with status 0; sets STATUS.
+# x11_wait_end WHAT CAUSE [EXPECTED]: the host ends (the hang guard aside) with
+# status EXPECTED (default 0); sets STATUS.
 x11_wait_end() {
+  local expected="${3:-0}"
   poll "$1: the host is still running after $2" host_ended
   set +e
   wait "$PID"
   STATUS=$?
   set -e
-  [ "$STATUS" -eq 0 ] || fail "$1: the host exited with $STATUS"
+  [ "$STATUS" -eq "$expected" ] || fail "$1: the host exited with $STATUS, expected $expected"
 }

@@ -7,10 +7,10 @@ local function page(title, number, text)
 end
 return {
     page("Looking around", 1, "Click the objects the list at the bottom names; a key may lie in pieces."),
-    page("Objects and doors", 2, "Found tools go to the inventory; click a locked door or drag the tool onto its place."),
+    page("Objects and doors", 2, "Found tools go to the inventory. A locked door opens with its tool there; elsewhere click the tool, then its place."),
     page("Hints", 3, "The Hints button shows an object to find; it fills again with time."),
     page("Jewel boards", 4, "Swap two jewels to match three; turn every tile gold before the time runs out."),
-    page("Puzzles", 5, "Pipes turn on a click; jigsaw pieces are dragged and turned. Skip on the HUD gives up."),
+    page("Puzzles", 5, "Pipes turn on a click; jigsaw pieces are turned, then dragged. The Map button leaves a puzzle."),
     page("Close-ups", 6, "Sort the pairs into drawers, pick from the shelf, type the lock's code; Close leaves."),
     page("The shore", 7, "Click the shells as they drift by before they leave the screen."),
 }
