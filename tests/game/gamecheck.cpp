@@ -849,12 +849,12 @@ struct PipesRound {
             if (!pipes.IsSettled(*piece)) return false;
         return true;
     }
-    // A click that turns the piece on, unless it already lies right: on its
+    // A click that turns the piece on (posted), unless it already lies right: on its
     // entry cell's outer corner, off the stroke, where the frame last drawn
     // shows the board's bare ground. False while that frame is still to come
     // (drawn with the pointer moved off the board first, so that it covers nothing).
-    bool ClickIfWrong(lantern_works::PipeBoard& board, lantern_works::PipePiece& piece, bool* clicked) {
-        *clicked = false;
+    bool ClickIfWrong(lantern_works::PipeBoard& board, lantern_works::PipePiece& piece, bool* posted) {
+        *posted = false;
         if (piece.GetRotation() == piece.GetSolvedRotation()) return true;
         if (gFrame.empty()) {
             if (!pointerAway) PostMove(1000, 100);
@@ -870,7 +870,7 @@ struct PipesRound {
         Line("pipes click %s", OnGround(x, y) ? "off the stroke" : "on the stroke");
         gFrame.clear();
         PostClick(x, y);
-        *clicked = true;
+        *posted = true;
         return true;
     }
     // The frame's pixel is the background picture's (within 8 a channel).
