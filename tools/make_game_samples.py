@@ -1138,7 +1138,7 @@ def pipes():
     for j in range(8):
         draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(60, 75, 90), width=1)
     draw.rectangle([left - 40, 160 + 3 * c - 12, left, 160 + 3 * c + 12], fill=(184, 115, 51))
-    instruction(draw, "Click a pipe to turn it. Lead the water from the left to the valve. Esc pauses.")
+    instruction(draw, "Click a pipe to turn it. When the way is clear, click the valve. Esc pauses.")
     save("pipes_sample", "pipes_background.png", background)
     valve = shape(96, 96, lambda d: (d.ellipse([8, 8, 88, 88], outline=(200, 40, 40), width=10),
                                      d.line([48, 8, 48, 88], fill=(200, 40, 40), width=8),
@@ -1148,7 +1148,10 @@ def pipes():
 
 
 # The jigsaw: a 480 x 320 picture of bands and rings cut 3 x 2 into
-# 160-pixel parts, their slots outlined on the board.
+# 160-pixel parts; the frame drawn on the board around their slots, its six
+# places marked, since the slots themselves are never drawn.
+JIGSAW_FRAME = (272, 100, 752, 420)
+JIGSAW_FRAME_COLOUR = (235, 215, 150)
 def jigsaw_picture():
     picture = banded(480, 320, (230, 190, 80), (60, 90, 170), 10)
     draw = ImageDraw.Draw(picture)
@@ -1173,6 +1176,12 @@ def jigsaw():
     draw.rectangle([812, 16, 1004, 164], fill=(30, 24, 20), outline=(200, 170, 90), width=2)
     centred_text(draw, (812, 18, 1004, 44), "Goal", (250, 240, 210), 16)
     background.paste(picture.resize((168, 112)), (824, 46))
+    left, top, right, bottom = JIGSAW_FRAME
+    draw.rectangle([left, top, right - 1, bottom - 1], fill=(35, 28, 24))
+    for x in range(left + 160, right, 160):
+        draw.line([x, top, x, bottom - 1], fill=(90, 78, 60), width=1)
+    draw.line([left, top + 160, right - 1, top + 160], fill=(90, 78, 60), width=1)
+    draw.rectangle([left - 4, top - 4, right + 3, bottom + 3], outline=JIGSAW_FRAME_COLOUR, width=4)
     instruction(draw, "Drag the pieces into the frame; click one to turn it. Esc pauses.", right=800)
     save("jigsaw_sample", "jigsaw_background.png", background)
     save("jigsaw_sample", "layer.png", flat(4, 4, (0, 0, 0)))
@@ -1236,7 +1245,7 @@ def tokens():
             if value:
                 x, y = 480 + 64 * c, 200 + 64 * r
                 draw.rectangle([x + 2, y + 2, x + 61, y + 61], fill=(200, 190, 160), outline=(90, 80, 60), width=2)
-    instruction(draw, "Drag each stack onto the board; a stack fits in one place only. Esc pauses.")
+    instruction(draw, "Drag a stack out: it opens into its shape. Drop it where it covers cells. Esc pauses.")
     save("tokens_sample", "tokens_background.png", background)
     save("tokens_sample", "cell.png", flat(64, 64, (200, 190, 160)))
     save("tokens_sample", "shadow.png", shape(64, 64, lambda d: d.rectangle([0, 0, 63, 63], fill=(0, 0, 0, 80))))
@@ -1250,6 +1259,7 @@ def tokens():
 # shadows of every open-side mask the board has (4 top, 128 bottom, 16 left,
 # 32 right), three atoms, four arrows (up, right, down, left) and the marker.
 ATOM_MASKS = (4, 16, 20, 32, 36, 128, 144, 160, 164)
+ATOM_WORD_COLOUR = (255, 250, 220)
 
 
 def atom_shadow(mask):
@@ -1293,8 +1303,11 @@ def atoms():
     for i, points in enumerate(tips):
         save("atoms_sample", "arrow%d.png" % i, shape(48, 48, lambda d, points=points: d.polygon(
             points, fill=(250, 230, 80, 230))))
-    save("atoms_sample", "good.png", shape(320, 80, lambda d: d.rounded_rectangle(
-        [0, 0, 319, 79], 16, fill=(60, 170, 80, 255), outline=(250, 250, 250, 255), width=4)))
+    # The word of praise, which also says where the board leads once solved.
+    good = shape(320, 80, lambda d: d.rounded_rectangle(
+        [0, 0, 319, 79], 16, fill=(60, 170, 80, 255), outline=(250, 250, 250, 255), width=4))
+    centred_text(ImageDraw.Draw(good), (8, 8, 312, 72), "Solved! On to the map.", ATOM_WORD_COLOUR, 24)
+    save("atoms_sample", "good.png", good)
     for mask in ATOM_MASKS:
         save("atoms_sample", "shadow%d.png" % mask, atom_shadow(mask))
 

@@ -59,23 +59,25 @@
 #          play area around the close-up and leaves rows 683-767 as they were.
 # jewelboard: started on the sample jewel board (cheat_jb_sample): its tiles with their border
 #          shading, the gap and the outside corners showing the board's ground.
-# pipes:   the pipes sample (cheat_pipes_sample, seeded) played with clicks: the valve on the
-#          scrambled board fails (the traced part red) and asks to reset; Yes turns the pieces anew,
+# pipes:   the pipes sample (cheat_pipes_sample, seeded) played with clicks, each turn on a tile's
+#          bare ground off the pipe's stroke: the valve on the scrambled board fails (the traced part red) and asks to reset; Yes turns the pieces anew,
 #          No (asked again) builds a new board; every path piece clicked into place and the valve win:
 #          the path blue, the jewels, the way back and a new board queued; drawn, the inlet, the
 #          valve and the blue path.
-# jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): each part clicked upright and dragged onto
-#          its slot, a click on another part while one turns ignored; the last one completes the
+# jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): the frame found where it is drawn, round
+#          the slots; each part clicked upright and dragged into its place in that frame, a click on another part while one turns ignored; the last one completes the
 #          picture.
 # jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
 #          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
 #          way back. Started again, its time runs out after "go": the time-up's sound is asked for
 #          and its words "Time is up!" are drawn over the board.
 # tokens:  the token sample (cheat_tokens_sample, seeded) drawn with its stacks and cells, then each
-#          kind dragged from its stack onto its cells: the tokens' completion (log line, particles,
+#          kind dragged from its stack, open in its full shape once out of the tray (at x 200, off the
+#          board), onto its cells: the tokens' completion (log line, particles,
 #          the way back, the toggle, the jewels) with input blocked.
 # atoms:   the atom sample (cheat_atoms_sample) drawn with its floor and atoms, then the bottom right
-#          atom pushed up and left by its arrows: the row formed, the map queued, input blocked.
+#          atom pushed up and left by its arrows: the row formed, the word of praise (which says the
+#          map follows) drawn whole, the map queued, input blocked.
 # similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items, then each pair put into a
 #          drawer: the close-up goes and "e1chapter2end" is set.
 # codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn, then "12345" and the code typed: the lock opens
@@ -549,12 +551,14 @@ case "$CHECK" in
     rm -f "$SHOT"
     run_game pipes --updates=10200 --seed=7 --pipes=60 --screenshot="$SHOT" cheat_pipes_sample
     expect_exit 0 pipes
-    in_order pipes '^event 3 0 784 304 ' '^pipes tint 1 0 0$' '^pipes question$' \
+    in_order pipes '^pipes click off the stroke$' '^event 3 0 784 304 ' '^pipes tint 1 0 0$' '^pipes question$' \
       '^pipes scrambled$' '^pipes question$' '^pipes rebuilt$' '^pipes solved$' '^event 3 0 784 304 ' \
       '^pipes tint 0 0 1$' '^pipes finished 1$' '^pipes queued ResetPipes\(\);$' \
       '^pipes queued SpawnParticles\(512.000000,307.000000,1,"particles/message_puzzlecompleted.lua",4500,4500\)$' \
       '^pipes queued LeaveBackFrom\("pipes_sample"\);$' '^pipes jewels 30$' '^screenshot ' '^shutdown$'
     grep -q '^LEAVING BACK FROM PP: pipes_sample$' "$ERR" || fail "pipes: no leaving line in the log"
+    # Every turn clicked on the tile's bare ground, off the pipe's stroke.
+    ! grep -q '^pipes click on the stroke$' "$LOG" || fail "pipes: a click meant off the stroke landed on it"
     grep -q '^pipes_sample solved$' "$LOG" || fail "pipes: the board's end script did not run"
     [ "$(pixel 230 304)" = "184 115 51" ] || fail "pipes: no inlet at (230, 304): $(pixel 230 304)"
     [ "$(pixel 748 304)" = "200 40 40" ] || fail "pipes: no valve at (748, 304): $(pixel 748 304)"
@@ -566,7 +570,7 @@ case "$CHECK" in
     rm -f "$SHOT"
     run_game jigsaw --updates=10200 --seed=7 --jigsaw=60 --screenshot="$SHOT" cheat_jigsaw_sample
     expect_exit 0 jigsaw
-    in_order jigsaw '^jigsaw turn ' '^jigsaw click while turning ignored$' '^jigsaw drop ' '^jigsaw finished 1$' \
+    in_order jigsaw '^jigsaw frame 272 100 752 420$' '^jigsaw turn ' '^jigsaw click while turning ignored$' '^jigsaw drop ' '^jigsaw finished 1$' \
       '^screenshot ' '^shutdown$'
     [ "$(grep -c '^jigsaw drop ' "$LOG")" = 6 ] || fail "jigsaw: not six drops"
     grep -q '^LEAVING BACK FROM JP: jigsaw_sample$' "$ERR" || fail "jigsaw: no leaving line in the log"
@@ -613,8 +617,9 @@ case "$CHECK" in
     rm -f "$SHOT"
     run_game tokens --updates=10200 --seed=7 --puzzle=20:tokens --screenshot="$SHOT" cheat_tokens_sample
     expect_exit 0 tokens
-    in_order tokens '^puzzle tokens ready$' '^screenshot ' '^puzzle tokens placed kind 0$' \
-      '^puzzle tokens placed kind 1$' '^puzzle tokens placed kind 2$' '^puzzle tokens won$' \
+    in_order tokens '^puzzle tokens ready$' '^screenshot ' '^puzzle tokens kind 0 out of the tray open$' \
+      '^puzzle tokens placed kind 0$' '^puzzle tokens kind 1 out of the tray open$' '^puzzle tokens placed kind 1$' \
+      '^puzzle tokens kind 2 out of the tray open$' '^puzzle tokens placed kind 2$' '^puzzle tokens won$' \
       '^puzzle tokens blocked 1$' \
       '^puzzle queued SpawnParticles\(512.000000,307.000000,1,"particles/message_puzzlecompleted.lua",4500,4500\)$' \
       '^puzzle queued LeaveBackFrom\("tokens_sample"\);$' '^puzzle state tokens_sample_toggle 5000$' \
@@ -629,7 +634,7 @@ case "$CHECK" in
     run_game atoms --updates=10200 --seed=7 --puzzle=20:atoms --screenshot="$SHOT" cheat_atoms_sample
     expect_exit 0 atoms
     in_order atoms '^puzzle atoms ready$' '^screenshot ' '^puzzle atoms press 4 5$' '^puzzle atoms press 3 5$' \
-      '^puzzle atoms press 2 4$' '^puzzle atoms won$' '^puzzle atoms blocked 1$' \
+      '^puzzle atoms press 2 4$' '^puzzle atoms praise drawn 352 520 672 600 with words$' '^puzzle atoms won$' '^puzzle atoms blocked 1$' \
       "^puzzle queued PrecacheAndSwitchTo\\('map'\\)\$" '^shutdown$'
     # Before the win: the red atom on its floor tile, the blue one in the corner.
     [ "$(pixel 416 320)" = "220 60 60" ] || fail "atoms: no red atom at (416, 320): $(pixel 416 320)"

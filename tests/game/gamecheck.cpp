@@ -32,14 +32,20 @@
 //   pipes <what> [...]                        the pipes round (--pipes): "tint r g b" of the first
 //                                             path piece after a check, "question" when the reset
 //                                             question shows, "scrambled" / "rebuilt" after its
-//                                             Yes / No, "solved" when the path is turned into place,
+//                                             Yes / No, "click off the stroke" / "click on the stroke"
+//                                             for each piece clicked (where the frame showed the ground
+//                                             or not), "solved" when the path is turned into place,
 //                                             "click while turning ignored", "finished", "queued <statement>"
 //                                             of the scene's delays
-//   jigsaw <what> [...]                       the jigsaw round (--jigsaw): "turn <part>", "drop <part>",
-//                                             "click while turning ignored", "finished"
+//   jigsaw <what> [...]                       the jigsaw round (--jigsaw): "frame <l> <t> <r> <b>" (inside
+//                                             the frame found on the drawn frame) or "no frame drawn",
+//                                             "turn <part>", "drop <part>", "click while turning ignored",
+//                                             "finished"
 //   puzzle <name> <what> [...]                the token, atom, similarity and code-lock rounds
 //                                             (--puzzle): "ready" when the board is drawn for the
-//                                             screenshot, the moves made, then "won" with what the
+//                                             screenshot, the moves made ("tokens kind <k> out of the
+//                                             tray open|closed" at (200, 296)), "atoms praise drawn <rect>
+//                                             with words|blank"), then "won" with what the
 //                                             end left ("queued <statement>", "state <item> <n>",
 //                                             "jewels <n>", "blocked <0|1>")
 //   evaluation <count> <bill 0|1> <total>     the scrolling puzzle's evaluation changed
@@ -89,7 +95,8 @@
 //                        the Nth update (repeatable)
 //   --entry=N:ITEM       the recording HUD (--hud) reports a click on the carried item's entry
 //                        after the Nth update, as the inventory bar does (repeatable)
-//   --pipes=N            from the Nth update, plays the pipes screen with real clicks: the valve on the
+//   --pipes=N            from the Nth update, plays the pipes screen with real clicks (a piece on its
+//                        tile's bare ground, with the pointer off the board before the look): the valve on the
 //                        scrambled board, the reset question's Yes, then (asked again) its No, then
 //                        every path piece turned into place and the valve
 //   --pipes-turn=N       as --pipes, a player's way only: every path piece turned into place and the
@@ -101,8 +108,9 @@
 //                        the Lua expression EXPR of the window script to be true; a SCREEN that is
 //                        already the scene layer holds nothing
 //   --screenshot-step=N  take --screenshot a few draws after the Nth step instead of at a draw
-//   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the topmost free part
-//                        clicked until upright, then dragged onto its slot, until none is left
+//   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the frame found on the
+//                        drawn frame, then the topmost free part clicked until upright and dragged into
+//                        its place in that frame, until none is left
 //   --puzzle=N:NAME      from the Nth step, waits for the puzzle's board (tokens, atoms: the scene;
 //                        similarity, codelock: the close-up), takes the screenshot there, then plays
 //                        it with real clicks and drags: the tokens dragged onto their cells kind by
@@ -861,19 +869,56 @@ struct PipesRound {
         Tint(*pipes);
     }
     bool failTintSeen = false;
+    bool clicked = false;
+    bool pointerAway = false;
     static bool Settled(lantern_works::PipeSurface& pipes) {
         for (lantern_works::PipePiece* piece : pipes.GetBoard().GetPieces())
             if (!pipes.IsSettled(*piece)) return false;
         return true;
     }
-    // A click that turns the piece on, unless it already lies right.
-    static bool ClickIfWrong(lantern_works::PipeBoard& board, lantern_works::PipePiece& piece) {
-        if (piece.GetRotation() == piece.GetSolvedRotation()) return false;
-        // On the stroke, beside the middle of the entry side.
+    // A click that turns the piece on (posted), unless it already lies right: on its
+    // entry cell's outer corner, off the stroke, where the frame last drawn
+    // shows the board's bare ground. False while that frame is still to come
+    // (drawn with the pointer moved off the board first, so that it covers nothing).
+    bool ClickIfWrong(lantern_works::PipeBoard& board, lantern_works::PipePiece& piece, bool* posted) {
+        *posted = false;
+        if (piece.GetRotation() == piece.GetSolvedRotation()) return true;
+        if (gFrame.empty()) {
+            if (!pointerAway) PostMove(1000, 100);
+            gFrameWanted = pointerAway;
+            pointerAway = true;
+            return false;
+        }
+        pointerAway = false;
         const lantern_works::PipeGeometry& g = board.GetGeometry();
         const lantern_works::PipeEnd& entry = piece.GetEntry();
-        static const int kDx[4] = {0, 18, 0, -18}, kDy[4] = {-18, 0, 18, 0};
-        PostClick(g.CellX(entry.cell.i) + kDx[entry.side], g.CellY(entry.cell.j) + kDy[entry.side]);
+        const int cx = g.CellX(entry.cell.i), cy = g.CellY(entry.cell.j);
+        const int x = cx + (cx < piece.GetX() ? -20 : 20), y = cy + (cy < piece.GetY() ? -20 : 20);
+        Line("pipes click %s", OnGround(x, y) ? "off the stroke" : "on the stroke");
+        gFrame.clear();
+        PostClick(x, y);
+        *posted = true;
+        return true;
+    }
+    // The frame's pixel is the background picture's (within 8 a channel).
+    static bool OnGround(int x, int y) {
+        static std::vector<uint8_t> ground;
+        if (ground.empty()) {
+            uint8_t* pixels = nullptr;
+            int width = 0, height = 0, alpha = 0;
+            if (!KS50::ReadPngFile("surfaces/pipes_sample/images/pipes_background.png", &pixels, &width, &height,
+                                   &alpha))
+                return false;
+            if (width == host_probes::kFrameWidth && height >= host_probes::kFrameHeight)
+                ground.assign(pixels, pixels + size_t(width) * host_probes::kFrameHeight * 4);
+            KS50::FreePngPixels(pixels);
+        }
+        if (ground.empty() || x < 0 || y < 0 || x >= host_probes::kFrameWidth || y >= host_probes::kFrameHeight)
+            return false;
+        const size_t at = size_t(y) * host_probes::kFrameWidth + size_t(x);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(uint8_t(gFrame[at * 3 + size_t(c)])) - int(ground[at * 4 + size_t(2 - c)])) > 8)
+                return false;
         return true;
     }
     void Run() {
@@ -886,7 +931,7 @@ struct PipesRound {
                 // The first path piece put right, so that the failing valve
                 // traces something whatever the scramble.
                 if (!Settled(*pipes)) return;
-                if (ClickIfWrong(board, *board.GetPath().front())) return;
+                if (!ClickIfWrong(board, *board.GetPath().front(), &clicked) || clicked) return;
                 PostClick(784, 304);
                 step = kAwaitFirstQuestion;
                 return;
@@ -920,7 +965,7 @@ struct PipesRound {
                     before.clear();
                 }
                 for (lantern_works::PipePiece* piece : board.GetPath())
-                    if (ClickIfWrong(board, *piece)) return;
+                    if (!ClickIfWrong(board, *piece, &clicked) || clicked) return;
                 Line("pipes solved");
                 PostClick(784, 304);
                 step = kDone;
@@ -947,18 +992,51 @@ struct PipesRound {
     bool reported = false;
 };
 
-// The jigsaw round: the topmost free part turned upright with clicks, then
-// dragged onto its slot; looked at every 10 updates, a step taken once no
-// group turns.
+// The jigsaw round: the frame found where it is drawn, then the topmost free
+// part turned upright with clicks and dragged into its place in the frame (the
+// goal's picture cut 3 x 2, row by row); looked at every 10 updates, a step
+// taken once no group turns.
 struct JigsawRound {
     bool done = false;
     lantern_works::VisualItemSet* probed = nullptr;
     uint32_t probedSteps = 0;
     bool probeReported = false;
+    KS50::TRect frame;
+    // Inside the drawn frame's 4-pixel border of its own colour.
+    static KS50::TRect FindFrame() {
+        static const uint8_t kColour[3] = {235, 215, 150};
+        KS50::TRect found(host_probes::kFrameWidth, host_probes::kFrameHeight, -1, -1);
+        for (int y = 0; y < host_probes::kFrameHeight; ++y)
+            for (int x = 0; x < host_probes::kFrameWidth; ++x) {
+                const char* rgb = &gFrame[(size_t(y) * host_probes::kFrameWidth + size_t(x)) * 3];
+                if (uint8_t(rgb[0]) != kColour[0] || uint8_t(rgb[1]) != kColour[1] || uint8_t(rgb[2]) != kColour[2])
+                    continue;
+                found = KS50::TRect(std::min(found.left, x), std::min(found.top, y), std::max(found.right, x),
+                                    std::max(found.bottom, y));
+            }
+        if (found.right - found.left < 9 || found.bottom - found.top < 9) return KS50::TRect();
+        return KS50::TRect(found.left + 4, found.top + 4, found.right - 3, found.bottom - 3);
+    }
     void Run() {
         const boost::shared_ptr<lantern_works::PuzzleSurface> jigsaw =
             SceneAs<lantern_works::PuzzleSurface>();
         if (!jigsaw || done) return;
+        if (frame.IsEmpty()) {
+            if (gFrame.empty()) {
+                gFrameWanted = jigsaw->GetVisibility() == lantern_works::SurfaceVisibility::kShown;
+                return;
+            }
+            frame = FindFrame();
+            gFrame.clear();
+            if (frame.IsEmpty()) {
+                Line("jigsaw no frame drawn");
+                done = true;
+                EndRound();
+                return;
+            }
+            Line("jigsaw frame %d %d %d %d", frame.left, frame.top, frame.right, frame.bottom);
+            return;
+        }
         if (jigsaw->IsFinished() || jigsaw->GetFreeParts().empty()) {
             Line("jigsaw finished %d", jigsaw->IsFinished() ? 1 : 0);
             done = true;
@@ -988,12 +1066,16 @@ struct JigsawRound {
             PostClick(int(at.x), int(at.y));
             return;
         }
-        const KS50::TVec2 slot = lantern_works::PuzzleSurface::PicturePosition(*info.slot, false);
+        // The part's place: its cell of the frame, the press's offset from the
+        // part's middle kept.
+        const int column = int(info.number - 1) % 3, row = int(info.number - 1) / 3;
+        const int cellX = frame.left + (2 * column + 1) * (frame.right - frame.left) / 6;
+        const int cellY = frame.top + (2 * row + 1) * (frame.bottom - frame.top) / 4;
         Line("jigsaw drop %s", part->GetName().c_str());
         PostMove(int(at.x), int(at.y));
         PostButton(int(at.x), int(at.y), {SDL_MOUSEBUTTONDOWN});
-        PostMove(int(slot.x), int(slot.y));
-        PostButton(int(slot.x), int(slot.y), {SDL_MOUSEBUTTONUP});
+        PostMove(cellX, cellY);
+        PostButton(cellX, cellY, {SDL_MOUSEBUTTONUP});
     }
 };
 
@@ -1063,22 +1145,39 @@ struct PuzzleRound {
         if (name == "codelock") Codelock(static_cast<lantern_works::CodeSurface&>(*surface));
     }
 
-    // Each kind: pressed at its stack, then moved and let go with the held
-    // token on its own cell.
+    // Each kind: pressed at its stack, moved out of the tray (drawn at x
+    // 56-104) toward the board's middle row, still well off the board, where
+    // its shape shows at the board's scale; then moved and let go with the
+    // held token on its own cell.
     void Tokens(lantern_works::TokenPlacingSurface& tokens) {
-        const uint32_t kind = move / 2;
+        const uint32_t kind = move / 3;
         if (kind >= tokens.GetKindCount())
             return Won("tokens", tokens.GetEffectList(), tokens.IsInputBlocked());
-        if (move % 2 == 0) {
+        if (move % 3 == 0) {
             PostAt(tokens.GetHome(kind), {SDL_MOUSEBUTTONDOWN});
             ++move;
             return;
         }
         const int32_t grabbed = tokens.GetGrabbedInstance();
         if (tokens.GetSelectedKind() != int32_t(kind) || grabbed < 0) {
-            --move;
+            move = kind * 3;
             return;
         }
+        if (move % 3 == 1) {
+            PostMove(200, 296);
+            ++move;
+            return;
+        }
+        // Open: each token as far from the held one as their cells are.
+        const std::vector<lantern_works::VisualItemSet*>& held = tokens.GetInstances(kind);
+        const KS50::TVec2 from = held[size_t(grabbed)]->GetCurrentImage()->GetPosition(false);
+        bool open = held.size() > 1;
+        for (size_t i = 0; i < held.size(); ++i) {
+            const KS50::TVec2 d = held[i]->GetCurrentImage()->GetPosition(false) - from -
+                                  (tokens.GetTarget(kind, uint32_t(i)) - tokens.GetTarget(kind, uint32_t(grabbed)));
+            open = open && std::fabs(d.x) <= 1 && std::fabs(d.y) <= 1;
+        }
+        Line("puzzle tokens kind %u out of the tray %s", kind, open ? "open" : "closed");
         const KS50::TVec2 target = tokens.GetTarget(kind, uint32_t(grabbed));
         PostMove(int(target.x), int(target.y));
         PostAt(target, {SDL_MOUSEBUTTONUP});
@@ -1086,12 +1185,31 @@ struct PuzzleRound {
         ++move;
     }
 
-    // The bottom right atom selected, pushed up by its arrow, then left.
+    // The bottom right atom selected, pushed up by its arrow, then left; once
+    // the word of praise has come in (its end marks the board done), where
+    // the frame shows it.
     void Atoms(lantern_works::AtomSlidingSurface& atoms) {
         static const int32_t kCells[][2] = {{4, 5}, {3, 5}, {2, 4}};
         if (atoms.IsMoving() || (atoms.IsInputBlocked() && move < 3)) return;
         if (move == 3) {
             if (!atoms.IsInputBlocked()) return;
+            lantern_works::ScriptHelper* helper = lantern_works::ScriptHelper::Current();
+            if (!helper || helper->GetLOState("atoms_sample_toggle") != 5000) return;
+            if (gFrame.empty()) {
+                gFrameWanted = true;
+                return;
+            }
+            const KS50::TRect at = FindDrawn(gFrame, "surfaces/atoms_sample/images/good.png");
+            // Its words: pixels of their colour within it.
+            int words = 0;
+            for (int y = std::max(0, at.top); y < at.bottom && y < host_probes::kFrameHeight; ++y)
+                for (int x = std::max(0, at.left); x < at.right && x < host_probes::kFrameWidth; ++x) {
+                    const char* rgb = &gFrame[(size_t(y) * host_probes::kFrameWidth + size_t(x)) * 3];
+                    words += uint8_t(rgb[0]) == 255 && uint8_t(rgb[1]) == 250 && uint8_t(rgb[2]) == 220 ? 1 : 0;
+                }
+            gFrame.clear();
+            Line("puzzle atoms praise drawn %d %d %d %d %s", at.left, at.top, at.right, at.bottom,
+                 words >= 100 ? "with words" : "blank");
             return Won("atoms", atoms.GetEffectList(), true);
         }
         const int32_t* cell = kCells[move];

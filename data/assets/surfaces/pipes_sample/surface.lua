@@ -1,7 +1,8 @@
 -- The pipes puzzle's board: a 10 x 7 grid of 48-pixel cells whose first
 -- cell is centred on (280, 160). The flow comes in from the left of (0, 3)
 -- and leaves just past the right edge, at the valve. Every template ("must"
--- in its name) is cloned for the pieces and stays hidden itself.
+-- in its name) is cloned for the pieces and stays hidden itself; a click
+-- anywhere on a piece's cells turns it, not only on its stroke.
 return {
     surface_items = {
         Textures = {
@@ -25,20 +26,20 @@ return {
         },
         Items = {
             { name = "pipes_sample_pr_background", image = { image = "pipes_background.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrcorner1", image = { image = "pipe_corner1.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrcorner2", image = { image = "pipe_corner2.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrcorner3", image = { image = "pipe_corner3.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrcorner4", image = { image = "pipe_corner4.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrstraight1", image = { image = "pipe_straight1.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrstraight2", image = { image = "pipe_straight2.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrstraight3", image = { image = "pipe_straight3.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrstraight4", image = { image = "pipe_straight4.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrstraight5", image = { image = "pipe_straight5.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrstraight6", image = { image = "pipe_straight6.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrbigcorner1", image = { image = "pipe_bigcorner1.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrbigcorner2", image = { image = "pipe_bigcorner2.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrscurve1", image = { image = "pipe_scurve1.png", x = 0, y = 0 } },
-            { name = "pipes_sample_cl_pipemustrscurve2", image = { image = "pipe_scurve2.png", x = 0, y = 0 } },
+            { name = "pipes_sample_cl_pipemustrcorner1", image = { image = "pipe_corner1.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrcorner2", image = { image = "pipe_corner2.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrcorner3", image = { image = "pipe_corner3.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrcorner4", image = { image = "pipe_corner4.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrstraight1", image = { image = "pipe_straight1.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrstraight2", image = { image = "pipe_straight2.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrstraight3", image = { image = "pipe_straight3.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrstraight4", image = { image = "pipe_straight4.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrstraight5", image = { image = "pipe_straight5.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrstraight6", image = { image = "pipe_straight6.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrbigcorner1", image = { image = "pipe_bigcorner1.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrbigcorner2", image = { image = "pipe_bigcorner2.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrscurve1", image = { image = "pipe_scurve1.png", x = 0, y = 0, alpha_treshold = 0 } },
+            { name = "pipes_sample_cl_pipemustrscurve2", image = { image = "pipe_scurve2.png", x = 0, y = 0, alpha_treshold = 0 } },
             { name = "pipes_sample_pr_valve", image = { image = "pipes_valve.png", x = 736, y = 256 } },
             { name = "pipes_sample_rg_valveregion", image = { image = "pipes_valveregion.png", x = 736, y = 256 } },
         },

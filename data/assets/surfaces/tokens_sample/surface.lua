@@ -36,5 +36,7 @@ return {
     board_table = {
         board_definition = { { 1, 1, 0, 1 }, { 1, 1, 1, 1 }, { 1, 0, 1, 1 } },
         token_start_x = 80, token_start_y = 120,
+        -- A stack opens into its full shape as soon as it leaves the tray.
+        left_margin = 120,
     },
 }

@@ -77,8 +77,9 @@ TEST_F(TokenPlacingSurfaceTest, ADragOpensTheStackIntoItsCellsShape) {
     tokens->OnMouseMove(KS50::TPoint(600, 300), handled);
     const KS50::TVec2 shift = Centre(k, 1) - Centre(k, 0);
     EXPECT_EQ(shift, tokens->GetTarget(k, 1) - tokens->GetTarget(k, 0));
-    // Halfway between the column and the margin, half open.
-    tokens->OnMouseMove(KS50::TPoint(200, 300), handled);
+    // Halfway between the column (x 80) and the margin (x 120, just past the
+    // tray), half open.
+    tokens->OnMouseMove(KS50::TPoint(100, 300), handled);
     EXPECT_EQ(Centre(k, 1) - Centre(k, 0), shift * 0.5f);
     // Moves at the bottom strip do not drag.
     const KS50::TVec2 before = Centre(k, 0);
