@@ -588,7 +588,7 @@ def hud():
             ("hintmask.png", (66, 8), (240, 240, 120)),
             ("hintbg.png", (100, 40), (90, 70, 40)),
             ("coinslot.png", (26, 26), (60, 50, 30)),
-            ("statusbar.png", (500, 36), (30, 30, 30)),
+            ("statusbar.png", (500, 56), (30, 30, 30)),
             ("tooltipdot.png", (8, 8), (255, 255, 255))):
         save("hud", name, flat(size[0], size[1], colour))
     save("hud", "gem.png", shape(24, 24, lambda d: d.polygon([(12, 0), (23, 12), (12, 23), (0, 12)], fill=(220, 40, 200, 255))))
@@ -1332,6 +1332,12 @@ def similarity():
         x = 222 + 120 * i
         draw.rectangle([x, 110, x + 119, 289], fill=(140, 100, 60), outline=(60, 40, 20), width=4)
         draw.line([x + 4, 200, x + 115, 200], fill=(60, 40, 20), width=3)
+    # What to do, on a plate below the drawers: the tweezers hold an item till
+    # a place is clicked, so a drag alone leaves it in them.
+    draw.rounded_rectangle([222, 298, 581, 382], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
+    for row, text in enumerate(("Click an item: the tweezers take it.", "Click a drawer's upper or lower place",
+                                "to put it there. Pair the items that match.")):
+        centred_text(draw, (222, 302 + 25 * row, 582, 327 + 25 * row), text, (250, 240, 210), 15, bold=False)
     save("similarity_sample", "similarity_background.png", background)
     save("similarity_sample", "drawer.png", shape(120, 180, lambda d: (
         d.rectangle([0, 0, 119, 179], fill=(140, 100, 60, 255), outline=(60, 40, 20, 255), width=4),

@@ -287,7 +287,9 @@ void Cursor::Draw() {
     if (gTooltipVisible && tooltipSet) {
         tooltipSet->SetPosition(at);
         tooltipSet->Update();
-        if (VisualItem* item = tooltipSet->GetCurrentItem()) item->Draw(kAllLayers, false, 0);
+        // The set stays disabled (it takes no pointer); drawn all the same.
+        if (VisualItem* item = tooltipSet->GetCurrentItem())
+            item->Draw(kAllLayers, false, VisualItem::kDrawDisabled);
     }
     KS50::T2dScope::End(scope);
 }

@@ -78,7 +78,8 @@
 # atoms:   the atom sample (cheat_atoms_sample) drawn with its floor and atoms, then the bottom right
 #          atom pushed up and left by its arrows: the row formed, the word of praise (which says the
 #          map follows) drawn whole, the map queued, input blocked.
-# similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items, then each pair put into a
+# similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items and what to
+#          do (click an item, then a drawer's place), then each pair put into a
 #          drawer: the close-up goes and "e1chapter2end" is set.
 # codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn, then "12345" and the code typed: the lock opens
 #          and "fisuspectnamevic1" is 1004.
@@ -114,13 +115,16 @@
 #          first puzzle and first board open and the rest locked; the puzzle is the sample pipes as
 #          "bp_pipes2", its way back returns to the bonus menu, whose first board is the sample board
 #          as "jb_bonus1"; back again, the strategy guide follows from the bonus menu.
-# halldoors: the hall's signs (cheat_sample_hall): the pipes' sign leads to the pipes, whose way back
+# halldoors: the hall's signs (cheat_sample_hall), their writing kept clear of the marking sparkles:
+#          the pipes' sign leads to the pipes, whose way back
 #          (as their end queues it) returns to the hall, which keeps a use pending; the board's sign
-#          leads to the jewel board and back the same way; the pairs' sign zooms into the similarity
-#          close-up.
+#          leads to the jewel board, won, and back the same way, where the HUD's Menu opens the pause;
+#          the pairs' sign zooms into the similarity close-up.
 # diary:   in the room (cheat_sample_room) the HUD's diary button opens the notebook, whose first visit
 #          shows the "diary" info window; its Close leaves the notebook, and the visit is kept.
-# zoomgem: the doors' road with the real HUD: in the hall's close-up the pointer on the HUD's strip
+# zoomgem: the doors' road with the real HUD: the pointer on the hall's lever shows its tooltip (drag it);
+#          in the hall's close-up the empty socket's click shows how to
+#          take the gem in the status bar's two lines; the pointer on the HUD's strip
 #          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
 #          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket.
 # jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
@@ -652,6 +656,9 @@ case "$CHECK" in
     # Before the win: the first "a" item loose and the first drawer.
     [ "$(pixel 284 214)" = "230 200 80" ] || fail "similarity: no item at (284, 214): $(pixel 284 214)"
     [ "$(pixel 482 300)" = "140 100 60" ] || fail "similarity: no drawer at (482, 300): $(pixel 482 300)"
+    # What to do, written on the plate below the drawers.
+    words="$(count_pixels 440 444 788 520 'r > 200 && g > 200 && b > 180')"
+    [ "$words" -gt 300 ] || fail "similarity: no instruction below the drawers ($words light pixels)"
     ;;
   codelock)
     rm -f "$SHOT"
@@ -921,19 +928,34 @@ case "$CHECK" in
     ;;
   halldoors)
     # The signs: pipes (632, 130), board (772, 130), pairs (702, 180); the board's shop closes at
-    # (512, 610). Each screen is held on for
+    # (512, 610), the cheat window's S wins it; the HUD's Menu (34, 724), the pause's Resume
+    # (512, 403). Each screen is held on for
     # 1.5 s of game time after it came in (its own clock ran before when it had shown already).
-    run_game halldoors --updates=7200 --hold=1:sample_hall@1500 --click=5:632:130 --hold=10:pipes_sample@500 \
+    # The signs' writing is shot before the hall's first marking sparkles (2.5 s of play) and while
+    # they would show (to about 5.5 s).
+    plain="$HOST_TMP/signs_plain.ppm"
+    later="$HOST_TMP/signs_later.ppm"
+    run_game halldoors --updates=7200 --hold=1:sample_hall@1500 --step-shot=2:"$plain" \
+      --hold=3:sample_hall@4000 --step-shot=4:"$later" --click=5:632:130 --hold=10:pipes_sample@500 \
       --lua=11:"LeaveBackFrom('pipes_sample')" --hold=12:sample_hall --lua=13:"DelayedLuaCall('hall_in = 1', 1500)" \
       --hold=14:=hall_in --click=15:772:130 --hold=20:jb_sample --hold=21:dialogue --click=22:512:610 \
-      --hold=23:-dialogue --hold=24:jb_sample@500 --lua=25:"LeaveBackFrom('jb_sample')" \
+      --hold=23:-dialogue --hold=24:jb_sample@3000 --key=25:115 \
       --hold=26:sample_hall --lua=27:"DelayedLuaCall('hall_in = 2', 1500)" --hold=28:"=hall_in == 2" \
-      --click=29:702:180 --hold=34:similarity_sample --inject-close=44 --click=64:412:464 cheat_sample_hall
+      --click=29:34:724 --click=60:512:403 --click=90:702:180 --hold=95:similarity_sample --inject-close=105 \
+      --click=125:412:464 cheat_sample_hall
     expect_exit 0 halldoors
     in_order halldoors '^set clicked hall_pr_sign_pipes$' '^exchanged pipes_sample$' '^exchanged sample_hall$' \
-      '^set clicked hall_pr_sign_board$' '^exchanged jb_sample$' '^exchanged sample_hall$' \
+      '^set clicked hall_pr_sign_board$' '^exchanged jb_sample$' '^exchanged sample_hall$' '^modal pause$' \
       '^set clicked hall_pr_sign_pairs$' '^exchanged similarity_sample zoom ' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "halldoors: the board was not won"
     ! grep -q '^exchanged map$' "$LOG" || fail "halldoors: a way back led to the map"
+    # The second row's signs (pairs, lock, shelf at (670, 160)-(874, 200)) read the same: no
+    # sparkles over their writing.
+    SHOT="$plain"
+    white="$(count_pixels 666 156 880 204 'r > 200 && g > 200 && b > 200')"
+    SHOT="$later"
+    [ "$(count_pixels 666 156 880 204 'r > 200 && g > 200 && b > 200')" = "$white" ] ||
+      fail "halldoors: sparkles over the signs' writing"
     ;;
   diary)
     # The HUD's diary button (118, 700)-(166, 748); the info window's Close (512, 477).
@@ -949,26 +971,43 @@ case "$CHECK" in
   zoomgem)
     # The real HUD's inventory bar over the close-up: the pointer on the strip's bar region
     # (330, 730) opens it, the gem's slot (302, 641) and the socket (512, 342) take a click
-    # each. The room's and the hall's clicks are the doors check's; each wait is game time.
+    # each. The room's and the hall's clicks are the doors check's; each wait is game time. The
+    # empty socket is clicked once the painting's text (3.5 s) has left the status bar.
+    lever="$HOST_TMP/lever.ppm"
+    said="$HOST_TMP/said.ppm"
     bar="$HOST_TMP/bar.ppm"
     placed="$SHOT"
-    rm -f "$placed" "$bar"
+    rm -f "$placed" "$bar" "$said" "$lever"
     run_game zoomgem --updates=7200 --seed=7 --hold=1:sample_room@1000 \
       --click=5:644:324 --click=35:528:620 --click=65:868:200 --click=125:940:370 \
-      --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 \
+      --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 --move=140:250:600 \
+      --lua=141:"DelayedLuaCall('on_lever = 1', 1000)" --hold=142:=on_lever --step-shot=143:"$lever" \
       --press=155:250:600 --move=165:350:600 --move=175:440:600 --release=185:440:600 \
       --click=215:270:170 --click=235:710:450 --hold=240:sample_zoom \
-      --lua=241:"DelayedLuaCall('zoom_in = 1', 1500)" --hold=242:=zoom_in --move=243:330:730 \
-      --lua=244:"DelayedLuaCall('bar_open = 1', 600)" --hold=245:=bar_open --step-shot=246:"$bar" \
-      --click=250:302:641 --click=260:512:342 --hold=261:"=GetLOState('sample_zoom_socket') == 2" \
-      --lua=262:"DelayedLuaCall('placed = 1', 3000)" --hold=263:=placed --step-shot=264:"$placed" \
-      "--lua=270:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
-      --inject-close=280 --click=300:412:464 cheat_sample_room
+      --lua=241:"DelayedLuaCall('zoom_in = 1', 3500)" --hold=242:=zoom_in --click=243:512:342 \
+      --lua=244:"DelayedLuaCall('said = 1', 1000)" --hold=245:=said --step-shot=246:"$said" --move=253:330:730 \
+      --lua=254:"DelayedLuaCall('bar_open = 1', 600)" --hold=255:=bar_open --step-shot=256:"$bar" \
+      --click=260:302:641 --click=270:512:342 --hold=271:"=GetLOState('sample_zoom_socket') == 2" \
+      --lua=272:"DelayedLuaCall('placed = 1', 3000)" --hold=273:=placed --step-shot=274:"$placed" \
+      "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
+      --inject-close=290 --click=310:412:464 cheat_sample_room
     expect_exit 0 zoomgem
-    in_order zoomgem '^exchanged sample_hall$' '^set clicked hall_pr_cabinet$' '^exchanged sample_zoom zoom ' \
-      '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" '^set clicked zoom_pr_socket$' \
+    in_order zoomgem '^exchanged sample_hall$' "^screenshot $lever\$" '^set clicked hall_pr_cabinet$' \
+      '^exchanged sample_zoom zoom ' \
+      "^screenshot $said\$" '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" '^set clicked zoom_pr_socket$' \
       "^screenshot $placed\$" '^socket 2 gem 1000$' '^shutdown$'
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "zoomgem: the engine logged an error"
+    # The pointer resting on the lever: its tooltip (how to move it) right of the pointer.
+    SHOT="$lever"
+    words="$(count_pixels 260 612 480 656 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 200 ] || fail "zoomgem: no tooltip beside the lever ($words light pixels)"
+    # The empty socket's text, how to take the gem, in both lines of the status bar (272, 624)-(752, 672).
+    SHOT="$said"
+    for band in "626 646" "650 670"; do
+      read -r top bottom <<<"$band"
+      [ "$(count_pixels 272 "$top" 752 "$bottom" 'r > 200 && g > 200 && b > 200')" -gt 200 ] ||
+        fail "zoomgem: no line of the socket's text at rows $top to $bottom"
+    done
     # The open bar over the darkening: its background and the (green) gem in its first slot in
     # their own colours.
     SHOT="$bar"

@@ -90,12 +90,16 @@ local items = {
                  { state = 2, sets = { { asset = "zoom_pr_gem", screen = "sample_zoom" } } } } },
 
     -- The hall's lever slides along the floor and snaps to one of three
-    -- points.
+    -- points; the hand and the tooltip over it say that it is dragged (a
+    -- click alone leaves it where it stands).
     { item = "sample_hall_lever", horizontal_movement = true,
       path = { { x = 250, y = 600 }, { x = 350, y = 600 }, { x = 450, y = 600 } },
-      states = { { state = 2501, sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } },
-                 { state = 2502, sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } },
-                 { state = 2503, sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } } } },
+      states = { { state = 2501, primary_mouse_over = "hand", want_mouse_over_tooltip = "sample_hall_lever_tooltip",
+                   sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } },
+                 { state = 2502, primary_mouse_over = "hand", want_mouse_over_tooltip = "sample_hall_lever_tooltip",
+                   sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } },
+                 { state = 2503, primary_mouse_over = "hand", want_mouse_over_tooltip = "sample_hall_lever_tooltip",
+                   sets = { { asset = "hall_pr_lever", screen = "sample_hall" } } } } },
     -- The vase rings when clicked, then falls apart.
     { item = "sample_hall_vase",
       states = { { state = 2000, sets = { { asset = "hall_pr_vase", screen = "sample_hall" } },
@@ -194,14 +198,15 @@ table.insert(shore.items, "sample_shore_to_sp")
 
 -- The hall's signs lead to the puzzles and the board, screens or close-ups;
 -- each end marks its item done ("_toggle", "_minigame" or the close-up's own)
--- and comes back to the hall (the atom board's end goes to the map).
+-- and comes back to the hall (the atom board's end goes to the map). Their
+-- names are written on them: no sparkles point them out over the writing.
 local hall = item_named("sample_hall")
 local hall_signs = { pipes = "pipes_sample", jigsaw = "jigsaw_sample", board = "jb_sample",
                      tokens = "tokens_sample", atoms = "atoms_sample", pairs = "similarity_sample",
                      lock = "codelock_sample", shelf = "sample_pick" }
 for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock", "shelf" }) do
     local name = "sample_hall_to_" .. hall_signs[sign]
-    table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall"))
+    table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall", { interesting = false }))
     table.insert(hall.items, name)
 end
 -- A way back from a puzzle leads to the area it came from only while that

@@ -9,7 +9,7 @@ local sizes = {
     ["middletxt.png"] = { 360, 75 }, ["scorebcg.png"] = { 120, 28 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
     ["hintbg.png"] = { 100, 40 }, ["coinslot.png"] = { 26, 26 }, ["goldcoin.png"] = { 26, 26 },
-    ["statusbar.png"] = { 500, 36 }, ["tooltipdot.png"] = { 8, 8 },
+    ["statusbar.png"] = { 500, 56 }, ["tooltipdot.png"] = { 8, 8 },
 }
 for _, button in ipairs({ "pause", "map", "diary" }) do
     for _, state in ipairs({ "", "cl", "mo" }) do sizes[button .. state .. ".png"] = { 48, 48 } end
@@ -68,7 +68,7 @@ local pictures = {
     { "hud_pr_skip", "skip.png", 814, 702 },
     { "hud_pr_skipcl", "skipcl.png", 814, 702 },
     { "hud_pr_skipmo", "skipmo.png", 814, 702 },
-    { "hud_pr_statusbar", "statusbar.png", 262, 640 },
+    { "hud_pr_statusbar", "statusbar.png", 262, 620 },
     { "hud_pr_tooltipdot", "tooltipdot.png", -20, -20 },
     -- The collect list's grid (four columns, three rows) over the middle
     -- panel; "HoHud" brings it up. The panel itself stays: clearing the list
@@ -114,7 +114,8 @@ local in_bar = {}
 for _, name in ipairs(bar_names) do in_bar[name] = true end
 
 -- Texts: name, text (a key of the string table), left, top, width, height
--- and, for the message on the light middle panel, a dark colour.
+-- and, for the message on the light middle panel, a dark colour. The status
+-- bar holds two lines.
 local ink = { 0.2, 0.13, 0.06, 1 }
 local texts = {
     { "txt_hud_info_title", "", 385, 690, 340, 20, ink },
@@ -136,7 +137,7 @@ local texts = {
     { "txt_hud_specials_title", "hud@hdr@specials", 304, 700, 68, 20 },
     { "txt_hud_specials", "", 304, 720, 68, 20 },
     { "txt_hud_inventory", "", 380, 752, 260, 14 },
-    { "txt_hud_statusbar", "", 272, 644, 480, 28 },
+    { "txt_hud_statusbar", "", 272, 624, 480, 48 },
     { "txt_BadClickText", "", 412, 300, 200, 60 },
 }
 -- The counts of the bonuses bought, at the buttons' lower right; the sixth

@@ -362,6 +362,9 @@ void HudSurface::OnLogicalItemActivated(LogicalItem* item) {
     // The board's delayed switch to the map is over once a screen is entered;
     // kept, it would leave every button dead to presses for good.
     mapSwitchPending = false;
+    // So is the block a board's end puts on the buttons till its way back: that
+    // way may lead to a scene, which does not lift it. A hidden HUD keeps its own.
+    if (hudVisible) inputBlocked = false;
     if (!item) return;
     const ModeChoice choice = ChooseMode(hudMode, item->IsKindOf(3600), item->GetName());
     if (!choice.apply) return;

@@ -111,6 +111,36 @@ TEST_F(HudBonusTest, TheHudTakesPressesAgainOnceTheMapFromTheBoardIsEntered) {
     EXPECT_TRUE(Button("pause")->IsPressed());
 }
 
+// A board's end blocks the buttons till its way back; that way may lead to a
+// scene (the hall, with a use pending), whose entry takes the block off. A
+// HUD hidden at once keeps its block through an entry.
+TEST_F(HudBonusTest, TheHudTakesPressesAgainInTheSceneABoardsWayBackLeadsTo) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("jb_sample");
+    const struct {
+        bool hidden;
+        bool pressed;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hidden ? "hidden" : "shown");
+        HudSurface& hud = Shown({1, 0, 0, 0, 0, 0});
+        hud.SetButtonsBlocked(true);
+        if (c.hidden) hud.HideHudImmediately(false);
+        const KS50::TPoint pause = CentreOf("hud_pr_pause");
+        Container().DispatchMouseDown(pause);
+        EXPECT_FALSE(Button("pause")->IsPressed());
+        Container().DispatchMouseUp(pause);
+        hud_test::NamedItem hall("sample_hall", 0);
+        hud.OnLogicalItemActivated(&hall);
+        Container().DispatchMouseDown(pause);
+        EXPECT_EQ(Button("pause")->IsPressed(), c.pressed);
+        EXPECT_EQ(hud.AreButtonsBlocked(), !c.pressed);
+        Container().DispatchMouseUp(pause);
+        CloseGame();
+    }
+}
+
 TEST_F(HudBonusTest, ClicksArmDisarmAndRefund) {
     Shown({1, 2, 1, 1, 1, 1});
     Press(2);
