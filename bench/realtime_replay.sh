@@ -6,6 +6,10 @@
 # frame over 50 ms with what the engine did in it. Builds nothing; other
 # programs on the machine only add to a frame, so pin it to idle cores
 # (taskset) and say the load beside its figures. Nothing fails on its times.
+# The game's clocks step at most 30 ms an update, so with longer frames game
+# time falls behind the script's waits (wall time) and a click can come before
+# what it clicks is ready: REALTIME_WAIT_SCALE=N stretches every "wait ms" N
+# times (default 1).
 #   bench/realtime_replay.sh [BUILD [RUN...]]   (BUILD: default build; RUN: A, or several in order
 #                                                 on one user folder, e.g. "A B")
 set -euo pipefail
@@ -24,10 +28,13 @@ HOST="$gamecheck"
 export KS50_RUN_LIMIT="${KS50_RUN_LIMIT:-1200}"
 host_setup
 cp -r "$root/data/assets/." "$KS50_RESOURCES/assets/"
-echo "load before: $(cat /proc/loadavg)"
+echo "load before: $(cat /proc/loadavg); \"wait ms\" times ${REALTIME_WAIT_SCALE:-1}"
 for run in "${runs[@]}"; do
-  script="$root/tests/playthrough/run_$run.txt"
-  [ -f "$script" ] || fail "no $script"
+  [ -f "$root/tests/playthrough/run_$run.txt" ] || fail "no run_$run.txt in tests/playthrough"
+  script="$HOST_TMP/run_$run.txt"
+  awk -v k="${REALTIME_WAIT_SCALE:-1}" '$1 == "wait" && $2 == "ms" { $3 = int($3 * k) } { print }' \
+    "$root/tests/playthrough/run_$run.txt" >"$script"
+  started=$(date +%s.%N)
   run_game "realtime_$run" --replay="$script" --seed=7 --frames-over=50 --shots="$HOST_TMP/shots"
   if [ "$STATUS" -ne 0 ] && grep -q '^mainloop failed' "$LOG" && [ -z "${REALTIME_UNDER_X:-}" ] &&
     command -v xvfb-run >/dev/null 2>&1; then
@@ -36,8 +43,13 @@ for run in "${runs[@]}"; do
     rm -rf "$HOST_TMP"
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "${runs[@]}"
   fi
-  [ "$STATUS" -eq 0 ] || fail "run $run: the replay ended with $STATUS"
+  [ "$STATUS" -eq 0 ] || fail "run $run: the replay ended with $STATUS (with frames over 30 ms, try REALTIME_WAIT_SCALE=3)"
   echo "--- run $run in real time ---"
+  # The table times update and draw calls; the rasterizing and the swap come on top, so the
+  # rate says how far the run kept up with 60 Hz.
+  draws="$(sed -n 's/^gamecheck: .* \([0-9]*\) draws$/\1/p' "$ERR")"
+  awk -v d="${draws:-0}" -v a="$started" -v b="$(date +%s.%N)" \
+    'BEGIN { printf "%d frames drawn in %.1f s of wall time, start-up included: %.1f a second\n", d, b - a, d / (b - a) }'
   cat "$HOST_TMP/shots/frame-times.txt"
   rm "$HOST_TMP/shots/frame-times.txt"
 done
