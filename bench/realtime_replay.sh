@@ -6,10 +6,11 @@
 # frame over 50 ms with what the engine did in it. Builds nothing; other
 # programs on the machine only add to a frame, so pin it to idle cores
 # (taskset) and say the load beside its figures. Nothing fails on its times.
-# The game's clocks step at most 30 ms an update, so with longer frames game
-# time falls behind the script's waits (wall time) and a click can come before
-# what it clicks is ready: REALTIME_WAIT_SCALE=N stretches every "wait ms" N
-# times (default 1).
+# The script's waits were made at a fixed step, where every load is done
+# before the next update; in real time a screen's pictures load beside the
+# frames and the game's clocks step at most 30 ms an update, so what a click
+# needs can come later (the pause's question was still fading in 800 ms after
+# Menu): REALTIME_WAIT_SCALE=N stretches every "wait ms" N times (default 3).
 #   bench/realtime_replay.sh [BUILD [RUN...]]   (BUILD: default build; RUN: A, or several in order
 #                                                 on one user folder, e.g. "A B")
 set -euo pipefail
@@ -28,11 +29,11 @@ HOST="$gamecheck"
 export KS50_RUN_LIMIT="${KS50_RUN_LIMIT:-1200}"
 host_setup
 cp -r "$root/data/assets/." "$KS50_RESOURCES/assets/"
-echo "load before: $(cat /proc/loadavg); \"wait ms\" times ${REALTIME_WAIT_SCALE:-1}"
+echo "load before: $(cat /proc/loadavg); \"wait ms\" times ${REALTIME_WAIT_SCALE:-3}"
 for run in "${runs[@]}"; do
   [ -f "$root/tests/playthrough/run_$run.txt" ] || fail "no run_$run.txt in tests/playthrough"
   script="$HOST_TMP/run_$run.txt"
-  awk -v k="${REALTIME_WAIT_SCALE:-1}" '$1 == "wait" && $2 == "ms" { $3 = int($3 * k) } { print }' \
+  awk -v k="${REALTIME_WAIT_SCALE:-3}" '$1 == "wait" && $2 == "ms" { $3 = int($3 * k) } { print }' \
     "$root/tests/playthrough/run_$run.txt" >"$script"
   started=$(date +%s.%N)
   run_game "realtime_$run" --replay="$script" --seed=7 --frames-over=50 --shots="$HOST_TMP/shots"
@@ -43,7 +44,7 @@ for run in "${runs[@]}"; do
     rm -rf "$HOST_TMP"
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "${runs[@]}"
   fi
-  [ "$STATUS" -eq 0 ] || fail "run $run: the replay ended with $STATUS (with frames over 30 ms, try REALTIME_WAIT_SCALE=3)"
+  [ "$STATUS" -eq 0 ] || fail "run $run: the replay ended with $STATUS (a click too early? try a larger REALTIME_WAIT_SCALE)"
   echo "--- run $run in real time ---"
   # The table times update and draw calls; the rasterizing and the swap come on top, so the
   # rate says how far the run kept up with 60 Hz.
