@@ -57,10 +57,12 @@
 //                                             a dialog window came in front
 //   shot <file> | replay done | replay failed: line <n>: <why>   the replay's progress (--replay)
 //   frame times per screen ...                at the end: frames, mean, 95th and 99th percentile and
-//                                             worst of each screen's update-plus-draw wall time; the
-//                                             run's five worst frames (number, exchange, uploads, files
-//                                             read, scripts run, loads waited for); each exchange's
-//                                             frames, time and worst frame
+//                                             worst of each screen's update-plus-draw wall time and
+//                                             the fixed step's waits for the loader before its frames;
+//                                             the run's five worst frames by update, draw and that wait
+//                                             (number, exchange, uploads, files read, scripts run, loads
+//                                             waited for, the wait before); each exchange's frames,
+//                                             time and worst frame
 //   jewels move <r>,<c> to <r>,<c> score <n>  the jewel board's move (--jewels), and once it is won:
 //   jewels won after <moves> moves, <board's clock> ms, <item> <state>
 //
@@ -135,6 +137,8 @@
 //                        screen it happened on
 //   --shots=DIR          where the script's shots and the frame-time table (frame-times.txt) go
 //   --fixed-step         the host's clock moves 1/60 s an update and frames follow each other at once
+//   --frames-over=MS     the frame-time table also lists every frame over MS ms (update, draw and the
+//                        wait before it) with what it did
 //   (--seed=N also seeds the platform's, the particles' and the C library's generators)
 //   --raster-read-only   only the frames read back (shots, frames a step looks at) are rasterized;
 //                        the others run every draw call with the rasterizer discarding, which spares
@@ -384,6 +388,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.replay.shotsFolder = value;
         else if (Option(argv[i], "--fixed-step", &value))
             gOptions.replay.fixedStep = true;
+        else if (Option(argv[i], "--frames-over", &value))
+            gOptions.replay.slowFrameMs = std::atof(value);
         else if (Option(argv[i], "--jewels", &value))
             gOptions.jewels = std::atol(value);
         else if (Option(argv[i], "--raster-read-only", &value))

@@ -33,18 +33,21 @@ std::string Work(const char* what, const TFrameActivity::TTally& tally, bool byt
 
 }  // namespace
 
-void TFrameTimes::Add(const std::string& screen, double milliseconds) {
+double TFrameTimes::TFrame::WaitMs() const { return Ms(activity.kinds[TFrameActivity::kStepWait].frameNs); }
+
+void TFrameTimes::Add(const std::string& screen, double milliseconds, double waitMs) {
     const std::string name = screen.empty() ? "-" : screen;
-    for (auto& entry : mScreens) {
-        if (entry.first != name) continue;
-        entry.second.push_back(milliseconds);
+    for (TScreen& entry : mScreens) {
+        if (entry.name != name) continue;
+        entry.times.push_back(milliseconds);
+        entry.waitMs += waitMs;
         return;
     }
-    mScreens.emplace_back(name, std::vector<double>{milliseconds});
+    mScreens.push_back(TScreen{name, std::vector<double>{milliseconds}, waitMs});
 }
 
 void TFrameTimes::Add(TFrame frame) {
-    Add(frame.screen, frame.ms);
+    Add(frame.screen, frame.ms, frame.WaitMs());
     frame.number = ++mFrames;
     if (frame.exchanging) {
         if (!mInExchange) {
@@ -65,7 +68,8 @@ void TFrameTimes::Add(TFrame frame) {
         mInExchange = false;
         mLastScreen = frame.screen;
     }
-    const auto slower = [](const TFrame& a, const TFrame& b) { return a.ms > b.ms; };
+    if (mSlowLimitMs > 0.0 && frame.RankMs() > mSlowLimitMs) mSlow.push_back(frame);
+    const auto slower = [](const TFrame& a, const TFrame& b) { return a.RankMs() > b.RankMs(); };
     if (mWorst.size() == kWorstKept && !slower(frame, mWorst.back())) return;
     mWorst.insert(std::upper_bound(mWorst.begin(), mWorst.end(), frame, slower), frame);
     if (mWorst.size() > kWorstKept) mWorst.pop_back();
@@ -79,16 +83,17 @@ std::string TFrameTimes::ExchangeName(int exchange) const {
 
 std::vector<TFrameTimes::TRow> TFrameTimes::Rows() const {
     std::vector<TRow> rows;
-    for (const auto& entry : mScreens) {
-        std::vector<double> times = entry.second;
+    for (const TScreen& entry : mScreens) {
+        std::vector<double> times = entry.times;
         std::sort(times.begin(), times.end());
         TRow row;
-        row.screen = entry.first;
+        row.screen = entry.name;
         row.frames = times.size();
         row.meanMs = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
         row.p95Ms = Percentile(times, 0.95);
         row.p99Ms = Percentile(times, 0.99);
         row.worstMs = times.back();
+        row.waitMs = entry.waitMs;
         rows.push_back(row);
     }
     return rows;
@@ -111,6 +116,13 @@ std::string TFrameTimes::FormatFrame(const TFrame& frame, const std::string& exc
     text += "; " + Work("files read", kinds[TFrameActivity::kFileRead], true);
     text += "; " + Work("scripts run", kinds[TFrameActivity::kScript], false);
     text += "; " + Work("loads waited for", kinds[TFrameActivity::kLoadWait], false);
+    // Only fixed-step runs wait before a frame.
+    const TFrameActivity::TTally& wait = kinds[TFrameActivity::kStepWait];
+    if (wait.frameNs > 0 || wait.count > 0) {
+        std::snprintf(head, sizeof(head), "; waited before it %.2f ms, %llu %s finished", Ms(wait.frameNs),
+                      static_cast<unsigned long long>(wait.count), wait.count == 1 ? "load" : "loads");
+        text += head;
+    }
     return text;
 }
 
@@ -120,18 +132,23 @@ std::string TFrameTimes::Format() const {
     size_t width = 6;
     for (const TRow& row : rows) width = std::min<size_t>(std::max(width, row.screen.size()), 200);
     char line[512];
-    std::snprintf(line, sizeof(line), "%-*s %8s %9s %9s %9s %9s\n", static_cast<int>(width), "Screen", "Frames",
-                  "Mean ms", "P95 ms", "P99 ms", "Worst ms");
+    std::snprintf(line, sizeof(line), "%-*s %8s %9s %9s %9s %9s %9s\n", static_cast<int>(width), "Screen",
+                  "Frames", "Mean ms", "P95 ms", "P99 ms", "Worst ms", "Wait ms");
     std::string text = line;
     for (const TRow& row : rows) {
-        std::snprintf(line, sizeof(line), "%-*s %8zu %9.2f %9.2f %9.2f %9.2f\n", static_cast<int>(width),
+        std::snprintf(line, sizeof(line), "%-*s %8zu %9.2f %9.2f %9.2f %9.2f %9.2f\n", static_cast<int>(width),
                       row.screen.substr(0, 200).c_str(), row.frames, row.meanMs, row.p95Ms, row.p99Ms,
-                      row.worstMs);
+                      row.worstMs, row.waitMs);
         text += line;
     }
     if (mWorst.empty()) return text;
-    text += "Worst frames (times on the frame's thread)\n";
+    text += "Worst frames by update + draw + the wait before (times on the frame's thread)\n";
     for (const TFrame& frame : mWorst) text += "  " + FormatFrame(frame, ExchangeName(frame.exchange)) + "\n";
+    if (mSlowLimitMs > 0.0) {
+        std::snprintf(line, sizeof(line), "Frames over %.2f ms: %zu\n", mSlowLimitMs, mSlow.size());
+        text += line;
+        for (const TFrame& frame : mSlow) text += "  " + FormatFrame(frame, ExchangeName(frame.exchange)) + "\n";
+    }
     if (mExchanges.empty()) return text;
     text += "Exchanges (frames, time, worst frame and its place)\n";
     for (size_t i = 0; i < mExchanges.size(); ++i) {

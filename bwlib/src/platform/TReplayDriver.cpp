@@ -137,6 +137,7 @@ bool TReplayDriver::Start(const TOptions& options, std::string& error) {
         std::fflush(mRecord);
     }
     if (mOptions.fixedStep) TSdlApplication::SetFixedStep(true);
+    mFrameTimes.SetSlowLimitMs(mOptions.slowFrameMs);
     return true;
 }
 

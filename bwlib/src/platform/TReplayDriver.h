@@ -32,6 +32,8 @@ public:
         // current folder and the table only to standard output.
         std::string shotsFolder;
         bool fixedStep = false;
+        // Frames over this (ms) are listed in the table; 0: none.
+        double slowFrameMs = 0.0;
     };
 
     // How long the game may take to quit itself after a script whose last

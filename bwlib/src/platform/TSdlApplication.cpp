@@ -19,6 +19,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
+#include "core/foundation/TFrameActivity.h"
 #include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
 #include "core/net/TSimpleHttp.h"
@@ -51,9 +52,19 @@ uint64_t FixedStepMicros() { return gFixedSteps.load() * 1000000u / 60u; }
 // and only guards against a loader that never empties.
 constexpr uint32_t kLoaderSettleLimitMs = 60000;
 
-void NextFixedStep() {
+// The wait before an update is counted for the frame tables: real play would
+// have spent that time in frames. One from inside a tick (or a draw) is
+// already part of that frame's time.
+void NextFixedStep(bool beforeUpdate) {
     if (TLoader* loader = TLoader::GetInstance()) {
-        if (!loader->WaitUntilIdle(kLoaderSettleLimitMs)) {
+        uint64_t loads = 0;
+        bool idle = false;
+        {
+            TFrameActivity::TScope timed(beforeUpdate ? TFrameActivity::kStepWait : TFrameActivity::kKindCount);
+            idle = loader->WaitUntilIdle(kLoaderSettleLimitMs, &loads);
+        }
+        if (beforeUpdate) TFrameActivity::Count(TFrameActivity::kStepWait, loads, 0);
+        if (!idle) {
             LogLine("Fixed step: the asset loader was still busy after 60 s; the step goes on without it");
         }
     }
@@ -350,7 +361,8 @@ void TSdlApplication::StopFrameTimer() {
 
 void TSdlApplication::FrameTimerFired() {
     TBusyScope busy(mInFrameTick);
-    if (gFixedStep) NextFixedStep();
+    // A tick from a loop run inside a draw waits within that draw's time.
+    if (gFixedStep) NextFixedStep(!mInDraw);
     const uint32_t now = TPlatformData::GetTimeMs();
     if (TPlatformData* record = CurrentRecord()) {
         if (record->IsQuitRequested()) {
@@ -411,7 +423,7 @@ void TSdlApplication::Iterate(double waitLimitMs) {
     if (mFrameTimerRunning && gFixedStep) {
         // A loop run from inside a tick still moves the clock, so its own deadline comes.
         if (mInFrameTick) {
-            NextFixedStep();
+            NextFixedStep(false);
         } else {
             FrameTimerFired();
         }

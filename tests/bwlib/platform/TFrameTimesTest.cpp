@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/TFrameTimes.h"
 
@@ -39,17 +41,19 @@ TEST(TFrameTimesTest, OneFrameIsItsOwnPercentileAndTheTableHasALineEach) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(rows[0].p95Ms, 12.345);
     EXPECT_EQ(times.Format(),
-              "Screen         Frames   Mean ms    P95 ms    P99 ms  Worst ms\n"
-              "sample_shore        1     12.35     12.35     12.35     12.35\n");
+              "Screen         Frames   Mean ms    P95 ms    P99 ms  Worst ms   Wait ms\n"
+              "sample_shore        1     12.35     12.35     12.35     12.35      0.00\n");
 }
 
 namespace {
 
-TFrameTimes::TFrame Frame(const char* screen, double ms, bool exchanging) {
+TFrameTimes::TFrame Frame(const char* screen, double ms, bool exchanging, double waitMs = 0.0,
+                          uint64_t loads = 0) {
     TFrameTimes::TFrame frame;
     frame.screen = screen;
     frame.ms = ms;
     frame.exchanging = exchanging;
+    frame.activity.kinds[TFrameActivity::kStepWait] = {loads, 0, static_cast<uint64_t>(waitMs * 1e6 + 0.5), 0};
     return frame;
 }
 
@@ -108,4 +112,72 @@ TEST(TFrameTimesTest, AWorstFrameSaysWhatTheEngineDidInIt) {
               "frame 812, jb_sample, 123.46 ms: exchange 4 (map > jb_sample) frame 1; "
               "uploads 3 3.00 MB 2.50 ms (+ 40.00 ms on other threads); files read 7 0.50 MB 1.25 ms; "
               "scripts run 12 30.00 ms; loads waited for 2 45.00 ms");
+}
+
+TEST(TFrameTimesTest, TheWaitBeforeAFrameRanksItAndSumsUpPerScreen) {
+    struct TIn {
+        double ms;
+        double waitMs;
+    };
+    const struct {
+        const char* what;
+        std::vector<TIn> frames;
+        std::vector<long> worst;
+    } cases[] = {
+        {"the wait counts", {{60, 0}, {30, 40}}, {2, 1}},
+        {"a wait alone", {{1, 0}, {0.5, 0.6}}, {2, 1}},
+        {"a tie keeps the earlier first", {{50, 0}, {40, 10}}, {1, 2}},
+        {"a tie with the fifth is not kept", {{10, 0}, {10, 0}, {10, 0}, {10, 0}, {10, 0}, {5, 5}}, {1, 2, 3, 4, 5}},
+        {"one step past the fifth is", {{10, 0}, {10, 0}, {10, 0}, {10, 0}, {10, 0}, {5, 5.01}}, {6, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFrameTimes times;
+        for (const TIn& in : c.frames) times.Add(Frame("map", in.ms, false, in.waitMs));
+        std::vector<long> worst;
+        for (const TFrameTimes::TFrame& frame : times.Worst()) worst.push_back(frame.number);
+        EXPECT_EQ(worst, c.worst);
+    }
+
+    TFrameTimes times;
+    times.Add(Frame("map", 10, false, 93.25, 4));
+    times.Add(Frame("menu", 5, false, 0.5, 1));
+    times.Add(Frame("map", 20, false, 6.75, 2));
+    const std::vector<TFrameTimes::TRow> rows = times.Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    // The wait stays out of the frame times and sums up in its own column.
+    EXPECT_DOUBLE_EQ(rows[0].worstMs, 20.0);
+    EXPECT_DOUBLE_EQ(rows[0].waitMs, 100.0);
+    EXPECT_DOUBLE_EQ(rows[1].waitMs, 0.5);
+    EXPECT_NE(times.Format().find("map           2     15.00     20.00     20.00     20.00    100.00\n"),
+              std::string::npos);
+    EXPECT_NE(times.Format().find("Worst frames by update + draw + the wait before"), std::string::npos);
+    EXPECT_EQ(TFrameTimes::FormatFrame(times.Worst()[0], ""),
+              "frame 1, map, 10.00 ms: no exchange; uploads 0 0.00 MB 0.00 ms; files read 0 0.00 MB 0.00 ms; "
+              "scripts run 0 0.00 ms; loads waited for 0 0.00 ms; waited before it 93.25 ms, 4 loads finished");
+}
+
+TEST(TFrameTimesTest, ListsEveryFrameOverTheLimitInOrder) {
+    const struct {
+        double ms;
+        double waitMs;
+        bool listed;
+    } cases[] = {{50, 0, false}, {50.01, 0, true}, {40, 10, false}, {40, 10.01, true}, {120, 0, true}, {3, 0, false}};
+    TFrameTimes times;
+    times.SetSlowLimitMs(50);
+    std::vector<long> expected;
+    for (const auto& c : cases) {
+        times.Add(Frame("jb_sample", c.ms, false, c.waitMs));
+        if (c.listed) expected.push_back(static_cast<long>(&c - cases) + 1);
+    }
+    std::vector<long> listed;
+    for (const TFrameTimes::TFrame& frame : times.Slow()) listed.push_back(frame.number);
+    EXPECT_EQ(listed, expected);
+    const std::string text = times.Format();
+    EXPECT_NE(text.find("Frames over 50.00 ms: 3\n  frame 2, jb_sample, 50.01 ms: no exchange;"), std::string::npos);
+    // Without a limit nothing is listed.
+    TFrameTimes unlimited;
+    unlimited.Add(Frame("jb_sample", 500, false));
+    EXPECT_TRUE(unlimited.Slow().empty());
+    EXPECT_EQ(unlimited.Format().find("Frames over"), std::string::npos);
 }

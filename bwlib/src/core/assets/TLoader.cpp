@@ -285,8 +285,11 @@ bool TLoader::IsIdle() {
     return mPaused || (!mPriority && mQueue.empty());
 }
 
-bool TLoader::WaitUntilIdle(uint32_t limitMs) {
+bool TLoader::WaitUntilIdle(uint32_t limitMs, uint64_t* loadsDone) {
+    if (loadsDone) *loadsDone = 0;
     if (IsIdle()) return true;
+    // Before the render lock goes: no load that needs it ends uncounted.
+    const uint64_t loadsBefore = GetLoadCount();
     TMutex* renderLock = gRenderLock.load();
     const int held = ReleaseRenderLock(renderLock);
     const auto start = std::chrono::steady_clock::now();
@@ -301,6 +304,7 @@ bool TLoader::WaitUntilIdle(uint32_t limitMs) {
         ServiceWhileWaiting();
         WaitForLoad(seen);
     }
+    if (loadsDone) *loadsDone = GetLoadCount() - loadsBefore;
     if (renderLock) renderLock->Relock(held);
     return idle;
 }

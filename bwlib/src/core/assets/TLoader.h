@@ -67,8 +67,9 @@ public:
     // Until IsIdle, giving up the render lock meanwhile; false when the limit
     // (wall time, a guard against a loader that never empties) ran out first.
     // Runs that step game time by the update wait here, so that a load takes
-    // the same number of updates however busy the machine is.
-    bool WaitUntilIdle(uint32_t limitMs);
+    // the same number of updates however busy the machine is. loadsDone, when
+    // given, gets the loads that finished meanwhile.
+    bool WaitUntilIdle(uint32_t limitMs, uint64_t* loadsDone = nullptr);
 
     // Gives up every hold the calling thread has on the mutex and returns how
     // many there were, for taking it again that often afterwards.

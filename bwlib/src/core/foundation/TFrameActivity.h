@@ -1,10 +1,12 @@
 #pragma once
 // What the engine did, counted for the frame tables: texture uploads, file
-// reads, script runs and the frame thread's waits for the loader. Counts and
-// bytes come from every thread; time is kept apart for the frame thread (the
-// one whose work stalls a frame, named by SetFrameThread) and for the others. A scope inside another of the
-// same kind on the same thread adds no time of its own, so a script run from
-// a script counts once.
+// reads, script runs, the frame thread's waits for the loader and a fixed
+// step's wait for the loader before its update (counting the loads that
+// finished meanwhile). Counts and bytes come from every thread; time is kept
+// apart for the frame thread (the one whose work stalls a frame, named by
+// SetFrameThread) and for the others. A scope inside another of the same kind
+// on the same thread adds no time of its own, so a script run from a script
+// counts once.
 
 #include <cstdint>
 
@@ -12,7 +14,7 @@ namespace KS50 {
 
 class TFrameActivity {
 public:
-    enum TKind { kUpload, kFileRead, kScript, kLoadWait, kKindCount };
+    enum TKind { kUpload, kFileRead, kScript, kLoadWait, kStepWait, kKindCount };
 
     struct TTally {
         uint64_t count = 0;

@@ -221,12 +221,20 @@ TEST_F(TLoaderTest, WaitingUntilIdleCoversTheQueueAndGivesUpTheRenderLock) {
     upload->QueueLoad(false);
     // A loader that cannot get on: the guard ends the wait, nothing is lost.
     EXPECT_FALSE(mWorld.Loader().IsIdle());
-    EXPECT_FALSE(mWorld.Loader().WaitUntilIdle(20));
+    uint64_t loads = 99;
+    EXPECT_FALSE(mWorld.Loader().WaitUntilIdle(20, &loads));
+    EXPECT_EQ(loads, 0u);
 
     TLoader::SetRenderLock(&render);
     render.Lock();
-    std::thread opener([this] { mGate.Open(); });
-    EXPECT_TRUE(mWorld.Loader().WaitUntilIdle(60000));
+    // The gate opens once the waiter has given up the render lock, so the
+    // loads it waited for are the blocker's, the queued one's and the upload's.
+    std::thread opener([&] {
+        if (render.Lock(5000)) render.Unlock();
+        mGate.Open();
+    });
+    EXPECT_TRUE(mWorld.Loader().WaitUntilIdle(60000, &loads));
+    EXPECT_EQ(loads, 3u);
     opener.join();
     TLoader::SetRenderLock(nullptr);
 
@@ -235,6 +243,9 @@ TEST_F(TLoaderTest, WaitingUntilIdleCoversTheQueueAndGivesUpTheRenderLock) {
     EXPECT_EQ(LoadOrder::Get(), (std::vector<std::string>{"blocker", "queued", "upload"}));
     EXPECT_TRUE(render.IsHeldByCurrentThread());
     EXPECT_EQ(render.UnlockAll(), 1);
+    // Idle already: no wait, no loads.
+    EXPECT_TRUE(mWorld.Loader().WaitUntilIdle(20, &loads));
+    EXPECT_EQ(loads, 0u);
 }
 
 bool GfxNull() { return true; }
