@@ -275,16 +275,13 @@ void TGlyphPages::Upload(TPage& page) {
     // Draws the device has not finished may still read the page: writing over
     // its texture would wait for all of them (a whole frame's rasterising on
     // a busy software driver). A fresh texture takes the pixels instead; the
-    // old one goes once those draws are done with it.
+    // old one goes once those draws are done with it. A texture given up
+    // earlier is no cheaper: a software driver may still count it as read by
+    // a queued frame and waits for that frame as well.
     if (page.drawn) {
-        boost::shared_ptr<TSurfaceTexture> fresh = TakeSpare();
-        if (!fresh)
-            fresh = TSurfaceTexture::CreateBlank(kPageSide, kPageSide, true, TSurfaceTexture::kBlankPlain, true,
-                                                 false);
-        if (fresh) {
-            Retire(std::move(page.texture));
-            page.texture = std::move(fresh);
-        }
+        boost::shared_ptr<TSurfaceTexture> fresh =
+            TSurfaceTexture::CreateBlank(kPageSide, kPageSide, true, TSurfaceTexture::kBlankPlain, true, false);
+        if (fresh) page.texture = std::move(fresh);
         page.drawn = false;
     }
     uint32_t* pixels = nullptr;
@@ -295,22 +292,6 @@ void TGlyphPages::Upload(TPage& page) {
                     page.pixels.data() + static_cast<size_t>(row) * kPageSide, kPageSide * sizeof(uint32_t));
     page.texture->Unlock();
     ++mUploads;
-}
-
-boost::shared_ptr<TSurfaceTexture> TGlyphPages::TakeSpare() {
-    const TRenderer* renderer = TRenderer::PeekInstance();
-    if (!renderer || mSpares.empty() || mSpares.front().frame >= renderer->GetFramesBegun())
-        return boost::shared_ptr<TSurfaceTexture>();
-    boost::shared_ptr<TSurfaceTexture> texture = std::move(mSpares.front().texture);
-    mSpares.erase(mSpares.begin());
-    return texture;
-}
-
-void TGlyphPages::Retire(boost::shared_ptr<TSurfaceTexture> texture) {
-    const TRenderer* renderer = TRenderer::PeekInstance();
-    if (!texture || !renderer) return;
-    if (mSpares.size() == kMostSpares) mSpares.erase(mSpares.begin());
-    mSpares.push_back(TSpare{std::move(texture), renderer->GetFramesBegun()});
 }
 
 void TGlyphPages::Queue(const TPage& page, const TLayer& layer, int x, int y, TColor32 color) {

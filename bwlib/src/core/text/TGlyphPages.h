@@ -114,21 +114,9 @@ private:
     int MakePage();
     void Empty(int index);
     void Upload(TPage& page);
-    // A texture a page gave up in an earlier frame, or null.
-    boost::shared_ptr<TSurfaceTexture> TakeSpare();
-    void Retire(boost::shared_ptr<TSurfaceTexture> texture);
     void Queue(const TPage& page, const TLayer& layer, int x, int y, TColor32 color);
 
     std::vector<TPage> mPages;
-    // Textures pages gave up for fresh ones, oldest first, with the renderer's
-    // frame count then: a new texture costs a zeroed allocation on software
-    // drivers, one from a finished frame can be written without a wait.
-    struct TSpare {
-        boost::shared_ptr<TSurfaceTexture> texture;
-        uint64_t frame;
-    };
-    static constexpr size_t kMostSpares = 8;
-    std::vector<TSpare> mSpares;
     // Shapes by id (ids are span indices, so a table beats a hash).
     std::vector<int32_t> mShapeOf;
     std::vector<TShape> mShapes;

@@ -250,7 +250,8 @@ TEST_F(TextPaths, NewGlyphsAfterAPageWasDrawnFromWaitForTheNextFrame) {
     // its own, since the last frame's draws may still read the old one.
     const TSeen placed = frame(&xyz);
     frame(&klm);
-    // Two frames on, the texture given up is written again.
+    // Two frames on, again a texture of its own: one given up may still
+    // count as read by a queued frame, and writing it would wait for that.
     const TSeen again = frame(&klm);
     ReleaseMiniVecDraw();
     TBwMiniVecDraw::SetGlyphPagesAllowed(before);
@@ -264,7 +265,8 @@ TEST_F(TextPaths, NewGlyphsAfterAPageWasDrawnFromWaitForTheNextFrame) {
     EXPECT_EQ(placed.uploads, 2);
     EXPECT_GT(placed.shapes, first.shapes);
     ExpectSame(linesXyz, placed.screen);
-    EXPECT_EQ(again.texture, first.texture);
+    EXPECT_NE(again.texture, first.texture);
+    EXPECT_NE(again.texture, placed.texture);
     EXPECT_EQ(again.uploads, 3);
     ExpectSame(linesKlm, again.screen);
 }
