@@ -116,8 +116,9 @@ BENCHMARK(BM_FountainFrameOneByOne)->Arg(10000)->Arg(50000)->Unit(benchmark::kMi
 // 4 x 4 picture, the frame handed to the driver, and the rest of the 60 Hz
 // tick slept, before the next update. What the draw leaves in the caches is
 // what the next update starts from. A fixed count of frames: the sleeps are
-// not timed.
-void BM_FountainInFrame(benchmark::State& state) {
+// not timed. The "NoParticles" run is the same frame without the particles
+// drawn: what the draw's walk over the records costs the next update.
+void FountainInFrame(benchmark::State& state, bool drawParticles) {
     const int particles = int(state.range(0));
     BenchGLContext context;
     if (!context.IsOpen()) {
@@ -143,7 +144,7 @@ void BM_FountainInFrame(benchmark::State& state) {
                 KS50::T2dScope scope;
                 KS50::T2dScope::Begin(scope);
                 renderer->FillRect(KS50::TRect(0, 0, 1024, 768), KS50::TVec4(0.1f, 0.12f, 0.18f, 1.0f));
-                system->Draw(KS50::TVec3());
+                if (drawParticles) system->Draw(KS50::TVec3());
             }
             renderer->EndDraw(true);
         }
@@ -166,7 +167,12 @@ void BM_FountainInFrame(benchmark::State& state) {
     glFinish();
     state.counters["live"] = double(system->GetParticleCount());
 }
+
+void BM_FountainInFrame(benchmark::State& state) { FountainInFrame(state, true); }
 BENCHMARK(BM_FountainInFrame)->Arg(10000)->Arg(50000)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_FountainInFrameNoParticles(benchmark::State& state) { FountainInFrame(state, false); }
+BENCHMARK(BM_FountainInFrameNoParticles)->Arg(10000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // Vertex building, the shared buffers and the indexed draw through the
 // renderer and its draw cache, into a back end that draws nothing.
