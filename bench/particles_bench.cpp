@@ -5,15 +5,21 @@
 // particle running its lists on its own, as the system did before it ran each
 // instruction over many particles at a time.
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "core/particles/T2dParticleRenderer.h"
 #include "core/particles/TLuaParticleSystem.h"
 #include "core/render/TRenderer.h"
+#include "core/texture/TSurfaceTexture.h"
+#include "support/BenchGLContext.h"
 #include "support/ScreenRenderer.h"
 
 namespace {
@@ -104,6 +110,69 @@ BENCHMARK(BM_FountainFrame)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecon
 
 void BM_FountainFrameOneByOne(benchmark::State& state) { FountainFrame(state, false); }
 BENCHMARK(BM_FountainFrameOneByOne)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same update inside a game's frame on the software OpenGL driver: the
+// update (timed: main-thread CPU), then the vertices built and drawn with a
+// 4 x 4 picture, the frame handed to the driver, and the rest of the 60 Hz
+// tick slept, before the next update. What the draw leaves in the caches is
+// what the next update starts from. A fixed count of frames: the sleeps are
+// not timed. The "NoParticles" run is the same frame without the particles
+// drawn: what the draw's walk over the records costs the next update.
+void FountainInFrame(benchmark::State& state, bool drawParticles) {
+    const int particles = int(state.range(0));
+    BenchGLContext context;
+    if (!context.IsOpen()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    KS50::TRenderer* renderer = KS50::TRenderer::GetInstance();
+    std::unique_ptr<KS50::TLuaParticleSystem> system = SteadyFountain(particles, true);
+    auto* drawer = system ? dynamic_cast<KS50::T2dParticleRenderer*>(system->GetRenderer()) : nullptr;
+    const boost::shared_ptr<KS50::TSurfaceTexture> picture =
+        KS50::TSurfaceTexture::CreateBlank(4, 4, true, KS50::TSurfaceTexture::kBlankPlain, true, false);
+    if (!drawer || !picture || system->GetParticleCount() < uint32_t(particles) * 9 / 10) {
+        state.SkipWithError("the fountain did not fill up");
+        return;
+    }
+    drawer->SetTexture(picture);
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration tick = std::chrono::microseconds(16667);
+    Clock::time_point next = Clock::now();
+    const auto drawFrame = [&] {
+        if (renderer->BeginDraw()) {
+            {
+                KS50::T2dScope scope;
+                KS50::T2dScope::Begin(scope);
+                renderer->FillRect(KS50::TRect(0, 0, 1024, 768), KS50::TVec4(0.1f, 0.12f, 0.18f, 1.0f));
+                if (drawParticles) system->Draw(KS50::TVec3());
+            }
+            renderer->EndDraw(true);
+        }
+        glFlush();
+        next += tick;
+        const Clock::time_point now = Clock::now();
+        if (next < now) next = now;
+        std::this_thread::sleep_until(next);
+    };
+    for (int frame = 0; frame < 30; ++frame) {
+        system->Update(16);
+        drawFrame();
+    }
+    for (auto _ : state) {
+        system->Update(16);
+        state.PauseTiming();
+        drawFrame();
+        state.ResumeTiming();
+    }
+    glFinish();
+    state.counters["live"] = double(system->GetParticleCount());
+}
+
+void BM_FountainInFrame(benchmark::State& state) { FountainInFrame(state, true); }
+BENCHMARK(BM_FountainInFrame)->Arg(10000)->Arg(50000)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_FountainInFrameNoParticles(benchmark::State& state) { FountainInFrame(state, false); }
+BENCHMARK(BM_FountainInFrameNoParticles)->Arg(10000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // Vertex building, the shared buffers and the indexed draw through the
 // renderer and its draw cache, into a back end that draws nothing.

@@ -194,6 +194,7 @@ TEST_F(ParticlePlanTest, ExpiriesFreeTheirSlotsInListOrder) {
         "Anim(fExpire(fGreater(pLife, 1)))\n"
         "function Update() end\n";
     std::vector<ptrdiff_t> freeOrder[2];
+    std::vector<ptrdiff_t> liveOrder[2];
     for (int over = 0; over < 2; ++over) {
         SeedRandom(3);
         TLuaParticleSystem system;
@@ -204,10 +205,26 @@ TEST_F(ParticlePlanTest, ExpiriesFreeTheirSlotsInListOrder) {
         system.AnimateParticles(300);
         EXPECT_LT(system.GetParticleCount(), 400u);
         EXPECT_GT(system.GetParticleCount(), 0u);
-        TParticleCollection::TList& free = system.GetCollection()->GetFreeList();
+        TParticleCollection* collection = system.GetCollection();
+        TParticleCollection::TList& free = collection->GetFreeList();
         for (auto it = free.begin(); it != free.end(); ++it) {
-            freeOrder[over].push_back(*it - system.GetCollection()->GetStorage());
+            freeOrder[over].push_back(*it - collection->GetStorage());
         }
+        // A removal from outside the pass, new particles in front, and more
+        // passes: the live list keeps the same order either way.
+        TParticleCollection::TList::TIterator second = collection->GetLiveList().begin();
+        ++second;
+        collection->RemoveParticle(second);
+        system.CreateParticles(40);
+        system.AnimateParticles(200);
+        system.CreateParticles(30);
+        system.AnimateParticles(200);
+        TParticleCollection::TList& live = collection->GetLiveList();
+        for (auto it = live.begin(); it != live.end(); ++it) {
+            liveOrder[over].push_back(*it - collection->GetStorage());
+        }
+        EXPECT_EQ(liveOrder[over].size(), size_t(collection->GetCount()));
     }
     EXPECT_EQ(freeOrder[0], freeOrder[1]);
+    EXPECT_EQ(liveOrder[0], liveOrder[1]);
 }
