@@ -1014,9 +1014,7 @@ struct JigsawRound {
         KS50::TRect found(host_probes::kFrameWidth, host_probes::kFrameHeight, -1, -1);
         for (int y = 0; y < host_probes::kFrameHeight; ++y)
             for (int x = 0; x < host_probes::kFrameWidth; ++x) {
-                const char* rgb = &gFrame[(size_t(y) * host_probes::kFrameWidth + size_t(x)) * 3];
-                if (uint8_t(rgb[0]) != kColour[0] || uint8_t(rgb[1]) != kColour[1] || uint8_t(rgb[2]) != kColour[2])
-                    continue;
+                if (!host_probes::FrameHasColour(gFrame, x, y, kColour)) continue;
                 found = KS50::TRect(std::min(found.left, x), std::min(found.top, y), std::max(found.right, x),
                                     std::max(found.bottom, y));
             }
@@ -1207,12 +1205,11 @@ struct PuzzleRound {
             }
             const KS50::TRect at = FindDrawn(gFrame, "surfaces/atoms_sample/images/good.png");
             // Its words: pixels of their colour within it.
+            static const uint8_t kWords[3] = {255, 250, 220};
             int words = 0;
             for (int y = std::max(0, at.top); y < at.bottom && y < host_probes::kFrameHeight; ++y)
-                for (int x = std::max(0, at.left); x < at.right && x < host_probes::kFrameWidth; ++x) {
-                    const char* rgb = &gFrame[(size_t(y) * host_probes::kFrameWidth + size_t(x)) * 3];
-                    words += uint8_t(rgb[0]) == 255 && uint8_t(rgb[1]) == 250 && uint8_t(rgb[2]) == 220 ? 1 : 0;
-                }
+                for (int x = std::max(0, at.left); x < at.right && x < host_probes::kFrameWidth; ++x)
+                    words += host_probes::FrameHasColour(gFrame, x, y, kWords) ? 1 : 0;
             gFrame.clear();
             Line("puzzle atoms praise drawn %d %d %d %d %s", at.left, at.top, at.right, at.bottom,
                  words >= 100 ? "with words" : "blank");

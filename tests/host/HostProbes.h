@@ -14,6 +14,7 @@
 #include <link.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -104,6 +105,13 @@ inline std::string ReadFrame() {
     rgb.reserve(bottomUp.size());
     for (int y = kFrameHeight - 1; y >= 0; --y) rgb.append(bottomUp, static_cast<size_t>(y) * row, row);
     return rgb;
+}
+
+// Whether a frame read by ReadFrame has exactly this colour at (x, y), which lies inside it.
+inline bool FrameHasColour(const std::string& frame, int x, int y, const uint8_t (&rgb)[3]) {
+    const size_t at = (static_cast<size_t>(y) * kFrameWidth + static_cast<size_t>(x)) * 3;
+    return static_cast<uint8_t>(frame[at]) == rgb[0] && static_cast<uint8_t>(frame[at + 1]) == rgb[1] &&
+           static_cast<uint8_t>(frame[at + 2]) == rgb[2];
 }
 
 // The current frame as a binary PPM; false when the file cannot be written.

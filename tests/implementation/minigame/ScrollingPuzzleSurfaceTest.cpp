@@ -63,6 +63,17 @@ protected:
         PuzzleLogicalSequence::GetInstance()->GetCurrentBlock()->AttachAreas("shore", true, surface.get());
         return *surface;
     }
+    // A new puzzle whose run has started: the intro came and was closed.
+    ScrollingPuzzleSurface& Running() {
+        ScrollingPuzzleSurface& puzzle = Make();
+        puzzle.ResetParalax();
+        puzzle.Update();
+        RaiseScrollingPuzzleStart();
+        puzzle.Update();
+        CloseDialogue();
+        puzzle.Update();
+        return puzzle;
+    }
     DialogueSurface& Dialogue() {
         return *Container().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
     }
@@ -129,13 +140,7 @@ TEST_F(ScrollingPuzzleSurfaceTest, TheFirstResetOpensTheInventoryAndAPlayedRunSh
 }
 
 TEST_F(ScrollingPuzzleSurfaceTest, APressDuringTheRunWaitsForTheNextUpdateAndTheLastOneCounts) {
-    ScrollingPuzzleSurface& puzzle = Make();
-    puzzle.ResetParalax();
-    puzzle.Update();
-    RaiseScrollingPuzzleStart();
-    puzzle.Update();
-    CloseDialogue();
-    puzzle.Update();
+    ScrollingPuzzleSurface& puzzle = Running();
     ASSERT_TRUE(puzzle.IsPuzzleRunning());
     bool handled = false;
     puzzle.OnMouseDown(TPoint(10, 20), handled);
@@ -153,13 +158,7 @@ TEST_F(ScrollingPuzzleSurfaceTest, TheEvaluationCountsThePicksEvenWhenTheHudCoun
     } cases[] = {{0, 0}, {1, 0}, {2, 0}, {2, 2}};
     for (const auto& row : cases) {
         SCOPED_TRACE("picked " + std::to_string(row.picked) + ", hud " + std::to_string(row.hud));
-        ScrollingPuzzleSurface& puzzle = Make();
-        puzzle.ResetParalax();
-        puzzle.Update();
-        RaiseScrollingPuzzleStart();
-        puzzle.Update();
-        CloseDialogue();
-        puzzle.Update();
+        ScrollingPuzzleSurface& puzzle = Running();
         ASSERT_TRUE(puzzle.IsPuzzleRunning());
         const char* const shells[] = {"shell", "shell2"};
         for (unsigned i = 0; i < row.picked; ++i) ScriptHelper::Current()->SetLOState(shells[i], 3);
