@@ -851,6 +851,7 @@ void TGLRendererImpl::DrawVertices(int kind, const TVertexSet& set, const uint16
         }
     }
     UseCurrentContext();
+    if (!mRenderTarget && mWarmContext != mBufferContext) WarmUpDrawStates();
     PrepareTexture();
     const bool toScreen = !mRenderTarget;
     const bool screenSpace = set.type == kVertexScreen;
@@ -914,6 +915,107 @@ void TGLRendererImpl::DrawVertices(int kind, const TVertexSet& set, const uint16
         mApplied.depthWrite = kUnknown;
     }
     if (lit) ApplyEnabled(GL_LIGHTING, mApplied.lighting, false);
+}
+
+// A software rasterizer builds the code for a mix of draw states (blending,
+// texture shape and filter, vertex layout, target) the first time a draw uses
+// it, taking tens of milliseconds each; met during play, that is a hitch. The
+// 2D path's usual mixes are drawn here once per context, at its first draw
+// into the window, as one transparent pixel that the alpha test or the blend
+// leaves out. Every state is put back as it was.
+void TGLRendererImpl::WarmUpDrawStates() {
+    mWarmContext = mBufferContext;
+    // A frame nobody reads builds nothing either: these draws are rasterized all the same.
+    const bool discarding = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
+    if (discarding) glDisable(GL_RASTERIZER_DISCARD);
+    GLint frameBuffer = 0, arrayBuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frameBuffer);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    // Power-of-two and other sides take different code.
+    static const int kSides[4][2] = {{4, 4}, {4, 3}, {3, 4}, {3, 3}};
+    const uint32_t clear[16] = {};
+    GLuint textures[5] = {};
+    glGenTextures(5, textures);
+    for (int i = 0; i < 5; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, i < 4 ? kSides[i][0] : 4, i < 4 ? kSides[i][1] : 4, 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, clear);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    GLuint target = 0;
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[4], 0);
+    const bool targetUsable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+    // A pixel's worth at the bottom-left corner, fully transparent.
+    const float x0 = -1.0f, y0 = -1.0f, x1 = -0.999f, y1 = -0.999f;
+    const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+    TLitVert lit[6];
+    TScreenVert screen[6];
+    for (int i = 0; i < 6; ++i) {
+        lit[i].position = TVec3(corners[i][0], corners[i][1], 0.0f);
+        lit[i].color = TColor32(0);
+        lit[i].uv = TVec2(corners[i][0] + 1.0f, corners[i][1] + 1.0f);
+        screen[i].x = corners[i][0];
+        screen[i].y = corners[i][1];
+        screen[i].w = 1.0f;
+        screen[i].color = TColor32(0);
+        screen[i].u = lit[i].uv.x;
+        screen[i].v = lit[i].uv.y;
+    }
+    for (int pass = 0; pass < (targetUsable ? 2 : 1); ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, pass == 0 ? GLuint(frameBuffer) : target);
+        if (pass == 1) glViewport(0, 0, 4, 4);
+        for (int type : {int(kVertexLit2d), int(kVertexScreen)}) {
+            const uint8_t* vertices = type == kVertexLit2d ? reinterpret_cast<const uint8_t*>(lit)
+                                                             : reinterpret_cast<const uint8_t*>(screen);
+            PrepareArrays(type, VertexSize(type), vertices, 6, 0);
+            for (GLenum destination : {GLenum(GL_ONE_MINUS_SRC_ALPHA), GLenum(GL_ONE)}) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, destination);
+                glDisable(GL_TEXTURE_2D);
+                glDrawArrays(GL_TRIANGLES, 0, 6);
+                glEnable(GL_TEXTURE_2D);
+                for (int i = 0; i < 4; ++i) {
+                    glBindTexture(GL_TEXTURE_2D, textures[i]);
+                    for (GLint filter : {GLint(GL_LINEAR), GLint(GL_NEAREST)}) {
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                        glDrawArrays(GL_TRIANGLES, 0, 6);
+                    }
+                }
+            }
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frameBuffer));
+    glDeleteFramebuffers(1, &target);
+    glDeleteTextures(5, textures);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    if (discarding) glEnable(GL_RASTERIZER_DISCARD);
+    // What the back end remembers of arrays and bindings no longer holds.
+    mApplied.arraysKnown = false;
+    mApplied.elementsKnown = false;
+    mApplied.arrayLayout = kUnknown;
+    mApplied.textureKnown = false;
 }
 
 void TGLRendererImpl::FillRect(int left, int top, int right, int bottom, const TVec4& color,

@@ -205,6 +205,9 @@ private:
     // and cut to the screen, as a rectangle.
     TRect ToWindow(const TRect& r, int screenWidth, int screenHeight) const;
     void CaptureScreen();
+    // Draws the 2D path's usual mixes of state once, with nothing reaching
+    // the screen; see the definition.
+    void WarmUpDrawStates();
 
     bool mInking = false;
     bool mToonShading = false;
@@ -216,6 +219,8 @@ private:
     boost::shared_ptr<TTexture> mTexture;
     int32_t mBlendMode = 0;
     int32_t mFilter = 1;
+    // The context whose draw states were warmed up.
+    void* mWarmContext = nullptr;
     int32_t mWrapS[kTextureUnits] = {};
     int32_t mWrapT[kTextureUnits] = {};
     TMat4 mWorld;

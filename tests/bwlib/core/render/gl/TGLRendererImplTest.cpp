@@ -333,3 +333,30 @@ TEST_F(GLBackend, AFrameNobodyReadsLeavesTheScreenAsItWasButTexturesDrawnMeanwhi
         }
     }
 }
+
+// A fresh back end's first draw into the screen first runs the usual mixes of
+// state once (no blending and no alpha test here, as the fixture leaves them):
+// no other pixel changes, and OpenGL and what the back end remembers of it
+// stay as they were.
+TEST_F(GLBackend, TheFirstDrawLeavesEveryOtherPixelAndTheStateAsTheyWere) {
+    PrepareScreen();
+    ClearScreen(0.2f, 0.4f, 0.6f, 0.5f);
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    DrawQuad(8, 8, 8, 8, TColor32(255, 0, 0, 255));
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, screen);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    const Pixel cleared{51, 102, 153, 128};
+    for (const auto& corner : {std::make_pair(0, 0), std::make_pair(0, kHeight - 1),
+                               std::make_pair(kWidth - 1, 0), std::make_pair(kWidth - 1, kHeight - 1)})
+        EXPECT_TRUE(Near(ScreenPixel(corner.first, corner.second), cleared))
+            << corner.first << ", " << corner.second;
+    EXPECT_TRUE(Near(ScreenPixel(12, 12), {255, 0, 0, 255}));
+
+    mImpl->SetBlendMode(2);
+    DrawQuad(8, 8, 8, 8, TColor32(0, 255, 0, 128));
+    EXPECT_TRUE(Near(ScreenPixel(12, 12), {255, 128, 0, 255}));
+}
