@@ -940,15 +940,15 @@ void TGLRendererImpl::WarmUpDrawStates() {
     glPushMatrix();
     glLoadIdentity();
 
-    // Power-of-two and other sides take different code.
-    static const int kSides[4][2] = {{4, 4}, {4, 3}, {3, 4}, {3, 3}};
+    // Power-of-two and other sides take different code; the last texture is the render target.
+    static const int kSides[5][2] = {{4, 4}, {4, 3}, {3, 4}, {3, 3}, {4, 4}};
     const uint32_t clear[16] = {};
     GLuint textures[5] = {};
     glGenTextures(5, textures);
     for (int i = 0; i < 5; ++i) {
         glBindTexture(GL_TEXTURE_2D, textures[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, i < 4 ? kSides[i][0] : 4, i < 4 ? kSides[i][1] : 4, 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, clear);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSides[i][0], kSides[i][1], 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     clear);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
