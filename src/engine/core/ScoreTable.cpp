@@ -16,8 +16,6 @@ namespace {
 
 const char kScoreFile[] = "user:score.dat";
 
-bool SameName(const str& a, const str& b) { return a.compare(b, str::kIgnoreCase) == 0; }
-
 // The current profile's name; false when there is no current profile.
 bool CurrentUserName(str& name) {
     Settings* settings = Settings::Instance();
@@ -84,7 +82,7 @@ void ScoreTable::LogScore(uint32_t score, uint32_t chapter) {
     str name;
     if (!CurrentUserName(name)) return;
     for (ScoreEntry& entry : mEntries) {
-        if (!SameName(entry.name, name)) continue;
+        if (!IsSameUserName(entry.name, name)) continue;
         entry.score = score;
         entry.chapter = chapter;
         Sort();
@@ -103,7 +101,7 @@ void ScoreTable::RemoveCurrentUser() {
 }
 
 void ScoreTable::RemoveUser(const str& name) {
-    mEntries.remove_if([&](const ScoreEntry& entry) { return SameName(entry.name, name); });
+    mEntries.remove_if([&](const ScoreEntry& entry) { return IsSameUserName(entry.name, name); });
     Save();
 }
 

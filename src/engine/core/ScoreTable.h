@@ -28,9 +28,11 @@ public:
     void Load();
     // False when the file was not replaced.
     bool Save();
+    // Updates the first line of the current profile's name (IsSameUserName),
+    // which keeps its spelling.
     void LogScore(uint32_t score, uint32_t chapter);
     void RemoveCurrentUser();
-    // Removes every line of that name, ignoring ASCII case, then saves.
+    // Removes every line of that name (IsSameUserName), then saves.
     void RemoveUser(const KS50::str& name);
 
     const std::list<ScoreEntry>& GetEntries() const { return mEntries; }

@@ -59,6 +59,8 @@ const char* const kScriptFunctions[] = {
 
 }  // namespace
 
+bool IsSameUserName(const str& a, const str& b) { return a.compare(b, str::kIgnoreCase) == 0; }
+
 Settings* Settings::sInstance = nullptr;
 
 void Settings::Create() {
@@ -163,14 +165,14 @@ str Settings::GetUserIdentifier(int index) { return GetUserString("useridentific
 bool Settings::IsNameInUse(const str& name) {
     const int count = GetNumUsers();
     for (int i = 0; i < count; ++i) {
-        if (GetUserString("name", str(), i) == name) return true;
+        if (IsSameUserName(GetUserString("name", str(), i), name)) return true;
     }
     return false;
 }
 
 bool Settings::IsUserNameTaken(const str& name) {
     for (int i = 0; i < kUserNameSlots; ++i) {
-        if (GetUserString("user_name", str(), i) == name) return true;
+        if (IsSameUserName(GetUserString("user_name", str(), i), name)) return true;
     }
     return false;
 }
@@ -272,8 +274,14 @@ void Settings::DeleteUser(int index) {
     // one, and deleting in its name would hit a real profile called that.
     if (index < 0 || index >= GetNumUsers()) return;
     // By the deleted profile's name: the game also deletes a profile that is not the current one.
-    ScoreTable::Instance().RemoveUser(GetUserName(index));
-    mHiscores->DeleteUser(GetUserName(index));
+    const str name = GetUserName(index);
+    // Lines of a name that another profile answers to as well are that one's
+    // too: a list kept from before names differing in case alone were refused.
+    bool nameShared = false;
+    for (int i = 0; i < GetNumUsers() && !nameShared; ++i)
+        nameShared = i != index && IsSameUserName(GetUserName(i), name);
+    if (!nameShared) ScoreTable::Instance().RemoveUser(name);
+    mHiscores->DeleteUser(name);
     SetUserString("user_name", str(), index, true);
     // Its saves go with it: left behind, they would bring it back after a
     // damaged database. Unless another profile names the same files.

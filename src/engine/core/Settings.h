@@ -14,6 +14,11 @@ class TPrefsDB;
 
 namespace lantern_works {
 
+// Whether two profile names name one player: equal but for the case of ASCII
+// letters. Typed names are kept in lower case while a default or found-again
+// profile's name is not, and the score table keys its lines by name.
+bool IsSameUserName(const KS50::str& a, const KS50::str& b);
+
 // The keeper of player profiles and preferences: the preferences database
 // and the hi-score store with the game's keys and defaults on them, the
 // volumes, mute and display mode, four application events and the chapters'
@@ -46,6 +51,7 @@ public:
     KS50::str GetUserName(int index);
     KS50::str GetCurrentUserName();
     KS50::str GetUserIdentifier(int index);
+    // Both by IsSameUserName.
     bool IsNameInUse(const KS50::str& name);
     bool IsUserNameTaken(const KS50::str& name);
     void CreateNewUser(const KS50::str& name);

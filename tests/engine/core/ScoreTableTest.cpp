@@ -89,6 +89,19 @@ TEST_F(ScoreTableTest, DeletingAProfileRemovesEveryLineOfItsName) {
     EXPECT_TRUE(Reloaded().empty());
 }
 
+// Profiles stored before a name differing from another in case alone was
+// refused share their lines: they stay while one of them is left.
+TEST_F(ScoreTableTest, DeletingOneOfTwoProfilesWhoseNamesDifferInCaseAloneLeavesTheLinesTheyShare) {
+    for (const char* name : {"Player 1", "player 1", "keep"}) settings->CreateNewUser(name);
+    Store({{"Player 1", 500, 1}, {"keep", 400, 1}});
+    settings->DeleteUser(1);
+    EXPECT_EQ(Reloaded(), (std::vector<Line>{{"Player 1", 500, 1}, {"keep", 400, 1}}));
+    settings->DeleteUser(1);
+    EXPECT_EQ(Reloaded(), (std::vector<Line>{{"Player 1", 500, 1}})) << "keep's own line goes";
+    settings->DeleteUser(0);
+    EXPECT_TRUE(Reloaded().empty());
+}
+
 TEST_F(ScoreTableTest, AnEmptyOrMissingFileStartsEmptyAndTheFirstLogMakesIt) {
     EXPECT_TRUE(Lines().empty());
     ScoreTable::Instance().LogScore(10, 1);

@@ -114,13 +114,40 @@ TEST_F(Profiles, ANewProfileCopiesTheCurrentOneAndBecomesCurrent) {
     EXPECT_FLOAT_EQ(engine->GetVolumeUnlocked(-1), 0.0f);
 
     EXPECT_TRUE(settings->IsNameInUse("Bob"));
-    EXPECT_FALSE(settings->IsNameInUse("bob"));
+    EXPECT_TRUE(settings->IsNameInUse("bob")) << "a name in another case is the same name";
+    EXPECT_FALSE(settings->IsNameInUse("Bo"));
     settings->ChangeCurrentUserName("Daniel");
     EXPECT_TRUE(settings->IsNameInUse("Daniel"));
     EXPECT_TRUE(settings->IsUserNameTaken("Dan"));
+    EXPECT_TRUE(settings->IsUserNameTaken("dAN"));
     EXPECT_FALSE(settings->IsUserNameTaken("Daniel"));
     settings->SetCurrentUser(4);
     EXPECT_EQ(settings->GetCurrentUser(), 3);
+}
+
+TEST(UserNames, NamesDifferingOnlyInTheCaseOfASCIILettersAreOne) {
+    struct TCase {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const TCase cases[] = {
+        {"Player 1", "player 1", true},
+        {"player 1", "player 1", true},
+        {"player 1", "player 1 ", false},
+        {"player 1", "player 2", false},
+        // The ends of the letters, and one step past each.
+        {"A", "a", true},
+        {"Z", "z", true},
+        {"@", "`", false},
+        {"[", "{", false},
+        // Only ASCII letters fold: É and é stay apart.
+        {"\xc3\x89mma", "\xc3\xa9mma", false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(IsSameUserName(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(IsSameUserName(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
 }
 
 TEST_F(Profiles, IdentifiersNeverRepeatAndNameNoExistingSaveFile) {

@@ -14,6 +14,7 @@
 #include "core/assets/TAssetManager.h"
 #include "core/window/TModalWindow.h"
 #include "engine/core/GameFunctions.h"
+#include "engine/core/ScoreTable.h"
 #include "engine/core/Settings.h"
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/surfaces/ChapterSurface.h"
@@ -134,6 +135,8 @@ protected:
         lantern_works::SetPauseWindow(nullptr);
         lantern_works::InstallDialogMakers(nullptr);
         lantern_works::Settings::Destroy();
+        // Its lines were read from this test's user folder.
+        lantern_works::ScoreTable::Destroy();
         for (auto& entry : mine)
             lantern_works::SurfaceFactory::RegisterSurfaceType(entry.first, entry.second);
         lantern_works::SetEarlyQuit(false);

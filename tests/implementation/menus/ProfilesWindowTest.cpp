@@ -1,11 +1,18 @@
 // The profiles dialog from the sample's script: its four script functions,
-// switching between profiles with their progress, and the layout for the
-// rows shown.
+// switching between profiles with their progress, the layout for the rows
+// shown, and a new profile's name against those there are.
+#include <filesystem>
+#include <fstream>
+
+#include "core/files/TFile.h"
+#include "core/foundation/TEvent.h"
 #include "core/foundation/TMessage.h"
 #include "core/widgets/TButton.h"
 #include "engine/core/GameState.h"
 #include "engine/core/GameStateFile.h"
+#include "engine/core/ScoreTable.h"
 #include "implementation/ProfilesWindow.h"
+#include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/menus/MenusTestKit.h"
 
 using namespace lantern_works;
@@ -31,9 +38,41 @@ protected:
         return *window;
     }
     KS50::TWindow* Child(const char* name) { return window->FindChildWindow(name, -1); }
+    void Send(uint32_t kind, uint32_t param, KS50::TPoint at = KS50::TPoint(0, 0)) {
+        KS50::TEvent event = KS50::MakeTEvent(kind, param, at, 0);
+        windowManager->HandleEvent(&event);
+    }
+    // A click at the middle of where the top dialog draws its child, then the
+    // frames that deliver what it caused.
+    void ClickOn(const char* name) {
+        KS50::TWindow* child = Top() ? Top()->FindChildWindow(name, -1) : nullptr;
+        ASSERT_TRUE(child) << name;
+        const KS50::TRect r = child->GetScreenRect();
+        const KS50::TPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (uint32_t kind : {KS50::kEventMouseMove, KS50::kEventMouseDown, KS50::kEventMouseUp})
+            Send(kind, 0, at);
+        Frames(2);
+    }
+    void Type(const std::string& text) {
+        for (const char c : text) Send(KS50::kEventCharacter, static_cast<unsigned char>(c));
+    }
+    std::vector<std::string> ScoreNames() {
+        ScoreTable::Destroy();
+        std::vector<std::string> names;
+        for (const ScoreEntry& entry : ScoreTable::Instance().GetEntries())
+            names.push_back(entry.name.c_str());
+        return names;
+    }
     bool Shown(const char* name) { return (Child(name)->GetFlags() & KS50::kWindowVisible) != 0; }
+    std::string TopName() { return Top() ? Top()->GetName().c_str() : std::string(); }
 
     ProfilesWindow* window = nullptr;
+};
+
+// The sample's own strings: a profile found again is named by them.
+class FoundAgainProfileTest : public ProfilesWindowTest {
+protected:
+    FoundAgainProfileTest() { stringsFile = surface_test::DataFolder() + "strings.xml"; }
 };
 
 TEST_F(ProfilesWindowTest, NewAnswersWhetherTheTenRowsAreFull) {
@@ -98,6 +137,58 @@ TEST_F(ProfilesWindowTest, TheDialogFitsTheShownRowsAndIsCentred) {
     EXPECT_EQ(window->GetRect().top, (768 - window->GetHeight()) / 2);
     EXPECT_TRUE(Shown("background_middle_1"));
     EXPECT_FALSE(Shown("background_middle_3")) << "one piece past the rows at most";
+}
+
+// A profile found again from its saves keeps the name it was given there; the
+// same name typed in lower case, as typed names are kept, is refused as taken.
+TEST_F(FoundAgainProfileTest, ItsNameTypedInLowerCaseIsTakenAndDeletingAnotherProfileLeavesItsScore) {
+    Settings::Destroy();
+    const auto userFile = [](const char* name) {
+        const std::filesystem::path path(KS50::ResolvePath(name, false).c_str());
+        std::filesystem::create_directories(path.parent_path());
+        return path;
+    };
+    std::ofstream(userFile("user:prefsdb.dat"), std::ios::binary) << std::string(3000, 'x');
+    std::ofstream(userFile("user:gamestate_1700000100.dat"), std::ios::binary) << "x";
+    Settings::Create();
+    Settings& settings = *Settings::Instance();
+    ASSERT_EQ(settings.GetNumUsers(), 1);
+    const std::string found = settings.GetUserName(0).c_str();
+    EXPECT_EQ(found, "Player 1");
+    EXPECT_EQ(PendingPlayerNotices(), 1u) << "the player was told";
+    ClearPlayerNotices();
+    // Closing the game for a new profile logs the found profile's score.
+    GameState::Instance().AddScore(40, 0);
+
+    // The buttons' commands run in the window script's main loop, parked as in the game.
+    RegisterGameFunctions();
+    Run("return function() while true do WaitForMessage() end end");
+    Open();
+    Frames(40);  // past its slide in
+    ClickOn("button_new");
+    ASSERT_EQ(TopName(), "new_profile_dialog");
+    Type("player 1");
+    ClickOn("ok");
+    EXPECT_EQ(TopName(), "new_profile_dialog") << "the dialog stays open on a taken name";
+    EXPECT_EQ(settings.GetNumUsers(), 1);
+    ClickOn("cancel");
+    ASSERT_EQ(TopName(), "profile_dialog");
+
+    ClickOn("button_new");
+    Type("Ann");
+    ClickOn("ok");
+    ASSERT_EQ(TopName(), "profile_dialog");
+    ASSERT_EQ(settings.GetNumUsers(), 2);
+    EXPECT_EQ(std::string(settings.GetCurrentUserName().c_str()), "ann");
+    GameState::Instance().AddScore(25, 0);
+    GameState::Instance().Save(0);
+    EXPECT_EQ(ScoreNames(), (std::vector<std::string>{found, "ann"}));
+
+    // Ann, the current profile, goes; the found one's line stays.
+    ClickOn("button_delete");
+    ASSERT_EQ(settings.GetNumUsers(), 1);
+    EXPECT_EQ(std::string(settings.GetCurrentUserName().c_str()), found);
+    EXPECT_EQ(ScoreNames(), std::vector<std::string>{found});
 }
 
 TEST_F(ProfilesWindowTest, WithoutAShownRowTheDialogKeepsItsPlace) {
