@@ -17,6 +17,7 @@
 #include "engine/core/Common.h"
 #include "engine/core/GameFunctions.h"
 #include "engine/core/GameState.h"
+#include "engine/core/GameStateFile.h"
 #include "engine/core/ScoreTable.h"
 #include "engine/core/Settings.h"
 #include "engine/visualitem/ClockStack.h"
@@ -159,27 +160,58 @@ void OnActivation(bool active) {
     SetRunningState(ClockStack::kAllPaused);
 }
 
+// The window script ends the application on it.
+void PostQuitMessage() {
+    KS50::TWindowManager* manager = WindowManager();
+    if (manager && manager->GetScript()) {
+        manager->GetScript()->DoLuaString("PostMessage( CreateNamedMessage( kQuitNow, \"Quit\" ) )");
+    }
+}
+
+// The exit without its question: paused game clocks run again, so that its
+// fades end.
+void ExitWithClocksRunning() {
+    if (GetClockStack()->GetRunningState() != ClockStack::kAllRunning) {
+        SetRunningState(ClockStack::kAllRunning);
+        FireSettingsEvent(&Settings::GetResumedEvent);
+    }
+    BeginExit();
+}
+
 void OnCloseRequest() {
     EntryHooks& hooks = GetEntryHooks();
     if (hooks.IsCutSceneShown()) hooks.SendCutSceneOn();
     if (IsReallyExitOpen()) return;
     if (!gGameWindow) {
-        KS50::TWindowManager* manager = WindowManager();
-        if (manager && manager->GetScript()) {
-            manager->GetScript()->DoLuaString("PostMessage( CreateNamedMessage( kQuitNow, \"Quit\" ) )");
-        }
+        PostQuitMessage();
         return;
     }
     const int state = GetClockStack()->GetRunningState();
     if (state == ClockStack::kAllPaused || state == ClockStack::kMusicOnly) {
-        SetRunningState(ClockStack::kAllRunning);
-        FireSettingsEvent(&Settings::GetResumedEvent);
-        BeginExit();
+        ExitWithClocksRunning();
         return;
     }
     if (!EarlyQuit()) {
         DisplayDialog(TopModalWindow(), "really_exit", "scripts/window/really_exit_window.lua", str(), str());
     }
+}
+
+// The session ends (a quit signal): the exit the really-exit window's Yes
+// begins, whatever is open.
+void OnSessionEnd() {
+    if (EarlyQuit()) return;
+    if (!gGameWindow) {
+        PostQuitMessage();
+        return;
+    }
+    ExitWithClocksRunning();
+}
+
+// That exit did not end in time and the application ends after this: the
+// save the game window's exit makes; the teardown commits the preferences.
+void OnEndNow() {
+    SetEarlyQuit(true);
+    if (gGameWindow) SaveCurrentProgress();
 }
 
 }  // namespace
@@ -269,7 +301,13 @@ int HandleSystemEvent(KS50::TEvent* event) {
             if (Settings* settings = Settings::Instance()) settings->StoreFullScreenState();
             break;
         case KS50::kEventCloseRequest:
-            OnCloseRequest();
+            if (event->param == KS50::kCloseSessionEnds) {
+                OnSessionEnd();
+            } else if (event->param == KS50::kCloseNow) {
+                OnEndNow();
+            } else {
+                OnCloseRequest();
+            }
             break;
         default:
             break;

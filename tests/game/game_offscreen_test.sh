@@ -35,6 +35,9 @@
 #          click on the shore's door back (a layer that stands still) shows the hall again;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
+# signal:  SIGTERM (a session's log-out) in the room's search (cheat_sample_room) after a find, which is
+#          saved only at a screen change or the exit: the game ends by itself with status 0 and the next
+#          start has the find; the same with the game paused by a focus loss (its clocks stopped).
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
 #          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
 #          the map with a marker for the room; the marker enters the room; Escape opens the pause
@@ -254,6 +257,46 @@ case "$CHECK" in
       --click=50:412:464 cheat_sample_hall
     expect_exit 0 state2
     in_order state2 '^mainloop started$' '^state 3502$' '^shutdown$'
+    ;;
+  signal)
+    # The kill waits for the game's line after the find; the budget only ends a run that missed it.
+    # The chest lies at (280, 540), the vase at (760, 490).
+    trap 'kill -9 "${PID:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
+    signalled() { # NAME LINE ARGS...: runs the game until LINE is logged, then sends it SIGTERM
+      local name="$1" line="$2"
+      shift 2
+      LOG="$HOST_TMP/$name.out"
+      ERR="$HOST_TMP/$name.err"
+      "$HOST" "${GAME_ARGS[@]}" "$@" >"$LOG" 2>"$ERR" &
+      PID=$!
+      reached() {
+        grep -q "$line" "$LOG" && return 0
+        kill -0 "$PID" 2>/dev/null || fail "$name: the game ended before /$line/"
+        return 1
+      }
+      poll "$name: /$line/" reached
+      kill -TERM "$PID"
+      ended() { ! kill -0 "$PID" 2>/dev/null; }
+      poll "$name: the end after SIGTERM" ended
+      set +e
+      wait "$PID"
+      STATUS=$?
+      set -e
+      expect_exit 0 "$name"
+      ! grep -q '^time up$' "$LOG" || fail "$name: the game ran on to its budget"
+      expect_last_line shutdown "$name"
+      grep -q 'A quit signal came' "$ERR" || fail "$name: the signal is not logged"
+    }
+    found() { echo "--lua=$1:print('$2 ' .. GetLOState('sample_room_$2_1'))"; }
+    signalled signal_play '^chest 3$' --updates=36000 --hold=1:sample_room@1000 --click=5:280:540 \
+      "$(found 10 chest)" cheat_sample_room
+    signalled signal_paused '^running-state 3$' --updates=36000 --hold=1:sample_room@1000 \
+      --click=5:760:490 "$(found 10 vase)" --focus-gain=12 --focus-loss=15 cheat_sample_room
+    in_order signal_paused '^vase 3$' '^running-state 3$' '^event 0 1 '
+    run_game signal_after --updates=3600 "$(found 20 chest)" "$(found 20 vase)" --inject-close=30 \
+      --click=50:412:464
+    expect_exit 0 signal_after
+    in_order signal_after '^mainloop started$' '^chest 3$' '^vase 3$' '^shutdown$'
     ;;
   fadein)
     # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.

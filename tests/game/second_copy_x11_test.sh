@@ -2,8 +2,9 @@
 # A second copy's message box on SDL's X11 driver, while the first copy runs
 # offscreen on the same user folder:
 #   second_copy_x11_test.sh <lanternworks> <data folder>
-# The box (sized by SDL to its longest line and centred) lies inside the
-# screen, so its text does; Return dismisses it and the copy ends with status 3.
+# The box (sized by SDL to its lines and centred) lies inside the screen, so
+# its text and its button do, also for a folder whose path alone would be
+# taller than the screen; Return dismisses it and the copy ends with status 3.
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -16,8 +17,11 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/game_common.sh"
 x11_enter "$@"
 game_setup "$DATA"
-# A deeper home makes the folder the message names longer than a line.
-export HOME="$HOST_TMP/home/a/rather/long/folder/for/the/player/of/this/game"
+# A deep home makes the folder the message names longer than the screen is high, one folder a line
+# (two of them are wider than a line): the box shows it cut in its middle.
+deep="$HOST_TMP/home"
+for ((i = 10; i < 100; i++)); do deep+="/folder-${i}-of-the-player-of-this-game"; done
+export HOME="$deep"
 mkdir -p "$HOME"
 
 SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \

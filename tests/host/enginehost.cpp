@@ -29,6 +29,8 @@
 //   --inject-close=N   post a window-close request after the Nth update
 //   --inject-quit=N    post a system quit request after the Nth update
 //   --quit-on-close    a close request quits (play mode)
+//   --signal=N         the process sends itself SIGTERM after the Nth update (repeatable)
+//   --fixed-step       the host's clock moves 1/60 s an update and updates follow each other at once
 //   --init-fails       init answers false
 //   --throw-in-update=N  the Nth update throws
 //   --nowindow=V       the "nowindow" setting, set before the engine starts
@@ -91,6 +93,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +149,7 @@ struct TOptions {
     long injectClose = -1;
     long injectQuit = -1;
     bool quitOnClose = false;
+    std::vector<long> signals;
     bool initFails = false;
     long throwInUpdate = -1;
     const char* nowindow = nullptr;
@@ -219,6 +223,10 @@ void ParseOptions(int argc, char** argv) {
             gOptions.injectQuit = std::atol(value);
         else if (Option(argv[i], "--quit-on-close", &value))
             gOptions.quitOnClose = true;
+        else if (Option(argv[i], "--signal", &value))
+            gOptions.signals.push_back(std::atol(value));
+        else if (Option(argv[i], "--fixed-step", &value))
+            TSdlApplication::SetFixedStep(true);
         else if (Option(argv[i], "--init-fails", &value))
             gOptions.initFails = true;
         else if (Option(argv[i], "--throw-in-update", &value))
@@ -623,6 +631,9 @@ void OnUpdate(float elapsed) {
     if (gUpdates == gOptions.throwInUpdate) throw std::runtime_error("update failed on purpose");
     if (gUpdates == gOptions.injectClose) PostWindowClose();
     if (gUpdates == gOptions.injectQuit) PostQuit();
+    for (long at : gOptions.signals) {
+        if (gUpdates == at) std::raise(SIGTERM);
+    }
     if (gUpdates == gOptions.ticks) Quit();
     if (gOptions.secondsUpdates >= 0 && gUpdates >= gOptions.secondsUpdates) Quit();
     if (gSoundEnded && gSoundEndedUpdate < 0) gSoundEndedUpdate = gUpdates;

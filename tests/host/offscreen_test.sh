@@ -103,6 +103,35 @@ check_close() {
   expect_last_line "shutdown" "close after quit"
 }
 
+check_signal() {
+  # A quit signal is a close request of its own kind (1) at the loop's next pass; a game that
+  # quits on it ends the run at the next tick, with its shutdown.
+  run_host signal --fixed-step --quit-on-close --signal=10 --ticks=2000
+  expect_exit 0 "signal"
+  [ "$(count_lines '^event 0 1 0 0 0$')" -eq 1 ] || fail "signal: no close request of the signal's kind"
+  [ "$(count_lines '^update ')" -eq 10 ] || fail "signal: updates ran after the game quit"
+  grep -q 'A quit signal came' "$ERR" || fail "signal: not logged"
+  expect_last_line "shutdown" "signal"
+
+  # A game that goes on: 5 s of the host's clock (300 fixed steps) later, a last close request (2)
+  # and the host ends the run itself, with the game's shutdown and status 0.
+  run_host signal_deadline --fixed-step --signal=10 --ticks=2000
+  expect_exit 0 "signal deadline"
+  local first last
+  first="$(first_line '^event 0 1 ')"
+  last="$(first_line '^event 0 2 ')"
+  [ "$first" -gt 0 ] && [ "$last" -gt "$first" ] || fail "signal deadline: no close requests 1 and then 2"
+  [ "$(awk -v a="$first" -v b="$last" 'NR > a && NR < b && /^update /' "$LOG" | wc -l)" -eq 300 ] ||
+    fail "signal deadline: the end did not come 300 updates after the signal"
+  [ "$(count_lines '^update ')" -eq 310 ] || fail "signal deadline: updates ran after the end"
+  expect_last_line "shutdown" "signal deadline"
+
+  # A second signal ends the process at once, by that signal.
+  run_host signal_twice --fixed-step --signal=10 --signal=11 --ticks=2000
+  expect_exit 143 "second signal"
+  [ "$(count_lines '^shutdown$')" -eq 0 ] || fail "second signal: the process went on to its shutdown"
+}
+
 check_demo() {
   # Fills and textured quads through the renderer's OpenGL back end, and two
   # images read from a pack in the data folder.
@@ -464,7 +493,7 @@ check_sound() {
 }
 
 case "$CHECK" in
-  ticks | nowindow | cheat | init_fails | exception | close | demo | items | effects | dialogs | hud | model | metrics | sound) "check_$CHECK" ;;
+  ticks | nowindow | cheat | init_fails | exception | close | signal | demo | items | effects | dialogs | hud | model | metrics | sound) "check_$CHECK" ;;
   *) fail "unknown check $CHECK" ;;
 esac
 echo "ok: $CHECK"

@@ -17,6 +17,7 @@
 #include "core/winscript/TWindowScript.h"
 #include "engine/core/Common.h"
 #include "engine/core/GameFunctions.h"
+#include "engine/core/GameStateFile.h"
 #include "engine/core/ProgressKit.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
@@ -402,6 +403,7 @@ TEST_P(GameEntryEvents, FollowTheRules) {
 
 constexpr uint32_t kClose = KS50::kEventCloseRequest;
 constexpr uint32_t kActivate = KS50::kEventActivate;
+constexpr uint32_t kSession = KS50::kCloseSessionEnds;
 
 // what, kind, param | game window, menu window, cut-scene, dialogue layer, really_exit, early quit, state
 //   | state, events, dialog, quit, cut-scene on
@@ -438,6 +440,20 @@ const EventRow kEventRows[] = {
      1, "", "really_exit ", false, true},
     {"close after the exit began", kClose, 0, true, false, false, false, false, true, 1,  //
      1, "", "", false, false},
+    {"session end in play exits unasked", kClose, kSession, true, false, false, false, false, false, 1,  //
+     1, "exit ", "", false, false},
+    {"session end under the pause window", kClose, kSession, true, true, false, false, false, false, 2,  //
+     1, "resumed exit ", "", false, false},
+    {"session end while inactive", kClose, kSession, true, false, false, false, false, false, 3,  //
+     1, "resumed exit ", "", false, false},
+    {"session end under the question", kClose, kSession, true, false, false, false, true, false, 1,  //
+     1, "exit ", "", false, false},
+    {"session end in a cut-scene", kClose, kSession, true, false, true, false, false, false, 1,  //
+     1, "exit ", "", false, false},
+    {"session end without a game window", kClose, kSession, false, false, false, false, false, false, 1,  //
+     1, "", "", true, false},
+    {"session end after the exit began", kClose, kSession, true, false, false, false, false, true, 3,  //
+     3, "", "", false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, GameEntryEvents, ::testing::ValuesIn(kEventRows),
@@ -447,6 +463,27 @@ INSTANTIATE_TEST_SUITE_P(Table, GameEntryEvents, ::testing::ValuesIn(kEventRows)
                                  name += std::isalnum(*c) ? *c : '_';
                              return name;
                          });
+
+// The host ends the application after this close request: the game saves
+// what its exit would have, without a game window nothing.
+TEST_F(GameEntryTest, AnExitThatRanOutOfTimeSavesTheProgressNow) {
+    GameState::Create(0);
+    const str saved = GetGameStateFileName(0, str());
+    for (const bool gameWindow : {false, true}) {
+        SCOPED_TRACE(gameWindow);
+        std::filesystem::remove(DiskPath(saved));
+        SetEarlyQuit(false);
+        if (gameWindow) {
+            KS50::TModalWindow* screen = PushModal("game screen");
+            SetGameWindow(reinterpret_cast<GameWindow*>(AddChild<TestGameWindow>(screen, "game")));
+        }
+        KS50::TEvent event = KS50::MakeTEvent(kClose, KS50::kCloseNow, KS50::TPoint(0, 0), 0);
+        HandleSystemEvent(&event);
+        EXPECT_TRUE(EarlyQuit());
+        EXPECT_EQ(std::filesystem::exists(DiskPath(saved)), gameWindow);
+        EXPECT_FALSE(QuitRequested());
+    }
+}
 
 TEST_F(GameEntryTest, AFullScreenToggleIsStored) {
     for (const bool fullScreen : {false, true}) {

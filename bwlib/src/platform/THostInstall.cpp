@@ -30,24 +30,35 @@ uint32_t GpuQuirks() {
 
 void* CurrentGLContext() { return SDL_GL_GetCurrentContext(); }
 
-// Characters per line of an alert on the main display. The message box sizes
-// itself to its longest line and centres on the screen, so a line wider than
-// the screen runs off both edges; its font cannot be measured from here, so
-// each character is given more room than that font takes.
-int AlertColumns() {
+// Characters per line and lines of an alert on the main display. The message
+// box sizes itself to its text and centres on the screen, so a line wider
+// than the screen runs off both edges, and too many lines push its button
+// below the bottom; its font cannot be measured from here, so each character
+// and each line are given more room than that font takes, and the title bar,
+// the margins and the button a band of their own.
+void AlertRoom(int& columns, int& rows) {
     constexpr int kPixelsPerCharacter = 16;
-    constexpr int kFewest = 20;
-    constexpr int kMost = 72;
+    constexpr int kFewestColumns = 20;
+    constexpr int kMostColumns = 72;
+    constexpr int kPixelsPerLine = 24;
+    constexpr int kBesideTheText = 160;
+    constexpr int kFewestRows = 8;
+    columns = 60;
+    rows = 20;
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0) return 60;
-    return std::clamp(bounds.w / kPixelsPerCharacter, kFewest, kMost);
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+    columns = std::clamp(bounds.w / kPixelsPerCharacter, kFewestColumns, kMostColumns);
+    rows = std::max((bounds.h - kBesideTheText) / kPixelsPerLine, kFewestRows);
 }
 
 // Only where there is a screen to show it on: with "nowindow" set or no video
 // up, the caller's own log line is all there is.
 bool ShowAlert(const char* title, const char* message) {
     if (GetBoolSetting("nowindow") || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-    const std::string text = WrapAlertText(message ? message : "", AlertColumns());
+    int columns = 0;
+    int rows = 0;
+    AlertRoom(columns, rows);
+    const std::string text = FitAlertText(message ? message : "", columns, rows);
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) != 0) {
         LogLine(str::getFormatted("The alert could not be shown: %s", SDL_GetError()));
         return false;
@@ -127,6 +138,43 @@ std::string WrapAlertText(const std::string& text, int columns) {
         start = end + 1;
     }
     return out;
+}
+
+std::string FitAlertText(const std::string& text, int columns, int rows) {
+    const auto lines = [](const std::string& wrapped) {
+        return 1 + static_cast<int>(std::count(wrapped.begin(), wrapped.end(), '\n'));
+    };
+    std::string wrapped = WrapAlertText(text, columns);
+    if (lines(wrapped) <= rows) return wrapped;
+
+    // The longest word; a path is one word.
+    size_t start = 0;
+    size_t length = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        if (Characters(text.substr(at, end - at)) > Characters(text.substr(start, length))) {
+            start = at;
+            length = end - at;
+        }
+        at = end + 1;
+    }
+    const std::string word = text.substr(start, length);
+    const size_t characters = Characters(word);
+    const size_t width = static_cast<size_t>(std::max(columns, 1));
+    static const std::string kEllipsis = "...";
+    // A line's worth shorter each time, down to one line; its start and its
+    // end stay, which name the folder best.
+    for (size_t total = characters; total > width && width > kEllipsis.size();) {
+        total = total > 2 * width ? total - width : width;
+        const size_t keep = total - kEllipsis.size();
+        const size_t tail = keep / 2;
+        const size_t head = keep - tail;
+        const std::string shortened =
+            word.substr(0, OffsetOf(word, head)) + kEllipsis + word.substr(OffsetOf(word, characters - tail));
+        wrapped = WrapAlertText(text.substr(0, start) + shortened + text.substr(start + length), columns);
+        if (lines(wrapped) <= rows) break;
+    }
+    return wrapped;
 }
 
 void InstallHostServices() {

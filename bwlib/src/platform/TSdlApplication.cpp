@@ -187,8 +187,8 @@ int TSdlApplication::Main() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
-    // A signal must still end the process; SDL would turn it into a quit
-    // request that the game is free to refuse.
+    // SDL would turn a quit signal into a quit request that the game is free
+    // to refuse; the application handles them itself (TQuitSignals).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The close button is the game's to answer; SDL must not add a quit of its own.
@@ -318,11 +318,46 @@ bool TSdlApplication::WindowShouldClose() {
     TPlatformData* record = CurrentRecord();
     if (!record) return false;
     if (record->IsQuitRequested()) return true;
+    DispatchCloseRequest(kCloseAsked);
+    return false;
+}
+
+void TSdlApplication::DispatchCloseRequest(uint32_t kind) {
+    TPlatformData* record = CurrentRecord();
+    if (!record) return;
     TWindowManager* manager = record->GetWindowManager();
     if (manager && manager->GetScript()) manager->GetScript()->CloseMovie();
-    TEvent event = MakeTEvent(kEventCloseRequest, 0, TPoint(0, 0), 0);
+    TEvent event = MakeTEvent(kEventCloseRequest, kind, TPoint(0, 0), 0);
     record->DispatchEvent(event);
-    return false;
+}
+
+void TSdlApplication::ServiceQuitSignals() {
+    // In a fixed-step run the host clock is the steps' clock, so the deadline
+    // is counted in updates there as the rest of the run is.
+    switch (mQuitSignals.Next(TimerClockMs())) {
+        case TQuitSignals::TStep::kNone:
+            return;
+        case TQuitSignals::TStep::kBeginExit: {
+            LogLine("A quit signal came: the game ends, its progress saved.");
+            TPlatformData* record = CurrentRecord();
+            if (record && record->IsQuitRequested()) {
+                Terminate();
+            } else {
+                DispatchCloseRequest(kCloseSessionEnds);
+            }
+            return;
+        }
+        case TQuitSignals::TStep::kEndNow: {
+            const int seconds = static_cast<int>(TQuitSignals::kExitDeadlineMs / 1000);
+            LogLine(str::getFormatted(
+                "The game had not ended %d s after the quit signal: it saves and ends now.", seconds));
+            TPlatformData* record = CurrentRecord();
+            if (record && !record->IsQuitRequested()) DispatchCloseRequest(kCloseNow);
+            if (TPlatform* platform = TPlatform::GetInstance()) platform->Quit();
+            Terminate();
+            return;
+        }
+    }
 }
 
 void TSdlApplication::DrawView() {
@@ -417,6 +452,10 @@ void TSdlApplication::Iterate(double waitLimitMs) {
     }
     SDL_Event event;
     while (!IsTerminating() && SDL_PollEvent(&event)) HandleEvent(event);
+    if (IsTerminating()) return;
+    // No wait below outlasts the next tick (nor a second), so a signal that
+    // came during one is seen at the next pass without a wake-up of its own.
+    ServiceQuitSignals();
     if (IsTerminating()) return;
 
     double now = TimerClockMs();

@@ -7,6 +7,7 @@
 
 #include "platform/TBootstrapper.h"
 #include "platform/TKeyInputView.h"
+#include "platform/TQuitSignals.h"
 
 union SDL_Event;
 
@@ -85,6 +86,10 @@ private:
     // The game window's close button and the system's quit request.
     void WindowCloseRequested();
     bool WindowShouldClose();
+    // A quit signal's exit, and its deadline.
+    void ServiceQuitSignals();
+    // Tells the game of a close request of that kind (kCloseAsked, ...).
+    void DispatchCloseRequest(uint32_t kind);
 
     // The game view's drawing.
     void DrawView();
@@ -95,6 +100,7 @@ private:
     void FrameTimerFired();
 
     TBootstrapper mBootstrapper;
+    TQuitSignals mQuitSignals;
     bool mApplicationActive = false;
     bool mDidApplicationFinishLaunching = false;
     bool mTerminatePending = false;

@@ -58,3 +58,33 @@ TEST(HostAlert, TextIsWrappedToTheColumns) {
         EXPECT_EQ(WrapAlertText(c.text, 10), c.expected);
     }
 }
+
+// The box grows with its lines and its button lies below them: past the rows
+// the screen has room for, the longest word (a folder's path) loses its middle.
+TEST(HostAlert, TooManyLinesCutThePathInItsMiddle) {
+    const std::string text = "in /aaaa/bbbb/cccc/dddd/eeee/ffff.";
+    const std::string whole = "in /aaaa/\nbbbb/cccc/\ndddd/eeee/\nffff.";
+    const struct {
+        int rows;
+        const char* expected;
+    } cases[] = {
+        {5, whole.c_str()},
+        {4, whole.c_str()},
+        // A line's worth shorter at a time, down to a line.
+        {3, "in /aaaa/\nbbb...eee/\nffff."},
+        {2, "in\n/aaa...ff."},
+        // As short as it gets.
+        {1, "in\n/aaa...ff."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        EXPECT_EQ(FitAlertText(text, 10, c.rows), c.expected);
+    }
+    // Nothing to cut: many short words stay as they are.
+    EXPECT_EQ(FitAlertText("a b c d e f", 3, 2), WrapAlertText("a b c d e f", 3));
+    // The ends of a path in characters, not bytes.
+    std::string accents = "/";
+    for (int i = 0; i < 19; ++i) accents += "\xC3\xA9";
+    accents += "x";
+    EXPECT_EQ(FitAlertText(accents, 10, 1), "/\xC3\xA9\xC3\xA9\xC3\xA9...\xC3\xA9\xC3\xA9x");
+}

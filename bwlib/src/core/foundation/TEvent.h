@@ -24,6 +24,13 @@ enum : uint32_t {
     kEventFullScreen = 13,
 };
 
+// Parameters of kEventCloseRequest.
+enum : uint32_t {
+    kCloseAsked = 0,        // the window's close button or the system's quit request: the game may ask
+    kCloseSessionEnds = 1,  // a quit signal (log-out, shut-down): the game ends without asking
+    kCloseNow = 2,          // that end did not come in time: save now; the application ends after this event
+};
+
 // Parameters of kEventMouseExtended.
 enum : uint32_t {
     kMouseRightUp = 0,
