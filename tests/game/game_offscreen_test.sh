@@ -72,8 +72,10 @@
 #          picture.
 # jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
 #          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
-#          way back. Started again, its time runs out after "go": the time-up's sound is asked for
-#          and its words "Time is up!" are drawn over the board.
+#          way back. Started again, its time runs out after "go" while the jewels of a refused swap
+#          move; the HUD's Map and the question's No keep the clock at 0:00; then the time-up's
+#          sound is asked for once, its words "Time is up!" are drawn over the board and the shop
+#          follows.
 # tokens:  the token sample (cheat_tokens_sample, seeded) drawn with its stacks and cells, then each
 #          kind dragged from its stack, open in its full shape once out of the tray (at x 200, off the
 #          board), onto its cells: the tokens' completion (log line, particles,
@@ -644,16 +646,21 @@ case "$CHECK" in
       got="$(pixel $at)"
       [ "$got" != "$tile" ] && [ "$got" != "$ground" ] || fail "jewelplay: no jewel at ($at): $got"
     done
-    # The board's time runs out once "go" has opened input: the words rise over the board and the
-    # time-up's sound is asked for.
+    # The board's time runs out while a refused swap's jewels move, in its last second once "go"
+    # has opened input. The HUD's Map and the question's No keep the clock at 0:00 (not the
+    # round's start time); when the jewels are back the time-out runs, once: the words rise over
+    # the board, the time-up's sound is asked for, and the shop follows.
     rm -f "$SHOT"
     run_game jewelplay_timeup --updates=3600 --seed=7 --sounds --screenshot="$SHOT" --screenshot-draw=-1 \
       "--hold=1:=PlayActionSound ~= nil" \
       "--lua=2:local play = PlayActionSound PlayActionSound = function(name, ...) if name == 'go' then jb_go = true end return play(name, ...) end" \
-      --hold=3:dialogue --click=4:512:610 --hold=5:=jb_go --time-up=6 --screenshot-step=36 \
-      --inject-close=62 --click=82:412:464 cheat_jb_sample
+      --hold=3:dialogue --click=4:512:610 --hold=5:=jb_go --late-swap=6 cheat_jb_sample
     expect_exit 0 jewelplay_timeup
-    in_order jewelplay_timeup '^time-up$' '^sound jb_timesup$' '^screenshot ' '^shutdown$'
+    in_order jewelplay_timeup '^late swap [0-9],[0-9] to [0-9],[0-9] at [0-9]+ ms$' '^sound jb_mismatch$' \
+      '^late swap time out while resolving 1$' '^late swap drawn map.png ' '^late swap leave asked$' \
+      '^late swap stayed 0:00 0 ms$' '^sound jb_timesup$' '^late swap time-out ran, attempts 1$' \
+      '^screenshot ' '^dialog upgrades$' '^late swap shop$' '^shutdown$'
+    [ "$(grep -c '^sound jb_timesup$' "$LOG")" = 1 ] || fail "jewelplay: the time-out did not run once"
     # The words' dark red plate lies across the board's second row (tiles and jewels without it).
     plate="$(od -An -tu1 -v -j $((16 + (274 * 1024 + 336) * 3)) -N $((352 * 3)) "$SHOT" |
       tr -s ' \n' '\n\n' | sed '/^$/d' | paste -d' ' - - - |

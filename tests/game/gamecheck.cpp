@@ -65,6 +65,9 @@
 //                                             time and worst frame
 //   jewels move <r>,<c> to <r>,<c> score <n>  the jewel board's move (--jewels), and once it is won:
 //   jewels won after <moves> moves, <board's clock> ms, <item> <state>
+//   late swap <what> [...]                    the jewel board's last second (--late-swap): the refused
+//                                             swap, the clock out while it resolves, the HUD's Map, the
+//                                             question's No, the clock then, the time-out, the shop
 //
 // Options (the others are left to the game's command line):
 //   --updates=N          quit after the Nth update ("time up"): a check's budget, counted by the game,
@@ -147,6 +150,9 @@
 //                        it takes input, until it is won: the swap whose groups turn the most cells gold
 //                        (melt ice, break rock), a step into an empty slot that no fall fills, any other
 //                        step only when no swap is left and never up ("jewels" lines)
+//   --late-swap=N        from the Nth step, the jewel board's clock at one second once it takes input; a
+//                        refused swap clicked in its last 150 ms, the HUD's Map and the question's No while
+//                        its jewels move; then the time-out and the shop ("late swap" lines)
 
 #include <array>
 #include <boost/make_shared.hpp>
@@ -275,6 +281,7 @@ struct Options {
     KS50::TReplayDriver::TOptions replay;
     long jewels = -1;
     bool rasterReadOnly = false;
+    long lateSwap = -1;
 };
 
 Options gOptions;
@@ -394,6 +401,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.jewels = std::atol(value);
         else if (Option(argv[i], "--raster-read-only", &value))
             gOptions.rasterReadOnly = true;
+        else if (Option(argv[i], "--late-swap", &value))
+            gOptions.lateSwap = std::atol(value);
     }
 }
 
@@ -1345,6 +1354,45 @@ bool TallyFinished() {
     return tally && tally->GetPhase() == lantern_works::kTallyFinished;
 }
 
+// Clicks the middle of where the frame shows the HUD's picture, with the
+// pointer moved off first so that it covers nothing, an update a stage; the
+// log names the picture's place with the prefix ("<prefix> drawn <picture>
+// <left> <top> <right> <bottom>", or "<prefix> not drawn <picture>").
+struct DrawnClick {
+    // How far the click is: 0 not begun, then the pointer moved off, the
+    // frame asked for, the frame read.
+    int looking = 0;
+
+    // True once clicked (or found nowhere).
+    bool Run(const char* prefix, const char* picture) {
+        switch (looking++) {
+            case 0:
+                PostMove(512, 600);
+                return false;
+            case 1:
+                // The move is taken in the next update, before its draw.
+                return false;
+            case 2:
+                gFrame.clear();
+                gFrameWanted = true;
+                return false;
+            default:
+                break;
+        }
+        if (gFrame.empty()) return false;
+        looking = 0;
+        const KS50::TRect at = FindDrawn(gFrame, std::string("surfaces/hud/images/") + picture);
+        if (at.IsEmpty()) {
+            Line("%s not drawn %s", prefix, picture);
+            return true;
+        }
+        Line("%s drawn %s %d %d %d %d", prefix, picture, at.left, at.top, at.right, at.bottom);
+        PostClick((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        return true;
+    }
+    bool Begun() const { return looking != 0; }
+};
+
 // The jewel-board bonus round (--bonuses=N:FILE) on "jb_sample", played at
 // the HUD as a player sees it: with 100 jewels the shop's buy buttons are
 // clicked for one of each bonus and a second quadrant, the shop is closed,
@@ -1399,9 +1447,7 @@ struct BonusRound {
     lantern_works::BoardCell swapA, swapB;
     bool hudShot = false;
     bool returned = false;
-    // How far the click on a drawn picture is: 0 not begun, then the pointer
-    // moved off, the frame asked for, the frame read.
-    int looking = 0;
+    DrawnClick drawn;
 
     static std::string Counts() {
         std::vector<int32_t> counts = lantern_works::GameState::Instance().GetBonusCounts();
@@ -1425,35 +1471,7 @@ struct BonusRound {
                         : '0';
         return text;
     }
-    // Clicks the middle of where the frame shows the HUD's picture, with the
-    // pointer moved off first so that it covers nothing; true once clicked
-    // (or found nowhere, which the log says).
-    bool ClickDrawn(const char* picture) {
-        switch (looking++) {
-            case 0:
-                PostMove(512, 600);
-                return false;
-            case 1:
-                // The move is taken in the next update, before its draw.
-                return false;
-            case 2:
-                gFrame.clear();
-                gFrameWanted = true;
-                return false;
-            default:
-                break;
-        }
-        if (gFrame.empty()) return false;
-        looking = 0;
-        const KS50::TRect at = FindDrawn(gFrame, std::string("surfaces/hud/images/") + picture);
-        if (at.IsEmpty()) {
-            Line("bonuses not drawn %s", picture);
-            return true;
-        }
-        Line("bonuses drawn %s %d %d %d %d", picture, at.left, at.top, at.right, at.bottom);
-        PostClick((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-        return true;
-    }
+    bool ClickDrawn(const char* picture) { return drawn.Run("bonuses", picture); }
     bool ClickHudBonus(int n) { return ClickDrawn(KS50::str::getFormatted("jbbonus%i.png", n).c_str()); }
     static void ClickCell(lantern_works::JBSurface& board, const lantern_works::BoardCell& cell) {
         ClickSet(board.Board(cell.row, cell.column).picture);
@@ -1638,7 +1656,7 @@ struct BonusRound {
                 return;
             case kEarly:
                 wait = 0;
-                if (looking == 0 && board->GetState() != lantern_works::JBSurface::kFilling) return;
+                if (!drawn.Begun() && board->GetState() != lantern_works::JBSurface::kFilling) return;
                 if (ClickHudBonus(4)) step = kEarlyCheck;
                 return;
             case kEarlyCheck:
@@ -1730,6 +1748,113 @@ struct BonusRound {
 };
 
 BonusRound gBonuses;
+
+// The jewel board's last second (--late-swap=N), from the Nth step: once the
+// board takes input its clock is put at one second, as if the round had been
+// played that long. Under 150 ms a swap the board refuses is clicked where its
+// jewels are drawn, so that the clock runs out while they move; then the
+// HUD's Map (clicked where the frame shows it) and the question's No. The
+// time-out follows, its words drawn (the screenshot), then the shop. Lines:
+//   late swap <row>,<column> to <row>,<column> at <ms> ms
+//   late swap time out while resolving <0|1>
+//   late swap drawn map.png <left> <top> <right> <bottom>
+//   late swap leave asked
+//   late swap stayed <HUD timer text> <countdown ms> ms
+//   late swap time-out ran, attempts <n>
+//   late swap shop
+struct LateSwapRound {
+    enum Step { kPlay, kLastSecond, kSecondJewel, kOut, kMap, kAsked, kAnswered, kTimeOut, kShop, kDone };
+    Step step = kPlay;
+    lantern_works::BoardCell first, second;
+    DrawnClick drawn;
+
+    static std::string HudTimerText() {
+        const lantern_works::BasicSurface::Ptr hud = lantern_works::GameWindow::GetHudSurface();
+        auto* surface = dynamic_cast<lantern_works::VisualItemSurface*>(hud.get());
+        lantern_works::VisualItemSet* set =
+            surface ? surface->GetVisualItemManager()->GetSet("txt_hud_timer", true) : nullptr;
+        lantern_works::VisualItem* item = set ? set->GetItem(0) : nullptr;
+        return item ? item->GetText().c_str() : "";
+    }
+    void Run() {
+        const boost::shared_ptr<lantern_works::JBSurface> board = SceneAs<lantern_works::JBSurface>();
+        if (!board) return;
+        lantern_works::HudLink& hud = lantern_works::FindHud();
+        switch (step) {
+            case kPlay:
+                if (board->GetState() != lantern_works::JBSurface::kPlaying || board->IsInputBlocked() ||
+                    DialogueVisibility() != lantern_works::SurfaceVisibility::kHidden)
+                    return;
+                if (!BonusRound::FindDeadSwap(board->GetRules(), first, second)) {
+                    Line("late swap fail no refused swap");
+                    step = kDone;
+                    return;
+                }
+                hud.SetCountdown(1000);
+                step = kLastSecond;
+                return;
+            case kLastSecond:
+                if (hud.GetCountdown() > 150) return;
+                Line("late swap %d,%d to %d,%d at %d ms", first.row, first.column, second.row, second.column,
+                     hud.GetCountdown());
+                BonusRound::ClickCell(*board, first);
+                step = kSecondJewel;
+                return;
+            case kSecondJewel:
+                BonusRound::ClickCell(*board, second);
+                step = kOut;
+                return;
+            case kOut: {
+                if (hud.GetCountdown() > 0) return;
+                const bool waits =
+                    board->GetState() == lantern_works::JBSurface::kResolving && board->IsTimeUpPending();
+                Line("late swap time out while resolving %d", waits ? 1 : 0);
+                step = kMap;
+                return;
+            }
+            case kMap:
+                if (drawn.Run("late swap", "map.png")) step = kAsked;
+                return;
+            case kAsked: {
+                if (DialogueVisibility() != lantern_works::SurfaceVisibility::kShown) return;
+                auto* question =
+                    dynamic_cast<lantern_works::QuestionContent*>(BonusRound::Dialogue()->GetContent());
+                if (!question) return;
+                Line("late swap leave asked");
+                ClickSet(question->GetItemManager().GetSet(
+                    KS50::str::getFormatted("%s_pr_nobutton", question->GetStyle().prefix), true));
+                step = kAnswered;
+                return;
+            }
+            case kAnswered:
+                // The board is back under the closing question, its jewels still moving.
+                if (!board->IsActive()) return;
+                Line("late swap stayed %s %d ms", HudTimerText().c_str(), hud.GetCountdown());
+                step = kTimeOut;
+                return;
+            case kTimeOut:
+                if (board->GetAttempts() == 0) return;
+                Line("late swap time-out ran, attempts %u", board->GetAttempts());
+                // The words have risen over the board.
+                gOptions.screenshotDraw = gDraws + 35;
+                step = kShop;
+                return;
+            case kShop:
+                if (DialogueVisibility() != lantern_works::SurfaceVisibility::kShown ||
+                    BonusRound::Dialogue()->GetContent() !=
+                        static_cast<lantern_works::DialogueContent*>(board->GetUpgradesContent()))
+                    return;
+                Line("late swap shop");
+                gCloseAt = gUpdates + 30;
+                step = kDone;
+                return;
+            case kDone:
+                return;
+        }
+    }
+};
+
+LateSwapRound gLateSwap;
 
 // The jewel board played with real drags (--jewels=N): whenever the board
 // takes input, the move that looks best on the board's own model is dragged
@@ -1995,6 +2120,7 @@ void RunSteps() {
     for (const std::pair<long, std::string>& shot : gOptions.stepShots)
         if (gStep == shot.first) gOptions.shots.emplace_back(gDraws + 1, shot.second);
     if (gOptions.bonuses.first >= 0 && gStep >= gOptions.bonuses.first) gBonuses.Run(gOptions.bonuses.second);
+    if (gOptions.lateSwap >= 0 && gStep >= gOptions.lateSwap) gLateSwap.Run();
 }
 
 // Steps that must follow the HUD's report of the update.

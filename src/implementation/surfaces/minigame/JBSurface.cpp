@@ -750,7 +750,11 @@ void JBSurface::PlayMismatch(const BoardCell& cell, const BoardCell& toward) {
     sequencer->Start();
 }
 
-void JBSurface::OnMismatchEnded(Sequencer::Ptr) { StartPlayerInput(); }
+// Both jewels of a refused swap end their move: the first end gives the board
+// back, the second finds it no longer resolving.
+void JBSurface::OnMismatchEnded(Sequencer::Ptr) {
+    if (state == kResolving) StartPlayerInput();
+}
 
 void JBSurface::CheckForResults() {
     if (state == kAbandoned || state == kPlaying || state == kWon) return;
@@ -1154,11 +1158,7 @@ void JBSurface::AddNewJewels(bool initial) {
         return;
     }
     if (state != kFilling && !CheckAndFinish(false)) {
-        if (timeUpPending) {
-            state = kAbandoned;
-            TimeUp();
-            return;
-        }
+        if (RunPendingTimeUp()) return;
         if (!rules.marked.empty()) {
             if (!CheckMarkedCells() && state != kFilling) StartPlayerInput();
             return;
@@ -1465,6 +1465,7 @@ void JBSurface::StartJewelBoard() {
 }
 
 void JBSurface::StartPlayerInput() {
+    if (RunPendingTimeUp()) return;
     state = kPlaying;
     if (GameState::Exists() && GameState::Instance().GetActiveTimer() != kBoardTimer)
         GameState::Instance().SetActiveTimer(kBoardTimer);
@@ -1516,8 +1517,19 @@ void JBSurface::Deactivate() {
     PauseBoard();
 }
 
+bool JBSurface::RunPendingTimeUp() {
+    if (!timeUpPending) return false;
+    state = kAbandoned;
+    TimeUp();
+    return true;
+}
+
 void JBSurface::TimeUp() {
     timeUpPending = true;
+    // The clock stands at zero until the time-out has run. The HUD does not
+    // write back a timer that ran out, so the board's next activation would
+    // otherwise bring back the time stored before.
+    if (GameState::Exists()) GameState::Instance().SetTimer(kBoardTimer, 0);
     if (state == kResolving) return;
     ++attempts;
     if (attempts > 2 && !(GameState::Exists() && GameState::Instance().IsGameComplete())) {

@@ -123,7 +123,8 @@ public:
     bool CheckAndFinish(bool skipped) override;
     void SolveAndSkip() override { CheckAndFinish(true); }
     // The Lua globals "StartJewelBoard" and "StartPlayerInput"; the latter
-    // also ends every mismatch.
+    // also ends every mismatch. A time-out that came while the board was
+    // resolving runs instead of giving the player the board back.
     void StartJewelBoard();
     void StartPlayerInput();
     void OfferSkip();
@@ -276,6 +277,9 @@ protected:
     // The draw event of "_ef_overshade": shading, then ice.
     void OnOvershadeDrawn();
     void OnMismatchEnded(Sequencer::Ptr);
+    // Runs the time-out that waited for the board to settle; false when none
+    // waited.
+    bool RunPendingTimeUp();
     KS50::TVec2 CellCenter(const BoardCell& cell) const;
     void DeleteAllJewels();
     bool FreeSwapArmed() const;

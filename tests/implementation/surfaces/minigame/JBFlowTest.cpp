@@ -4,6 +4,8 @@
 // and scripted rounds that play the board on the game clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "core/lua/TScript.h"
@@ -225,19 +227,100 @@ TEST_F(JBFlowTest, SkipYesWinsWithoutTestingTiles) {
     EXPECT_EQ(GameState::Instance().GetScore() - before, 1002);
 }
 
-TEST_F(JBFlowTest, ATimeOutWhileResolvingWaitsForTheBoardToSettle) {
+// The ways a resolving board goes back to the player.
+enum class BackToInput { kMismatchEnds, kQueuedInput, kSettles, kQuadrantRerolled };
+struct TimeOutCase {
+    const char* path;
+    BackToInput back;
+    uint32_t attemptsBefore;
+};
+std::ostream& operator<<(std::ostream& out, const TimeOutCase& c) {
+    return out << c.path << " after " << c.attemptsBefore << " attempts";
+}
+
+class JBTimeOutWhileResolvingTest : public JBFlowTest, public testing::WithParamInterface<TimeOutCase> {
+protected:
+    void SetUp() override {
+        JBFlowTest::SetUp();
+        // The quadrant's sparkles.
+        dialog_test::ServeDataFolder("particles");
+    }
+};
+
+// The countdown reaching zero while the board resolves: the time-out waits
+// with the clock at zero, and whichever way the board goes back to the
+// player the time-out runs there, once, instead of play.
+TEST_P(JBTimeOutWhileResolvingTest, RunsOnceWhenTheBoardGoesBackToInput) {
+    const TimeOutCase& c = GetParam();
     const boost::shared_ptr<JBSurface> board = Playing();
-    board->SetState(JBSurface::kResolving);
+    board->SetAttempts(c.attemptsBefore);
+    const uint32_t boardTime = board->GetBoardTimeMs();
+    switch (c.back) {
+        case BackToInput::kMismatchEnds:
+            // D and A side by side on the bottom row make no line either way.
+            board->AttemptSwap({4, 0}, {4, 1}, false);
+            EXPECT_TRUE(Heard("jb_mismatch"));
+            break;
+        case BackToInput::kQuadrantRerolled:
+            EXPECT_TRUE(board->ApplyQuadrantBonus());
+            break;
+        default:
+            board->SetState(JBSurface::kResolving);
+            break;
+    }
+    ASSERT_EQ(board->GetState(), JBSurface::kResolving);
     board->TimeUp();
     EXPECT_TRUE(board->IsTimeUpPending());
-    EXPECT_EQ(board->GetAttempts(), 0u);
+    EXPECT_EQ(board->GetAttempts(), c.attemptsBefore);
     EXPECT_EQ(board->GetState(), JBSurface::kResolving);
-    // The board settles with nothing to fill: the time-out runs.
-    board->AddNewJewels(false);
-    EXPECT_FALSE(board->IsTimeUpPending());
-    EXPECT_EQ(board->GetAttempts(), 1u);
-    EXPECT_EQ(board->GetState(), JBSurface::kIdle);
+    EXPECT_EQ(GameState::Instance().GetTimer(2), 0u);
+    switch (c.back) {
+        case BackToInput::kMismatchEnds:
+            // Both jewels move out and back on the board's clock; each end
+            // asks for input.
+            for (int frame = 0; frame < 100; ++frame) {
+                Advance(30);
+                ClockStackGuard clock(ClockStack::ctGameClock);
+                board->Update();
+            }
+            break;
+        case BackToInput::kQueuedInput:
+            windowManager->GetScript()->DoLuaString("StartPlayerInput()");
+            break;
+        case BackToInput::kSettles:
+            board->AddNewJewels(false);
+            break;
+        case BackToInput::kQuadrantRerolled:
+            // The re-rolled jewels make no line: nothing falls.
+            board->CheckForResults();
+            break;
+    }
+    const uint32_t attempts = c.attemptsBefore + 1;
+    EXPECT_EQ(board->GetAttempts(), attempts);
+    EXPECT_NE(board->GetState(), JBSurface::kPlaying);
+    if (attempts > 2) {
+        EXPECT_EQ(Dialogue()->GetContent(), board->GetSkipContent());
+        EXPECT_EQ(GameState::Instance().GetTimer(2), 0u);
+        EXPECT_FALSE(Heard("jb_timesup"));
+    } else {
+        EXPECT_FALSE(board->IsTimeUpPending());
+        EXPECT_EQ(board->GetState(), JBSurface::kIdle);
+        EXPECT_EQ(GameState::Instance().GetTimer(2), boardTime + attempts * 60000);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "jb_timesup"), 1);
+        EXPECT_TRUE(QueuedHas("StartJewelBoard(); @4000 []"));
+    }
 }
+
+const TimeOutCase kTimeOutPaths[] = {
+    {"a refused swap", BackToInput::kMismatchEnds, 0},
+    {"a refused swap", BackToInput::kMismatchEnds, 2},
+    {"the queued StartPlayerInput", BackToInput::kQueuedInput, 0},
+    // The second time-out still restarts; the third offers the skip.
+    {"a settled board", BackToInput::kSettles, 1},
+    {"a settled board", BackToInput::kSettles, 2},
+    {"a quadrant bonus", BackToInput::kQuadrantRerolled, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Paths, JBTimeOutWhileResolvingTest, testing::ValuesIn(kTimeOutPaths));
 
 TEST_F(JBFlowTest, GivingUpTakesBackExactlyTheBoardsPoints) {
     const boost::shared_ptr<JBSurface> board = Playing();
