@@ -24,7 +24,9 @@
 #include "implementation/GameEntry.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/GameWiring.h"
+#include "implementation/dialogs/PlayerNotices.h"
 #include "platform/TPlatformData.h"
+#include "support/FullDiskVfs.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -342,6 +344,44 @@ TEST_F(GameEntryTest, TheSampleMainLoopMakesNoProfile) {
     windowManager->Update();
     ASSERT_TRUE(IsMainLoopStarted());
     EXPECT_EQ(Settings::Instance()->GetNumUsers(), 0);
+}
+
+// The new player's dialog on a disk that takes no more writes: the click on
+// OK makes nobody, closes the dialog and leaves the notice for the menu.
+TEST_F(GameEntryTest, ThePlayersOkOnAPlayerThatCannotBeStoredClosesTheDialogAndMakesNobody) {
+    TFullDisk disk;
+    Settings::Create();
+    settings = Settings::Instance();
+    RegisterGameFunctions();
+    Put("scripts/new_profile_special.lua",
+        game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/new_profile_special.lua"));
+    WaitForMessages();
+    DisplayDialog(nullptr, "new_profile_dialog", "scripts/new_profile_special.lua", str(), str());
+    KS50::TModalWindow* dialog = windowManager->GetTopModalWindow();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(Text(dialog->GetName()), "new_profile_dialog");
+    disk.Fill(true);
+    for (const char c : std::string("Ada")) {
+        KS50::TEvent typed = KS50::MakeTEvent(KS50::kEventCharacter, c, KS50::TPoint(0, 0), 0);
+        windowManager->HandleEvent(&typed);
+    }
+    // A click on OK, where the dialog draws it.
+    TWindow* ok = dialog->FindChildWindow("ok", -1);
+    ASSERT_TRUE(ok);
+    const KS50::TRect drawn = ok->GetScreenRect();
+    const KS50::TPoint centre((drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2);
+    for (const uint32_t kind : {KS50::kEventMouseMove, KS50::kEventMouseDown, KS50::kEventMouseUp}) {
+        KS50::TEvent click = KS50::MakeTEvent(kind, 0, centre, 0);
+        windowManager->HandleEvent(&click);
+    }
+    for (int frame = 0; frame < 2; ++frame) windowManager->Update();
+    KS50::TModalWindow* top = windowManager->GetTopModalWindow();
+    EXPECT_FALSE(top && Text(top->GetName()) == "new_profile_dialog");
+    EXPECT_EQ(settings->GetNumUsers(), 0);
+    EXPECT_EQ(PendingPlayerNotices(), 1u);
+    disk.Fill(false);
+    windowManager->DestroyAll();
+    Settings::Destroy();
 }
 
 // One system event in one situation of the game, and what follows.

@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
+#include <utility>
 
 // SQLite's own file system with a disk that can fill up: while full, every
 // write to any file fails the way a full disk fails it (SQLite's own answer
-// to ENOSPC). Installed as the default while it lives.
+// to ENOSPC). A hook may look at the disk before each change to it (a write,
+// a cut, a sync or a deletion), where a killed process would have left it.
+// Installed as the default while it lives.
 class TFullDisk {
 public:
     TFullDisk() {
@@ -14,17 +18,20 @@ public:
         mVfs = *sBase;
         mVfs.zName = "fulldisk";
         mVfs.xOpen = &Open;
+        mVfs.xDelete = &Delete;
         sqlite3_vfs_register(&mVfs, 1);
     }
     ~TFullDisk() {
         sqlite3_vfs_register(sBase, 1);
         sqlite3_vfs_unregister(&mVfs);
         sFull = false;
+        sBeforeChange = nullptr;
     }
     TFullDisk(const TFullDisk&) = delete;
     TFullDisk& operator=(const TFullDisk&) = delete;
 
     void Fill(bool full) { sFull = full; }
+    void BeforeEachChange(std::function<void()> hook) { sBeforeChange = std::move(hook); }
 
 private:
     // The base's methods with the write replaced; the base opens main files and
@@ -42,18 +49,39 @@ private:
         if (!methods.real) {
             methods.methods = *file->pMethods;
             methods.methods.xWrite = &Write;
+            methods.methods.xTruncate = &Truncate;
+            methods.methods.xSync = &Sync;
             methods.real = file->pMethods;
         }
         file->pMethods = &methods.methods;
         return code;
     }
+    static const sqlite3_io_methods* Real(sqlite3_file* file) {
+        return reinterpret_cast<const TMethods*>(file->pMethods)->real;
+    }
+    static void Changing() {
+        if (sBeforeChange) sBeforeChange();
+    }
     static int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
+        Changing();
         if (sFull) return SQLITE_FULL;
-        const TMethods* methods = reinterpret_cast<const TMethods*>(file->pMethods);
-        return methods->real->xWrite(file, bytes, count, offset);
+        return Real(file)->xWrite(file, bytes, count, offset);
+    }
+    static int Truncate(sqlite3_file* file, sqlite3_int64 size) {
+        Changing();
+        return Real(file)->xTruncate(file, size);
+    }
+    static int Sync(sqlite3_file* file, int flags) {
+        Changing();
+        return Real(file)->xSync(file, flags);
+    }
+    static int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
+        Changing();
+        return sBase->xDelete(sBase, name, syncFolder);
     }
 
     static inline sqlite3_vfs* sBase = nullptr;
     static inline bool sFull = false;
+    static inline std::function<void()> sBeforeChange;
     sqlite3_vfs mVfs{};
 };

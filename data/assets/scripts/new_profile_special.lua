@@ -1,5 +1,6 @@
 -- A new player: a name field, OK and Cancel. OK makes the player and starts
--- a fresh game for them; an empty or taken name keeps the dialog open.
+-- a fresh game for them; an empty or taken name keeps the dialog open; a
+-- player that could not be stored closes it, so the notice saying why shows.
 
 -- A button's word: dark on the light button face.
 local function Label(label)
@@ -18,8 +19,11 @@ MakeDialog{
   Button{ name = "ok", x = 352, y = 444, w = 120, h = 40, default = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function()
-            if NewProfileDialogOK(GetLabel("name")) == 0 then
+            local answer = NewProfileDialogOK(GetLabel("name"))
+            if answer == 0 then
               NewProfileDialogOKStartGame()
+            end
+            if answer == 0 or answer == 3 then
               CloseWindow(0)
             end
           end,

@@ -123,7 +123,12 @@ int NewProfileDialogOK(const str& nameGiven) {
     if (settings->IsUserNameTaken(name)) return 2;
     const int previous = settings->GetCurrentUserName() == "Emma" ? settings->GetCurrentUser() : -1;
     CloseCurrentGame();
-    settings->CreateNewUser(name);
+    if (!settings->CreateNewUser(name)) {
+        // The player was told; the profile before goes on where it was.
+        LoadCurrentProgress();
+        UpdateMainMenuProfilesButton();
+        return 3;
+    }
     LoadCurrentProgress();
     settings->Commit();
     // The first real profile replaces the default one.

@@ -42,7 +42,7 @@ float Ceil(float value);
 void MoveToFront(const KS50::str& name);
 unsigned GetRequesterTextHeight(const KS50::str& text, int width, int height, unsigned flags, const KS50::str& font,
                                 int size);
-// 0 done, 1 empty name, 2 name taken.
+// 0 done, 1 empty name, 2 name taken, 3 the profile could not be stored (the player is told).
 int NewProfileDialogOK(const KS50::str& name);
 void NewProfileDialogCancel();
 void NewProfileDialogOKStartGame();

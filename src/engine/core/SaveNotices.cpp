@@ -72,4 +72,8 @@ void TellProfilesNotKept(const str& path, bool lost, int recovered) {
     GetGameHooks().TellPlayer(Localize(kCaption), text);
 }
 
+void TellProfileChangeNotKept(const str& path) {
+    GetGameHooks().TellPlayer(Localize(kCaption), Localize("saves@dlc@profiles_change_not_kept", path));
+}
+
 }  // namespace lantern_works

@@ -22,5 +22,7 @@ void TellProfilesLost(const KS50::str& asidePath, int recovered);
 // this session changes is not kept. lost: its old contents could not be read
 // either, and recovered profiles were listed again from their save files.
 void TellProfilesNotKept(const KS50::str& path, bool lost, int recovered);
+// A change to the profiles or options could not be written to the database at path.
+void TellProfileChangeNotKept(const KS50::str& path);
 
 }  // namespace lantern_works

@@ -88,6 +88,9 @@ Settings::Settings() {
     } else if (unreadable) {
         TellProfilesLost(mPrefs->GetSetAsidePath(), recovered);
     }
+    // What is not kept later is told once, unless the start said so already.
+    mToldNotKept = mPrefs->CannotKeep();
+    mPrefs->SetChangeNotKeptHandler([this] { TellChangeNotKept(); });
     SetCurrentUser(mPrefs->GetCurrentUser());
     LoadGameLocations();
 }
@@ -109,7 +112,7 @@ void Settings::RegisterScriptFunctions() {
     KS50::BindFunction(L, "ToggleSoundMute", this, &Settings::ToggleSoundMute);
     KS50::BindFunction(L, "SetCurrentGameMode", this, &Settings::SetCurrentGameModeFromScript);
     KS50::BindFunction(L, "GetNumUsers", static_cast<const Settings*>(this), &Settings::GetNumUsers);
-    KS50::BindFunction(L, "CreateNewUser", this, &Settings::CreateNewUser);
+    KS50::BindFunction(L, "CreateNewUser", this, &Settings::CreateNewUserFromScript);
     KS50::BindFunction(L, "SetCurrentUser", this, &Settings::SetCurrentUser);
     KS50::BindFunction(L, "ChangeCurrentUserName", this, &Settings::ChangeCurrentUserName);
     KS50::BindFunction(L, "DeleteUser", this, &Settings::DeleteUser);
@@ -244,9 +247,17 @@ int Settings::RecoverProfiles() {
     return static_cast<int>(found.size());
 }
 
-void Settings::CreateNewUser(const str& name) {
+void Settings::TellChangeNotKept() {
+    if (mToldNotKept) return;
+    mToldNotKept = true;
+    TellProfileChangeNotKept(mPrefs->GetPath());
+}
+
+bool Settings::CreateNewUser(const str& name) {
     const int index = GetNumUsers();
-    int previous = GetCurrentUser();
+    const int current = GetCurrentUser();
+    const int notKept = mPrefs->GetChangesNotKept();
+    int previous = current;
     if (previous < 0) previous = kGlobal;
     SetUserString("useridentificator", MakeUserIdentifier(index), index, true);
     SetUserString("name", name, index, true);
@@ -257,6 +268,11 @@ void Settings::CreateNewUser(const str& name) {
     SetUserInt("soundoff", GetUserInt("soundoff", 0, previous), index, true);
     SetCurrentUser(index);
     SetUserString("user_name", name, index, true);
+    if (mPrefs->GetChangesNotKept() == notKept) return true;
+    // Listed now, it would be gone at the next start with whatever was played on it.
+    if (GetNumUsers() > index) mPrefs->DeleteUser(index);
+    SetCurrentUser(current < GetNumUsers() ? current : -1);
+    return false;
 }
 
 void Settings::SetCurrentUser(int index) {

@@ -54,7 +54,9 @@ public:
     // Both by IsSameUserName.
     bool IsNameInUse(const KS50::str& name);
     bool IsUserNameTaken(const KS50::str& name);
-    void CreateNewUser(const KS50::str& name);
+    // False when the profile could not be stored: it is not listed then, and
+    // the profile current before is current again.
+    bool CreateNewUser(const KS50::str& name);
     void SetCurrentUser(int index);
     void ChangeCurrentUserName(const KS50::str& name);
     // An index outside the profiles does nothing.
@@ -104,6 +106,9 @@ private:
     KS50::str GetEmptyName() { return KS50::str(); }
     // Answers the number the script passed.
     double SetCurrentGameModeFromScript(double mode);
+    void CreateNewUserFromScript(const KS50::str& name) { CreateNewUser(name); }
+    // Once a session: a change to the profiles or options was not kept.
+    void TellChangeNotKept();
     // A free identifier for a new profile from the time in seconds.
     KS50::str MakeUserIdentifier(int newIndex);
     // Lists again, after a damaged preferences database, the profiles whose
@@ -123,6 +128,7 @@ private:
     // Of the profiles deleted in this session: their files are gone, but a
     // profile started over still gets an identifier of its own.
     std::vector<KS50::str> mDeletedIdentifiers;
+    bool mToldNotKept = false;
 };
 
 }  // namespace lantern_works

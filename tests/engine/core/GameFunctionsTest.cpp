@@ -16,6 +16,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/GameFunctions.h"
 #include "engine/core/ProgressKit.h"
+#include "support/FullDiskVfs.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -167,6 +168,64 @@ TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
     const int users = settings->GetNumUsers();
     EXPECT_EQ(Eval("NewProfileDialogOK('cid')"), "0");
     EXPECT_EQ(settings->GetNumUsers(), users + 1);
+}
+
+// A profile made after a backup tool put a copy in the database's place is
+// made and kept; one made on a full disk is not made, the profile before goes
+// on, and the player is told once.
+TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
+    struct TCase {
+        const char* name;
+        bool fullDisk;
+        std::string answer;
+        std::vector<std::string> told;
+        std::vector<std::string> nextStart;
+    };
+    const TCase cases[] = {
+        {"a copy renamed over the database", false, "0", {}, {"ann", "bea"}},
+        {"a full disk", true, "3", {"tell saves@ttl@damaged / saves@dlc@profiles_change_not_kept"}, {"ann"}},
+    };
+    // Outlives every database opened on it.
+    TFullDisk disk;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings::Destroy();
+        GameState::Destroy();
+        std::filesystem::remove(DiskPath("user:prefsdb.dat"));
+        Settings::Create();
+        settings = Settings::Instance();
+        ASSERT_EQ(Eval("NewProfileDialogOK('Ann')"), "0");
+        GameState::Instance().AddScore(5, 0);
+        if (c.fullDisk) {
+            disk.Fill(true);
+        } else {
+            const std::string path = DiskPath("user:prefsdb.dat");
+            std::filesystem::copy_file(path, path + ".copy");
+            std::filesystem::rename(path + ".copy", path);
+        }
+        hooks.calls.clear();
+        EXPECT_EQ(Eval("NewProfileDialogOK('Bea')"), c.answer);
+        // A second change that is lost tells nothing more.
+        settings->SetUserInt("soundoff", 1, -2, true);
+        std::vector<std::string> told;
+        for (const std::string& call : hooks.calls)
+            if (call.rfind("tell ", 0) == 0) told.push_back(call);
+        EXPECT_EQ(told, c.told);
+        if (c.fullDisk) {
+            EXPECT_EQ(settings->GetNumUsers(), 1);
+            EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "ann");
+            EXPECT_EQ(GameState::Instance().GetScore(), 5) << "Ann's game goes on";
+        }
+        disk.Fill(false);
+        GameState::Destroy();
+        Settings::Destroy();
+        Settings::Create();
+        settings = Settings::Instance();
+        std::vector<std::string> names;
+        for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(settings->GetUserName(i).c_str());
+        EXPECT_EQ(names, c.nextStart);
+    }
+    Settings::Destroy();
 }
 
 TEST_F(GameFunctions, StartingAGameWithTheNewProfileFiresTheProfileChange) {

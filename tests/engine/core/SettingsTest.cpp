@@ -250,6 +250,15 @@ protected:
         Settings::Create();
         settings = Settings::Instance();
     }
+    // The user folder, emptied with no settings open on it.
+    std::filesystem::path EmptyUserFolder() {
+        Settings::Destroy();
+        const std::filesystem::path folder =
+            std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
     static std::string Text(const str& s) { return s.c_str(); }
     const std::string kTold = "tell saves@ttl@damaged / ";
     game_test::RecordingHooks hooks;
@@ -285,23 +294,34 @@ TEST_F(DamagedProfilesTest, ProfilesWithSurvivingSavesAreListedAgainAndThePlayer
     EXPECT_TRUE(hooks.calls.empty());
 }
 
-TEST_F(DamagedProfilesTest, AnEmptyDatabaseWithoutSavesIsToldAsLost) {
-    WriteUserFile("user:prefsdb.dat", "");
-    Reopen();
-    EXPECT_EQ(settings->GetNumUsers(), 0);
-    EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + "saves@dlc@profiles_lost"});
-    EXPECT_TRUE(std::filesystem::exists(DiskPath("user:prefsdb.dat.damaged")));
+// What a first start killed in the database's first commit leaves never held a player.
+TEST_F(DamagedProfilesTest, AnEmptyDatabaseWithOrWithoutItsFirstJournalIsAFreshStart) {
+    for (const char* journal : {"", "-journal", "-wal"}) {
+        SCOPED_TRACE(journal);
+        const std::filesystem::path folder = EmptyUserFolder();
+        WriteUserFile("user:prefsdb.dat", "");
+        if (*journal) WriteUserFile(str("user:prefsdb.dat") + journal, std::string(512, '\x01'));
+        hooks.calls.clear();
+        Reopen();
+        EXPECT_EQ(settings->GetNumUsers(), 0);
+        EXPECT_TRUE(hooks.calls.empty());
+        settings->CreateNewUser("Ann");
+        Reopen();
+        EXPECT_EQ(Text(settings->GetCurrentUserName()), "Ann");
+        EXPECT_TRUE(hooks.calls.empty());
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "prefsdb.dat" || name.rfind("prefsdb.dat", 0) != 0)
+                << name << " beside the database";
+        }
+    }
 }
 
 TEST_F(DamagedProfilesTest, NoMoreProfilesComeBackThanThePlayersDialogShowsAndTheLatestComesFirst) {
     const auto now = std::filesystem::file_time_type::clock::now();
     for (int files : {10, 11}) {
         SCOPED_TRACE(files);
-        Settings::Destroy();
-        const std::filesystem::path folder =
-            std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        EmptyUserFolder();
         WriteUserFile("user:prefsdb.dat", std::string(3000, 'x'));
         // Identifier 1700000000 + k was last written k hours ago: the oldest profile was played last.
         for (int k = 0; k < files; ++k) {

@@ -161,9 +161,9 @@ str ResolvedFolderPath(const str& path) {
 str Unusable(const struct stat& info) {
     if (!S_ISREG(info.st_mode)) return KindOf(info.st_mode);
     if (info.st_size > kMaxWholeFileBytes) return str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
-    // The database never leaves a file of its own empty once it has been
-    // committed, so an empty one was cut.
-    if (info.st_size == 0) return sqlite3_errstr(SQLITE_NOTADB);
+    // An empty file is what a first start killed before its first commit
+    // finished leaves: SQLite takes it for a new database and drops the
+    // journal beside it.
     return str();
 }
 
@@ -175,12 +175,10 @@ str Unusable(const struct stat& info) {
 TPrefsDBData::TPrefsDBData() = default;
 
 TPrefsDBData::~TPrefsDBData() {
-    if (mDb) {
-        if (mCommitEnabled && !sqlite3_get_autocommit(mDb))
-            Run(Statement(kCommit), "the uncommitted changes were dropped");
-        // A commit that could not finish leaves its transaction open.
-        if (!sqlite3_get_autocommit(mDb)) Run(Statement(kRollback));
-    }
+    if (mDb && mCommitEnabled && !sqlite3_get_autocommit(mDb))
+        CommitChanges("the uncommitted changes were dropped");
+    // A commit that could not finish leaves its transaction open.
+    if (mDb && !sqlite3_get_autocommit(mDb)) Run(Statement(kRollback));
     Close();
     if (mVfs) sqlite3_vfs_unregister(&mVfs->vfs);
 }
@@ -196,6 +194,8 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner) {
     mLost = false;
     mCannotKeep = false;
     mReported = false;
+    mPending.clear();
+    mChangesNotKept = 0;
 
     bool ready = false;
     if (mPath.byteLength() > 0) {
@@ -298,7 +298,8 @@ bool TPrefsDBData::OpenToKeep() {
 
 bool TPrefsDBData::OpenToRead() {
     struct stat info;
-    if (lstat(mPath.c_str(), &info) != 0) return false;
+    // An empty file holds no database yet, as a missing one.
+    if (lstat(mPath.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) return false;
     int code = SQLITE_OK;
     const str why = Unusable(info);
     if (why.byteLength() == 0 && OpenCopy(code) && SetUpInstall(false, code)) return true;
@@ -321,17 +322,19 @@ bool TPrefsDBData::StartInPlace(int& code, bool& opened) {
     opened = OpenInPlace(code);
     if (opened && SetUpInstall(true, code)) return true;
     Close();
-    // A file made here that could not be committed would be found empty, and
-    // taken for a damaged one, at every later start.
-    if (made && !IsBusy(code) && code != SQLITE_OK) {
-        for (const char* suffix : {"", "-journal"}) {
-            const str name = mPath + suffix;
-            if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(name.c_str()) != 0)
-                LogLine(str::getFormatted(
-                    "ERROR: The unfinished preferences file \"%1%\" could not be removed.", name));
-        }
-    }
+    // A file made here that could not be committed leaves nothing behind.
+    if (made && !IsBusy(code) && code != SQLITE_OK) RemoveUnfinished();
     return false;
+}
+
+void TPrefsDBData::RemoveUnfinished() {
+    for (const char* suffix : {"", "-journal"}) {
+        const str name = mPath + suffix;
+        struct stat info;
+        if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(name.c_str()) != 0)
+            LogLine(str::getFormatted("ERROR: The unfinished preferences file \"%1%\" could not be removed.",
+                                      name));
+    }
 }
 
 bool TPrefsDBData::OpenInPlace(int& code) {
@@ -442,11 +445,16 @@ bool TPrefsDBData::SetUpInstall(bool commit, int& code) {
     }
     code = SQLITE_OK;
     mInstall = install;
+    ListUsers();
+    return true;
+}
+
+void TPrefsDBData::ListUsers() {
+    mUserIds.clear();
     sqlite3_stmt* list = Statement(kListUsers);
     TStatementUse use(list);
     sqlite3_bind_int64(list, 1, mInstall);
     while (sqlite3_step(list) == SQLITE_ROW) mUserIds.push_back(sqlite3_column_int64(list, 0));
-    return true;
 }
 
 bool TPrefsDBData::Prepare(int& code) {
@@ -592,28 +600,191 @@ void TPrefsDBData::ReportUnusable(int code) {
 
 sqlite3_stmt* TPrefsDBData::Statement(TStatement which) { return mStatements[which]; }
 
-bool TPrefsDBData::Run(sqlite3_stmt* statement, const char* busyOutcome) {
-    if (!statement) return false;
-    const int code = sqlite3_step(statement);
+int TPrefsDBData::Step(sqlite3_stmt* statement) {
+    if (!statement) return SQLITE_MISUSE;
+    int code = sqlite3_step(statement);
+    // The extended code tells a file moved under the game from one that is read-only.
+    if (code != SQLITE_DONE && code != SQLITE_ROW) code = sqlite3_extended_errcode(mDb);
     sqlite3_reset(statement);
+    return code;
+}
+
+bool TPrefsDBData::Run(sqlite3_stmt* statement, const char* busyOutcome) {
+    const int code = Step(statement);
     if (code == SQLITE_DONE || code == SQLITE_ROW) return true;
+    LogFailure(code, busyOutcome);
+    return false;
+}
+
+void TPrefsDBData::LogFailure(int code, const char* busyOutcome) {
     if (IsBusy(code)) {
         LogLine(str::getFormatted("ERROR: The preferences file \"%1%\" is locked by another program; %2%.",
                                   mPath, busyOutcome));
     } else {
         LogLine(str::getFormatted("ERROR: The preferences file \"%1%\" could not be written (%2%).", mPath,
-                                  sqlite3_errmsg(mDb)));
+                                  mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code)));
     }
-    return false;
 }
 
 void TPrefsDBData::ExecuteCommit() {
     if (!mDb) return;
     // A write that failed on a full disk has ended the transaction already, and
     // was logged with that cause; there is nothing left to commit.
-    if (!sqlite3_get_autocommit(mDb))
-        Run(Statement(kCommit), "the changes stay uncommitted until the next commit");
-    if (sqlite3_get_autocommit(mDb)) Run(Statement(kBegin));
+    if (!sqlite3_get_autocommit(mDb)) CommitChanges("the changes stay uncommitted until the next commit");
+    if (mDb && sqlite3_get_autocommit(mDb)) Run(Statement(kBegin));
+}
+
+void TPrefsDBData::CommitChanges(const char* busyOutcome) {
+    // A commit into a file that is no longer at its name succeeds and keeps nothing.
+    if (HasMoved() && !Reopen()) ChangeNotKept();
+    if (!mDb || sqlite3_get_autocommit(mDb)) return;
+    const int code = Step(Statement(kCommit));
+    if (code == SQLITE_DONE) {
+        mPending.clear();
+        return;
+    }
+    LogFailure(code, busyOutcome);
+    // A busy file keeps the changes for the next commit.
+    if (!IsBusy(code)) ChangeNotKept();
+}
+
+bool TPrefsDBData::HasMoved() {
+    if (!mDb || !mCommitEnabled || mCannotKeep) return false;
+    int moved = 0;
+    return sqlite3_file_control(mDb, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+bool TPrefsDBData::Change(const TChange& change) {
+    // Only a file can be replaced under the game.
+    const bool remember = mCommitEnabled && !mCannotKeep;
+    if (remember) mPending.push_back(change);
+    const int code = Apply(change);
+    if (code == SQLITE_OK) return true;
+    // The first write after the file was replaced or moved is refused.
+    if (code == SQLITE_READONLY_DBMOVED) {
+        if (Reopen()) return true;
+    } else {
+        LogFailure(code, "a change was dropped");
+        if (remember && !mPending.empty()) mPending.pop_back();
+    }
+    ChangeNotKept();
+    return false;
+}
+
+int TPrefsDBData::Apply(const TChange& change) {
+    int code = SQLITE_DONE;
+    if (change.kind == TChange::kDeleteUser) {
+        if (change.user >= GetNumUsers()) return SQLITE_OK;
+        const int64_t id = mUserIds[static_cast<size_t>(change.user)];
+        for (TStatement which : {kDeleteUserValues, kDeleteUser}) {
+            sqlite3_stmt* statement = Statement(which);
+            TStatementUse use(statement);
+            sqlite3_bind_int64(statement, 1, id);
+            code = Step(statement);
+            // A delete that was dropped keeps the user, so the indices still match the file.
+            if (code != SQLITE_DONE) return code;
+        }
+        mUserIds.erase(mUserIds.begin() + change.user);
+        return SQLITE_OK;
+    }
+    while (change.kind == TChange::kUser && GetNumUsers() <= change.user) {
+        sqlite3_stmt* add = Statement(kAddUser);
+        TStatementUse use(add);
+        sqlite3_bind_int64(add, 1, mInstall);
+        code = Step(add);
+        if (code != SQLITE_DONE) return code;
+        mUserIds.push_back(sqlite3_last_insert_rowid(mDb));
+    }
+    const std::vector<uint8_t> bytes = Encipher(change.value);
+    const bool global = change.kind == TChange::kGlobal;
+    sqlite3_stmt* put = Statement(global ? kPutGlobal : kPutUserValue);
+    TStatementUse use(put);
+    sqlite3_bind_int64(put, 1, global ? mInstall : mUserIds[static_cast<size_t>(change.user)]);
+    BindText(put, 2, change.key);
+    BindBytes(put, 3, bytes.data(), static_cast<int>(bytes.size()));
+    code = Step(put);
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+bool TPrefsDBData::Reopen() {
+    LogLine(str::getFormatted(
+        "The preferences file \"%1%\" was replaced or moved while the game ran; it is opened again.", mPath));
+    if (!sqlite3_get_autocommit(mDb)) Step(Statement(kRollback));
+    // What this session committed, read from the file that went: it goes to
+    // the name when nothing is there, and carries the session on when the
+    // name cannot be used.
+    sqlite3* committed = nullptr;
+    if (sqlite3_open_v2(":memory:", &committed, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(committed, "main", mDb, "main");
+        const int code = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(backup);
+        if (code != SQLITE_DONE) {
+            sqlite3_close(committed);
+            committed = nullptr;
+        }
+    }
+    Close();
+
+    struct stat info;
+    const bool placed = lstat(mPath.c_str(), &info) == 0 || (committed && WriteCopy(committed));
+    int code = SQLITE_OK;
+    bool opened = false;
+    bool reopened = placed && StartInPlace(code, opened);
+    if (!reopened) {
+        LogLine(str::getFormatted(
+            "ERROR: The preferences file \"%1%\" cannot be opened again (%2%); preferences are kept in "
+            "memory only.",
+            mPath, code == SQLITE_OK ? "it is missing or read-only" : sqlite3_errstr(code)));
+        mCannotKeep = true;
+        mDb = committed;
+        committed = nullptr;
+        if (!mDb || !Prepare(code) || !SetUpInstall(false, code)) {
+            Close();
+            if (OpenEmpty()) SetUpInstall(false, code);
+        }
+    }
+    sqlite3_close(committed);
+    if (!mDb) return false;
+    for (const TChange& change : mPending) {
+        code = Apply(change);
+        if (code != SQLITE_OK) {
+            LogFailure(code, "a change was dropped");
+            return false;
+        }
+    }
+    return reopened;
+}
+
+bool TPrefsDBData::WriteCopy(sqlite3* from) {
+    sqlite3* file = nullptr;
+    int code = sqlite3_open_v2(mOpenPath.c_str(), &file,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, mVfs->name);
+    if (code == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(file, "main", from, "main");
+        code = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(file);
+        sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(file);
+    if (code == SQLITE_DONE) return true;
+    RemoveUnfinished();
+    return false;
+}
+
+void TPrefsDBData::ChangeNotKept() {
+    ++mChangesNotKept;
+    // A failure that ended the transaction took every change since the last
+    // commit with it: the game goes on from what the file holds.
+    if (mDb && sqlite3_get_autocommit(mDb)) {
+        mPending.clear();
+        ListUsers();
+        Run(Statement(kBegin));
+        if (mOwner) {
+            mOwner->mUserCache.clear();
+            mOwner->mCachedCurrentUser = -2;
+        }
+    }
+    if (mOnChangeNotKept) mOnChangeNotKept();
 }
 
 void TPrefsDBData::Commit() {
@@ -691,14 +862,7 @@ str TPrefsDBData::GetGlobal(const str& key, const str& defaultValue) {
 }
 
 void TPrefsDBData::SetGlobal(const str& key, const str& value) {
-    if (mInstall == 0) return;
-    const std::vector<uint8_t> bytes = Encipher(value);
-    sqlite3_stmt* put = Statement(kPutGlobal);
-    TStatementUse use(put);
-    sqlite3_bind_int64(put, 1, mInstall);
-    BindText(put, 2, key);
-    BindBytes(put, 3, bytes.data(), static_cast<int>(bytes.size()));
-    Run(put);
+    if (mInstall != 0) Change({TChange::kGlobal, -1, key, value});
 }
 
 str TPrefsDBData::GetUserValue(int user, const str& key, const str& defaultValue) {
@@ -711,35 +875,12 @@ str TPrefsDBData::GetUserValue(int user, const str& key, const str& defaultValue
 }
 
 void TPrefsDBData::SetUserValue(int user, const str& key, const str& value) {
-    if (user < 0 || mInstall == 0) return;
-    while (GetNumUsers() <= user) {
-        sqlite3_stmt* add = Statement(kAddUser);
-        TStatementUse use(add);
-        sqlite3_bind_int64(add, 1, mInstall);
-        if (!Run(add)) return;
-        mUserIds.push_back(sqlite3_last_insert_rowid(mDb));
-    }
-    const std::vector<uint8_t> bytes = Encipher(value);
-    sqlite3_stmt* put = Statement(kPutUserValue);
-    TStatementUse use(put);
-    sqlite3_bind_int64(put, 1, mUserIds[static_cast<size_t>(user)]);
-    BindText(put, 2, key);
-    BindBytes(put, 3, bytes.data(), static_cast<int>(bytes.size()));
-    Run(put);
+    if (user >= 0 && mInstall != 0) Change({TChange::kUser, user, key, value});
 }
 
 void TPrefsDBData::DeleteUser(int user) {
     if (user < 0 || user >= GetNumUsers()) return;
-    const int64_t id = mUserIds[static_cast<size_t>(user)];
-    for (TStatement which : {kDeleteUserValues, kDeleteUser}) {
-        sqlite3_stmt* statement = Statement(which);
-        TStatementUse use(statement);
-        sqlite3_bind_int64(statement, 1, id);
-        // A delete that was dropped keeps the user, so the indices still match the file.
-        if (!Run(statement)) return;
-    }
-    mUserIds.erase(mUserIds.begin() + user);
-    if (mCommitEnabled) ExecuteCommit();
+    if (Change({TChange::kDeleteUser, user, str(), str()}) && mCommitEnabled) ExecuteCommit();
 }
 
 TPrefsBytes TPrefsDBData::StoB(const char* text) { return {text, static_cast<int>(std::strlen(text)) + 1}; }
@@ -777,6 +918,8 @@ TPrefsDB::TPrefsDB(bool commitEnabled) : mCommitEnabled(commitEnabled) {
 }
 
 TPrefsDB::~TPrefsDB() {
+    // Nobody is told at the close what its last commit could not keep.
+    mData->SetChangeNotKeptHandler(nullptr);
     // The storage needs the cipher until it is gone.
     mData.reset();
     mUserCache.clear();
@@ -863,5 +1006,11 @@ str TPrefsDB::GetSetAsidePath() const { return mData->GetSetAsidePath(); }
 bool TPrefsDB::LostStoredValues() const { return mData->LostStoredValues(); }
 
 bool TPrefsDB::CannotKeep() const { return mData->CannotKeep(); }
+
+int TPrefsDB::GetChangesNotKept() const { return mData->GetChangesNotKept(); }
+
+void TPrefsDB::SetChangeNotKeptHandler(std::function<void()> handler) {
+    mData->SetChangeNotKeptHandler(std::move(handler));
+}
 
 }  // namespace KS50

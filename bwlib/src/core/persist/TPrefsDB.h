@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     const str& GetSetAsidePath() const { return mSetAsidePath; }
     bool LostStoredValues() const { return mLost; }
     bool CannotKeep() const { return mCannotKeep; }
+    int GetChangesNotKept() const { return mChangesNotKept; }
+    void SetChangeNotKeptHandler(std::function<void()> handler) { mOnChangeNotKept = std::move(handler); }
 
     // The text with its zero byte, as stored; not copied.
     static TPrefsBytes StoB(const char* text);
@@ -61,6 +64,15 @@ public:
     static str BtoS(TPrefsBytes bytes);
 
 private:
+    // A change made since the last commit that reached the file: made again
+    // when the file has to be opened anew before that commit.
+    struct TChange {
+        enum TKind { kGlobal, kUser, kDeleteUser } kind;
+        int user;
+        str key;
+        str value;
+    };
+
     enum TStatement {
         kBegin,
         kCommit,
@@ -89,6 +101,8 @@ private:
     // SQLite code of the failure, leaving no database open and no file that
     // this call made. opened: the file was read as a database.
     bool StartInPlace(int& code, bool& opened);
+    // Removes the file and its journal at the name, as a start that could not commit leaves them.
+    void RemoveUnfinished();
     // Each answers false with the SQLite code of the failure (0 when the file can
     // only be read) and leaves no database open.
     bool OpenInPlace(int& code);
@@ -112,9 +126,32 @@ private:
     void ReportUnusable(int code);
 
     sqlite3_stmt* Statement(TStatement which);
-    // Runs a statement that returns no rows; false (logged, with what became of
-    // the change when the file was busy) on failure.
+    // Steps and resets a statement that returns no rows; the SQLite code.
+    int Step(sqlite3_stmt* statement);
+    // Logs a failed write or commit, with what became of the change when the file was busy.
+    void LogFailure(int code, const char* busyOutcome);
+    // Runs a statement that returns no rows; false (logged) on failure.
     bool Run(sqlite3_stmt* statement, const char* busyOutcome = "a change was dropped");
+    // Makes the change and remembers it until the next commit; a file replaced
+    // or moved under the game is opened again at its name once. False when the
+    // change cannot be kept.
+    bool Change(const TChange& change);
+    // The SQLite code of the change's first failed statement.
+    int Apply(const TChange& change);
+    // The file at the name, with what this session committed when nothing is
+    // there and the changes since made again; false (in memory from then on) when
+    // it cannot be written.
+    bool Reopen();
+    // Writes the committed contents of from to a new file at the name; false
+    // (leaving no file) when that fails.
+    bool WriteCopy(sqlite3* from);
+    bool HasMoved();
+    // A change that could not be kept: counted and handed on; when the
+    // transaction went with it, so did every change since the last commit.
+    void ChangeNotKept();
+    void ListUsers();
+    // Commits unless the file was moved first; busyOutcome as for LogFailure.
+    void CommitChanges(const char* busyOutcome);
     str ReadValue(sqlite3_stmt* statement, const str& defaultValue);
     std::vector<uint8_t> Encipher(const str& value);
     str Decipher(const void* bytes, int size);
@@ -136,6 +173,9 @@ private:
     int64_t mInstall = 0;
     // The users of the selected install in index order.
     std::vector<int64_t> mUserIds;
+    std::vector<TChange> mPending;
+    int mChangesNotKept = 0;
+    std::function<void()> mOnChangeNotKept;
 };
 
 // The player's persistent preferences: global values and one set per user,
@@ -166,6 +206,11 @@ public:
     // replaced, or its folder is missing or full): this session's changes
     // stay in memory.
     bool CannotKeep() const;
+    // Changes of this session that could not be kept on the disk (a full disk,
+    // a file that cannot be opened again after it was replaced); each also
+    // calls the handler, which is dropped before the database closes.
+    int GetChangesNotKept() const;
+    void SetChangeNotKeptHandler(std::function<void()> handler);
     // The disk file, empty when the player's folder is no disk folder.
     const str& GetPath() const { return mPath; }
 

@@ -217,7 +217,7 @@ TEST_F(TPrefsDBTest, KeysAndValuesHoldingSqlAreStoredAsThemselves) {
 }
 
 // The damaged files a player's folder can hold: other bytes, another program's
-// database, a cut or emptied file, a pipe.
+// database, a cut file, a pipe.
 class TPrefsDBDamageTest : public TPrefsDBTest {
 protected:
     struct TDamage {
@@ -247,7 +247,6 @@ protected:
         return {{"garbage", garbage},
                 {"foreign", foreign},
                 {"cut in half", whole.substr(0, whole.size() / 2)},
-                {"empty", ""},
                 {"pipe", "", true}};
     }
 
@@ -285,7 +284,7 @@ TEST_F(TPrefsDBDamageTest, TheGameMovesADamagedFileAsideAndStartsAFreshOne) {
             EXPECT_EQ(Slurp("user/prefsdb.dat.damaged"), damage.bytes);
         }
         // A file never opened keeps its journal beside it; the fresh one starts without.
-        if (damage.pipe || damage.bytes.empty()) {
+        if (damage.pipe) {
             EXPECT_EQ(Slurp("user/prefsdb.dat.damaged-journal"), "a journal of the damaged file");
         }
         EXPECT_FALSE(Exists(DbPath() + "-journal"));
@@ -422,6 +421,15 @@ protected:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // The database's files in the player's folder, by name.
+    std::map<std::string, std::string> PrefsFiles() {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("prefsdb.dat", 0) == 0) files[name] = Slurp("user/" + name);
+        }
+        return files;
     }
     static std::string LinkTarget(const std::string& path) {
         std::error_code error;
@@ -833,6 +841,148 @@ TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCause) {
     EXPECT_EQ(prefs.GetStrPreference("kept", "none", -1), "1");
     EXPECT_EQ(prefs.GetStrPreference("lost", "none", -1), "none");
     EXPECT_EQ(prefs.GetStrPreference("later", "none", -1), "3");
+}
+
+// The player's folder as a first start killed in the database's first commit
+// leaves it: an empty file, with its journal or not, or a database whose
+// commit its journal undoes. None of it was ever a list of players.
+TEST_F(TPrefsDBFolderTest, AFirstStartKilledInItsFirstCommitIsAFreshStartWithoutANotice) {
+    std::vector<std::map<std::string, std::string>> kills;
+    {
+        TFullDisk disk;
+        disk.BeforeEachChange([&] { kills.push_back(PrefsFiles()); });
+        TPrefsDB prefs(true);
+    }
+    ASSERT_GE(kills.size(), 3u);
+    EXPECT_EQ(kills.front()["prefsdb.dat"], "") << "the first change is the journal's";
+    // Killed before the journal was made.
+    kills.push_back({{"prefsdb.dat", ""}});
+    // A write-ahead log of another database beside the empty file.
+    Put("elsewhere/w.dat", "");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Work("elsewhere/w.dat").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        kills.push_back({{"prefsdb.dat", ""}, {"prefsdb.dat-wal", Slurp("elsewhere/w.dat-wal")}});
+        sqlite3_close(db);
+    }
+    ASSERT_GT(kills.back()["prefsdb.dat-wal"].size(), 0u);
+    for (size_t kill = 0; kill < kills.size(); ++kill) {
+        SCOPED_TRACE(kill);
+        std::filesystem::remove_all(Work("user"));
+        for (const auto& file : kills[kill]) Put("user/" + file.first, file.second);
+        TPlatformTestEnv::Log().clear();
+        {
+            TPrefsDB prefs(true);
+            EXPECT_FALSE(prefs.LostStoredValues());
+            EXPECT_FALSE(prefs.CannotKeep());
+            EXPECT_EQ(prefs.GetSetAsidePath(), "");
+            EXPECT_EQ(prefs.GetNumUsers(), 0);
+            prefs.SetStrPreference("name", "Ann", 0, true);
+        }
+        EXPECT_EQ(LogCount(), 0) << TPlatformTestEnv::Log().front();
+        EXPECT_TRUE(AsideNames().empty());
+        EXPECT_EQ(PrefsFiles().size(), 1u) << "no journal is left";
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
+    }
+}
+
+// Backup and sync tools put a copy in the file's place while the game runs,
+// or move the file away: the changes of the session go to the name.
+TEST_F(TPrefsDBFolderTest, AFileReplacedOrMovedWhileTheGameRunsIsOpenedAgainAtItsName) {
+    struct TCase {
+        const char* name;
+        std::function<void()> replace;
+        bool writtenBefore;  // a change not yet committed when the file went
+    };
+    const std::function<void()> copyOver = [this] {
+        Put("user/copy", Slurp("user/prefsdb.dat"));
+        ASSERT_EQ(std::rename(Work("user/copy").c_str(), DbPath().c_str()), 0);
+    };
+    const std::function<void()> moveAway = [this] {
+        ASSERT_EQ(std::rename(DbPath().c_str(), Work("user/moved").c_str()), 0);
+    };
+    const TCase cases[] = {
+        {"a copy renamed over it", copyOver, false},
+        {"a copy renamed over it after a change", copyOver, true},
+        {"moved away", moveAway, false},
+        {"moved away after a change", moveAway, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        MakeDatabase();
+        TPlatformTestEnv::Log().clear();
+        int told = 0;
+        {
+            TPrefsDB prefs(true);
+            prefs.SetChangeNotKeptHandler([&told] { ++told; });
+            if (c.writtenBefore) prefs.SetStrPreference("sound", "off", -1, false);
+            c.replace();
+            prefs.SetStrPreference("name", "Bea", 1, true);
+            prefs.SetStrPreference("volume", "8", -1, true);
+            EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+        }
+        EXPECT_EQ(told, 0);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("was replaced or moved while the game ran"));
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetNumUsers(), 2);
+        EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
+        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
+        EXPECT_EQ(again.GetStrPreference("volume", "", -1), "8");
+        EXPECT_EQ(again.GetStrPreference("sound", "on", -1), c.writtenBefore ? "off" : "on");
+    }
+}
+
+// What cannot be kept is counted and handed on each time; the game's view is
+// what will be found at the next start, or, when the file cannot be opened
+// again, what the session made in memory.
+TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehind) {
+    struct TCase {
+        const char* name;
+        bool fullDisk;
+        int usersInTheSession;  // after the new user's change
+    };
+    const TCase cases[] = {
+        {"a full disk", true, 1},
+        {"a folder in the place of a file moved away", false, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        MakeDatabase();
+        int told = 0;
+        {
+            TFullDisk disk;
+            TPrefsDB prefs(true);
+            prefs.SetChangeNotKeptHandler([&told] { ++told; });
+            if (c.fullDisk) {
+                disk.Fill(true);
+            } else {
+                ASSERT_EQ(std::rename(DbPath().c_str(), Work("user/moved").c_str()), 0);
+                ASSERT_EQ(mkdir(DbPath().c_str(), 0700), 0);
+            }
+            prefs.SetStrPreference("name", "Bea", 1, true);
+            EXPECT_GE(prefs.GetChangesNotKept(), 1);
+            EXPECT_EQ(told, prefs.GetChangesNotKept());
+            EXPECT_EQ(prefs.GetNumUsers(), c.usersInTheSession);
+            EXPECT_EQ(prefs.GetStrPreference("name", "", -2), "Ann");
+            disk.Fill(false);
+            told = 0;
+        }
+        EXPECT_EQ(told, 0) << "nobody is told at the close";
+        if (!c.fullDisk) {
+            std::filesystem::remove(DbPath());
+            ASSERT_EQ(std::rename(Work("user/moved").c_str(), DbPath().c_str()), 0);
+        }
+        TPrefsDB again(true);
+        ExpectStored(again);
+    }
 }
 
 }  // namespace
