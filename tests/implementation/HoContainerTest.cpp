@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "implementation/FontManager.h"
 #include "implementation/surfaces/hud/HoContainer.h"
 #include "support/GameTestKit.h"
 
@@ -10,7 +11,13 @@ using game_test::FatalMessageOf;
 
 namespace {
 
-TEST(HoContainerTest, TwelveEntriesAtMostFoundByName) {
+// The entries' text asks the font manager, which stays made: it goes after each test.
+class HoContainerTest : public ::testing::Test {
+protected:
+    void TearDown() override { FontManager::Destroy(); }
+};
+
+TEST_F(HoContainerTest, TwelveEntriesAtMostFoundByName) {
     game_test::FatalErrorTrap trap;
     HoContainer list;
     for (int i = 1; i <= 12; ++i) list.AddEntry(("item" + std::to_string(i)).c_str());
@@ -21,7 +28,7 @@ TEST(HoContainerTest, TwelveEntriesAtMostFoundByName) {
               FatalMessageOf([&] { list.AddEntry("item13"); }));
 }
 
-TEST(HoContainerTest, AnEntryShowsToFindFoundOrBlocked) {
+TEST_F(HoContainerTest, AnEntryShowsToFindFoundOrBlocked) {
     game_test::FatalErrorTrap trap;
     CollectEntry entry("key");
     for (uint32_t type : {2u, 1u, 0u}) {

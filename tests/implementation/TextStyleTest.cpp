@@ -23,6 +23,8 @@ namespace {
 class FontManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A manager made earlier read another script, or none.
+        FontManager::Destroy();
         game_test::ServeFile("fonts/scripts/font.lua",
                              game_test::ReadFixture(KS50_TEST_DIR "/fixtures/font.lua"));
     }

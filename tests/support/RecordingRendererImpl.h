@@ -226,3 +226,29 @@ private:
         calls.push_back(out.str());
     }
 };
+
+// A renderer of one test's own over the recording back end. A renderer left by
+// an earlier test (a texture's lock makes one over the default back end) goes
+// first; at the end of the scope the renderer goes and the previous factory is
+// put back, also when an assertion ends the test early.
+class RecordingRendererScope {
+public:
+    RecordingRendererScope() {
+        KS50::TRenderer::Destroy();
+        mPrevious = KS50::TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
+        renderer = KS50::TRenderer::GetInstance();
+        backend = RecordingRendererImpl::Current();
+    }
+    ~RecordingRendererScope() {
+        KS50::TRenderer::Destroy();
+        KS50::TRenderer::SetBackendFactory(mPrevious);
+    }
+    RecordingRendererScope(const RecordingRendererScope&) = delete;
+    RecordingRendererScope& operator=(const RecordingRendererScope&) = delete;
+
+    KS50::TRenderer* renderer = nullptr;
+    RecordingRendererImpl* backend = nullptr;
+
+private:
+    KS50::TRenderer::TBackendFactory mPrevious = nullptr;
+};

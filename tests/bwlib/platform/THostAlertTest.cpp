@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -14,8 +16,18 @@ using namespace KS50;
 // cases in which the host declines to show it.
 TEST(HostAlert, NotShownWithoutVideoOrWithNoWindow) {
     TPlatform::ClearConfig();
-    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-    EXPECT_FALSE(HostShowAlert("!!CRASH!!", "no video"));
+    // This program's GL checks keep SDL's video up to its end (HeadlessGL.h):
+    // the case without video runs in a fresh start of the program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+                fprintf(stderr, "video is up\n");
+                _exit(2);
+            }
+            _exit(HostShowAlert("!!CRASH!!", "no video") ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 
     const char* driver = getenv("SDL_VIDEODRIVER");
     const std::string previous = driver ? driver : "";

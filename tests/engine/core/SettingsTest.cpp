@@ -25,6 +25,11 @@ namespace {
 
 class SettingsTest : public game_test::GameSoundTest {
 protected:
+    // Resetting a profile's progress makes a new game state: it goes with the settings.
+    void TearDown() override {
+        GameState::Destroy();
+        game_test::GameSoundTest::TearDown();
+    }
     Settings& Make() {
         Settings::Create();
         return *Settings::Instance();

@@ -194,4 +194,14 @@ uint32_t TToonShading::GetProgram() { return gProgram; }
 
 uint32_t TToonShading::GetRampTexture() { return gRampTexture; }
 
+void TToonShading::Release() {
+    if (gProgram != 0) {
+        glDeleteProgram(gProgram);
+        glDeleteShader(gVertexShader);
+        glDeleteShader(gFragmentShader);
+    }
+    if (gRampTexture != 0) glDeleteTextures(1, &gRampTexture);
+    gProgram = gVertexShader = gFragmentShader = gRampTexture = 0;
+}
+
 }  // namespace KS50

@@ -35,6 +35,10 @@ public:
     // 0 until made.
     static uint32_t GetProgram();
     static uint32_t GetRampTexture();
+    // Deletes the ramp and the program; the next use makes them again. For a
+    // context that goes with no other context sharing its objects: call it with
+    // that context current.
+    static void Release();
 };
 
 }  // namespace KS50

@@ -29,6 +29,7 @@ TEST_F(SoundManager, NotificationsAreDeliveredOnEverySecondFrame) {
         delivered.push_back(callBack.events.size());
     }
     EXPECT_EQ(delivered, (std::vector<size_t>{0, 2, 2, 4}));
+    ASSERT_FALSE(callBack.events.empty());
     EXPECT_EQ(callBack.events[0], std::make_pair(instance.get(), 0));
 }
 
@@ -50,6 +51,7 @@ TEST_F(SoundManager, AnEndNotificationWaitsForTheInstancesClock) {
         mManager->DispatchCallBacks();
         EXPECT_EQ(callBack.events.size(), step.delivered) << "at clock " << instance->GetClock()->GetTime();
     }
+    ASSERT_EQ(callBack.events.size(), 1u);
     EXPECT_EQ(callBack.events[0], std::make_pair(instance.get(), 1));
     EXPECT_EQ(mManager->GetPendingCount(), 0);
 }

@@ -243,10 +243,11 @@ TEST(MiniVecDraw, TheSpanCacheStartsAfreshPastItsLimit) {
 }
 
 TEST(MiniVecDraw, OnTheScreenSpansGoOutAsLineListsOfScreenVertices) {
-    TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
-    TRenderer* renderer = TRenderer::GetInstance();
+    RecordingRendererScope scope;
+    TRenderer* renderer = scope.renderer;
     SizeRendererToScreen(renderer);
-    RecordingRendererImpl* backend = RecordingRendererImpl::Current();
+    RecordingRendererImpl* backend = scope.backend;
+    ASSERT_NE(backend, nullptr);
     ASSERT_TRUE(renderer->BeginDraw());
     {
         T2dScope scope;
@@ -281,8 +282,6 @@ TEST(MiniVecDraw, OnTheScreenSpansGoOutAsLineListsOfScreenVertices) {
                             vertices[i + 1].x == 120.5f && vertices[i].y == 45.5f);
     }
     EXPECT_TRUE(opaque);
-    TRenderer::Destroy();
-    TRenderer::SetBackendFactory(nullptr);
 }
 
 TEST(MiniVecDraw, RowsOffTheTargetAreSkippedAndTheCutShapeIsNotCached) {

@@ -13,11 +13,19 @@
 using namespace KS50;
 
 TEST(OverlayText, TheOverlayDrawsItsTextAsLineListsAfterItsBox) {
-    const TOverlayTextFactory previous = TFrameStatistics::SetTextGraphicFactory(&CreateOverlayText);
-    TRenderer::SetBackendFactory(&RecordingRendererImpl::Create);
-    TRenderer* renderer = TRenderer::GetInstance();
+    // Put back after the renderer has gone, also when an assertion ends the test.
+    struct PutBack {
+        TOverlayTextFactory previous;
+        ~PutBack() {
+            ReleaseMiniVecDraw();
+            TFrameStatistics::SetTextGraphicFactory(previous);
+        }
+    } putBack{TFrameStatistics::SetTextGraphicFactory(&CreateOverlayText)};
+    RecordingRendererScope scope;
+    TRenderer* renderer = scope.renderer;
     SizeRendererToScreen(renderer);
-    RecordingRendererImpl* backend = RecordingRendererImpl::Current();
+    RecordingRendererImpl* backend = scope.backend;
+    ASSERT_NE(backend, nullptr);
     renderer->ToggleDebugInfo();
     ASSERT_TRUE(renderer->BeginDraw());
     backend->Clear();
@@ -47,11 +55,6 @@ TEST(OverlayText, TheOverlayDrawsItsTextAsLineListsAfterItsBox) {
         }
     }
     EXPECT_TRUE(red);
-
-    TRenderer::Destroy();
-    TRenderer::SetBackendFactory(nullptr);
-    ReleaseMiniVecDraw();
-    TFrameStatistics::SetTextGraphicFactory(previous);
 }
 
 TEST(OverlayText, RunsAfterTheTabsOfTheOverlayTextStartAtTheirPositions) {

@@ -15,6 +15,7 @@
 #include "core/foundation/TPlatform.h"
 #include "core/render/TGLRendererImpl.h"
 #include "core/render/TRenderer.h"
+#include "core/render/TToonShading.h"
 #include "core/texture/TGLTextureData.h"
 #include "core/texture/TSurfaceTexture.h"
 #include "platform/TDisplay.h"
@@ -106,6 +107,8 @@ protected:
         KS50::TRenderer::SetBackendFactory(mPreviousFactory);
         if (mView) {
             mView->MakeCurrent();
+            // The toon pass keeps its objects for the process; this context goes unshared.
+            KS50::TToonShading::Release();
             glDeleteFramebuffers(1, &mScreen);
             glDeleteTextures(1, &mScreenTexture);
         }

@@ -282,6 +282,8 @@ TEST_F(GLBackend, AFlushedFrameIsCopiedUprightIntoTheCaptureTextureOnce) {
     ASSERT_TRUE(capture);
     mRenderer->SetScreenCaptureTexture(capture);
     ASSERT_EQ(mRenderer->GetScreenCaptureTexture(), capture);
+    // Making the texture leaves the window's frame buffer bound, whose pixels nobody cleared.
+    BindScreen();
 
     ASSERT_TRUE(mRenderer->BeginDraw());
     PrepareScreen();
