@@ -183,7 +183,7 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
     };
     const TCase cases[] = {
         {"a copy renamed over the database", false, "0", {}, {"ann", "bea"}},
-        {"a full disk", true, "3", {"tell saves@ttl@damaged / saves@dlc@profiles_change_not_kept"}, {"ann"}},
+        {"a full disk", true, "3", {"tell saves@ttl@not_kept / saves@dlc@profiles_change_not_kept"}, {"ann"}},
     };
     // Outlives every database opened on it.
     TFullDisk disk;
