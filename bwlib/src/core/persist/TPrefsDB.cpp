@@ -106,7 +106,7 @@ sqlite3_syscall_ptr gSqliteOpen = nullptr;
 
 int OpenWithoutWaiting(const char* path, int flags, int mode) {
     using TOpen = int (*)(const char*, int, int);
-    const int fd = reinterpret_cast<TOpen>(gSqliteOpen)(path, flags | O_NONBLOCK, mode);
+    const int fd = reinterpret_cast<TOpen>(gSqliteOpen)(path, flags | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) return fd;
     struct stat info;
     if (fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
