@@ -40,3 +40,23 @@ done
 # The exit's save keeps the lever's one good entry: a count, a name and a state.
 [ "$(stat -c %s "$user/default_lostate.dat")" = 30 ] || fail "damaged: the saved log still holds the refused entries"
 echo "ok: game damaged saves"
+
+# A home so deep that the preferences file's path passes 600 characters (the
+# database library keeps paths in 512 bytes): a profile made there is listed
+# at the next start, and nothing is told or logged as not kept.
+deep="$HOST_TMP/deep"
+while [ "${#deep}" -lt 560 ]; do deep="$deep/$(printf 'd%.0s' $(seq 1 100))"; done
+mkdir -p "$deep"
+HOME="$deep" run_game deep_made --updates=3600 --lua=40:"CreateNewUser('deep ann')" --inject-close=50 \
+  --click=70:412:464
+expect_exit 0 deep_made
+prefs="$(ls -d "$deep/.local/share/Application Support/"*/user/prefsdb.dat)"
+[ "${#prefs}" -gt 600 ] || fail "deep: the preferences file's path is only ${#prefs} characters"
+HOME="$deep" run_game deep_again --updates=3600 \
+  --lua=40:"print('users ' .. GetNumUsers() .. ' ' .. tostring(IsNameInUse('deep ann')))" --inject-close=50 \
+  --click=70:412:464
+expect_exit 0 deep_again
+grep -q '^users 1 true$' "$LOG" || fail "deep: the profile made at the first start is not listed"
+! grep -h 'preferences' "$deep/.local/share/Application Support/"*/user/logfile.txt | grep -q 'ERROR' ||
+  fail "deep: the preferences were not kept"
+echo "ok: game deep user folder"

@@ -13,6 +13,9 @@ using KS50::str;
 namespace {
 
 const char* const kCaption = "saves@ttl@damaged";
+// Nothing was damaged: the file cannot be written, or another took its place.
+const char* const kNotKeptCaption = "saves@ttl@not_kept";
+const char* const kReplacedCaption = "saves@ttl@replaced";
 
 // The player's names for the game-state file's 25 items, by the first item of each part.
 struct SavePart {
@@ -61,6 +64,7 @@ void TellProfilesLost(const str& asidePath, int recovered) {
 }
 
 void TellProfilesNotKept(const str& path, bool lost, int recovered) {
+    const char* caption = lost ? kCaption : kNotKeptCaption;
     str text;
     if (!lost) {
         text = Localize("saves@dlc@profiles_not_kept", path);
@@ -69,11 +73,15 @@ void TellProfilesNotKept(const str& path, bool lost, int recovered) {
     } else {
         text = Localize("saves@dlc@profiles_not_kept_lost", path);
     }
-    GetGameHooks().TellPlayer(Localize(kCaption), text);
+    GetGameHooks().TellPlayer(Localize(caption), text);
 }
 
 void TellProfileChangeNotKept(const str& path) {
-    GetGameHooks().TellPlayer(Localize(kCaption), Localize("saves@dlc@profiles_change_not_kept", path));
+    GetGameHooks().TellPlayer(Localize(kNotKeptCaption), Localize("saves@dlc@profiles_change_not_kept", path));
+}
+
+void TellProfilesReplaced(const str& path, const str& asidePath) {
+    GetGameHooks().TellPlayer(Localize(kReplacedCaption), Localize("saves@dlc@profiles_replaced", path, asidePath));
 }
 
 }  // namespace lantern_works

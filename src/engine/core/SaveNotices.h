@@ -24,5 +24,8 @@ void TellProfilesLost(const KS50::str& asidePath, int recovered);
 void TellProfilesNotKept(const KS50::str& path, bool lost, int recovered);
 // A change to the profiles or options could not be written to the database at path.
 void TellProfileChangeNotKept(const KS50::str& path);
+// Another file took the place of the database at path while the game ran: it
+// was moved to asidePath and the session's profiles and options written at path.
+void TellProfilesReplaced(const KS50::str& path, const KS50::str& asidePath);
 
 }  // namespace lantern_works

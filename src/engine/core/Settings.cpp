@@ -57,6 +57,31 @@ const char* const kScriptFunctions[] = {
     "QuitToMainMenu",   "LogHighScore",      "NumMedalsToSubmit", "NumEarnedMedals",    "GetMedalName",
     "GetMedalType",     "GetMedalGameMode",  "GetMedalGameData",  "GetBWGameModeName",  "GetBWMedalName"};
 
+// A profile's saves in the player's folder: its identifier and when it was last written.
+struct ProfileSave {
+    std::string id;
+    time_t written;
+};
+
+// The game-state files, named by their profiles' identifiers.
+std::vector<ProfileSave> FindProfileSaves() {
+    static const char kPrefix[] = "user:gamestate_";
+    std::vector<ProfileSave> found;
+    str name;
+    while (KS50::LookupResource(kPrefix, name, false)) {
+        const std::string key = name.c_str();
+        const size_t idLength = key.size() - (sizeof(kPrefix) - 1);
+        if (key.size() < sizeof(kPrefix) - 1 + 5 || key.compare(key.size() - 4, 4, ".dat") != 0) continue;
+        const std::string id = key.substr(sizeof(kPrefix) - 1, idLength - 4);
+        if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat info;
+        const str path = KS50::ResolvePath(name, true);
+        if (path.byteLength() == 0 || lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        found.push_back({id, info.st_mtime});
+    }
+    return found;
+}
+
 }  // namespace
 
 bool IsSameUserName(const str& a, const str& b) { return a.compare(b, str::kIgnoreCase) == 0; }
@@ -75,7 +100,9 @@ void Settings::Destroy() {
 
 Settings::Settings() {
     RegisterScriptFunctions();
-    mPrefs.reset(new KS50::TPrefsDB(true));
+    // An empty database beside players' saves was a list of players emptied,
+    // not a first start: it is damage, and they come back from their saves.
+    mPrefs.reset(new KS50::TPrefsDB(true, [] { return !FindProfileSaves().empty(); }));
     mHiscores.reset(new KS50::TBwHiscores(true));
     // The profiles of a database that could not be read come back from their
     // saves; so do they for one that cannot be kept and holds none, as when a
@@ -91,6 +118,7 @@ Settings::Settings() {
     // What is not kept later is told once, unless the start said so already.
     mToldNotKept = mPrefs->CannotKeep();
     mPrefs->SetChangeNotKeptHandler([this] { TellChangeNotKept(); });
+    mPrefs->SetReplacedHandler([this](const str& aside) { TellProfilesReplaced(mPrefs->GetPath(), aside); });
     SetCurrentUser(mPrefs->GetCurrentUser());
     LoadGameLocations();
 }
@@ -198,29 +226,12 @@ str Settings::MakeUserIdentifier(int newIndex) {
 int Settings::RecoverProfiles() {
     // The save files keep their profile's identifier in their name, and nothing
     // else of the profile: each comes back under a numbered name.
-    static const char kPrefix[] = "user:gamestate_";
-    struct Found {
-        std::string id;
-        time_t written;
-    };
-    std::vector<Found> found;
-    str name;
-    while (KS50::LookupResource(kPrefix, name, false)) {
-        const std::string key = name.c_str();
-        const size_t idLength = key.size() - (sizeof(kPrefix) - 1);
-        if (key.size() < sizeof(kPrefix) - 1 + 5 || key.compare(key.size() - 4, 4, ".dat") != 0) continue;
-        const std::string id = key.substr(sizeof(kPrefix) - 1, idLength - 4);
-        if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos) continue;
-        struct stat info;
-        const str path = KS50::ResolvePath(name, true);
-        if (path.byteLength() == 0 || lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        found.push_back({id, info.st_mtime});
-    }
+    std::vector<ProfileSave> found = FindProfileSaves();
     // The profile played last comes first and is the one to go on with; no
     // more come back than the players dialog shows, so the current one is
     // always on it. Identifiers are creation times: the newer of two profiles
     // saved in one second first.
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    std::sort(found.begin(), found.end(), [](const ProfileSave& a, const ProfileSave& b) {
         if (a.written != b.written) return a.written > b.written;
         return a.id.size() != b.id.size() ? a.id.size() > b.id.size() : a.id > b.id;
     });
@@ -229,7 +240,7 @@ int Settings::RecoverProfiles() {
                             : 0;
     found.resize(found.size() - left);
     const int first = GetNumUsers();
-    for (const Found& profile : found) {
+    for (const ProfileSave& profile : found) {
         const int index = GetNumUsers();
         const str profileName = Localize("saves@nll@recovered_name", str::sprintf("%d", index + 1));
         SetUserString("useridentificator", profile.id.c_str(), index, true);

@@ -171,36 +171,52 @@ TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
 }
 
 // A profile made after a backup tool put a copy in the database's place is
-// made and kept; one made on a full disk is not made, the profile before goes
-// on, and the player is told once.
+// made and kept; one made after another player's database took its place is
+// made in the game's own, the other kept aside and the player told; one made
+// on a full disk is not made, the profile before goes on, and the player is
+// told once.
 TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
+    enum TPlace { kCopy, kOthers, kFullDisk };
     struct TCase {
         const char* name;
-        bool fullDisk;
+        TPlace place;
         std::string answer;
         std::vector<std::string> told;
         std::vector<std::string> nextStart;
     };
     const TCase cases[] = {
-        {"a copy renamed over the database", false, "0", {}, {"ann", "bea"}},
-        {"a full disk", true, "3", {"tell saves@ttl@damaged / saves@dlc@profiles_change_not_kept"}, {"ann"}},
+        {"a copy renamed over the database", kCopy, "0", {}, {"ann", "bea"}},
+        {"another player's database renamed over it",
+         kOthers,
+         "0",
+         {"tell saves@ttl@replaced / saves@dlc@profiles_replaced"},
+         {"ann", "bea"}},
+        {"a full disk", kFullDisk, "3", {"tell saves@ttl@not_kept / saves@dlc@profiles_change_not_kept"}, {"ann"}},
     };
+    const std::string path = DiskPath("user:prefsdb.dat");
+    const std::string others = path + ".others";
+    std::filesystem::remove(path);
+    Settings::Destroy();
+    Settings::Create();
+    for (const char* name : {"carl", "dora", "eve"}) Settings::Instance()->CreateNewUser(name);
+    Settings::Destroy();
+    std::filesystem::rename(path, others);
     // Outlives every database opened on it.
     TFullDisk disk;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         Settings::Destroy();
         GameState::Destroy();
-        std::filesystem::remove(DiskPath("user:prefsdb.dat"));
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".damaged");
         Settings::Create();
         settings = Settings::Instance();
         ASSERT_EQ(Eval("NewProfileDialogOK('Ann')"), "0");
         GameState::Instance().AddScore(5, 0);
-        if (c.fullDisk) {
+        if (c.place == kFullDisk) {
             disk.Fill(true);
         } else {
-            const std::string path = DiskPath("user:prefsdb.dat");
-            std::filesystem::copy_file(path, path + ".copy");
+            std::filesystem::copy_file(c.place == kCopy ? path : others, path + ".copy");
             std::filesystem::rename(path + ".copy", path);
         }
         hooks.calls.clear();
@@ -211,7 +227,7 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         for (const std::string& call : hooks.calls)
             if (call.rfind("tell ", 0) == 0) told.push_back(call);
         EXPECT_EQ(told, c.told);
-        if (c.fullDisk) {
+        if (c.place == kFullDisk) {
             EXPECT_EQ(settings->GetNumUsers(), 1);
             EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "ann");
             EXPECT_EQ(GameState::Instance().GetScore(), 5) << "Ann's game goes on";
@@ -224,8 +240,16 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         std::vector<std::string> names;
         for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(settings->GetUserName(i).c_str());
         EXPECT_EQ(names, c.nextStart);
+        if (c.place == kOthers) {
+            std::ifstream aside(path + ".damaged", std::ios::binary), theirs(others, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}),
+                      std::string(std::istreambuf_iterator<char>(theirs), {}))
+                << "the other player's database is kept aside as it was";
+        }
     }
     Settings::Destroy();
+    std::filesystem::remove(others);
+    std::filesystem::remove(path + ".damaged");
 }
 
 TEST_F(GameFunctions, StartingAGameWithTheNewProfileFiresTheProfileChange) {

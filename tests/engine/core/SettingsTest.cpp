@@ -299,21 +299,56 @@ TEST_F(DamagedProfilesTest, ProfilesWithSurvivingSavesAreListedAgainAndThePlayer
     EXPECT_TRUE(hooks.calls.empty());
 }
 
-// What a first start killed in the database's first commit leaves never held a player.
-TEST_F(DamagedProfilesTest, AnEmptyDatabaseWithOrWithoutItsFirstJournalIsAFreshStart) {
-    for (const char* journal : {"", "-journal", "-wal"}) {
-        SCOPED_TRACE(journal);
+// What a first start killed in the database's first commit leaves never held
+// a player; an empty file beside a player's saves, or beside a file set aside
+// before, is a list of players emptied.
+TEST_F(DamagedProfilesTest, AnEmptyDatabaseIsAFreshStartUnlessAPlayersDataLiesBesideIt) {
+    struct TCase {
+        const char* name;
+        const char* journal;
+        std::vector<const char*> beside;  // files in the folder with the empty database
+        const char* told;                 // empty: a fresh start, nothing told
+        int users;
+    };
+    const TCase cases[] = {
+        {"alone", "", {}, "", 0},
+        {"with its journal", "-journal", {}, "", 0},
+        {"with a write-ahead log", "-wal", {}, "", 0},
+        {"beside two players' saves",
+         "",
+         {"user:gamestate_1700000100.dat", "user:gamestate_1700000200.dat"},
+         "saves@dlc@profiles_found",
+         2},
+        {"with its journal beside a file set aside", "-journal", {"user:prefsdb.dat.damaged"},
+         "saves@dlc@profiles_lost", 0},
+        {"beside a file set aside second", "", {"user:prefsdb.dat.damaged-2"}, "saves@dlc@profiles_lost", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::filesystem::path folder = EmptyUserFolder();
         WriteUserFile("user:prefsdb.dat", "");
-        if (*journal) WriteUserFile(str("user:prefsdb.dat") + journal, std::string(512, '\x01'));
+        if (*c.journal) WriteUserFile(str("user:prefsdb.dat") + c.journal, std::string(512, '\x01'));
+        for (const char* file : c.beside) WriteUserFile(file, "x");
         hooks.calls.clear();
         Reopen();
-        EXPECT_EQ(settings->GetNumUsers(), 0);
-        EXPECT_TRUE(hooks.calls.empty());
+        EXPECT_EQ(settings->GetNumUsers(), c.users);
+        if (*c.told) {
+            EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + c.told});
+            EXPECT_EQ(ReadUserFile(c.beside.size() == 1 && std::string(c.beside[0]) == "user:prefsdb.dat.damaged"
+                                       ? "user:prefsdb.dat.damaged-2"
+                                       : "user:prefsdb.dat.damaged"),
+                      "")
+                << "the empty file is kept aside";
+        } else {
+            EXPECT_TRUE(hooks.calls.empty());
+        }
         settings->CreateNewUser("Ann");
+        hooks.calls.clear();
         Reopen();
         EXPECT_EQ(Text(settings->GetCurrentUserName()), "Ann");
+        EXPECT_EQ(settings->GetNumUsers(), c.users + 1);
         EXPECT_TRUE(hooks.calls.empty());
+        if (*c.told) continue;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "prefsdb.dat" || name.rfind("prefsdb.dat", 0) != 0)
@@ -507,7 +542,11 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
             const bool kept = std::string(c.told) == "saves@dlc@profiles_found";
             if (start == 1 || !kept) {
                 EXPECT_EQ(names, c.names);
-                EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + c.told});
+                // Nothing was damaged where the file only cannot be written.
+                const std::string caption = std::string(c.told) == "saves@dlc@profiles_not_kept"
+                                                ? "tell saves@ttl@not_kept / "
+                                                : kTold;
+                EXPECT_EQ(hooks.calls, std::vector<std::string>{caption + c.told});
             } else {
                 EXPECT_EQ(names, (std::vector<std::string>{found, "Bea"}));
                 EXPECT_TRUE(hooks.calls.empty());

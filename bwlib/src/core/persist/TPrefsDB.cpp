@@ -1,14 +1,17 @@
 #include "core/persist/TPrefsDB.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "core/files/TFile.h"
@@ -28,6 +31,8 @@ const char* const kLastKey = "lastkey";
 const int kBusyTimeoutMs = 200;
 // Names tried for a damaged file moved aside; with all of them taken it stays in place.
 const int kMaxSetAsideNames = 20;
+// The longest name SQLite makes beside the database ("-journal"), with room to spare.
+const int kCompanionRoom = 16;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB);"
@@ -94,6 +99,76 @@ bool IsBusy(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// SQLite's own open, which a pipe swapped in at a name between the look at it
+// and the open would block for ever: it never waits, and a pipe or socket
+// does not open.
+sqlite3_syscall_ptr gSqliteOpen = nullptr;
+
+int OpenWithoutWaiting(const char* path, int flags, int mode) {
+    using TOpen = int (*)(const char*, int, int);
+    const int fd = reinterpret_cast<TOpen>(gSqliteOpen)(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return fd;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+        close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        const int now = fcntl(fd, F_GETFL);
+        if (now != -1) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+void InstallOpenWithoutWaiting() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Every file system SQLite has for this system shares the one open.
+        sqlite3_vfs* system = sqlite3_vfs_find("unix");
+        if (!system || system->iVersion < 3 || !system->xGetSystemCall || !system->xSetSystemCall) return;
+        gSqliteOpen = system->xGetSystemCall(system, "open");
+        if (gSqliteOpen)
+            system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting));
+    });
+}
+
+// Every row of the tables kept here, in order, as bytes; empty when a table
+// cannot be read. Two files with the same rows are one database.
+std::string Contents(sqlite3* db) {
+    static const char* const kTables[] = {
+        "SELECT key, value FROM metaglobals ORDER BY key",
+        "SELECT id, key FROM install ORDER BY id",
+        "SELECT install, key, value FROM globals ORDER BY install, key",
+        "SELECT id, install FROM users ORDER BY id",
+        "SELECT user, key, value FROM user_values ORDER BY user, key",
+    };
+    std::string out;
+    for (const char* query : kTables) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return std::string();
+        }
+        int code = SQLITE_ROW;
+        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const int type = sqlite3_column_type(statement, i);
+                const void* bytes = sqlite3_column_blob(statement, i);
+                const int size = sqlite3_column_bytes(statement, i);
+                out += static_cast<char>('0' + type);
+                out += std::to_string(size);
+                out += ':';
+                if (bytes && size > 0) out.append(static_cast<const char*>(bytes), static_cast<size_t>(size));
+            }
+        }
+        sqlite3_finalize(statement);
+        if (code != SQLITE_DONE) return std::string();
+        out += '|';
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -104,6 +179,8 @@ struct TRegularFilesVfs {
     sqlite3_vfs vfs;
     sqlite3_vfs* base;
     char name[48];
+    // The short name of a folder whose path is too long ("/proc/self/fd/N/"), or empty.
+    char alias[48];
 
     static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
         sqlite3_vfs* base = reinterpret_cast<TRegularFilesVfs*>(vfs)->base;
@@ -113,6 +190,20 @@ struct TRegularFilesVfs {
             return SQLITE_CANTOPEN;
         }
         return base->xOpen(base, name, file, flags, outFlags);
+    }
+
+    // A name below the short one is used as it is: resolving that link would
+    // give the long path back.
+    static int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+        TRegularFilesVfs* self = reinterpret_cast<TRegularFilesVfs*>(vfs);
+        const size_t prefix = std::strlen(self->alias);
+        if (prefix > 0 && std::strncmp(name, self->alias, prefix) == 0) {
+            const size_t length = std::strlen(name);
+            if (length >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+            std::memcpy(out, name, length + 1);
+            return SQLITE_OK;
+        }
+        return self->base->xFullPathname(self->base, name, size, out);
     }
 };
 
@@ -130,13 +221,17 @@ const char* KindOf(mode_t mode) {
     return "a device";
 }
 
+// The name MoveAside gives its attempt'th move.
+str AsideName(const str& path, int attempt) {
+    return attempt == 1 ? path + ".damaged" : str::sprintf("%s.damaged-%d", path.c_str(), attempt);
+}
+
 // A free name beside path for what lies there, or empty when none of them is free
 // or the move failed.
 str MoveAside(const str& path) {
     struct stat info;
     for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        const str aside =
-            attempt == 1 ? path + ".damaged" : str::sprintf("%s.damaged-%d", path.c_str(), attempt);
+        const str aside = AsideName(path, attempt);
         if (lstat(aside.c_str(), &info) == 0) continue;
         return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : str();
     }
@@ -181,11 +276,13 @@ TPrefsDBData::~TPrefsDBData() {
     if (mDb && !sqlite3_get_autocommit(mDb)) Run(Statement(kRollback));
     Close();
     if (mVfs) sqlite3_vfs_unregister(&mVfs->vfs);
+    if (mFolderFd >= 0) close(mFolderFd);
 }
 
-void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner) {
+void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner, std::function<bool()> playerData) {
     Close();
     mOwner = owner;
+    mPlayerData = std::move(playerData);
     mCommitEnabled = commitEnabled;
     mPath = path;
     mInstall = 0;
@@ -207,9 +304,11 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner) {
             std::snprintf(mVfs->name, sizeof(mVfs->name), "ks50prefs-%p", static_cast<void*>(this));
             mVfs->vfs.zName = mVfs->name;
             mVfs->vfs.xOpen = &TRegularFilesVfs::Open;
+            mVfs->vfs.xFullPathname = &TRegularFilesVfs::FullPathname;
             sqlite3_vfs_register(&mVfs->vfs, 0);
+            InstallOpenWithoutWaiting();
         }
-        mOpenPath = ResolvedFolderPath(mPath);
+        ChooseOpenPath();
         ready = mCommitEnabled ? OpenToKeep() : OpenToRead();
     }
     // Without its row the install answers defaults and keeps nothing.
@@ -231,6 +330,8 @@ bool TPrefsDBData::OpenToKeep() {
     struct stat info;
     const bool present = lstat(mPath.c_str(), &info) == 0;
     str why = present ? Unusable(info) : str();
+    if (present && why.byteLength() == 0 && info.st_size == 0 && !IsFirstStartsEmptyFile())
+        why = "it is empty";
     int code = SQLITE_OK;
     if (why.byteLength() == 0 && companionsClear) {
         bool opened = false;
@@ -294,6 +395,36 @@ bool TPrefsDBData::OpenToKeep() {
     Close();
     mLost = true;
     return false;
+}
+
+bool TPrefsDBData::IsFirstStartsEmptyFile() {
+    struct stat info;
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        if (lstat(AsideName(mPath, attempt).c_str(), &info) == 0) return false;
+    }
+    return !(mPlayerData && mPlayerData());
+}
+
+void TPrefsDBData::ChooseOpenPath() {
+    if (mFolderFd >= 0) close(mFolderFd);
+    mFolderFd = -1;
+    mVfs->alias[0] = '\0';
+    mOpenPath = ResolvedFolderPath(mPath);
+    // SQLite keeps a database's full path, and the names it makes beside it,
+    // in buffers of its own size: a longer folder is reached through a
+    // descriptor of it held open.
+    if (mOpenPath.byteLength() == 0 || mOpenPath.byteLength() + kCompanionRoom < mVfs->vfs.mxPathname) return;
+    const std::string whole = mOpenPath.c_str();
+    const size_t slash = whole.rfind('/');
+    const std::string folder = slash == 0 ? "/" : whole.substr(0, slash);
+    mFolderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (mFolderFd < 0) {
+        LogLine(str::getFormatted("ERROR: The folder of the preferences file \"%1%\" cannot be opened (%2%).",
+                                  mPath, std::strerror(errno)));
+        return;
+    }
+    std::snprintf(mVfs->alias, sizeof(mVfs->alias), "/proc/self/fd/%d/", mFolderFd);
+    mOpenPath = str(mVfs->alias) + str(whole.substr(slash + 1).c_str());
 }
 
 bool TPrefsDBData::OpenToRead() {
@@ -546,21 +677,27 @@ bool TPrefsDBData::ClearCompanions() {
     return clear;
 }
 
+str TPrefsDBData::MoveAsideWithCompanions() {
+    const str aside = MoveAside(mPath);
+    if (aside.byteLength() == 0) return aside;
+    // A hot journal left beside the old file would be played into the new one.
+    for (const char* suffix : kCompanions) {
+        const str companion = mPath + suffix;
+        struct stat info;
+        if (lstat(companion.c_str(), &info) == 0) std::rename(companion.c_str(), (aside + suffix).c_str());
+    }
+    return aside;
+}
+
 bool TPrefsDBData::SetAside(const str& why) {
     mReported = true;
-    const str aside = MoveAside(mPath);
+    const str aside = MoveAsideWithCompanions();
     if (aside.byteLength() == 0) {
         LogLine(str::getFormatted(
             "ERROR: The preferences file \"%1%\" is not usable (%2%) and could not be moved "
             "aside; preferences are kept in memory only.",
             mPath, why));
         return false;
-    }
-    // A hot journal left beside the old file would be played into the new one.
-    for (const char* suffix : kCompanions) {
-        const str companion = mPath + suffix;
-        struct stat info;
-        if (lstat(companion.c_str(), &info) == 0) std::rename(companion.c_str(), (aside + suffix).c_str());
     }
     mSetAsidePath = aside;
     LogLine(
@@ -711,8 +848,8 @@ bool TPrefsDBData::Reopen() {
         "The preferences file \"%1%\" was replaced or moved while the game ran; it is opened again.", mPath));
     if (!sqlite3_get_autocommit(mDb)) Step(Statement(kRollback));
     // What this session committed, read from the file that went: it goes to
-    // the name when nothing is there, and carries the session on when the
-    // name cannot be used.
+    // the name when nothing of this session's is there, and carries the
+    // session on when the name cannot be used.
     sqlite3* committed = nullptr;
     if (sqlite3_open_v2(":memory:", &committed, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
         SQLITE_OK) {
@@ -726,16 +863,39 @@ bool TPrefsDBData::Reopen() {
     }
     Close();
 
+    // The changes since the last commit go only into the database that commit
+    // reached: another player's file, an older copy or anything else at the
+    // name would get them in rows that are not theirs.
     struct stat info;
-    const bool placed = lstat(mPath.c_str(), &info) == 0 || (committed && WriteCopy(committed));
+    str aside;
+    bool placed = false;
+    if (lstat(mPath.c_str(), &info) != 0) {
+        placed = committed && WriteCopy(committed);
+    } else if (S_ISREG(info.st_mode) && committed && HoldsTheSame(committed)) {
+        placed = true;
+    } else {
+        aside = MoveAsideWithCompanions();
+        if (aside.byteLength() == 0) {
+            LogLine(str::getFormatted(
+                "ERROR: Another file took the place of the preferences file \"%1%\" and could not be moved "
+                "aside.",
+                mPath));
+        } else {
+            LogLine(str::getFormatted(
+                "ERROR: Another file took the place of the preferences file \"%1%\"; it was moved to "
+                "\"%2%\" and this session's preferences were written in its place.",
+                mPath, aside));
+            placed = committed && WriteCopy(committed);
+        }
+    }
     int code = SQLITE_OK;
     bool opened = false;
-    bool reopened = placed && StartInPlace(code, opened);
+    const bool reopened = placed && StartInPlace(code, opened);
     if (!reopened) {
         LogLine(str::getFormatted(
             "ERROR: The preferences file \"%1%\" cannot be opened again (%2%); preferences are kept in "
             "memory only.",
-            mPath, code == SQLITE_OK ? "it is missing or read-only" : sqlite3_errstr(code)));
+            mPath, code == SQLITE_OK ? "it is missing, read-only or in the way" : sqlite3_errstr(code)));
         mCannotKeep = true;
         mDb = committed;
         committed = nullptr;
@@ -745,15 +905,30 @@ bool TPrefsDBData::Reopen() {
         }
     }
     sqlite3_close(committed);
-    if (!mDb) return false;
-    for (const TChange& change : mPending) {
-        code = Apply(change);
+    bool kept = mDb != nullptr;
+    for (size_t i = 0; kept && i < mPending.size(); ++i) {
+        code = Apply(mPending[i]);
         if (code != SQLITE_OK) {
             LogFailure(code, "a change was dropped");
-            return false;
+            kept = false;
         }
     }
-    return reopened;
+    // Told once the session's own file is in place, as the handler may read it.
+    if (aside.byteLength() > 0 && mOnReplaced) mOnReplaced(aside);
+    return kept && reopened;
+}
+
+bool TPrefsDBData::HoldsTheSame(sqlite3* committed) {
+    sqlite3* file = nullptr;
+    bool same = false;
+    if (sqlite3_open_v2(mOpenPath.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, mVfs->name) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(file, kBusyTimeoutMs);
+        const std::string theirs = Contents(file);
+        same = !theirs.empty() && theirs == Contents(committed);
+    }
+    sqlite3_close(file);
+    return same;
 }
 
 bool TPrefsDBData::WriteCopy(sqlite3* from) {
@@ -896,7 +1071,7 @@ str TPrefsDBData::BtoS(TPrefsBytes bytes) {
 // ---------------------------------------------------------------------------
 // TPrefsDB
 
-TPrefsDB::TPrefsDB(bool commitEnabled) : mCommitEnabled(commitEnabled) {
+TPrefsDB::TPrefsDB(bool commitEnabled, std::function<bool()> playerData) : mCommitEnabled(commitEnabled) {
     mKeyText = TPlatform::GetConfig("encryptionkey");
     mCipher.reset(new TCipher(mKeyText));
     if (mKeyText.byteLength() == 0) LogLine("ERROR: No encryption key set before TPrefsDB construction!");
@@ -911,7 +1086,7 @@ TPrefsDB::TPrefsDB(bool commitEnabled) : mCommitEnabled(commitEnabled) {
     }
     mPath = path;
     mData.reset(new TPrefsDBData());
-    mData->Open(path, mCommitEnabled, this);
+    mData->Open(path, mCommitEnabled, this, std::move(playerData));
 
     mCurrentUserKey = "curuser";
     mCachedCurrentUser = -2;
@@ -920,6 +1095,7 @@ TPrefsDB::TPrefsDB(bool commitEnabled) : mCommitEnabled(commitEnabled) {
 TPrefsDB::~TPrefsDB() {
     // Nobody is told at the close what its last commit could not keep.
     mData->SetChangeNotKeptHandler(nullptr);
+    mData->SetReplacedHandler(nullptr);
     // The storage needs the cipher until it is gone.
     mData.reset();
     mUserCache.clear();
@@ -1011,6 +1187,10 @@ int TPrefsDB::GetChangesNotKept() const { return mData->GetChangesNotKept(); }
 
 void TPrefsDB::SetChangeNotKeptHandler(std::function<void()> handler) {
     mData->SetChangeNotKeptHandler(std::move(handler));
+}
+
+void TPrefsDB::SetReplacedHandler(std::function<void(const str&)> handler) {
+    mData->SetReplacedHandler(std::move(handler));
 }
 
 }  // namespace KS50

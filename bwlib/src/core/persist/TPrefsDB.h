@@ -25,7 +25,8 @@ struct TPrefsBytes {
 
 // SQLite's default file system, except that a name which is there but is no
 // regular file does not open: a pipe there would block the open for ever, and
-// a folder or a link is neither a database nor a journal.
+// a folder or a link is neither a database nor a journal. A folder whose path
+// is too long for SQLite is reached by a short name of its own.
 struct TRegularFilesVfs;
 
 // The storage behind TPrefsDB: an SQLite file (or an in-memory stand-in) with
@@ -39,8 +40,10 @@ public:
     TPrefsDBData(const TPrefsDBData&) = delete;
     TPrefsDBData& operator=(const TPrefsDBData&) = delete;
 
-    // path: the disk file, or empty when there is none to use.
-    void Open(const str& path, bool commitEnabled, TPrefsDB* owner);
+    // path: the disk file, or empty when there is none to use. playerData:
+    // whether the folder holds what a player left (saves), asked when an empty
+    // file lies at the name; may be empty.
+    void Open(const str& path, bool commitEnabled, TPrefsDB* owner, std::function<bool()> playerData = {});
     str SelectInstall();
     // The cipher's text form of text, with its zero byte enciphered too.
     str Encrypt(const char* text);
@@ -57,6 +60,7 @@ public:
     bool CannotKeep() const { return mCannotKeep; }
     int GetChangesNotKept() const { return mChangesNotKept; }
     void SetChangeNotKeptHandler(std::function<void()> handler) { mOnChangeNotKept = std::move(handler); }
+    void SetReplacedHandler(std::function<void(const str&)> handler) { mOnReplaced = std::move(handler); }
 
     // The text with its zero byte, as stored; not copied.
     static TPrefsBytes StoB(const char* text);
@@ -116,12 +120,22 @@ private:
     // A cut file passes the opening; a whole-file check finds it. SQLITE_CORRUPT then.
     int QuickCheck();
     static bool IsDamage(int code);
+    // Whether an empty file at the name is what a first start killed in its
+    // first commit left, rather than a list of players emptied: nothing of a
+    // player's, saves or a file set aside before, lies beside it.
+    bool IsFirstStartsEmptyFile();
+    // Sets the open path: the folder's links resolved, or a short name for a
+    // folder whose path is too long for SQLite; empty when the folder is missing.
+    void ChooseOpenPath();
     // Removes or moves aside what lies at the journal's names but is no regular
     // file, one line each; false when one of them stays.
     bool ClearCompanions();
     // Moves what blocks the file's place (and its journals) to a free name
     // beside it; false (logged) when there is none or the move failed.
     bool SetAside(const str& why);
+    // Moves what is at the name, with its journals, to a free name beside it;
+    // that name, or empty when it stays.
+    str MoveAsideWithCompanions();
     // Logs (once) why the file could not be used, unless it is simply missing or unwritable.
     void ReportUnusable(int code);
 
@@ -140,8 +154,12 @@ private:
     int Apply(const TChange& change);
     // The file at the name, with what this session committed when nothing is
     // there and the changes since made again; false (in memory from then on) when
-    // it cannot be written.
+    // it cannot be written. What is at the name but is not the database this
+    // session last committed (another player's file, an older copy, a folder,
+    // garbage) is never written: it is moved aside and the session's written anew.
     bool Reopen();
+    // True when the file at the name holds exactly what committed holds.
+    bool HoldsTheSame(sqlite3* committed);
     // Writes the committed contents of from to a new file at the name; false
     // (leaving no file) when that fails.
     bool WriteCopy(sqlite3* from);
@@ -176,13 +194,18 @@ private:
     std::vector<TChange> mPending;
     int mChangesNotKept = 0;
     std::function<void()> mOnChangeNotKept;
+    std::function<void(const str&)> mOnReplaced;
+    std::function<bool()> mPlayerData;
+    // The folder, held open for its short name; -1 when the path is short enough.
+    int mFolderFd = -1;
 };
 
 // The player's persistent preferences: global values and one set per user,
 // values enciphered with the settings cipher.
 class TPrefsDB {
 public:
-    explicit TPrefsDB(bool commitEnabled);
+    // playerData: see TPrefsDBData::Open.
+    explicit TPrefsDB(bool commitEnabled, std::function<bool()> playerData = {});
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
     TPrefsDB& operator=(const TPrefsDB&) = delete;
@@ -211,6 +234,10 @@ public:
     // calls the handler, which is dropped before the database closes.
     int GetChangesNotKept() const;
     void SetChangeNotKeptHandler(std::function<void()> handler);
+    // Another file found at the name while the game ran (not this session's
+    // database) was moved to the path handed on, and the session's players and
+    // options were written in its place. Dropped before the database closes.
+    void SetReplacedHandler(std::function<void(const str&)> handler);
     // The disk file, empty when the player's folder is no disk folder.
     const str& GetPath() const { return mPath; }
 

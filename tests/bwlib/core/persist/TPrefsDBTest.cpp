@@ -21,6 +21,7 @@
 #include "bwlib/core/files/FileTestFixture.h"
 #include "core/persist/TCipher.h"
 #include "core/persist/TPrefsDB.h"
+#include "support/FifoHangGuard.h"
 #include "support/FullDiskVfs.h"
 #include "support/PermissionsBind.h"
 
@@ -949,7 +950,7 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
     };
     const TCase cases[] = {
         {"a full disk", true, 1},
-        {"a folder in the place of a file moved away", false, 2},
+        {"a folder that cannot be moved aside in the place of a file moved away", false, 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -959,6 +960,7 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
         int told = 0;
         {
             TFullDisk disk;
+            TPermissionsBind bind;
             TPrefsDB prefs(true);
             prefs.SetChangeNotKeptHandler([&told] { ++told; });
             if (c.fullDisk) {
@@ -966,6 +968,7 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
             } else {
                 ASSERT_EQ(std::rename(DbPath().c_str(), Work("user/moved").c_str()), 0);
                 ASSERT_EQ(mkdir(DbPath().c_str(), 0700), 0);
+                ASSERT_EQ(chmod(Work("user").c_str(), 0500), 0);
             }
             prefs.SetStrPreference("name", "Bea", 1, true);
             EXPECT_GE(prefs.GetChangesNotKept(), 1);
@@ -977,11 +980,253 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
         }
         EXPECT_EQ(told, 0) << "nobody is told at the close";
         if (!c.fullDisk) {
+            ASSERT_EQ(chmod(Work("user").c_str(), 0700), 0);
             std::filesystem::remove(DbPath());
             ASSERT_EQ(std::rename(Work("user/moved").c_str(), DbPath().c_str()), 0);
         }
         TPrefsDB again(true);
         ExpectStored(again);
+    }
+}
+
+// Another file at the database's name while the game runs (another machine's
+// list of players, an older copy, a folder, garbage) is never written with the
+// session's changes: it is kept aside, the player is told, and the session's
+// players go to the name, every one of them with its name.
+TEST_F(TPrefsDBFolderTest, AnotherFileAtTheNameIsKeptAsideAndTheSessionsPlayersAreWrittenInItsPlace) {
+    const auto makePlayers = [this](std::vector<const char*> names) {
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        {
+            TPrefsDB prefs(true);
+            for (size_t i = 0; i < names.size(); ++i)
+                prefs.SetStrPreference("name", names[i], static_cast<int>(i), false);
+            prefs.SetCurrentUser(0);
+        }
+        return Slurp("user/prefsdb.dat");
+    };
+    const std::string other = makePlayers({"carl", "dora", "eve"});
+    const std::string older = makePlayers({"ada", "bob"});
+    const std::string garbage(3000, 'x');
+    // Renamed over the name, as sync tools put a file in place.
+    const auto renameOver = [this](const std::string& bytes) {
+        Put("elsewhere/next", bytes);
+        ASSERT_EQ(std::rename(Work("elsewhere/next").c_str(), DbPath().c_str()), 0);
+    };
+    struct TCase {
+        const char* name;
+        std::function<void()> put;
+        bool beforeZed;  // put before the player makes zed, or after
+        std::function<void(const std::string&)> expectAside;
+    };
+    const auto asideBytes = [this](const std::string& bytes) {
+        return [this, bytes](const std::string& aside) { EXPECT_EQ(ReadFixture(aside), bytes); };
+    };
+    const TCase cases[] = {
+        {"another player's file", [&] { renameOver(other); }, true, asideBytes(other)},
+        {"another player's file, after zed", [&] { renameOver(other); }, false, asideBytes(other)},
+        {"a copy from before zed", [&] { renameOver(older); }, false, asideBytes(older)},
+        {"garbage", [&] { renameOver(garbage); }, false, asideBytes(garbage)},
+        {"an empty file", [&] { renameOver(""); }, false, asideBytes("")},
+        {"a folder",
+         [this] {
+             ASSERT_EQ(std::remove(DbPath().c_str()), 0);
+             Put("user/prefsdb.dat/inside", "someone's");
+         },
+         false,
+         [this](const std::string& aside) { EXPECT_EQ(ReadFixture(aside + "/inside"), "someone's"); }},
+        {"a pipe",
+         [this] {
+             ASSERT_EQ(std::remove(DbPath().c_str()), 0);
+             ASSERT_EQ(mkfifo(DbPath().c_str(), 0600), 0);
+         },
+         false,
+         [](const std::string& aside) {
+             struct stat info;
+             ASSERT_EQ(lstat(aside.c_str(), &info), 0);
+             EXPECT_TRUE(S_ISFIFO(info.st_mode));
+         }},
+        {"a link to another player's file",
+         [&] {
+             Put("elsewhere/theirs", other);
+             ASSERT_EQ(std::remove(DbPath().c_str()), 0);
+             ASSERT_EQ(symlink(Work("elsewhere/theirs").c_str(), DbPath().c_str()), 0);
+         },
+         false,
+         [&](const std::string& aside) {
+             EXPECT_EQ(LinkTarget(aside), Work("elsewhere/theirs"));
+             EXPECT_EQ(Slurp("elsewhere/theirs"), other) << "what the link points at is untouched";
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Work("elsewhere"));
+        makePlayers({"ada", "bob"});
+        std::vector<std::string> asides;
+        {
+            TPrefsDB prefs(true);
+            TPipeHangGuard guard(DbPath());
+            prefs.SetReplacedHandler([&asides](const str& aside) { asides.push_back(aside.c_str()); });
+            if (c.beforeZed) c.put();
+            prefs.SetStrPreference("name", "zed", 2, true);
+            prefs.SetCurrentUser(2);
+            if (!c.beforeZed) c.put();
+            prefs.SetStrPreference("soundoff", "1", 2, true);
+            EXPECT_EQ(prefs.GetNumUsers(), 3);
+            EXPECT_EQ(prefs.GetStrPreference("name", "", 1), "bob");
+            EXPECT_EQ(prefs.GetStrPreference("name", "", -2), "zed");
+            EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+            EXPECT_FALSE(prefs.CannotKeep());
+            EXPECT_FALSE(guard.Finish()) << "hang guard: an open blocked on the pipe";
+        }
+        ASSERT_EQ(asides.size(), 1u) << "the player is told once";
+        EXPECT_EQ(asides[0], DbPath() + ".damaged");
+        c.expectAside(asides[0]);
+        TPrefsDB again(true);
+        std::vector<std::string> names;
+        for (int i = 0; i < again.GetNumUsers(); ++i) names.push_back(again.GetStrPreference("name", "", i).c_str());
+        EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
+        EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
+        EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
+    }
+}
+
+// A change committed before the file went is in what the session writes
+// again, and is never made a second time; only the later ones are.
+TEST_F(TPrefsDBFolderTest, AChangeCommittedBeforeTheFileWentIsNotMadeAgain) {
+    struct TCase {
+        const char* name;
+        bool copyBeforeTheDelete;  // the copy renamed over the file was taken before the delete
+        bool moveAway;             // the file moved away instead
+        std::vector<std::string> asides;
+    };
+    const TCase cases[] = {
+        {"moved away", false, true, {}},
+        {"a copy of it renamed over it", false, false, {}},
+        {"a copy from before the delete renamed over it", true, false, {"prefsdb.dat.damaged"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        {
+            TPrefsDB prefs(true);
+            for (const char* name : {"ada", "bob", "cid"})
+                prefs.SetStrPreference("name", name, prefs.GetNumUsers(), false);
+        }
+        const std::string beforeDelete = Slurp("user/prefsdb.dat");
+        std::vector<std::string> asides;
+        {
+            TPrefsDB prefs(true);
+            prefs.SetReplacedHandler([&asides](const str& aside) {
+                asides.push_back(std::filesystem::path(aside.c_str()).filename().string());
+            });
+            prefs.DeleteUser(0);
+            if (c.moveAway) {
+                ASSERT_EQ(std::rename(DbPath().c_str(), Work("user/moved").c_str()), 0);
+            } else {
+                Put("user/copy", c.copyBeforeTheDelete ? beforeDelete : Slurp("user/prefsdb.dat"));
+                ASSERT_EQ(std::rename(Work("user/copy").c_str(), DbPath().c_str()), 0);
+            }
+            prefs.SetStrPreference("name", "dan", 2, true);
+            EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+        }
+        EXPECT_EQ(asides, c.asides);
+        TPrefsDB again(true);
+        std::vector<std::string> names;
+        for (int i = 0; i < again.GetNumUsers(); ++i) names.push_back(again.GetStrPreference("name", "", i).c_str());
+        EXPECT_EQ(names, (std::vector<std::string>{"bob", "cid", "dan"}));
+    }
+}
+
+// SQLite keeps a database's path in a buffer of 512 bytes: the player's folder
+// may be deeper than that. The table holds the database's path one byte
+// either side of where the short name takes over.
+TEST_F(TPrefsDBTest, APlayersFolderOfAnyDepthKeepsThePreferences) {
+    for (size_t length : {size_t{495}, size_t{496}, size_t{620}, size_t{3300}}) {
+        SCOPED_TRACE(length);
+        const std::string file = "/prefsdb.dat";
+        std::string folder = Work("deep");
+        // Folder names of about 200 bytes each, for the path's exact length.
+        const size_t extra = length - file.size() - folder.size();
+        const size_t parts = (extra + 200) / 201;
+        for (size_t i = 0; i < parts; ++i) {
+            const size_t part = extra / parts + (i < extra % parts ? 1 : 0);
+            folder += "/" + std::string(part - 1, 'd');
+        }
+        ASSERT_EQ((folder + file).size(), length);
+        std::filesystem::remove_all(Work("deep"));
+        std::filesystem::create_directories(folder);
+        KS50::SetRootDirectories(folder.c_str(), Work("common").c_str(), Work("desktop").c_str());
+        KS50::ShutdownFileSystem();
+        const std::string database = folder + file;
+        TPlatformTestEnv::Log().clear();
+        {
+            TPrefsDB prefs(true);
+            EXPECT_FALSE(prefs.CannotKeep());
+            EXPECT_FALSE(prefs.LostStoredValues());
+            prefs.SetStrPreference("name", "Ann", 0, true);
+            prefs.SetStrPreference("volume", "7", -1, true);
+            // A copy renamed over it is still found at the name.
+            const std::string copy = folder + "/copy";
+            std::filesystem::copy_file(database, copy);
+            ASSERT_EQ(std::rename(copy.c_str(), database.c_str()), 0);
+            prefs.SetStrPreference("name", "Bea", 1, true);
+            EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+        }
+        for (const std::string& line : TPlatformTestEnv::Log()) EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        EXPECT_TRUE(Exists(database));
+        EXPECT_FALSE(Exists(database + "-journal"));
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetNumUsers(), 2);
+        EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
+        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
+        EXPECT_EQ(again.GetStrPreference("volume", "", -1), "7");
+    }
+    KS50::SetRootDirectories(Work("user").c_str(), Work("common").c_str(), Work("desktop").c_str());
+    KS50::ShutdownFileSystem();
+}
+
+// A file system that swaps a pipe in at a name just before its first read-only open.
+struct TPipeSwapper {
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        if (sPipe && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READONLY)) {
+            std::remove(sPipe->c_str());
+            mkfifo(sPipe->c_str(), 0600);
+            sPipe = nullptr;
+        }
+        return sBase->xOpen(sBase, name, file, flags, outFlags);
+    }
+    static inline sqlite3_vfs* sBase = nullptr;
+    static inline const std::string* sPipe = nullptr;
+};
+
+// A pipe swapped in at the database's name between the look at the name and
+// its open: the open does not wait for a writer that never comes.
+TEST_F(TPrefsDBFolderTest, APipeSwappedInAtTheNameJustBeforeItsOpenBlocksNoStart) {
+    for (bool commitEnabled : {false, true}) {
+        SCOPED_TRACE(commitEnabled ? "the game's start on a read-only file" : "a reader's start");
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        MakeDatabase();
+        // A file the game may not write is read through a read-only open.
+        if (commitEnabled) {
+            ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0);
+        }
+        TPermissionsBind bind;
+        const std::string pipe = DbPath();
+        TPipeSwapper::sBase = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs swapper = *TPipeSwapper::sBase;
+        swapper.zName = "swapper";
+        swapper.xOpen = &TPipeSwapper::Open;
+        sqlite3_vfs_register(&swapper, 1);
+        TPipeSwapper::sPipe = &pipe;
+        const bool returned = ReturnsWithoutWaitingOnFifo(pipe, [commitEnabled] { TPrefsDB prefs(commitEnabled); });
+        sqlite3_vfs_register(TPipeSwapper::sBase, 1);
+        sqlite3_vfs_unregister(&swapper);
+        EXPECT_EQ(TPipeSwapper::sPipe, nullptr) << "the pipe was swapped in";
+        TPipeSwapper::sPipe = nullptr;
+        EXPECT_TRUE(returned) << "hang guard: the open waited on the pipe";
     }
 }
 
