@@ -118,10 +118,11 @@ int32_t DialogueSurface::GetContentRoom() const {
         above = border->GetReachAbove();
         below = border->GetReachBelow();
     }
-    // Centred, the content grows both ways alike: the nearer edge bounds it.
-    const int32_t half =
-        std::min(kCentre.y - kScreenRect.top - above, kScreenRect.bottom - kCentre.y - below);
-    return std::max(0, 2 * half);
+    const int32_t rowsAbove = kCentre.y - kScreenRect.top - above;
+    const int32_t rowsBelow = kScreenRect.bottom - kCentre.y - below;
+    // A content starts half its height, rounded down, above the centre: an
+    // odd height has its extra row below.
+    return std::max(0, rowsAbove < rowsBelow ? 2 * rowsAbove + 1 : 2 * rowsBelow);
 }
 
 void DialogueSurface::RemoveContent(DialogueContent* content) {
