@@ -1,5 +1,7 @@
 #include "implementation/BorderSurface.h"
 
+#include <algorithm>
+
 #include "core/foundation/SaturatedCast.h"
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
@@ -27,6 +29,8 @@ const char kSkipPanel[] = "border_pr_skippanel";
 const char kStatusPanel[] = "border_pr_statuspanel";
 const char kHeader[] = "border_pr_header";
 const char kTitle[] = "txtTitle";
+// The frame's distance from the owner's rectangle.
+constexpr int32_t kFrameMargin = 6;
 
 // An owner at the end of the integer range: its frame stops there, as moves do.
 int32_t Plus(int32_t value, int64_t by) { return KS50::SaturatedInt32(int64_t(value) + by); }
@@ -74,7 +78,7 @@ void BorderSurface::SetRectangle(const KS50::TRect& value) {
 
 void BorderSurface::Initialize() {
     VisualItemSurface::Initialize();
-    frameRect = Grown(rect, 6);
+    frameRect = Grown(rect, kFrameMargin);
     inputEverywhere = true;
     for (int i = 0; i < BorderFrame::kPieceCount; ++i) {
         frameImages[i] = FirstItem(Set(kFrameSets[i]))->image.get();
@@ -119,6 +123,18 @@ void BorderSurface::Layout() {
     SetSkipVisible(false);
 }
 
+int32_t BorderSurface::GetReachAbove() const {
+    int32_t top = frameRect.top;
+    if (Set(kHeader)->IsEnabled()) top = std::min(top, FirstItem(Set(kHeader))->GetImageRect().top);
+    return Plus(frameRect.top, kFrameMargin) - top;
+}
+
+int32_t BorderSurface::GetReachBelow() const {
+    int32_t bottom = frameRect.bottom;
+    if (closeVisible) bottom = std::max(bottom, FirstItem(Set(kCloseSet))->GetImageRect().bottom);
+    return bottom - Plus(frameRect.bottom, -kFrameMargin);
+}
+
 void BorderSurface::RenderContent() {
     // The frame reaches outside the surface's own rectangle.
     ScreenClip clip(kScreenRect.left, kScreenRect.top, kScreenRect.right, kScreenRect.bottom);
@@ -127,7 +143,7 @@ void BorderSurface::RenderContent() {
 }
 
 void BorderSurface::OnOwnerRectangleChanged(const KS50::TRect& ownerRect) {
-    frameRect = Grown(ownerRect, 6);
+    frameRect = Grown(ownerRect, kFrameMargin);
     // Before Initialize there is nothing to lay out; Initialize does it.
     if (laidOut) Layout();
 }

@@ -38,6 +38,10 @@ public:
     bool IsCloseVisible() const { return closeVisible; }
     bool IsSkipVisible() const { return skipVisible; }
     const KS50::TRect& GetFrameRect() const { return frameRect; }
+    // How far the frame, and the header and the Close button while they show,
+    // reach above and below the owner's rectangle; the same wherever it lies.
+    int32_t GetReachAbove() const;
+    int32_t GetReachBelow() const;
     const ButtonList& GetButtons() const { return buttons; }
     // No arguments.
     SubscriberList& GetSkipClickedEvent() { return skipClicked; }

@@ -55,6 +55,8 @@
 //                                             window came with the screen
 //   dialog <name>                             a dialog content showed (its specialization's name), or
 //                                             a dialog window came in front
+//   close <left> <top> <right> <bottom>       after a content's "dialog" line: where its border draws
+//                                             its Close button, when it shows one
 //   shot <file> | replay done | replay failed: line <n>: <why>   the replay's progress (--replay)
 //   frame times per screen ...                at the end: frames, mean, 95th and 99th percentile and
 //                                             worst of each screen's update-plus-draw wall time and
@@ -190,6 +192,7 @@
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
+#include "implementation/BorderSurface.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
@@ -2264,6 +2267,22 @@ public:
             if (window == top) return std::string();
         return top->GetName().c_str();
     }
+    // Where the dialogue layer's border draws its Close button, while it shows one.
+    static void ReportCloseButton() {
+        lantern_works::SurfaceContainer* container = ActiveContainer();
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+            container ? container->GetSurface<lantern_works::DialogueSurface>(Layer::kDialogue, true)
+                      : boost::shared_ptr<lantern_works::DialogueSurface>();
+        const lantern_works::BasicSurface::Ptr over = dialogue ? dialogue->GetOverSurface() : nullptr;
+        auto* border = dynamic_cast<lantern_works::BorderSurface*>(over.get());
+        if (!border || !border->IsCloseVisible()) return;
+        lantern_works::VisualItemSet* button =
+            border->GetVisualItemManager()->GetSet("border_pr_buttonclose", false);
+        lantern_works::VisualItem* item = button ? button->GetItem(0) : nullptr;
+        if (!item) return;
+        const KS50::TRect at = item->GetImageRect();
+        Line("close %d %d %d %d", at.left, at.top, at.right, at.bottom);
+    }
 
 private:
     static lantern_works::BasicWindow* ActiveWindow() {
@@ -2333,6 +2352,7 @@ int main(int argc, char** argv) {
     }
     lantern_works::SetContentShownListener([](lantern_works::DialogueContent& content) {
         Line("dialog %s", GameProbe::ContentName(content).c_str());
+        GameProbe::ReportCloseButton();
     });
     std::string replayError;
     if (!gDriver.Start(gOptions.replay, replayError)) {

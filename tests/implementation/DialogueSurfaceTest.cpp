@@ -113,6 +113,38 @@ TEST_F(DialogueSurfaceTest, AContentIsCentredFramedAndHeard) {
     EXPECT_TRUE(sets.lines.empty());
 }
 
+// The room a content is given keeps its frame, its title and its Close button
+// on the screen, each where it shows; a row more puts one of them off it.
+TEST_F(DialogueSurfaceTest, TheRoomKeepsTheBorderOnTheScreen) {
+    struct Asked : TestContent {
+        using TestContent::TestContent;
+        void FitHeight(int32_t room) override { asked = room; }
+        int32_t asked = -1;
+    };
+    const struct {
+        const char* title;
+        bool close;
+        int32_t room;
+    } cases[] = {{"Saves", true, 724}, {"", true, 724}, {"Saves", false, 755}, {"", false, 756}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.close ? " with Close" : " without Close"));
+        for (const int32_t extra : {0, 1}) {
+            const boost::shared_ptr<Asked> content = boost::make_shared<Asked>(400, c.room + extra);
+            content->title = c.title;
+            content->closeButton = c.close;
+            dialogue->ShowContent(content.get());
+            EXPECT_EQ(content->asked, c.room);
+            TRect reach = Border().GetFrameRect();
+            for (const char* part : {"border_pr_header", "border_pr_buttonclose"}) {
+                VisualItemSet* set = Border().GetVisualItemManager()->GetSet(part, false);
+                if (set->IsEnabled()) reach = TRect::Union(reach, set->GetItem(0)->GetImageRect());
+            }
+            EXPECT_EQ(reach.top >= 0 && reach.bottom <= 768, extra == 0) << reach.top << " " << reach.bottom;
+        }
+    }
+    dialogue->ShowContent(nullptr);
+}
+
 TEST_F(DialogueSurfaceTest, TheBackgroundIsDrawnOnlyWhenTheContentWantsIt) {
     boost::shared_ptr<TestContent> content = Content(100, 100);
     Open(content);

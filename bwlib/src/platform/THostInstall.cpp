@@ -6,6 +6,7 @@
 #include "core/foundation/LogLine.h"
 #include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
+#include "core/text/TextFitting.h"
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
 
@@ -70,12 +71,6 @@ bool ShowAlert(const char* title, const char* message) {
 // in the process already find the resources folder.
 [[maybe_unused]] const bool gInstalled = (InstallHostServices(), true);
 
-size_t Characters(const std::string& text) {
-    size_t count = 0;
-    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-    return count;
-}
-
 // Byte offset after the first `characters` UTF-8 characters.
 size_t OffsetOf(const std::string& text, size_t characters) {
     size_t at = 0;
@@ -108,14 +103,14 @@ std::string WrapAlertText(const std::string& text, int columns) {
             std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
             wordStart = wordEnd + 1;
             if (word.empty()) continue;
-            if (!line.empty() && Characters(line) + 1 + Characters(word) <= width) {
+            if (!line.empty() && CountUtf8Characters(line) + 1 + CountUtf8Characters(word) <= width) {
                 line += ' ' + word;
                 continue;
             }
             // A word wider than a line (a folder's path) is cut after a slash where it has one,
             // its first part on the line begun when there is room.
-            if (!line.empty() && Characters(word) > width && Characters(line) + 1 < width) {
-                const size_t room = OffsetOf(word, width - Characters(line) - 1);
+            if (!line.empty() && CountUtf8Characters(word) > width && CountUtf8Characters(line) + 1 < width) {
+                const size_t room = OffsetOf(word, width - CountUtf8Characters(line) - 1);
                 const size_t slash = word.rfind('/', room - 1);
                 if (slash != std::string::npos && slash > 0) {
                     line += ' ' + word.substr(0, slash + 1);
@@ -123,7 +118,7 @@ std::string WrapAlertText(const std::string& text, int columns) {
                 }
             }
             if (!line.empty()) flush();
-            while (Characters(word) > width) {
+            while (CountUtf8Characters(word) > width) {
                 size_t cut = OffsetOf(word, width);
                 const size_t slash = word.rfind('/', cut - 1);
                 if (slash != std::string::npos && slash > 0) cut = slash + 1;
@@ -141,40 +136,13 @@ std::string WrapAlertText(const std::string& text, int columns) {
 }
 
 std::string FitAlertText(const std::string& text, int columns, int rows) {
-    const auto lines = [](const std::string& wrapped) {
-        return 1 + static_cast<int>(std::count(wrapped.begin(), wrapped.end(), '\n'));
+    const auto fits = [columns, rows](const std::string& candidate) {
+        const std::string wrapped = WrapAlertText(candidate, columns);
+        return 1 + static_cast<int>(std::count(wrapped.begin(), wrapped.end(), '\n')) <= rows;
     };
-    std::string wrapped = WrapAlertText(text, columns);
-    if (lines(wrapped) <= rows) return wrapped;
-
-    // The longest word; a path is one word.
-    size_t start = 0;
-    size_t length = 0;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find_first_of(" \n", at), text.size());
-        if (Characters(text.substr(at, end - at)) > Characters(text.substr(start, length))) {
-            start = at;
-            length = end - at;
-        }
-        at = end + 1;
-    }
-    const std::string word = text.substr(start, length);
-    const size_t characters = Characters(word);
+    // A line's worth shorter each time, down to one line.
     const size_t width = static_cast<size_t>(std::max(columns, 1));
-    static const std::string kEllipsis = "...";
-    // A line's worth shorter each time, down to one line; its start and its
-    // end stay, which name the folder best.
-    for (size_t total = characters; total > width && width > kEllipsis.size();) {
-        total = total > 2 * width ? total - width : width;
-        const size_t keep = total - kEllipsis.size();
-        const size_t tail = keep / 2;
-        const size_t head = keep - tail;
-        const std::string shortened =
-            word.substr(0, OffsetOf(word, head)) + kEllipsis + word.substr(OffsetOf(word, characters - tail));
-        wrapped = WrapAlertText(text.substr(0, start) + shortened + text.substr(start + length), columns);
-        if (lines(wrapped) <= rows) break;
-    }
-    return wrapped;
+    return WrapAlertText(FitByCuttingLongWords(text, width, width, fits), columns);
 }
 
 void InstallHostServices() {

@@ -42,6 +42,9 @@ public:
     virtual void Activate() {}
     virtual void Deactivate() {}
     virtual bool ShowsCloseButton() { return true; }
+    // Keeps the content within `height` pixels where it can; the host asks
+    // before it places the content. Most contents have a fixed size.
+    virtual void FitHeight(int32_t /*height*/) {}
     // The clock the content's animations run on: the host's.
     virtual void SetClock(ClockStack::ClockType /*type*/) {}
 

@@ -1,5 +1,8 @@
 #include "implementation/surfaces/DialogueSurface.h"
 
+#include <algorithm>
+
+#include "engine/core/Common.h"
 #include "engine/core/ExtendedSound.h"
 #include "engine/visualitem/Effects.h"
 #include "engine/visualitem/Image.h"
@@ -14,6 +17,9 @@ namespace {
 
 typedef ParametricHandler<DialogueSurface, DialogueContent*> ReplaceHandler;
 typedef SimpleHandler<DialogueSurface> CloseHandler;
+
+// Contents are centred on the screen.
+const KS50::TPoint kCentre(512, 384);
 
 bool IsGone(const boost::weak_ptr<DialogueContent>& shared) {
     // An empty weak pointer never pointed anywhere: the content is not
@@ -91,17 +97,32 @@ void DialogueSurface::SetContent(DialogueContent* content) {
     contents.push_front(Hosted{content, content->weak_from_this()});
     content->Activate();
     if (BorderSurface* border = GetBorder()) border->SetTitle(content->GetTitle());
+    SetCloseButtonVisible(content->ShowsCloseButton());
+    content->FitHeight(GetContentRoom());
     const KS50::TRect bounds = content->GetBounds();
     const int32_t width = bounds.Width();
     const int32_t height = bounds.Height();
-    const int32_t left = 512 - width / 2;
-    const int32_t top = 384 - height / 2;
+    const int32_t left = kCentre.x - width / 2;
+    const int32_t top = kCentre.y - height / 2;
     SetRectangle(KS50::TRect(left, top, left + width, top + height));
     content->MoveTo(KS50::TPoint(left, top));
-    SetCloseButtonVisible(content->ShowsCloseButton());
     Subscribe(content->GetReplaceEvent(), new ReplaceHandler(this, &DialogueSurface::SetContent));
     Subscribe(content->GetCloseEvent(), new CloseHandler(this, &DialogueSurface::OnContentClose));
     ReportContentShown(*content);
+}
+
+int32_t DialogueSurface::GetContentRoom() const {
+    int32_t above = 0;
+    int32_t below = 0;
+    if (BorderSurface* border = GetBorder()) {
+        above = border->GetReachAbove();
+        below = border->GetReachBelow();
+    }
+    const int32_t rowsAbove = kCentre.y - kScreenRect.top - above;
+    const int32_t rowsBelow = kScreenRect.bottom - kCentre.y - below;
+    // A content starts half its height, rounded down, above the centre: an
+    // odd height has its extra row below.
+    return std::max(0, rowsAbove < rowsBelow ? 2 * rowsAbove + 1 : 2 * rowsBelow);
 }
 
 void DialogueSurface::RemoveContent(DialogueContent* content) {

@@ -40,12 +40,15 @@ public:
     // Callers then bring the surface to the front of the active layers.
     void ShowContent(DialogueContent* content);
     // Installs the content in front of the current one, centred on the
-    // screen. Null does nothing.
+    // screen and asked first to fit the room there is. Null does nothing.
     void SetContent(DialogueContent* content);
     // Takes the content off the list (and its handlers off the content);
     // the one in front of it, if any, becomes current again.
     void RemoveContent(DialogueContent* content);
     void SetCloseButtonVisible(bool visible);
+    // The height of the tallest content that, centred, keeps its border
+    // (frame, title and Close button) on the screen.
+    int32_t GetContentRoom() const;
 
     // The current content, or null.
     DialogueContent* GetContent() const;

@@ -74,6 +74,42 @@ TEST_F(TextWindowTest, TheTextWindowMeasuresItsTextInATallBox) {
     EXPECT_EQ(text.GetBounds().Width(), background.Width());
 }
 
+// Edge: a room as high as the window keeps the whole text; a pixel less cuts
+// the path's middle until the window fits. The window keeps the whole text:
+// more room brings it back.
+TEST_F(TextWindowTest, ATextTallerThanItsRoomLosesTheMiddleOfItsLongestWord) {
+    TextualContent text;
+    text.Initialize();
+    std::string path = "/home";
+    while (path.size() < 400) path += "/folder" + std::to_string(path.size());
+    const std::string start = "The players cannot be saved in ";
+    const std::string end = " and will not be kept.";
+    text.SetText((start + path + end).c_str());
+    text.LayoutText();
+    const int32_t whole = text.GetBounds().Height();
+    const struct {
+        int32_t room;
+        bool cut;
+    } cases[] = {{whole - 1, true}, {whole, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        text.FitHeight(c.room);
+        const std::string shown = First(text, "txtContent").GetText().c_str();
+        EXPECT_LE(text.GetBounds().Height(), c.room);
+        if (!c.cut) {
+            EXPECT_EQ(shown, start + path + end);
+            EXPECT_EQ(text.GetBounds().Height(), whole);
+            continue;
+        }
+        // The sentence stays whole around what is left of the path's two ends.
+        ASSERT_GT(shown.size(), start.size() + end.size() + 3);
+        EXPECT_EQ(shown.substr(0, start.size() + 10), start + path.substr(0, 10));
+        EXPECT_EQ(shown.substr(shown.size() - end.size() - 10), path.substr(path.size() - 10) + end);
+        EXPECT_NE(shown.find("..."), std::string::npos);
+        EXPECT_LT(shown.size(), start.size() + path.size() + end.size());
+    }
+}
+
 TEST_F(TextWindowTest, ThePortraitFadesWithTheTextAtItsCentre) {
     const boost::shared_ptr<item_test::RecordingTexture> portrait =
         item_test::RecordingTexture::Make("portrait", 96, 96);

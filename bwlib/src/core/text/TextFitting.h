@@ -1,0 +1,29 @@
+#pragma once
+// Making a text that is too long for its box shorter where it says the least:
+// its longest word, which is a folder's path when the text names one, loses
+// its middle to "...", so that its start and its end still name the folder.
+// Shared by the host's alert (lines of characters) and the game's text windows
+// (lines of its own font). Counts are UTF-8 characters, never cut through.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace KS50 {
+
+// Characters in the UTF-8 text; a byte that cannot start one is not counted.
+size_t CountUtf8Characters(const std::string& text);
+
+// The text's longest word (the first of equals); words are parted by spaces
+// and line breaks.
+std::string LongestWord(const std::string& text);
+
+// The text itself when fits takes it. Else its longest word is cut in its
+// middle, `step` characters shorter at a time but never below `shortest`
+// characters, until fits takes the text; a word at `shortest` is left and the
+// next longest cut in its turn. With nothing left to cut, the shortest text
+// tried. A `shortest` of "..." or less cuts nothing.
+std::string FitByCuttingLongWords(const std::string& text, size_t step, size_t shortest,
+                                  const std::function<bool(const std::string&)>& fits);
+
+}  // namespace KS50
