@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The game's check program offscreen on a user folder some 3,000 characters
-# deep whose preferences cannot be kept (a folder lies at the preferences
-# file's name): the notice that says so at the main menu fits the screen, the
-# path cut in its middle and whole in the log, and a click where its Close
-# button is drawn closes it, so that the menu's Play answers next.
+# deep with a folder at the preferences file's name (it is set aside): the
+# notice that says so at the main menu fits the screen, the path cut in its
+# middle and whole in the log, and a click where its Close button is drawn
+# closes it, so that the menu's Play answers next.
 #   deep_home_notice_test.sh <gamecheck> <data folder>
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
