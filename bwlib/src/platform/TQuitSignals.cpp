@@ -15,7 +15,8 @@ std::atomic<int64_t> gQuitAtMs{TQuitSignals::kNever};
 std::atomic<int64_t> gEndAskedAtMs{TQuitSignals::kNever};
 std::atomic<TQuitSignals::TClock> gClock{&TQuitSignals::MonotonicMs};
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler needs lock-free times");
-static_assert(std::atomic<TQuitSignals::TClock>::is_always_lock_free, "the signal handler needs a lock-free clock");
+static_assert(std::atomic<TQuitSignals::TClock>::is_always_lock_free,
+              "the signal handler needs a lock-free clock");
 
 // Only the first caller sets a time: the others keep it.
 void SetOnce(std::atomic<int64_t>& at, int64_t value) {
@@ -52,7 +53,8 @@ extern "C" void OnQuitSignal(int signal) {
 
 TQuitSignals::TAnswer TQuitSignals::Answer(int64_t quitAtMs, int64_t endAskedAtMs, int64_t nowMs) {
     if (quitAtMs == kNever) return TAnswer::kQuit;
-    if (endAskedAtMs != kNever) return nowMs - endAskedAtMs < kEndGraceMs ? TAnswer::kWait : TAnswer::kDefaultAction;
+    if (endAskedAtMs != kNever)
+        return nowMs - endAskedAtMs < kEndGraceMs ? TAnswer::kWait : TAnswer::kDefaultAction;
     return nowMs - quitAtMs <= kTogetherMs ? TAnswer::kTogether : TAnswer::kEndStep;
 }
 
