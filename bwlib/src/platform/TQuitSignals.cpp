@@ -1,6 +1,7 @@
 #include "platform/TQuitSignals.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -34,6 +35,11 @@ extern "C" void OnQuitSignal(int signal) {
                 SetOnce(gEndAskedAtMs, now);
                 break;
             case TQuitSignals::TAnswer::kDefaultAction: {
+                // Only write() may say so here; the log file is the main loop's.
+                static const char kSaid[] =
+                    "A quit signal came after the game's end had its time: it ends now.\n";
+                const ssize_t written = ::write(STDERR_FILENO, kSaid, sizeof(kSaid) - 1);
+                (void)written;
                 struct sigaction action = {};
                 action.sa_handler = SIG_DFL;
                 sigemptyset(&action.sa_mask);

@@ -168,7 +168,7 @@ TEST_F(QuitSignals, ASignalAfterTheEndStepsGraceEndsTheProcessAtOnce) {
                 RaiseAt(SIGINT, asked + TQuitSignals::kEndGraceMs);
                 std::_Exit(0);
             },
-            ::testing::KilledBySignal(SIGINT), "");
+            ::testing::KilledBySignal(SIGINT), "end had its time: it ends now");
     }
     GTEST_FLAG_SET(death_test_style, style);
 }
