@@ -20,6 +20,7 @@
 #include "engine/core/GameStateFile.h"
 #include "engine/core/ScoreTable.h"
 #include "engine/core/Settings.h"
+#include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
 #include "implementation/CheckBox.h"
@@ -31,6 +32,7 @@
 #include "implementation/Slider.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/surfaces/MainMenuSurface.h"
+#include "implementation/surfaces/hud/HudLink.h"
 
 // Build settings: KS50_GAME_IDENTIFIER and KS50_ENCRYPTION_KEY (bwlib/CMakeLists.txt).
 #if !defined(LW_GAME_IDENTIFIER) || !defined(LW_ENCRYPTION_KEY)
@@ -44,6 +46,11 @@ using KS50::str;
 namespace {
 
 const char kMainLoop[] = "scripts/mainloop.lua";
+
+// The name box of a new profile: a plain dialog, which no window closes on the
+// exit. Left over the game window it would stop the window's timers, and with
+// them the fade that ends the game.
+const char kNewProfileDialog[] = "new_profile_dialog";
 
 // The dialogue layer of the game window's container.
 constexpr int kDialogueLayer = 10;
@@ -84,6 +91,8 @@ str gUnknownArguments;
 GameWindow* gGameWindow = nullptr;
 BasicWindow* gPauseWindow = nullptr;
 bool gMainLoopStarted = false;
+// Set as the exit's save begins: made or under way, it is not made again.
+bool gExitSaveBegun = false;
 std::unique_ptr<KS50::TLuaConsole> gConsole;
 
 KS50::TWindowManager* WindowManager() { return KS50::TWindowManager::GetInstance(); }
@@ -208,10 +217,11 @@ void OnSessionEnd() {
 }
 
 // That exit did not end in time and the application ends after this: the
-// save the game window's exit makes; the teardown commits the preferences.
+// save the game window's exit makes, unless it has made it already (on a slow
+// disk that save alone takes seconds); the teardown commits the preferences.
 void OnEndNow() {
     SetEarlyQuit(true);
-    if (gGameWindow) SaveCurrentProgress();
+    if (gGameWindow && !gExitSaveBegun) SaveProgressForExit();
 }
 
 }  // namespace
@@ -328,6 +338,7 @@ void UpdateGame(float /*elapsedSeconds*/) {
 }
 
 void ShutdownGame() {
+    gExitSaveBegun = false;
     if (gConsole) gConsole->Shutdown();
     gConsole.reset();
     // The windows and their surfaces still use the singletons below; the
@@ -359,9 +370,23 @@ bool IsMenuWindowOpen() {
 void BeginExit() {
     SetEarlyQuit(true);
     KS50::TWindowManager* manager = WindowManager();
+    if (manager) {
+        for (KS50::TModalWindow* modal : manager->GetModalStack()) {
+            if (modal->GetName() != kNewProfileDialog) continue;
+            manager->DoPopModal(kNewProfileDialog);
+            break;
+        }
+    }
     KS50::TWindow* cursor = GetEntryHooks().GetGameCursor();
     if (manager && cursor) manager->RemoveRootWindow(cursor);
     FireSimpleEvent(GetCloseAnimatedWindowsEvent());
+}
+
+bool SaveProgressForExit() {
+    gExitSaveBegun = true;
+    FindHud().KeepRemainingTime();
+    if (GameState::Exists() && AnimationRegistry::Exists()) AnimationRegistry::GetInstance().SaveAllStates();
+    return SaveCurrentProgress();
 }
 
 GameWindow* GetGameWindow() { return gGameWindow; }

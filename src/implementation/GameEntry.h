@@ -59,9 +59,15 @@ bool IsMainLoopStarted();
 // plain one and not the game window (the pause window, not the game).
 bool IsMenuWindowOpen();
 
-// Starts quitting through the game: sets the early-quit flag, takes the game
-// cursor off the root windows and fires the close-animated-windows event.
+// Starts quitting through the game: sets the early-quit flag, closes the
+// new-profile dialog, takes the game cursor off the root windows and fires
+// the close-animated-windows event.
 void BeginExit();
+
+// The exit's save: what leaving the scene for the menu keeps (the HUD's time
+// left, the scene's animations) into the game state, then the progress. A
+// quit signal's forced end only saves when this has not begun.
+bool SaveProgressForExit();
 
 // The exit state the game windows share. The game window and the pause
 // window set their pointers while they live.

@@ -161,7 +161,7 @@ void GameWindow::OnCloseAnimatedWindows() {
     effects->AddEffect(MakeFadeToBlack(kBlackMs));
     Subscribe(fade->GetSequencer()->GetEndEvent(),
               new ParametricHandler<GameWindow, boost::shared_ptr<Sequencer>>(this, &GameWindow::OnFadedOut));
-    SaveCurrentProgress();
+    SaveProgressForExit();
 }
 
 void GameWindow::OnFadedOut(boost::shared_ptr<Sequencer> /*sequencer*/) {

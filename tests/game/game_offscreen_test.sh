@@ -36,8 +36,12 @@
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
 # signal:  SIGTERM (a session's log-out) in the room's search (cheat_sample_room) after a find, which is
-#          saved only at a screen change or the exit: the game ends by itself with status 0 and the next
-#          start has the find; the same with the game paused by a focus loss (its clocks stopped).
+#          saved only at a screen change or the exit: the game's own exit ends it (not the host's
+#          deadline) with status 0 and the next start has the find; the same with the game paused by
+#          a focus loss (its clocks stopped), and with the pairs that come together (TERM and HUP,
+#          HUP and HUP, INT and INT), after which the next start also has the HUD's time left as the
+#          exit took it. The first start's name box and Players' New end the same way, no script
+#          error logged.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
 #          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
 #          the map with a marker for the room; the marker enters the room; Escape opens the pause
@@ -262,14 +266,17 @@ case "$CHECK" in
     ;;
   signal)
     # The kill waits for the game's line after the find; the budget only ends a run that missed it.
-    # The chest lies at (280, 540), the vase at (760, 490).
+    # The chest lies at (280, 540), the vase at (760, 490), the clock at (510, 170), the gem at
+    # (644, 324), the key's first piece at (528, 620).
     trap 'kill -9 "${PID:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
-    signalled() { # NAME LINE ARGS...: runs the game until LINE is logged, then sends it SIGTERM
-      local name="$1" line="$2"
-      shift 2
+    signalled() { # NAME LINE SIGNALS ARGS...: runs the game until LINE is logged, then sends it SIGNALS
+      local name="$1" line="$2" signals="$3" signal
+      shift 3
       LOG="$HOST_TMP/$name.out"
       ERR="$HOST_TMP/$name.err"
-      "$HOST" "${GAME_ARGS[@]}" "$@" >"$LOG" 2>"$ERR" &
+      # With the quit signals at their defaults, as a terminal's foreground job has them: a script's
+      # background job starts with SIGINT ignored, and the game leaves an ignored signal ignored.
+      env --default-signal=HUP,INT,TERM "$HOST" "${GAME_ARGS[@]}" "$@" >"$LOG" 2>"$ERR" &
       PID=$!
       reached() {
         grep -q "$line" "$LOG" && return 0
@@ -277,9 +284,10 @@ case "$CHECK" in
         return 1
       }
       poll "$name: /$line/" reached
-      kill -TERM "$PID"
+      # Back to back, as a log-out or a closed terminal sends them: one quit.
+      for signal in $signals; do kill -"$signal" "$PID"; done
       ended() { ! kill -0 "$PID" 2>/dev/null; }
-      poll "$name: the end after SIGTERM" ended
+      poll "$name: the end after $signals" ended
       set +e
       wait "$PID"
       STATUS=$?
@@ -288,17 +296,39 @@ case "$CHECK" in
       ! grep -q '^time up$' "$LOG" || fail "$name: the game ran on to its budget"
       expect_last_line shutdown "$name"
       grep -q 'A quit signal came' "$ERR" || fail "$name: the signal is not logged"
+      # The game's own exit ended it, not the host's deadline nor a second quit.
+      ! grep -E 'had not ended 5 s after|Another quit signal' "$ERR" || fail "$name: the exit did not end the game"
+      ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "$name: the scripts logged an error"
     }
     found() { echo "--lua=$1:print('$2 ' .. GetLOState('sample_room_$2_1'))"; }
-    signalled signal_play '^chest 3$' --updates=36000 --hold=1:sample_room@1000 --click=5:280:540 \
+    # A first start: Play (512, 324) opens the name box over the menu, with no player yet.
+    signalled signal_namebox '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:324
+    signalled signal_play '^chest 3$' TERM --updates=36000 --hold=1:sample_room@1000 --click=5:280:540 \
       "$(found 10 chest)" cheat_sample_room
-    signalled signal_paused '^running-state 3$' --updates=36000 --hold=1:sample_room@1000 \
+    signalled signal_paused '^running-state 3$' TERM --updates=36000 --hold=1:sample_room@1000 \
       --click=5:760:490 "$(found 10 vase)" --focus-gain=12 --focus-loss=15 cheat_sample_room
     in_order signal_paused '^vase 3$' '^running-state 3$' '^event 0 1 '
-    run_game signal_after --updates=3600 "$(found 20 chest)" "$(found 20 vase)" --inject-close=30 \
-      --click=50:412:464
+    signalled signal_term_hup '^clock 3$' "TERM HUP" --updates=36000 --hold=1:sample_room@1000 \
+      --click=5:510:170 "$(found 10 clock)" cheat_sample_room
+    signalled signal_hup_hup '^gem 3$' "HUP HUP" --updates=36000 --hold=1:sample_room@1000 \
+      --click=5:644:324 "$(found 10 gem)" cheat_sample_room
+    signalled signal_int_int '^key 3$' "INT INT" --updates=36000 --hold=1:sample_room@1000 \
+      --click=5:528:620 "$(found 10 key)" cheat_sample_room
+    # The HUD's time left as the last exit took it, kept as the menu's Exit keeps it.
+    countdown="$(awk '$1 == "countdown" { print $2; exit }' "$LOG")"
+    [ -n "$countdown" ] || fail "signal_int_int: no countdown logged"
+    run_game signal_after --updates=3600 "$(found 20 chest)" "$(found 20 vase)" "$(found 20 clock)" \
+      "$(found 20 gem)" "$(found 20 key)" --inject-close=30 --click=50:412:464
     expect_exit 0 signal_after
-    in_order signal_after '^mainloop started$' '^chest 3$' '^vase 3$' '^shutdown$'
+    in_order signal_after '^mainloop started$' '^chest 3$' '^vase 3$' '^clock 3$' '^gem 3$' '^key 3$' \
+      "^chapter-timer $countdown\$" '^shutdown$'
+    # Players (512, 640), shown once there is a player, and its New (384, 436): the name box over
+    # the profiles window.
+    run_game signal_player --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
+    expect_exit 0 signal_player
+    signalled signal_players '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:640 \
+      --click=150:384:436
+    in_order signal_players '^modal profile_dialog$' '^modal new_profile_dialog$' '^event 0 1 '
     ;;
   fadein)
     # The game's clocks move at most 30 ms a frame, so frames count here, not seconds.

@@ -8,6 +8,8 @@
 //   window <x11 window id or 0> <width> <height>   (first update)
 //   event <kind> <param> <x> <y> <flags>      before the game sees it
 //   running-state <state>                     after an activation event
+//   countdown <ms>                            after a close request: the HUD's time left as the game
+//                                             took it
 //   screenshot <file>
 //   set <clicked|entered|left> <set>          the game window's container reports a set
 //   exchanged <surface> [zoom <x> <y>]        a surface took its layer (a zoom from that origin)
@@ -28,6 +30,7 @@
 //   menu <version line> | profiles <0|1> <text>   the main menu's lines changed
 //   markers <area> ...                        the map's markers changed
 //   visited <location> ...                    the game state's visited locations, at the end
+//   chapter-timer <ms>                        the game state's chapter time left, at the end
 //   pause <visibility> <active> <paused> <closing>   the pause screen's state changed
 //   pipes <what> [...]                        the pipes round (--pipes): "tint r g b" of the first
 //                                             path piece after a check, "question" when the reset
@@ -437,6 +440,7 @@ int CheckEvent(KS50::TEvent* event) {
     if (event->type == KS50::kEventActivate) {
         Line("running-state %d", lantern_works::GetClockStack()->GetRunningState());
     }
+    if (event->type == KS50::kEventCloseRequest) Line("countdown %d", lantern_works::FindHud().GetCountdown());
     return result;
 }
 
@@ -2210,6 +2214,7 @@ void ReportVisited() {
     for (uint32_t i = 0; i < locations.size() && i < 64; ++i)
         if (!state.IsFirstVisit(i)) names += std::string(" ") + locations[i].c_str();
     Line("visited%s", names.c_str());
+    Line("chapter-timer %u", state.GetTimer(1));
 }
 
 // What the replay driver asks of the game: the front screen of the active

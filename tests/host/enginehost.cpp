@@ -30,6 +30,8 @@
 //   --inject-quit=N    post a system quit request after the Nth update
 //   --quit-on-close    a close request quits (play mode)
 //   --signal=N         the process sends itself SIGTERM after the Nth update (repeatable)
+//   --signal-clock     the quit signals' handler reads the updates as its clock (60 a second), so
+//                      the time between two signals is counted in updates
 //   --fixed-step       the host's clock moves 1/60 s an update and updates follow each other at once
 //   --init-fails       init answers false
 //   --throw-in-update=N  the Nth update throws
@@ -124,6 +126,7 @@
 #include "platform/TDisplay.h"
 #include "platform/TGLView.h"
 #include "platform/TPlatformData.h"
+#include "platform/TQuitSignals.h"
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
 #include "HostProbes.h"
@@ -182,6 +185,9 @@ Clock::time_point gInitAt;
 Clock::time_point gLastUpdateAt;
 Clock::time_point gRateSince;
 long gUpdates = 0;
+// The same count, for a signal handler.
+std::atomic<long> gUpdatesSeen{0};
+int64_t UpdatesClockMs() { return gUpdatesSeen.load() * 1000 / 60; }
 long gUpdatesAtRate = 0;
 bool gProbed = false;
 bool gWindowLogged = false;
@@ -223,6 +229,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.injectQuit = std::atol(value);
         else if (Option(argv[i], "--quit-on-close", &value))
             gOptions.quitOnClose = true;
+        else if (Option(argv[i], "--signal-clock", &value))
+            TQuitSignals::SetClock(&UpdatesClockMs);
         else if (Option(argv[i], "--signal", &value))
             gOptions.signals.push_back(std::atol(value));
         else if (Option(argv[i], "--fixed-step", &value))
@@ -609,6 +617,7 @@ void OnUpdate(float elapsed) {
     const Clock::time_point now = Clock::now();
     gLastUpdateAt = now;
     ++gUpdates;
+    gUpdatesSeen.store(gUpdates);
     if (gOptions.traceFrames) Line("update %.3f", elapsed);
     if (!gWindowLogged) {
         gWindowLogged = true;

@@ -126,10 +126,24 @@ check_signal() {
   [ "$(count_lines '^update ')" -eq 310 ] || fail "signal deadline: updates ran after the end"
   expect_last_line "shutdown" "signal deadline"
 
-  # A second signal ends the process at once, by that signal.
-  run_host signal_twice --fixed-step --signal=10 --signal=11 --ticks=2000
-  expect_exit 143 "second signal"
-  [ "$(count_lines '^shutdown$')" -eq 0 ] || fail "second signal: the process went on to its shutdown"
+  # Signals that come together are one quit: sent back to back (a log-out's pair, a hang-up's
+  # repeats), or 500 ms apart on the handler's clock (here 30 updates), the run goes on to the
+  # deadline as with one. One a step later moves the exit to its end at the loop's next pass.
+  local second
+  for second in 10 40 41; do
+    run_host "signal_$second" --fixed-step --signal-clock --signal=10 --signal="$second" --ticks=2000
+    expect_exit 0 "signals at 10 and $second"
+    [ "$(count_lines '^event 0 1 ')" -eq 1 ] || fail "signals at 10 and $second: not one close request 1"
+    [ "$(count_lines '^event 0 2 ')" -eq 1 ] || fail "signals at 10 and $second: not one close request 2"
+    if [ "$second" -le 40 ]; then
+      [ "$(count_lines '^update ')" -eq 310 ] || fail "signals at 10 and $second: the end came before the deadline"
+      grep -q 'had not ended 5 s after' "$ERR" || fail "signals at 10 and $second: the deadline is not logged"
+    else
+      [ "$(count_lines '^update ')" -eq "$second" ] || fail "signals at 10 and $second: the end did not come at once"
+      grep -q 'Another quit signal came' "$ERR" || fail "signals at 10 and $second: the later signal is not logged"
+    fi
+    expect_last_line "shutdown" "signals at 10 and $second"
+  done
 }
 
 check_demo() {

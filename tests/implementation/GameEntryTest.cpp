@@ -25,6 +25,7 @@
 #include "implementation/SurfaceFactory.h"
 #include "implementation/GameWiring.h"
 #include "implementation/dialogs/PlayerNotices.h"
+#include "implementation/surfaces/hud/HudLink.h"
 #include "platform/TPlatformData.h"
 #include "support/FullDiskVfs.h"
 
@@ -384,6 +385,17 @@ TEST_F(GameEntryTest, ThePlayersOkOnAPlayerThatCannotBeStoredClosesTheDialogAndM
     Settings::Destroy();
 }
 
+// The stand-in game window has no HUD layer to find: the exit's save keeps
+// no HUD time while this lives.
+class NoHud {
+public:
+    NoHud() : previous(SetHudFinder(HudFinder())) {}
+    ~NoHud() { SetHudFinder(previous); }
+
+private:
+    HudFinder previous;
+};
+
 // One system event in one situation of the game, and what follows.
 struct EventRow {
     const char* what;
@@ -507,6 +519,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GameEntryEvents, ::testing::ValuesIn(kEventRows)
 // The host ends the application after this close request: the game saves
 // what its exit would have, without a game window nothing.
 TEST_F(GameEntryTest, AnExitThatRanOutOfTimeSavesTheProgressNow) {
+    NoHud noHud;
     GameState::Create(0);
     const str saved = GetGameStateFileName(0, str());
     for (const bool gameWindow : {false, true}) {
@@ -523,6 +536,47 @@ TEST_F(GameEntryTest, AnExitThatRanOutOfTimeSavesTheProgressNow) {
         EXPECT_EQ(std::filesystem::exists(DiskPath(saved)), gameWindow);
         EXPECT_FALSE(QuitRequested());
     }
+}
+
+// The exit's save, made or under way (on a slow disk it takes seconds), is
+// not made again by the end the host forces after it.
+TEST_F(GameEntryTest, AnExitThatRanOutOfTimeDoesNotSaveAgainWhatTheExitSaved) {
+    NoHud noHud;
+    GameState::Create(0);
+    const str saved = GetGameStateFileName(0, str());
+    KS50::TModalWindow* screen = PushModal("game screen");
+    SetGameWindow(reinterpret_cast<GameWindow*>(AddChild<TestGameWindow>(screen, "game")));
+    ASSERT_TRUE(SaveProgressForExit());
+    ASSERT_TRUE(std::filesystem::exists(DiskPath(saved)));
+    std::filesystem::remove(DiskPath(saved));
+    KS50::TEvent event = KS50::MakeTEvent(kClose, KS50::kCloseNow, KS50::TPoint(0, 0), 0);
+    HandleSystemEvent(&event);
+    EXPECT_TRUE(EarlyQuit());
+    EXPECT_FALSE(std::filesystem::exists(DiskPath(saved)));
+}
+
+// The first start's name box is a plain dialog that nothing else closes: the
+// exit closes it, so the game window under it fades out and ends the game.
+// The other dialogs close themselves on the exit's event.
+TEST_F(GameEntryTest, TheExitClosesTheNewProfileDialog) {
+    Settings::Create();
+    settings = Settings::Instance();
+    RegisterGameFunctions();
+    Put("scripts/new_profile_special.lua",
+        game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/new_profile_special.lua"));
+    WaitForMessages();
+    PushModal("game screen");
+    DisplayDialog(nullptr, "new_profile_dialog", "scripts/new_profile_special.lua", str(), str());
+    ASSERT_EQ(Text(windowManager->GetTopModalWindow()->GetName()), "new_profile_dialog");
+    BeginExit();
+    ASSERT_TRUE(windowManager->GetTopModalWindow());
+    EXPECT_EQ(Text(windowManager->GetTopModalWindow()->GetName()), "game screen");
+
+    PushModal("really_exit");
+    BeginExit();
+    EXPECT_EQ(Text(windowManager->GetTopModalWindow()->GetName()), "really_exit");
+    windowManager->DestroyAll();
+    Settings::Destroy();
 }
 
 TEST_F(GameEntryTest, AFullScreenToggleIsStored) {

@@ -1,5 +1,8 @@
 #include "platform/TQuitSignals.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 
@@ -7,24 +10,71 @@ namespace KS50 {
 
 namespace {
 
-// Written by the handler, on whatever thread the signal lands.
-std::atomic<int> gReceived{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+// Written by the handler, on whatever thread the signal lands, and by the
+// main loop when the deadline asks for the end step.
+std::atomic<int64_t> gQuitAtMs{TQuitSignals::kNever};
+std::atomic<int64_t> gEndAskedAtMs{TQuitSignals::kNever};
+std::atomic<TQuitSignals::TClock> gClock{&TQuitSignals::MonotonicMs};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler needs lock-free times");
+static_assert(std::atomic<TQuitSignals::TClock>::is_always_lock_free,
+              "the signal handler needs a lock-free clock");
+
+// Only the first caller sets a time: the others keep it.
+void SetOnce(std::atomic<int64_t>& at, int64_t value) {
+    int64_t never = TQuitSignals::kNever;
+    at.compare_exchange_strong(never, value);
+}
 
 extern "C" void OnQuitSignal(int signal) {
     const int saved = errno;
-    if (gReceived.fetch_add(1) > 0) {
-        // The player (or the session) insists: the default action, now.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+    const int64_t now = gClock.load()();
+    int64_t quitAt = TQuitSignals::kNever;
+    if (!gQuitAtMs.compare_exchange_strong(quitAt, now)) {
+        switch (TQuitSignals::Answer(quitAt, gEndAskedAtMs.load(), now)) {
+            case TQuitSignals::TAnswer::kEndStep:
+                SetOnce(gEndAskedAtMs, now);
+                break;
+            case TQuitSignals::TAnswer::kDefaultAction: {
+                // Only write() may say so here; the log file is the main loop's.
+                static const char kSaid[] =
+                    "A quit signal came after the game's end had its time: it ends now.\n";
+                const ssize_t written = ::write(STDERR_FILENO, kSaid, sizeof(kSaid) - 1);
+                (void)written;
+                struct sigaction action = {};
+                action.sa_handler = SIG_DFL;
+                sigemptyset(&action.sa_mask);
+                sigaction(signal, &action, nullptr);
+                // Delivered as this handler returns, the signal now blocked here ends the process.
+                raise(signal);
+                break;
+            }
+            default:
+                break;
+        }
     }
     errno = saved;
 }
 
 }  // namespace
 
+TQuitSignals::TAnswer TQuitSignals::Answer(int64_t quitAtMs, int64_t endAskedAtMs, int64_t nowMs) {
+    if (quitAtMs == kNever) return TAnswer::kQuit;
+    if (endAskedAtMs != kNever)
+        return nowMs - endAskedAtMs < kEndGraceMs ? TAnswer::kWait : TAnswer::kDefaultAction;
+    return nowMs - quitAtMs <= kTogetherMs ? TAnswer::kTogether : TAnswer::kEndStep;
+}
+
+int64_t TQuitSignals::MonotonicMs() {
+    struct timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void TQuitSignals::SetClock(TClock clock) { gClock.store(clock ? clock : &MonotonicMs); }
+
 TQuitSignals::TQuitSignals() {
-    gReceived.store(0);
+    gQuitAtMs.store(kNever);
+    gEndAskedAtMs.store(kNever);
     struct sigaction action = {};
     action.sa_handler = &OnQuitSignal;
     sigemptyset(&action.sa_mask);
@@ -45,14 +95,20 @@ TQuitSignals::~TQuitSignals() {
 }
 
 TQuitSignals::TStep TQuitSignals::Next(double nowMs) {
-    if (mEnded || gReceived.load() == 0) return TStep::kNone;
+    if (mEnded || gQuitAtMs.load() == kNever) return TStep::kNone;
     if (!mBegun) {
         mBegun = true;
         mBegunAtMs = nowMs;
         return TStep::kBeginExit;
     }
+    if (gEndAskedAtMs.load() != kNever) {
+        mEnded = true;
+        return TStep::kEndOnSignal;
+    }
     if (nowMs - mBegunAtMs < kExitDeadlineMs) return TStep::kNone;
     mEnded = true;
+    // From here a stuck end can be ended by a signal kEndGraceMs later.
+    SetOnce(gEndAskedAtMs, gClock.load()());
     return TStep::kEndNow;
 }
 

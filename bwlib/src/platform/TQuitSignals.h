@@ -1,26 +1,61 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
+#include <limits>
 
 namespace KS50 {
 
 // SIGTERM (a desktop session's log-out or shut-down), SIGHUP (a closed
 // terminal) and SIGINT (Ctrl-C) end the game the way its own exit does, with
-// its progress saved, instead of killing the process. The handler only counts
-// the signal; the main loop asks Next what to do about it. A second signal
-// ends the process at once, by that signal. A signal the process was started
-// with ignored (nohup) stays ignored.
+// its progress saved, instead of killing the process. The handler only notes
+// when each signal came, on a clock it may read inside a handler; the main
+// loop asks Next what to do about it. Signals that come together (a
+// terminal's hang-up brings two or three, a log-out a SIGTERM and a SIGHUP)
+// are one quit. A later one moves the exit to its save-and-end step at the
+// loop's next pass. Only a signal that comes kEndGraceMs after that step was
+// asked, with the process still there (a game stuck in its end), ends it at
+// once by the signal's default action. A signal the process was started with
+// ignored (nohup) stays ignored.
 class TQuitSignals {
 public:
     enum class TStep {
         kNone,
-        kBeginExit,  // the first signal: the game's exit, without its question
-        kEndNow,     // that exit has run kExitDeadlineMs: save and end directly
+        kBeginExit,   // the first signal: the game's exit, without its question
+        kEndNow,      // that exit has run kExitDeadlineMs: save and end directly
+        kEndOnSignal  // a later signal: the same step, at once
+    };
+    // What a signal does, by when it came (nowMs), when its quit began
+    // (quitAtMs) and when that quit's end step was asked (endAskedAtMs),
+    // kNever for what has not happened.
+    enum class TAnswer {
+        kQuit,          // the first: the exit begins
+        kTogether,      // within kTogetherMs of the first: the same quit
+        kEndStep,       // later, while the exit runs: its end step now
+        kWait,          // the end step had less than kEndGraceMs: it goes on
+        kDefaultAction  // the end step had its time and the process is still here
     };
     // The host's own real-time guard: a session that is ending does not wait
     // for a game whose clocks are stopped or whose exit is stuck.
     static constexpr double kExitDeadlineMs = 5000.0;
+    // Signals sent as one: a hang-up's repeats come within milliseconds, a
+    // session manager's SIGHUP after its SIGTERM within a few; a player's
+    // second Ctrl-C takes longer.
+    static constexpr int64_t kTogetherMs = 500;
+    // The end step saves what the exit has not and the teardown commits the
+    // preferences: seconds even on a slow disk.
+    static constexpr int64_t kEndGraceMs = 5000;
+    static constexpr int64_t kNever = std::numeric_limits<int64_t>::min();
     static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+    static TAnswer Answer(int64_t quitAtMs, int64_t endAskedAtMs, int64_t nowMs);
+
+    // The handler's clock, in milliseconds: CLOCK_MONOTONIC unless a test set
+    // its own (nullptr puts the monotonic one back). It must be safe to call
+    // inside a signal handler.
+    using TClock = int64_t (*)();
+    static int64_t MonotonicMs();
+    static void SetClock(TClock clock);
 
     // Installs the handlers; the destructor puts the previous ones back.
     TQuitSignals();
@@ -29,8 +64,9 @@ public:
     TQuitSignals& operator=(const TQuitSignals&) = delete;
 
     // The step for the host clock's time nowMs (milliseconds): kBeginExit on
-    // the first call after a signal, kEndNow on the first call once
-    // kExitDeadlineMs have passed since then, otherwise kNone.
+    // the first call after a signal; then once, kEndOnSignal on the first
+    // call after a later signal or kEndNow on the first call once
+    // kExitDeadlineMs have passed since the exit began; otherwise kNone.
     TStep Next(double nowMs);
 
 private:

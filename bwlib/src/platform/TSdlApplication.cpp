@@ -334,7 +334,8 @@ void TSdlApplication::DispatchCloseRequest(uint32_t kind) {
 void TSdlApplication::ServiceQuitSignals() {
     // In a fixed-step run the host clock is the steps' clock, so the deadline
     // is counted in updates there as the rest of the run is.
-    switch (mQuitSignals.Next(TimerClockMs())) {
+    const TQuitSignals::TStep step = mQuitSignals.Next(TimerClockMs());
+    switch (step) {
         case TQuitSignals::TStep::kNone:
             return;
         case TQuitSignals::TStep::kBeginExit: {
@@ -347,10 +348,15 @@ void TSdlApplication::ServiceQuitSignals() {
             }
             return;
         }
-        case TQuitSignals::TStep::kEndNow: {
-            const int seconds = static_cast<int>(TQuitSignals::kExitDeadlineMs / 1000);
-            LogLine(str::getFormatted(
-                "The game had not ended %d s after the quit signal: it saves and ends now.", seconds));
+        case TQuitSignals::TStep::kEndNow:
+        case TQuitSignals::TStep::kEndOnSignal: {
+            if (step == TQuitSignals::TStep::kEndNow) {
+                const int seconds = static_cast<int>(TQuitSignals::kExitDeadlineMs / 1000);
+                LogLine(str::getFormatted(
+                    "The game had not ended %d s after the quit signal: it saves and ends now.", seconds));
+            } else {
+                LogLine("Another quit signal came while the game was ending: it saves and ends now.");
+            }
             TPlatformData* record = CurrentRecord();
             if (record && !record->IsQuitRequested()) DispatchCloseRequest(kCloseNow);
             if (TPlatform* platform = TPlatform::GetInstance()) platform->Quit();

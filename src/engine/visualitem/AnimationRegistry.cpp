@@ -26,6 +26,8 @@ AnimationRegistry& AnimationRegistry::GetInstance() {
     return *sRegistry;
 }
 
+bool AnimationRegistry::Exists() { return sRegistry != nullptr; }
+
 void AnimationRegistry::Destroy() {
     if (!sRegistry) return;
     sRegistry->PurgeStale();

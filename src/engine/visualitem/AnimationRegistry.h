@@ -16,6 +16,7 @@ namespace lantern_works {
 class AnimationRegistry {
 public:
     static AnimationRegistry& GetInstance();
+    static bool Exists();
     // Purges the stale entries, drops the rest unsaved, deletes the registry.
     static void Destroy();
 

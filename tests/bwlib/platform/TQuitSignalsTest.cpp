@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <string>
 
 #include "platform/TQuitSignals.h"
 
 using namespace KS50;
 using TStep = TQuitSignals::TStep;
+using TAnswer = TQuitSignals::TAnswer;
 
 namespace {
+
+constexpr size_t kSignalCount = sizeof(TQuitSignals::kSignals) / sizeof(TQuitSignals::kSignals[0]);
 
 void (*HandlerOf(int signal))(int) {
     struct sigaction current = {};
@@ -15,9 +20,39 @@ void (*HandlerOf(int signal))(int) {
     return current.sa_handler;
 }
 
-// Each signal is only counted: the exit begins at the loop's next look, and
+// The handler's clock in these tests: whatever the test sets.
+std::atomic<int64_t> gNowMs{0};
+int64_t TestClock() { return gNowMs.load(); }
+
+// A program started under nohup, or as a script's background job, has some
+// of the signals ignored: each test starts from their default actions and the
+// real clock, and puts back what the program had.
+class QuitSignals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            sigaction(TQuitSignals::kSignals[i], nullptr, &previous[i]);
+            std::signal(TQuitSignals::kSignals[i], SIG_DFL);
+        }
+    }
+    void TearDown() override {
+        TQuitSignals::SetClock(nullptr);
+        for (size_t i = 0; i < kSignalCount; ++i) sigaction(TQuitSignals::kSignals[i], &previous[i], nullptr);
+    }
+
+    // The handler sees the signal at the clock's nowMs.
+    static void RaiseAt(int signal, int64_t nowMs) {
+        TQuitSignals::SetClock(&TestClock);
+        gNowMs.store(nowMs);
+        ASSERT_EQ(std::raise(signal), 0);
+    }
+
+    struct sigaction previous[kSignalCount];
+};
+
+// Each signal is only noted: the exit begins at the loop's next look, and
 // its deadline comes kExitDeadlineMs of the host clock later, once.
-TEST(QuitSignals, TheFirstSignalBeginsTheExitAndItsDeadlineEndsItOnce) {
+TEST_F(QuitSignals, TheFirstSignalBeginsTheExitAndItsDeadlineEndsItOnce) {
     for (int signal : TQuitSignals::kSignals) {
         SCOPED_TRACE(signal);
         TQuitSignals signals;
@@ -38,32 +73,104 @@ TEST(QuitSignals, TheFirstSignalBeginsTheExitAndItsDeadlineEndsItOnce) {
     }
 }
 
-TEST(QuitSignals, ThePreviousHandlersComeBackAndAnIgnoredSignalStaysIgnored) {
-    const auto hupBefore = HandlerOf(SIGHUP);
-    const auto termBefore = HandlerOf(SIGTERM);
+TEST_F(QuitSignals, ASignalIsAnsweredByWhenItCame) {
+    constexpr int64_t kNever = TQuitSignals::kNever;
+    constexpr int64_t quit = 10000;
+    constexpr int64_t together = TQuitSignals::kTogetherMs;
+    constexpr int64_t grace = TQuitSignals::kEndGraceMs;
+    const int64_t asked = quit + 2000;
+    const struct {
+        int64_t endAsked;
+        int64_t now;
+        TAnswer answer;
+    } cases[] = {
+        {kNever, quit, TAnswer::kTogether},
+        {kNever, quit + together, TAnswer::kTogether},
+        {kNever, quit + together + 1, TAnswer::kEndStep},
+        {kNever, quit + 60000, TAnswer::kEndStep},
+        {asked, asked, TAnswer::kWait},
+        {asked, asked + grace - 1, TAnswer::kWait},
+        {asked, asked + grace, TAnswer::kDefaultAction},
+        // The deadline's step asked before the quit's companions came: they still wait.
+        {quit + 1, quit + 2, TAnswer::kWait},
+    };
+    EXPECT_EQ(TQuitSignals::Answer(kNever, kNever, quit), TAnswer::kQuit);
+    for (const auto& c : cases) {
+        EXPECT_EQ(TQuitSignals::Answer(quit, c.endAsked, c.now), c.answer) << c.endAsked << " " << c.now;
+    }
+}
+
+// A terminal's hang-up (HUP, HUP), a log-out (TERM, HUP), a quick double
+// Ctrl-C: one quit, which the deadline ends. One a moment later moves the
+// exit to its end step at the loop's next look.
+TEST_F(QuitSignals, SignalsThatComeTogetherAreOneQuitALaterOneEndsTheExitAtOnce) {
+    const int pairs[][2] = {{SIGTERM, SIGHUP}, {SIGHUP, SIGHUP}, {SIGINT, SIGINT}};
+    for (const auto& pair : pairs) {
+        for (const int64_t gap : {int64_t{0}, TQuitSignals::kTogetherMs, TQuitSignals::kTogetherMs + 1}) {
+            SCOPED_TRACE(std::to_string(pair[0]) + " then " + std::to_string(pair[1]) + " after " +
+                         std::to_string(gap));
+            const bool together = gap <= TQuitSignals::kTogetherMs;
+            TQuitSignals signals;
+            RaiseAt(pair[0], 7000);
+            EXPECT_EQ(signals.Next(100.0), TStep::kBeginExit);
+            RaiseAt(pair[1], 7000 + gap);
+            EXPECT_EQ(signals.Next(101.0), together ? TStep::kNone : TStep::kEndOnSignal);
+            EXPECT_EQ(signals.Next(100.0 + TQuitSignals::kExitDeadlineMs),
+                      together ? TStep::kEndNow : TStep::kNone);
+        }
+    }
+    // Both came before the loop looked: the exit begins, and its end follows at the next look.
+    TQuitSignals signals;
+    RaiseAt(SIGTERM, 7000);
+    RaiseAt(SIGTERM, 7000 + TQuitSignals::kTogetherMs + 1);
+    EXPECT_EQ(signals.Next(100.0), TStep::kBeginExit);
+    EXPECT_EQ(signals.Next(100.0), TStep::kEndOnSignal);
+    EXPECT_EQ(signals.Next(100.0 + TQuitSignals::kExitDeadlineMs), TStep::kNone);
+}
+
+TEST_F(QuitSignals, ThePreviousHandlersComeBackAndAnIgnoredSignalStaysIgnored) {
     std::signal(SIGHUP, SIG_IGN);
     {
         TQuitSignals signals;
         EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-        EXPECT_NE(HandlerOf(SIGTERM), termBefore);
+        EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
         ASSERT_EQ(std::raise(SIGHUP), 0);
         EXPECT_EQ(signals.Next(0.0), TStep::kNone);
     }
     EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
-    EXPECT_EQ(HandlerOf(SIGTERM), termBefore);
-    std::signal(SIGHUP, hupBefore);
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
 }
 
-TEST(QuitSignals, ASecondSignalEndsTheProcessAtOnce) {
+// An end that has had kEndGraceMs since it was asked (by a later signal or
+// by the deadline) and still has not come: the next signal ends the process
+// by that signal's default action; one just before does not.
+TEST_F(QuitSignals, ASignalAfterTheEndStepsGraceEndsTheProcessAtOnce) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            TQuitSignals signals;
-            std::raise(SIGTERM);
-            std::raise(SIGINT);
-            std::_Exit(0);
-        },
-        ::testing::KilledBySignal(SIGINT), "");
+    for (const bool byDeadline : {false, true}) {
+        SCOPED_TRACE(byDeadline);
+        EXPECT_EXIT(
+            {
+                TQuitSignals signals;
+                RaiseAt(SIGTERM, 1000);
+                signals.Next(0.0);
+                int64_t asked = 0;
+                if (byDeadline) {
+                    asked = 3000;
+                    gNowMs.store(asked);
+                    if (signals.Next(TQuitSignals::kExitDeadlineMs) != TStep::kEndNow) std::_Exit(2);
+                } else {
+                    asked = 1000 + TQuitSignals::kTogetherMs + 1;
+                    RaiseAt(SIGHUP, asked);
+                    if (signals.Next(1.0) != TStep::kEndOnSignal) std::_Exit(2);
+                }
+                RaiseAt(SIGHUP, asked + TQuitSignals::kEndGraceMs - 1);
+                RaiseAt(SIGINT, asked + TQuitSignals::kEndGraceMs);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGINT), "end had its time: it ends now");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -30,8 +30,11 @@ table.insert(window, Button{ name = "button_new", x = 12, y = 480, w = 120, h = 
                              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
                              command = function()
                                if not ProfilesDialogNew() then
+                                 -- Taken before the wait: the game's exit may close this window
+                                 -- meanwhile, and a closed window's function does nothing.
+                                 local updateView = ProfilesDialogUpdateView
                                  DisplayDialog{ "scripts/new_profile_special.lua", name = "new_profile_dialog" }
-                                 ProfilesDialogUpdateView()
+                                 updateView()
                                end
                              end,
                              Face("profiles@btn@new") })

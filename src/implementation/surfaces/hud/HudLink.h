@@ -88,6 +88,9 @@ public:
     virtual bool IsSearchEnded() { return false; }
     // Stores the countdown's remaining milliseconds under the timer kind.
     virtual void SaveRemainingTime(uint32_t /*kind*/) {}
+    // Stores the running countdown's remaining milliseconds under its own
+    // kind, as a change of timer does: a timer that ran out is not stored.
+    virtual void KeepRemainingTime() {}
     // Rewrites every counter from the game state.
     virtual void RefreshCounters() {}
     // The running countdown, in milliseconds.

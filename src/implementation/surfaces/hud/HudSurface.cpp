@@ -817,9 +817,7 @@ bool HudSurface::CheckHintLeadsElsewhere(LogicalItem* item) {
 void HudSurface::SetTimerKind(uint32_t kind) {
     GameState& state = GameState::Instance();
     if (kind != countdown.kind) {
-        // A timer that ran out is not written back.
-        if (countdown.kind != 0 && countdown.remaining != 0)
-            state.SetTimer(countdown.kind, countdown.remaining);
+        KeepRemainingTime();
         if (kind != 0) {
             countdown.remaining = state.GetTimer(kind);
             if (countdown.kind == 0) ShowTimer(true);
@@ -836,6 +834,11 @@ void HudSurface::SetTimerKind(uint32_t kind) {
 
 void HudSurface::SaveRemainingTime(uint32_t kind) {
     GameState::Instance().SetTimer(kind, countdown.remaining);
+}
+
+void HudSurface::KeepRemainingTime() {
+    // A timer that ran out is not written back.
+    if (countdown.kind != 0 && countdown.remaining != 0) SaveRemainingTime(countdown.kind);
 }
 
 void HudSurface::TickCountdown() {

@@ -96,6 +96,7 @@ public:
     // Countdown.
     void SetTimerKind(uint32_t kind) override;
     void SaveRemainingTime(uint32_t kind) override;
+    void KeepRemainingTime() override;
     // The running countdown, in milliseconds.
     void SetCountdown(int32_t ms) override { countdown.remaining = ms < 0 ? 0u : uint32_t(ms); }
     int32_t GetCountdown() override { return int32_t(countdown.remaining); }
