@@ -18,17 +18,6 @@ while [ "${#HOME}" -lt 3000 ]; do HOME="$HOME/$(printf 'd%.0s' $(seq 99))"; done
 mkdir -p "$HOME"
 GAME_ARGS=(--fixed-step)
 
-# in_order WHAT PATTERN...: the log has lines matching the patterns, in that order.
-in_order() {
-  local what="$1" at=0 line
-  shift
-  for pattern in "$@"; do
-    line="$(awk -v p="$pattern" -v from="$at" 'NR > from && $0 ~ p { print NR; exit }' "$LOG")"
-    [ -n "$line" ] || fail "$what: no line matching /$pattern/ after line $at"
-    at="$line"
-  done
-}
-
 # A first run makes the user folder.
 run_game first --updates=3600 --inject-close=30 --click=60:412:464
 expect_exit 0 first

@@ -26,3 +26,14 @@ game_started() {
   }
   poll "$what: the game's start" started
 }
+
+# in_order WHAT PATTERN...: each pattern matches a line after the previous one's.
+in_order() {
+  local what="$1" at=0 line
+  shift
+  for pattern in "$@"; do
+    line="$(awk -v p="$pattern" -v from="$at" 'NR > from && $0 ~ p { print NR; exit }' "$LOG")"
+    [ -n "$line" ] || fail "$what: no line matching /$pattern/ after line $at"
+    at="$line"
+  done
+}

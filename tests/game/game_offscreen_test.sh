@@ -157,17 +157,6 @@ game_setup "$DATA"
 # renderer's pixels are most of a run's time, and the others are never looked at.
 GAME_ARGS=(--fixed-step --raster-read-only)
 
-# in_order WHAT PATTERN...: each pattern matches a line after the previous one's.
-in_order() {
-  local what="$1" at=0 line
-  shift
-  for pattern in "$@"; do
-    line="$(awk -v p="$pattern" -v from="$at" 'NR > from && $0 ~ p { print NR; exit }' "$LOG")"
-    [ -n "$line" ] || fail "$what: no line matching /$pattern/ after line $at"
-    at="$line"
-  done
-}
-
 # pixel X Y: "r g b" of the screenshot (a binary PPM with a 16-byte header).
 pixel() { od -An -tu1 -j $((16 + ($2 * 1024 + $1) * 3)) -N3 "$SHOT" | tr -s ' ' | sed 's/^ //'; }
 

@@ -152,6 +152,17 @@ protected:
             game_test::ReadFixture(KS50_TEST_DIR "/fixtures/entry/scripts/mainloop.lua"));
     }
 
+    // The settings and the game's functions with the sample's name box, and
+    // the script's main loop, so that the box can open.
+    void StartWithTheNameBox() {
+        Settings::Create();
+        settings = Settings::Instance();
+        RegisterGameFunctions();
+        Put("scripts/new_profile_special.lua",
+            game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/new_profile_special.lua"));
+        WaitForMessages();
+    }
+
     // The script's main loop, so dialogs can open.
     void WaitForMessages() {
         script->DoLuaString("return function() while true do WaitForMessage() end end");
@@ -351,12 +362,7 @@ TEST_F(GameEntryTest, TheSampleMainLoopMakesNoProfile) {
 // OK makes nobody, closes the dialog and leaves the notice for the menu.
 TEST_F(GameEntryTest, ThePlayersOkOnAPlayerThatCannotBeStoredClosesTheDialogAndMakesNobody) {
     TFullDisk disk;
-    Settings::Create();
-    settings = Settings::Instance();
-    RegisterGameFunctions();
-    Put("scripts/new_profile_special.lua",
-        game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/new_profile_special.lua"));
-    WaitForMessages();
+    StartWithTheNameBox();
     DisplayDialog(nullptr, "new_profile_dialog", "scripts/new_profile_special.lua", str(), str());
     KS50::TModalWindow* dialog = windowManager->GetTopModalWindow();
     ASSERT_TRUE(dialog);
@@ -559,12 +565,7 @@ TEST_F(GameEntryTest, AnExitThatRanOutOfTimeDoesNotSaveAgainWhatTheExitSaved) {
 // exit closes it, so the game window under it fades out and ends the game.
 // The other dialogs close themselves on the exit's event.
 TEST_F(GameEntryTest, TheExitClosesTheNewProfileDialog) {
-    Settings::Create();
-    settings = Settings::Instance();
-    RegisterGameFunctions();
-    Put("scripts/new_profile_special.lua",
-        game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/new_profile_special.lua"));
-    WaitForMessages();
+    StartWithTheNameBox();
     PushModal("game screen");
     DisplayDialog(nullptr, "new_profile_dialog", "scripts/new_profile_special.lua", str(), str());
     ASSERT_EQ(Text(windowManager->GetTopModalWindow()->GetName()), "new_profile_dialog");
