@@ -71,15 +71,6 @@ bool ShowAlert(const char* title, const char* message) {
 // in the process already find the resources folder.
 [[maybe_unused]] const bool gInstalled = (InstallHostServices(), true);
 
-// Byte offset after the first `characters` UTF-8 characters.
-size_t OffsetOf(const std::string& text, size_t characters) {
-    size_t at = 0;
-    for (size_t seen = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == characters) break;
-    }
-    return at;
-}
-
 }  // namespace
 
 std::string WrapAlertText(const std::string& text, int columns) {
@@ -110,7 +101,7 @@ std::string WrapAlertText(const std::string& text, int columns) {
             // A word wider than a line (a folder's path) is cut after a slash where it has one,
             // its first part on the line begun when there is room.
             if (!line.empty() && CountUtf8Characters(word) > width && CountUtf8Characters(line) + 1 < width) {
-                const size_t room = OffsetOf(word, width - CountUtf8Characters(line) - 1);
+                const size_t room = Utf8OffsetOf(word, width - CountUtf8Characters(line) - 1);
                 const size_t slash = word.rfind('/', room - 1);
                 if (slash != std::string::npos && slash > 0) {
                     line += ' ' + word.substr(0, slash + 1);
@@ -119,7 +110,7 @@ std::string WrapAlertText(const std::string& text, int columns) {
             }
             if (!line.empty()) flush();
             while (CountUtf8Characters(word) > width) {
-                size_t cut = OffsetOf(word, width);
+                size_t cut = Utf8OffsetOf(word, width);
                 const size_t slash = word.rfind('/', cut - 1);
                 if (slash != std::string::npos && slash > 0) cut = slash + 1;
                 line = word.substr(0, cut);

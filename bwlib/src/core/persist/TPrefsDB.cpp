@@ -256,9 +256,9 @@ str ResolvedFolderPath(const str& path) {
 str Unusable(const struct stat& info) {
     if (!S_ISREG(info.st_mode)) return KindOf(info.st_mode);
     if (info.st_size > kMaxWholeFileBytes) return str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
-    // An empty file is what a first start killed before its first commit
-    // finished leaves: SQLite takes it for a new database and drops the
-    // journal beside it.
+    // An empty file may be what a first start killed before its first commit
+    // finished leaves (SQLite takes it for a new database and drops the
+    // journal beside it); the game's own opening tells that from a list emptied.
     return str();
 }
 

@@ -10,15 +10,6 @@ const std::string kEllipsis = "...";
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
-// Byte offset after the first `characters` characters.
-size_t OffsetOf(const std::string& text, size_t characters) {
-    size_t at = 0;
-    for (size_t seen = 0; at < text.size(); ++at) {
-        if (StartsCharacter(text[at]) && seen++ == characters) break;
-    }
-    return at;
-}
-
 struct Span {
     size_t start = 0;
     size_t length = 0;
@@ -47,13 +38,22 @@ std::string CutInMiddle(const std::string& word, size_t total) {
     const size_t keep = total - kEllipsis.size();
     const size_t tail = keep / 2;
     const size_t head = keep - tail;
-    return word.substr(0, OffsetOf(word, head)) + kEllipsis + word.substr(OffsetOf(word, characters - tail));
+    return word.substr(0, Utf8OffsetOf(word, head)) + kEllipsis +
+           word.substr(Utf8OffsetOf(word, characters - tail));
 }
 
 }  // namespace
 
 size_t CountUtf8Characters(const std::string& text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
+}
+
+size_t Utf8OffsetOf(const std::string& text, size_t characters) {
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size(); ++at) {
+        if (StartsCharacter(text[at]) && seen++ == characters) break;
+    }
+    return at;
 }
 
 std::string LongestWord(const std::string& text) {

@@ -13,6 +13,8 @@ namespace KS50 {
 
 // Characters in the UTF-8 text; a byte that cannot start one is not counted.
 size_t CountUtf8Characters(const std::string& text);
+// Byte offset after the first `characters` characters of the UTF-8 text.
+size_t Utf8OffsetOf(const std::string& text, size_t characters);
 
 // The text's longest word (the first of equals); words are parted by spaces
 // and line breaks.
