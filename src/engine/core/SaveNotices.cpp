@@ -16,6 +16,9 @@ const char* const kCaption = "saves@ttl@damaged";
 // Nothing was damaged: the file cannot be written, or another took its place.
 const char* const kNotKeptCaption = "saves@ttl@not_kept";
 const char* const kReplacedCaption = "saves@ttl@replaced";
+// Not damaged: something that is no list of players was at its name.
+const char* const kSetAsideCaption = "saves@ttl@set_aside";
+const char* const kMissingCaption = "saves@ttl@missing";
 
 // The player's names for the game-state file's 25 items, by the first item of each part.
 struct SavePart {
@@ -56,20 +59,36 @@ void TellSaveDamage(const str& path, size_t wholeItems) {
 
 void ForgetSaveDamage(const str& path) { Told().erase(path.c_str()); }
 
-void TellProfilesLost(const str& asidePath, int recovered) {
-    const str text = recovered > 0
-                         ? Localize("saves@dlc@profiles_found", asidePath, str::sprintf("%d", recovered))
-                         : Localize("saves@dlc@profiles_lost", asidePath);
-    GetGameHooks().TellPlayer(Localize(kCaption), text);
+void TellProfilesLost(KS50::TPrefsLoss loss, const str& asidePath, const str& recovered) {
+    const bool found = recovered.byteLength() > 0;
+    switch (loss) {
+        case KS50::TPrefsLoss::kMissing:
+            GetGameHooks().TellPlayer(Localize(kMissingCaption),
+                                      found ? Localize("saves@dlc@profiles_missing_found", recovered)
+                                            : Localize("saves@dlc@profiles_missing"));
+            return;
+        case KS50::TPrefsLoss::kInTheWay:
+            GetGameHooks().TellPlayer(
+                Localize(kSetAsideCaption),
+                found ? Localize("saves@dlc@profiles_in_the_way_found", asidePath, recovered)
+                      : Localize("saves@dlc@profiles_in_the_way", asidePath));
+            return;
+        case KS50::TPrefsLoss::kNone:
+        case KS50::TPrefsLoss::kDamaged:
+            break;
+    }
+    GetGameHooks().TellPlayer(Localize(kCaption),
+                              found ? Localize("saves@dlc@profiles_found", asidePath, recovered)
+                                    : Localize("saves@dlc@profiles_lost", asidePath));
 }
 
-void TellProfilesNotKept(const str& path, bool lost, int recovered) {
+void TellProfilesNotKept(const str& path, bool lost, const str& recovered) {
     const char* caption = lost ? kCaption : kNotKeptCaption;
     str text;
     if (!lost) {
         text = Localize("saves@dlc@profiles_not_kept", path);
-    } else if (recovered > 0) {
-        text = Localize("saves@dlc@profiles_not_kept_found", path, str::sprintf("%d", recovered));
+    } else if (recovered.byteLength() > 0) {
+        text = Localize("saves@dlc@profiles_not_kept_found", path, recovered);
     } else {
         text = Localize("saves@dlc@profiles_not_kept_lost", path);
     }
@@ -77,11 +96,13 @@ void TellProfilesNotKept(const str& path, bool lost, int recovered) {
 }
 
 void TellProfileChangeNotKept(const str& path) {
-    GetGameHooks().TellPlayer(Localize(kNotKeptCaption), Localize("saves@dlc@profiles_change_not_kept", path));
+    GetGameHooks().TellPlayer(Localize(kNotKeptCaption),
+                              Localize("saves@dlc@profiles_change_not_kept", path));
 }
 
 void TellProfilesReplaced(const str& path, const str& asidePath) {
-    GetGameHooks().TellPlayer(Localize(kReplacedCaption), Localize("saves@dlc@profiles_replaced", path, asidePath));
+    GetGameHooks().TellPlayer(Localize(kReplacedCaption),
+                              Localize("saves@dlc@profiles_replaced", path, asidePath));
 }
 
 }  // namespace lantern_works

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/foundation/str.h"
+#include "core/persist/TPrefsDB.h"
 
 namespace lantern_works {
 
@@ -15,13 +16,14 @@ void ForgetSaveDamage(const KS50::str& path);
 // The player's names of the parts from the first lost item on, joined by commas.
 KS50::str LostSaveParts(size_t wholeItems);
 
-// The preferences database was damaged and moved to asidePath; recovered
-// profiles were listed again from their save files.
-void TellProfilesLost(const KS50::str& asidePath, int recovered);
+// The preferences database found at the start was lost (loss), and moved to
+// asidePath when there was one; recovered: the names of the profiles listed
+// again from their save files, joined by commas, or empty.
+void TellProfilesLost(KS50::TPrefsLoss loss, const KS50::str& asidePath, const KS50::str& recovered);
 // The preferences database at path can be neither written nor replaced: what
 // this session changes is not kept. lost: its old contents could not be read
-// either, and recovered profiles were listed again from their save files.
-void TellProfilesNotKept(const KS50::str& path, bool lost, int recovered);
+// either; recovered as for TellProfilesLost.
+void TellProfilesNotKept(const KS50::str& path, bool lost, const KS50::str& recovered);
 // A change to the profiles or options could not be written to the database at path.
 void TellProfileChangeNotKept(const KS50::str& path);
 // Another file took the place of the database at path while the game ran: it

@@ -23,6 +23,7 @@
 #include "core/window/TWindowManager.h"
 #include "engine/core/Common.h"
 #include "engine/core/ExtendedSoundManager.h"
+#include "engine/core/GameFunctions.h"
 #include "engine/core/GameHooks.h"
 #include "engine/core/GameScript.h"
 #include "engine/core/GameState.h"
@@ -109,16 +110,24 @@ Settings::Settings() {
     // full disk took the fresh file that was to replace a damaged one.
     const bool unreadable = mPrefs->LostStoredValues();
     const bool recover = unreadable || (mPrefs->CannotKeep() && GetNumUsers() == 0);
-    const int recovered = recover ? RecoverProfiles() : 0;
+    const str recovered = recover ? RecoverProfiles() : str();
     if (mPrefs->CannotKeep()) {
-        TellProfilesNotKept(mPrefs->GetPath(), unreadable || recovered > 0, recovered);
+        TellProfilesNotKept(mPrefs->GetPath(), unreadable || recovered.byteLength() > 0, recovered);
     } else if (unreadable) {
-        TellProfilesLost(mPrefs->GetSetAsidePath(), recovered);
+        TellProfilesLost(mPrefs->GetLoss(), mPrefs->GetSetAsidePath(), recovered);
     }
+    // Another file took the list's place as the last session ended.
+    if (mPrefs->GetReplacedAsidePath().byteLength() > 0)
+        TellProfilesReplaced(mPrefs->GetPath(), mPrefs->GetReplacedAsidePath());
     // What is not kept later is told once, unless the start said so already.
     mToldNotKept = mPrefs->CannotKeep();
     mPrefs->SetChangeNotKeptHandler([this] { TellChangeNotKept(); });
-    mPrefs->SetReplacedHandler([this](const str& aside) { TellProfilesReplaced(mPrefs->GetPath(), aside); });
+    // Once the game is ending no screen shows a notice: the next start tells.
+    mPrefs->SetReplacedHandler([this](const str& aside) {
+        if (EarlyQuit()) return false;
+        TellProfilesReplaced(mPrefs->GetPath(), aside);
+        return true;
+    });
     SetCurrentUser(mPrefs->GetCurrentUser());
     LoadGameLocations();
 }
@@ -223,7 +232,7 @@ str Settings::MakeUserIdentifier(int newIndex) {
     }
 }
 
-int Settings::RecoverProfiles() {
+str Settings::RecoverProfiles() {
     // The save files keep their profile's identifier in their name, and nothing
     // else of the profile: each comes back under a numbered name.
     std::vector<ProfileSave> found = FindProfileSaves();
@@ -240,12 +249,15 @@ int Settings::RecoverProfiles() {
                             : 0;
     found.resize(found.size() - left);
     const int first = GetNumUsers();
+    str names;
     for (const ProfileSave& profile : found) {
         const int index = GetNumUsers();
         const str profileName = Localize("saves@nll@recovered_name", str::sprintf("%d", index + 1));
         SetUserString("useridentificator", profile.id.c_str(), index, true);
         SetUserString("name", profileName, index, true);
         SetUserString("user_name", profileName, index, true);
+        if (names.byteLength() > 0) names += ", ";
+        names += profileName;
     }
     if (!found.empty()) mPrefs->SetCurrentUser(first);
     Commit();
@@ -255,7 +267,7 @@ int Settings::RecoverProfiles() {
                                    static_cast<unsigned>(found.size()), static_cast<unsigned>(left))
                           .c_str());
     }
-    return static_cast<int>(found.size());
+    return names;
 }
 
 void Settings::TellChangeNotKept() {

@@ -112,8 +112,8 @@ private:
     // A free identifier for a new profile from the time in seconds.
     KS50::str MakeUserIdentifier(int newIndex);
     // Lists again, after a damaged preferences database, the profiles whose
-    // game-state files survive; answers how many.
-    int RecoverProfiles();
+    // game-state files survive; answers their names, joined by commas.
+    KS50::str RecoverProfiles();
 
     static Settings* sInstance;
 

@@ -170,11 +170,10 @@ TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
     EXPECT_EQ(settings->GetNumUsers(), users + 1);
 }
 
-// A profile made after a backup tool put a copy in the database's place is
-// made and kept; one made after another player's database took its place is
-// made in the game's own, the other kept aside and the player told; one made
-// on a full disk is not made, the profile before goes on, and the player is
-// told once.
+// A profile made after a backup tool put a copy in the database's place, or
+// after another player's database took its place, is made in the game's own,
+// the file found there kept aside and the player told; one made on a full disk
+// is not made, the profile before goes on, and the player is told once.
 TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
     enum TPlace { kCopy, kOthers, kFullDisk };
     struct TCase {
@@ -185,7 +184,11 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         std::vector<std::string> nextStart;
     };
     const TCase cases[] = {
-        {"a copy renamed over the database", kCopy, "0", {}, {"ann", "bea"}},
+        {"a copy renamed over the database",
+         kCopy,
+         "0",
+         {"tell saves@ttl@replaced / saves@dlc@profiles_replaced"},
+         {"ann", "bea"}},
         {"another player's database renamed over it",
          kOthers,
          "0",
@@ -207,8 +210,9 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         SCOPED_TRACE(c.name);
         Settings::Destroy();
         GameState::Destroy();
-        std::filesystem::remove(path);
-        std::filesystem::remove(path + ".damaged");
+        // A folder without the last case's saves: beside them a missing database is a damaged one.
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            if (entry.path() != others) std::filesystem::remove_all(entry.path());
         Settings::Create();
         settings = Settings::Instance();
         ASSERT_EQ(Eval("NewProfileDialogOK('Ann')"), "0");

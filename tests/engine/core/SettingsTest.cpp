@@ -12,6 +12,7 @@
 #include "core/files/TFile.h"
 #include "core/foundation/TGameState.h"
 #include "core/persist/TBwHiscores.h"
+#include "engine/core/GameFunctions.h"
 #include "engine/core/GameSoundKit.h"
 #include "engine/core/ProgressKit.h"
 #include "support/FullDiskVfs.h"
@@ -300,45 +301,51 @@ TEST_F(DamagedProfilesTest, ProfilesWithSurvivingSavesAreListedAgainAndThePlayer
 }
 
 // What a first start killed in the database's first commit leaves never held
-// a player; an empty file beside a player's saves, or beside a file set aside
-// before, is a list of players emptied.
-TEST_F(DamagedProfilesTest, AnEmptyDatabaseIsAFreshStartUnlessAPlayersDataLiesBesideIt) {
+// a player, and a folder without the database is a first start; an empty file
+// or none beside a player's saves, or beside a file set aside before, is a
+// list of players lost.
+TEST_F(DamagedProfilesTest, AnEmptyOrMissingDatabaseIsAFreshStartUnlessAPlayersDataLiesBesideIt) {
     struct TCase {
         const char* name;
+        const char* database;             // null: none
         const char* journal;
-        std::vector<const char*> beside;  // files in the folder with the empty database
+        std::vector<const char*> beside;  // files in the folder with the database
         const char* told;                 // empty: a fresh start, nothing told
         int users;
+        const char* aside;                // where the empty file is kept, or null
     };
+    const char* const kFound = "saves@ttl@damaged / saves@dlc@profiles_found";
+    const char* const kLost = "saves@ttl@damaged / saves@dlc@profiles_lost";
+    const std::vector<const char*> twoSaves = {"user:gamestate_1700000100.dat", "user:gamestate_1700000200.dat"};
     const TCase cases[] = {
-        {"alone", "", {}, "", 0},
-        {"with its journal", "-journal", {}, "", 0},
-        {"with a write-ahead log", "-wal", {}, "", 0},
-        {"beside two players' saves",
-         "",
-         {"user:gamestate_1700000100.dat", "user:gamestate_1700000200.dat"},
-         "saves@dlc@profiles_found",
-         2},
-        {"with its journal beside a file set aside", "-journal", {"user:prefsdb.dat.damaged"},
-         "saves@dlc@profiles_lost", 0},
-        {"beside a file set aside second", "", {"user:prefsdb.dat.damaged-2"}, "saves@dlc@profiles_lost", 0},
+        {"empty, alone", "", "", {}, "", 0, nullptr},
+        {"empty, with its journal", "", "-journal", {}, "", 0, nullptr},
+        {"empty, with a write-ahead log", "", "-wal", {}, "", 0, nullptr},
+        {"empty, beside two players' saves", "", "", twoSaves, kFound, 2, "user:prefsdb.dat.damaged"},
+        {"empty, with its journal beside a file set aside", "", "-journal", {"user:prefsdb.dat.damaged"}, kLost, 0,
+         "user:prefsdb.dat.damaged-2"},
+        {"empty, beside a file set aside second", "", "", {"user:prefsdb.dat.damaged-2"}, kLost, 0,
+         "user:prefsdb.dat.damaged"},
+        {"missing, alone", nullptr, "", {}, "", 0, nullptr},
+        {"missing, beside two players' saves", nullptr, "", twoSaves,
+         "saves@ttl@missing / saves@dlc@profiles_missing_found", 2, nullptr},
+        {"missing, beside a file set aside", nullptr, "", {"user:prefsdb.dat.damaged"},
+         "saves@ttl@missing / saves@dlc@profiles_missing", 0, nullptr},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path folder = EmptyUserFolder();
-        WriteUserFile("user:prefsdb.dat", "");
+        if (c.database) WriteUserFile("user:prefsdb.dat", c.database);
         if (*c.journal) WriteUserFile(str("user:prefsdb.dat") + c.journal, std::string(512, '\x01'));
         for (const char* file : c.beside) WriteUserFile(file, "x");
         hooks.calls.clear();
         Reopen();
         EXPECT_EQ(settings->GetNumUsers(), c.users);
         if (*c.told) {
-            EXPECT_EQ(hooks.calls, std::vector<std::string>{kTold + c.told});
-            EXPECT_EQ(ReadUserFile(c.beside.size() == 1 && std::string(c.beside[0]) == "user:prefsdb.dat.damaged"
-                                       ? "user:prefsdb.dat.damaged-2"
-                                       : "user:prefsdb.dat.damaged"),
-                      "")
-                << "the empty file is kept aside";
+            EXPECT_EQ(hooks.calls, std::vector<std::string>{std::string("tell ") + c.told});
+            if (c.aside) {
+                EXPECT_EQ(ReadUserFile(c.aside), "") << "the empty file is kept aside";
+            }
         } else {
             EXPECT_TRUE(hooks.calls.empty());
         }
@@ -355,6 +362,48 @@ TEST_F(DamagedProfilesTest, AnEmptyDatabaseIsAFreshStartUnlessAPlayersDataLiesBe
                 << name << " beside the database";
         }
     }
+}
+
+// Another player's list found in the database's place once no screen can show
+// a notice (the game is ending) is kept aside as it is found while the game
+// runs, and the next start tells the player, once.
+TEST_F(DamagedProfilesTest, AListReplacedAsTheGameEndsIsToldAtTheNextStart) {
+    const std::filesystem::path others =
+        std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path().parent_path() / "others.dat";
+    EmptyUserFolder();
+    Reopen();
+    settings->CreateNewUser("carl");
+    Settings::Destroy();
+    std::filesystem::copy_file(DiskPath("user:prefsdb.dat"), others, std::filesystem::copy_options::overwrite_existing);
+    for (bool byTheEndsCommit : {false, true}) {
+        SCOPED_TRACE(byTheEndsCommit ? "found by the end's own commit" : "found by a commit as the game ends");
+        EmptyUserFolder();
+        Reopen();
+        settings->CreateNewUser("Ann");
+        std::filesystem::copy_file(others, DiskPath("user:prefsdb.dat") + ".next");
+        std::filesystem::rename(DiskPath("user:prefsdb.dat") + ".next", DiskPath("user:prefsdb.dat"));
+        hooks.calls.clear();
+        if (!byTheEndsCommit) {
+            SetEarlyQuit(true);
+            settings->SetUserInt("soundoff", 1, -2, true);
+            SetEarlyQuit(false);
+        }
+        Settings::Destroy();
+        EXPECT_TRUE(hooks.calls.empty());
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            hooks.calls.clear();
+            Reopen();
+            ASSERT_EQ(settings->GetNumUsers(), 1);
+            EXPECT_EQ(Text(settings->GetUserName(0)), "Ann");
+            EXPECT_EQ(hooks.calls, start == 1 ? std::vector<std::string>{"tell saves@ttl@replaced / "
+                                                                         "saves@dlc@profiles_replaced"}
+                                              : std::vector<std::string>{});
+            Settings::Destroy();
+        }
+        EXPECT_EQ(ReadUserFile("user:prefsdb.dat.damaged"), ReadFixture(others.string()));
+    }
+    std::filesystem::remove(others);
 }
 
 TEST_F(DamagedProfilesTest, NoMoreProfilesComeBackThanThePlayersDialogShowsAndTheLatestComesFirst) {
@@ -462,7 +511,7 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
         std::function<void()> place;
         bool readOnlyFolder;
         bool fullDisk;
-        const char* told;
+        const char* told;  // the caption and text
         std::vector<std::string> names;  // the profiles listed after the start
     };
     const std::string found = Text(Localize("saves@nll@recovered_name", "1"));
@@ -474,7 +523,7 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
          },
          false,
          false,
-         "saves@dlc@profiles_found",
+         "saves@ttl@set_aside / saves@dlc@profiles_in_the_way_found",
          {found}},
         {"an unreadable database",
          [&] {
@@ -483,7 +532,7 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
          },
          false,
          false,
-         "saves@dlc@profiles_found",
+         "saves@ttl@damaged / saves@dlc@profiles_found",
          {found}},
         {"a damaged database and every aside name taken",
          [&] {
@@ -492,22 +541,22 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
          },
          false,
          false,
-         "saves@dlc@profiles_not_kept_found",
+         "saves@ttl@damaged / saves@dlc@profiles_not_kept_found",
          {found}},
         {"a damaged database in a read-only folder",
          [&] { WriteUserFile("user:prefsdb.dat", garbage); },
          true,
          false,
-         "saves@dlc@profiles_not_kept_found",
+         "saves@ttl@damaged / saves@dlc@profiles_not_kept_found",
          {found}},
         {"a damaged database on a full disk",
          [&] { WriteUserFile("user:prefsdb.dat", garbage); },
          false,
          true,
-         "saves@dlc@profiles_not_kept_found",
+         "saves@ttl@damaged / saves@dlc@profiles_not_kept_found",
          {found}},
-        {"a database in a read-only folder", [] {}, true, false, "saves@dlc@profiles_not_kept", {"Ann"}},
-        {"a database on a full disk", [] {}, false, true, "saves@dlc@profiles_not_kept", {"Ann"}},
+        {"a database in a read-only folder", [] {}, true, false, "saves@ttl@not_kept / saves@dlc@profiles_not_kept", {"Ann"}},
+        {"a database on a full disk", [] {}, false, true, "saves@ttl@not_kept / saves@dlc@profiles_not_kept", {"Ann"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -539,14 +588,11 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
             Reopen();
             std::vector<std::string> names;
             for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(Text(settings->GetUserName(i)));
-            const bool kept = std::string(c.told) == "saves@dlc@profiles_found";
+            const bool kept = std::string(c.told).find("not_kept") == std::string::npos;
             if (start == 1 || !kept) {
                 EXPECT_EQ(names, c.names);
-                // Nothing was damaged where the file only cannot be written.
-                const std::string caption = std::string(c.told) == "saves@dlc@profiles_not_kept"
-                                                ? "tell saves@ttl@not_kept / "
-                                                : kTold;
-                EXPECT_EQ(hooks.calls, std::vector<std::string>{caption + c.told});
+                // Nothing was damaged where the file only cannot be written, or something else was in its place.
+                EXPECT_EQ(hooks.calls, std::vector<std::string>{std::string("tell ") + c.told});
             } else {
                 EXPECT_EQ(names, (std::vector<std::string>{found, "Bea"}));
                 EXPECT_TRUE(hooks.calls.empty());

@@ -1,17 +1,12 @@
 #include "core/persist/TPrefsDB.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "core/files/TFile.h"
@@ -27,12 +22,9 @@ namespace {
 const char* const kPrefsFileName = "user:prefsdb.dat";
 const char* const kPrefsDiskName = "prefsdb.dat";
 const char* const kLastKey = "lastkey";
-// Long enough to ride out another process's commit, short enough not to stall a frame for long.
-const int kBusyTimeoutMs = 200;
-// Names tried for a damaged file moved aside; with all of them taken it stays in place.
-const int kMaxSetAsideNames = 20;
-// The longest name SQLite makes beside the database ("-journal"), with room to spare.
-const int kCompanionRoom = 16;
+// Where another file that took the database's place at the end of a session
+// was moved, until the next start has told the player.
+const char* const kReplacedKey = "replaced";
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB);"
@@ -41,20 +33,22 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY AUTOINCREMENT, install INTEGER);"
     "CREATE TABLE IF NOT EXISTS user_values(user INTEGER, key TEXT, value BLOB, PRIMARY KEY(user, key));";
 
-// In the order of TPrefsDBData::TStatement.
+// In the order of TPrefsDBData::TStatement. A new row's identifier bound as
+// NULL is chosen by SQLite.
 const char* const kStatementText[] = {
     "BEGIN",
     "COMMIT",
     "ROLLBACK",
     "SELECT value FROM metaglobals WHERE key = ?",
     "INSERT INTO metaglobals(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    "DELETE FROM metaglobals WHERE key = ?",
     "SELECT id FROM install WHERE key = ?",
-    "INSERT INTO install(key) VALUES(?)",
+    "INSERT INTO install(id, key) VALUES(?, ?)",
     "SELECT value FROM globals WHERE install = ? AND key = ?",
     "INSERT INTO globals(install, key, value) VALUES(?, ?, ?) "
     "ON CONFLICT(install, key) DO UPDATE SET value = excluded.value",
     "SELECT id FROM users WHERE install = ? ORDER BY id",
-    "INSERT INTO users(install) VALUES(?)",
+    "INSERT INTO users(id, install) VALUES(?, ?)",
     "DELETE FROM users WHERE id = ?",
     "DELETE FROM user_values WHERE user = ?",
     "SELECT value FROM user_values WHERE user = ? AND key = ?",
@@ -81,6 +75,10 @@ private:
 };
 
 // Copied, so that a temporary text may be bound.
+void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 void BindText(sqlite3_stmt* statement, int index, const str& text) {
     sqlite3_bind_text(statement, index, text.c_str(), text.byteLength(), SQLITE_TRANSIENT);
 }
@@ -90,7 +88,15 @@ void BindBytes(sqlite3_stmt* statement, int index, const void* data, int size) {
     if (size == 0) {
         sqlite3_bind_zeroblob(statement, index, 0);
     } else {
-        sqlite3_bind_blob(statement, index, data, size, SQLITE_STATIC);
+        sqlite3_bind_blob(statement, index, data, size, SQLITE_TRANSIENT);
+    }
+}
+
+void BindId(sqlite3_stmt* statement, int index, int64_t id) {
+    if (id == 0) {
+        sqlite3_bind_null(statement, index);
+    } else {
+        sqlite3_bind_int64(statement, index, id);
     }
 }
 
@@ -99,167 +105,27 @@ bool IsBusy(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// SQLite's own open, which a pipe swapped in at a name between the look at it
-// and the open would block for ever: it never waits, and a pipe or socket
-// does not open.
-sqlite3_syscall_ptr gSqliteOpen = nullptr;
+// Steps a statement that returns no rows, then resets it; the SQLite code, SQLITE_OK when done.
+int StepOnce(sqlite3* db, sqlite3_stmt* statement) {
+    if (!statement) return SQLITE_MISUSE;
+    TStatementUse use(statement);
+    const int code = sqlite3_step(statement);
+    return code == SQLITE_DONE || code == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
+}
 
-int OpenWithoutWaiting(const char* path, int flags, int mode) {
-    using TOpen = int (*)(const char*, int, int);
-    const int fd = reinterpret_cast<TOpen>(gSqliteOpen)(path, flags | O_NONBLOCK | O_NOCTTY, mode);
-    if (fd < 0) return fd;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
-        close(fd);
-        errno = ENXIO;
-        return -1;
+constexpr int kStatementTexts = static_cast<int>(sizeof(kStatementText) / sizeof(kStatementText[0]));
+
+bool PrepareAll(sqlite3* db, sqlite3_stmt** statements, int first, unsigned flags, int& code) {
+    for (int i = first; code == SQLITE_OK && i < kStatementTexts; ++i)
+        code = sqlite3_prepare_v3(db, kStatementText[i], -1, flags, &statements[i], nullptr);
+    return code == SQLITE_OK;
+}
+
+void FinalizeAll(sqlite3_stmt** statements) {
+    for (int i = 0; i < kStatementTexts; ++i) {
+        sqlite3_finalize(statements[i]);
+        statements[i] = nullptr;
     }
-    if ((flags & O_NONBLOCK) == 0) {
-        const int now = fcntl(fd, F_GETFL);
-        if (now != -1) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
-    }
-    return fd;
-}
-
-void InstallOpenWithoutWaiting() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Every file system SQLite has for this system shares the one open.
-        sqlite3_vfs* system = sqlite3_vfs_find("unix");
-        if (!system || system->iVersion < 3 || !system->xGetSystemCall || !system->xSetSystemCall) return;
-        gSqliteOpen = system->xGetSystemCall(system, "open");
-        if (gSqliteOpen)
-            system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting));
-    });
-}
-
-// Every row of the tables kept here, in order, as bytes; empty when a table
-// cannot be read. Two files with the same rows are one database.
-std::string Contents(sqlite3* db) {
-    static const char* const kTables[] = {
-        "SELECT key, value FROM metaglobals ORDER BY key",
-        "SELECT id, key FROM install ORDER BY id",
-        "SELECT install, key, value FROM globals ORDER BY install, key",
-        "SELECT id, install FROM users ORDER BY id",
-        "SELECT user, key, value FROM user_values ORDER BY user, key",
-    };
-    std::string out;
-    for (const char* query : kTables) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            return std::string();
-        }
-        int code = SQLITE_ROW;
-        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const int type = sqlite3_column_type(statement, i);
-                const void* bytes = sqlite3_column_blob(statement, i);
-                const int size = sqlite3_column_bytes(statement, i);
-                out += static_cast<char>('0' + type);
-                out += std::to_string(size);
-                out += ':';
-                if (bytes && size > 0) out.append(static_cast<const char*>(bytes), static_cast<size_t>(size));
-            }
-        }
-        sqlite3_finalize(statement);
-        if (code != SQLITE_DONE) return std::string();
-        out += '|';
-    }
-    return out;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// TRegularFilesVfs
-
-struct TRegularFilesVfs {
-    // First, so that the pointer SQLite hands back is the whole record's.
-    sqlite3_vfs vfs;
-    sqlite3_vfs* base;
-    char name[48];
-    // The short name of a folder whose path is too long ("/proc/self/fd/N/"), or empty.
-    char alias[48];
-
-    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-        sqlite3_vfs* base = reinterpret_cast<TRegularFilesVfs*>(vfs)->base;
-        struct stat info;
-        if (name && lstat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
-            file->pMethods = nullptr;
-            return SQLITE_CANTOPEN;
-        }
-        return base->xOpen(base, name, file, flags, outFlags);
-    }
-
-    // A name below the short one is used as it is: resolving that link would
-    // give the long path back.
-    static int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
-        TRegularFilesVfs* self = reinterpret_cast<TRegularFilesVfs*>(vfs);
-        const size_t prefix = std::strlen(self->alias);
-        if (prefix > 0 && std::strncmp(name, self->alias, prefix) == 0) {
-            const size_t length = std::strlen(name);
-            if (length >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
-            std::memcpy(out, name, length + 1);
-            return SQLITE_OK;
-        }
-        return self->base->xFullPathname(self->base, name, size, out);
-    }
-};
-
-namespace {
-
-// The files SQLite opens by their own names beside the database.
-const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
-
-// What lies at a name that is no regular file, for the log.
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISLNK(mode)) return "a link";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "a device";
-}
-
-// The name MoveAside gives its attempt'th move.
-str AsideName(const str& path, int attempt) {
-    return attempt == 1 ? path + ".damaged" : str::sprintf("%s.damaged-%d", path.c_str(), attempt);
-}
-
-// A free name beside path for what lies there, or empty when none of them is free
-// or the move failed.
-str MoveAside(const str& path) {
-    struct stat info;
-    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        const str aside = AsideName(path, attempt);
-        if (lstat(aside.c_str(), &info) == 0) continue;
-        return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : str();
-    }
-    return str();
-}
-
-// The path with its folder's links resolved; empty when the folder is missing.
-str ResolvedFolderPath(const str& path) {
-    const std::string whole = path.c_str();
-    const size_t slash = whole.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
-    char* resolved = realpath(folder.c_str(), nullptr);
-    if (!resolved) return str();
-    std::string out = resolved;
-    std::free(resolved);
-    if (out != "/") out += '/';
-    out += slash == std::string::npos ? whole : whole.substr(slash + 1);
-    return str(out.c_str());
-}
-
-// Why what lies at the database's name cannot be the database; empty when it may be.
-str Unusable(const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return KindOf(info.st_mode);
-    if (info.st_size > kMaxWholeFileBytes) return str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
-    // An empty file may be what a first start killed before its first commit
-    // finished leaves (SQLite takes it for a new database and drops the
-    // journal beside it); the game's own opening tells that from a list emptied.
-    return str();
 }
 
 }  // namespace
@@ -270,17 +136,16 @@ str Unusable(const struct stat& info) {
 TPrefsDBData::TPrefsDBData() = default;
 
 TPrefsDBData::~TPrefsDBData() {
-    if (mDb && mCommitEnabled && !sqlite3_get_autocommit(mDb))
+    if (mDb && mCommitEnabled && mKeeper && !mCannotKeep)
         CommitChanges("the uncommitted changes were dropped");
-    // A commit that could not finish leaves its transaction open.
-    if (mDb && !sqlite3_get_autocommit(mDb)) Run(Statement(kRollback));
     Close();
-    if (mVfs) sqlite3_vfs_unregister(&mVfs->vfs);
-    if (mFolderFd >= 0) close(mFolderFd);
+    mKeeper.reset();
 }
 
-void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner, std::function<bool()> playerData) {
+void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner,
+                        std::function<bool()> playerData) {
     Close();
+    mKeeper.reset();
     mOwner = owner;
     mPlayerData = std::move(playerData);
     mCommitEnabled = commitEnabled;
@@ -288,7 +153,9 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner, st
     mInstall = 0;
     mUserIds.clear();
     mSetAsidePath = str();
-    mLost = false;
+    mLoss = TPrefsLoss::kNone;
+    mReplacedAside = str();
+    mToldReplaced = false;
     mCannotKeep = false;
     mReported = false;
     mPending.clear();
@@ -296,49 +163,46 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner, st
 
     bool ready = false;
     if (mPath.byteLength() > 0) {
-        // The default file system of the moment, so that one a test installs is the one used.
-        if (!mVfs) {
-            mVfs.reset(new TRegularFilesVfs());
-            mVfs->base = sqlite3_vfs_find(nullptr);
-            mVfs->vfs = *mVfs->base;
-            std::snprintf(mVfs->name, sizeof(mVfs->name), "ks50prefs-%p", static_cast<void*>(this));
-            mVfs->vfs.zName = mVfs->name;
-            mVfs->vfs.xOpen = &TRegularFilesVfs::Open;
-            mVfs->vfs.xFullPathname = &TRegularFilesVfs::FullPathname;
-            sqlite3_vfs_register(&mVfs->vfs, 0);
-            InstallOpenWithoutWaiting();
-        }
-        ChooseOpenPath();
+        mKeeper.reset(new TPrefsFileKeeper());
+        mKeeper->SetSetAsideHandler([this](const str& aside) { OnSetAside(aside); });
+        mKeeper->SetPath(mPath);
         ready = mCommitEnabled ? OpenToKeep() : OpenToRead();
     }
     // Without its row the install answers defaults and keeps nothing.
     int code = SQLITE_OK;
-    if (!ready && OpenEmpty()) SetUpInstall(false, code);
+    if (!ready && OpenEmpty()) SetUpInstall(code);
 }
 
 bool TPrefsDBData::OpenToKeep() {
     mCannotKeep = true;
-    if (mOpenPath.byteLength() == 0) {
+    if (mKeeper->OpenPath().byteLength() == 0) {
         LogLine(
             str::getFormatted("ERROR: The folder of the preferences file \"%1%\" is missing; preferences are "
                               "kept in memory only.",
                               mPath));
         return false;
     }
-    const bool companionsClear = ClearCompanions();
+    const bool companionsClear = mKeeper->ClearCompanions();
 
     struct stat info;
     const bool present = lstat(mPath.c_str(), &info) == 0;
-    str why = present ? Unusable(info) : str();
-    if (present && why.byteLength() == 0 && info.st_size == 0 && !IsFirstStartsEmptyFile())
+    const bool inTheWay = present && !S_ISREG(info.st_mode);
+    str why = present ? TPrefsFileKeeper::Unusable(info) : str();
+    // An empty file or none is what a first start leaves, or finds; beside
+    // what a player left it is a list of players lost.
+    if (present && why.byteLength() == 0 && info.st_size == 0 && !NothingOfAPlayerBeside())
         why = "it is empty";
+    if (!present && !NothingOfAPlayerBeside()) {
+        mLoss = TPrefsLoss::kMissing;
+        mReported = true;
+        LogLine(str::getFormatted(
+            "ERROR: The preferences file \"%1%\" is missing beside a player's saves; a new one is started.",
+            mPath));
+    }
     int code = SQLITE_OK;
     if (why.byteLength() == 0 && companionsClear) {
         bool opened = false;
-        if (StartInPlace(code, opened)) {
-            mCannotKeep = false;
-            return true;
-        }
+        if (StartInPlace(code, opened)) return true;
         // A file that cannot be opened or read as a database blocks the place like a damaged one.
         const int primary = code & 0xff;
         if (present && !opened &&
@@ -348,7 +212,7 @@ bool TPrefsDBData::OpenToKeep() {
     }
 
     if (why.byteLength() > 0) {
-        mLost = true;
+        mLoss = inTheWay ? TPrefsLoss::kInTheWay : TPrefsLoss::kDamaged;
         if (!companionsClear) {
             mReported = true;
             LogLine(str::getFormatted(
@@ -360,10 +224,7 @@ bool TPrefsDBData::OpenToKeep() {
         // The player's old file is kept beside the fresh one.
         if (!SetAside(why)) return false;
         bool opened = false;
-        if (StartInPlace(code, opened)) {
-            mCannotKeep = false;
-            return true;
-        }
+        if (StartInPlace(code, opened)) return true;
         LogLine(
             str::getFormatted("ERROR: A new preferences file \"%1%\" cannot be written (%2%); preferences "
                               "are kept in memory only.",
@@ -391,40 +252,15 @@ bool TPrefsDBData::OpenToKeep() {
     // A file that can be read but not written still answers what it holds.
     if (!present) return false;
     int copyCode = SQLITE_OK;
-    if (OpenCopy(copyCode) && SetUpInstall(false, copyCode)) return true;
+    if (OpenCopy(copyCode) && SetUpInstall(copyCode)) return true;
     Close();
-    mLost = true;
+    mLoss = TPrefsLoss::kDamaged;
     return false;
 }
 
-bool TPrefsDBData::IsFirstStartsEmptyFile() {
-    struct stat info;
-    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        if (lstat(AsideName(mPath, attempt).c_str(), &info) == 0) return false;
-    }
+bool TPrefsDBData::NothingOfAPlayerBeside() {
+    if (mKeeper->AnySetAside()) return false;
     return !(mPlayerData && mPlayerData());
-}
-
-void TPrefsDBData::ChooseOpenPath() {
-    if (mFolderFd >= 0) close(mFolderFd);
-    mFolderFd = -1;
-    mVfs->alias[0] = '\0';
-    mOpenPath = ResolvedFolderPath(mPath);
-    // SQLite keeps a database's full path, and the names it makes beside it,
-    // in buffers of its own size: a longer folder is reached through a
-    // descriptor of it held open.
-    if (mOpenPath.byteLength() == 0 || mOpenPath.byteLength() + kCompanionRoom < mVfs->vfs.mxPathname) return;
-    const std::string whole = mOpenPath.c_str();
-    const size_t slash = whole.rfind('/');
-    const std::string folder = slash == 0 ? "/" : whole.substr(0, slash);
-    mFolderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (mFolderFd < 0) {
-        LogLine(str::getFormatted("ERROR: The folder of the preferences file \"%1%\" cannot be opened (%2%).",
-                                  mPath, std::strerror(errno)));
-        return;
-    }
-    std::snprintf(mVfs->alias, sizeof(mVfs->alias), "/proc/self/fd/%d/", mFolderFd);
-    mOpenPath = str(mVfs->alias) + str(whole.substr(slash + 1).c_str());
 }
 
 bool TPrefsDBData::OpenToRead() {
@@ -432,8 +268,9 @@ bool TPrefsDBData::OpenToRead() {
     // An empty file holds no database yet, as a missing one.
     if (lstat(mPath.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) return false;
     int code = SQLITE_OK;
-    const str why = Unusable(info);
-    if (why.byteLength() == 0 && OpenCopy(code) && SetUpInstall(false, code)) return true;
+    const str why = TPrefsFileKeeper::Unusable(info);
+    if (why.byteLength() == 0 && mKeeper->OpenPath().byteLength() > 0 && OpenCopy(code) && SetUpInstall(code))
+        return true;
     Close();
     if (why.byteLength() > 0) {
         mReported = true;
@@ -450,50 +287,26 @@ bool TPrefsDBData::OpenToRead() {
 bool TPrefsDBData::StartInPlace(int& code, bool& opened) {
     struct stat info;
     const bool made = lstat(mPath.c_str(), &info) != 0;
-    opened = OpenInPlace(code);
-    if (opened && SetUpInstall(true, code)) return true;
+    mCannotKeep = false;
+    opened = mKeeper->OpenDisk(code) && Load(mKeeper->Disk(), code);
+    if (opened && SetUpInstall(code)) {
+        str error;
+        if (CommitToFile(true, code, error) == TPrefsFileKeeper::kCommitted) return true;
+    }
+    mCannotKeep = true;
+    mPending.clear();
     Close();
+    mKeeper->CloseDisk();
     // A file made here that could not be committed leaves nothing behind.
-    if (made && !IsBusy(code) && code != SQLITE_OK) RemoveUnfinished();
+    if (made && !IsBusy(code) && code != SQLITE_OK) mKeeper->RemoveUnfinished();
     return false;
 }
 
-void TPrefsDBData::RemoveUnfinished() {
-    for (const char* suffix : {"", "-journal"}) {
-        const str name = mPath + suffix;
-        struct stat info;
-        if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(name.c_str()) != 0)
-            LogLine(str::getFormatted("ERROR: The unfinished preferences file \"%1%\" could not be removed.",
-                                      name));
-    }
-}
-
-bool TPrefsDBData::OpenInPlace(int& code) {
-    code = sqlite3_open_v2(mOpenPath.c_str(), &mDb,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, mVfs->name);
-    if (code != SQLITE_OK) {
-        Close();
-        return false;
-    }
-    // SQLite quietly falls back to reading a file it may not write.
-    if (sqlite3_db_readonly(mDb, "main") == 1) {
-        Close();
-        code = SQLITE_OK;
-        return false;
-    }
-    sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
-    return Prepare(code);
-}
-
-bool TPrefsDBData::OpenCopy(int& code) {
-    sqlite3* file = nullptr;
-    code = sqlite3_open_v2(mOpenPath.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, mVfs->name);
+bool TPrefsDBData::Load(sqlite3* db, int& code) {
+    Close();
+    code = sqlite3_open_v2(":memory:", &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code == SQLITE_OK) {
-        sqlite3_busy_timeout(file, kBusyTimeoutMs);
-        code = sqlite3_open_v2(":memory:", &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    }
-    if (code == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(mDb, "main", file, "main");
+        sqlite3_backup* backup = sqlite3_backup_init(mDb, "main", db, "main");
         if (backup) {
             code = sqlite3_backup_step(backup, -1);
             sqlite3_backup_finish(backup);
@@ -502,12 +315,22 @@ bool TPrefsDBData::OpenCopy(int& code) {
             code = sqlite3_errcode(mDb);
         }
     }
-    sqlite3_close(file);
+    // A cut file can still open and answer its first pages.
+    if (code == SQLITE_OK) code = QuickCheck();
     if (code != SQLITE_OK) {
         Close();
         return false;
     }
+    NoteCommitted();
     return Prepare(code);
+}
+
+bool TPrefsDBData::OpenCopy(int& code) {
+    sqlite3* file = nullptr;
+    code = mKeeper->OpenReader(&file);
+    const bool loaded = code == SQLITE_OK && Load(file, code);
+    sqlite3_close(file);
+    return loaded;
 }
 
 bool TPrefsDBData::OpenEmpty() {
@@ -519,22 +342,18 @@ bool TPrefsDBData::OpenEmpty() {
     return false;
 }
 
-bool TPrefsDBData::SetUpInstall(bool commit, int& code) {
+bool TPrefsDBData::SetUpInstall(int& code) {
     mInstall = 0;
     mUserIds.clear();
     const str installKey = SelectInstall();
-    {
-        sqlite3_stmt* put = Statement(kPutMeta);
-        TStatementUse use(put);
-        const TPrefsBytes bytes = StoB(installKey.c_str());
-        BindText(put, 1, kLastKey);
-        BindBytes(put, 2, bytes.data, bytes.size);
-        code = sqlite3_step(put);
-        if (code != SQLITE_DONE) return false;
-    }
+    const TPrefsBytes lastKey = StoB(installKey.c_str());
+    TChange meta{TChange::kMeta, 0, 0, kLastKey,
+                 std::string(static_cast<const char*>(lastKey.data), static_cast<size_t>(lastKey.size))};
+    code = Change(meta);
+    if (code != SQLITE_OK) return false;
     int64_t install = 0;
     {
-        sqlite3_stmt* find = Statement(kFindInstall);
+        sqlite3_stmt* find = mStatements[kFindInstall];
         TStatementUse use(find);
         BindText(find, 1, installKey);
         code = sqlite3_step(find);
@@ -544,45 +363,30 @@ bool TPrefsDBData::SetUpInstall(bool commit, int& code) {
             return false;
     }
     if (install == 0) {
-        sqlite3_stmt* add = Statement(kAddInstall);
-        TStatementUse use(add);
-        BindText(add, 1, installKey);
-        code = sqlite3_step(add);
-        if (code != SQLITE_DONE) return false;
-        install = sqlite3_last_insert_rowid(mDb);
-    }
-    // The first commit shows whether anything can be kept at all. Values written
-    // again as they were change no page, so the header's version number, unused
-    // here, is written again as it was: that page always goes to the disk.
-    if (commit) {
-        int version = 0;
-        {
-            sqlite3_stmt* read = nullptr;
-            code = sqlite3_prepare_v2(mDb, "PRAGMA user_version", -1, &read, nullptr);
-            if (code == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW) version = sqlite3_column_int(read, 0);
-            sqlite3_finalize(read);
-        }
-        const str rewrite = str::sprintf("PRAGMA user_version = %d", version);
-        code = sqlite3_exec(mDb, rewrite.c_str(), nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) {
-            code = sqlite3_extended_errcode(mDb);
-            return false;
-        }
-        for (TStatement step : {kCommit, kBegin}) {
-            code = sqlite3_step(Statement(step));
-            sqlite3_reset(Statement(step));
-            if (code != SQLITE_DONE) return false;
-        }
+        TChange add{TChange::kInstall, 0, 0, installKey.c_str(), std::string()};
+        code = Change(add);
+        if (code != SQLITE_OK) return false;
+        install = add.id;
     }
     code = SQLITE_OK;
     mInstall = install;
     ListUsers();
+    if (mCommitEnabled && !mCannotKeep) {
+        sqlite3_stmt* get = mStatements[kGetMeta];
+        TStatementUse use(get);
+        BindText(get, 1, std::string(kReplacedKey));
+        if (sqlite3_step(get) == SQLITE_ROW) {
+            mReplacedAside = BtoS({sqlite3_column_blob(get, 0), sqlite3_column_bytes(get, 0)});
+            TChange told{TChange::kDeleteMeta, 0, 0, kReplacedKey, std::string()};
+            if (Change(told) != SQLITE_OK) mReplacedAside = str();
+        }
+    }
     return true;
 }
 
 void TPrefsDBData::ListUsers() {
     mUserIds.clear();
-    sqlite3_stmt* list = Statement(kListUsers);
+    sqlite3_stmt* list = mStatements[kListUsers];
     TStatementUse use(list);
     sqlite3_bind_int64(list, 1, mInstall);
     while (sqlite3_step(list) == SQLITE_ROW) mUserIds.push_back(sqlite3_column_int64(list, 0));
@@ -591,20 +395,11 @@ void TPrefsDBData::ListUsers() {
 bool TPrefsDBData::Prepare(int& code) {
     code = sqlite3_prepare_v3(mDb, kStatementText[kBegin], -1, SQLITE_PREPARE_PERSISTENT,
                               &mStatements[kBegin], nullptr);
-    if (code == SQLITE_OK) code = sqlite3_step(mStatements[kBegin]);
-    if (code == SQLITE_DONE) {
-        sqlite3_reset(mStatements[kBegin]);
-        code = sqlite3_exec(mDb, kSchema, nullptr, nullptr, nullptr);
-    }
-    for (int i = kBegin + 1; code == SQLITE_OK && i < kStatementCount; ++i) {
-        code = sqlite3_prepare_v3(mDb, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &mStatements[i],
-                                  nullptr);
-    }
-    // A cut file can still open and answer its first pages.
-    if (code == SQLITE_OK) code = QuickCheck();
-    if (code == SQLITE_OK) return true;
-    if (code != SQLITE_CORRUPT) code = sqlite3_extended_errcode(mDb);
-    // Closing rolls back whatever the failed set-up had begun, so the file stays as it was.
+    if (code == SQLITE_OK) code = StepOnce(mDb, mStatements[kBegin]);
+    if (code == SQLITE_OK) code = sqlite3_exec(mDb, kSchema, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK && PrepareAll(mDb, mStatements, kBegin + 1, SQLITE_PREPARE_PERSISTENT, code))
+        return true;
+    code = sqlite3_extended_errcode(mDb);
     Close();
     return false;
 }
@@ -624,10 +419,7 @@ int TPrefsDBData::QuickCheck() {
 }
 
 void TPrefsDBData::Close() {
-    for (sqlite3_stmt*& statement : mStatements) {
-        sqlite3_finalize(statement);
-        statement = nullptr;
-    }
+    FinalizeAll(mStatements);
     sqlite3_close(mDb);
     mDb = nullptr;
 }
@@ -646,52 +438,9 @@ bool TPrefsDBData::IsDamage(int code) {
     }
 }
 
-bool TPrefsDBData::ClearCompanions() {
-    bool clear = true;
-    for (const char* suffix : kCompanions) {
-        const str name = mPath + suffix;
-        struct stat info;
-        if (lstat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
-        const char* kind = KindOf(info.st_mode);
-        // A pipe, socket, device node, link or empty folder holds nothing of the
-        // player's; a link's target stays as it is.
-        const bool folder = S_ISDIR(info.st_mode);
-        if (folder ? rmdir(name.c_str()) == 0 : unlink(name.c_str()) == 0) {
-            LogLine(str::getFormatted("The preferences' journal \"%1%\" was %2%, no file; it was removed.",
-                                      name, kind));
-            continue;
-        }
-        const str aside = folder ? MoveAside(name) : str();
-        if (aside.byteLength() > 0) {
-            LogLine(str::getFormatted(
-                "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", name, kind,
-                aside));
-            continue;
-        }
-        LogLine(
-            str::getFormatted("ERROR: The preferences' journal \"%1%\" is %2%, no file, and could not be "
-                              "removed.",
-                              name, kind));
-        clear = false;
-    }
-    return clear;
-}
-
-str TPrefsDBData::MoveAsideWithCompanions() {
-    const str aside = MoveAside(mPath);
-    if (aside.byteLength() == 0) return aside;
-    // A hot journal left beside the old file would be played into the new one.
-    for (const char* suffix : kCompanions) {
-        const str companion = mPath + suffix;
-        struct stat info;
-        if (lstat(companion.c_str(), &info) == 0) std::rename(companion.c_str(), (aside + suffix).c_str());
-    }
-    return aside;
-}
-
 bool TPrefsDBData::SetAside(const str& why) {
     mReported = true;
-    const str aside = MoveAsideWithCompanions();
+    const str aside = mKeeper->MoveAsideWithCompanions();
     if (aside.byteLength() == 0) {
         LogLine(str::getFormatted(
             "ERROR: The preferences file \"%1%\" is not usable (%2%) and could not be moved "
@@ -735,225 +484,130 @@ void TPrefsDBData::ReportUnusable(int code) {
     }
 }
 
-sqlite3_stmt* TPrefsDBData::Statement(TStatement which) { return mStatements[which]; }
-
-int TPrefsDBData::Step(sqlite3_stmt* statement) {
-    if (!statement) return SQLITE_MISUSE;
-    int code = sqlite3_step(statement);
-    // The extended code tells a file moved under the game from one that is read-only.
-    if (code != SQLITE_DONE && code != SQLITE_ROW) code = sqlite3_extended_errcode(mDb);
-    sqlite3_reset(statement);
-    return code;
-}
-
-bool TPrefsDBData::Run(sqlite3_stmt* statement, const char* busyOutcome) {
-    const int code = Step(statement);
-    if (code == SQLITE_DONE || code == SQLITE_ROW) return true;
-    LogFailure(code, busyOutcome);
-    return false;
-}
-
-void TPrefsDBData::LogFailure(int code, const char* busyOutcome) {
+void TPrefsDBData::LogFailure(int code, const str& error, const char* busyOutcome) {
     if (IsBusy(code)) {
         LogLine(str::getFormatted("ERROR: The preferences file \"%1%\" is locked by another program; %2%.",
                                   mPath, busyOutcome));
     } else {
         LogLine(str::getFormatted("ERROR: The preferences file \"%1%\" could not be written (%2%).", mPath,
-                                  mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code)));
+                                  error.byteLength() > 0 ? error : str(sqlite3_errstr(code))));
     }
 }
 
-void TPrefsDBData::ExecuteCommit() {
-    if (!mDb) return;
-    // A write that failed on a full disk has ended the transaction already, and
-    // was logged with that cause; there is nothing left to commit.
-    if (!sqlite3_get_autocommit(mDb)) CommitChanges("the changes stay uncommitted until the next commit");
-    if (mDb && sqlite3_get_autocommit(mDb)) Run(Statement(kBegin));
+int TPrefsDBData::Change(TChange& change) {
+    const int code = Apply(mDb, mStatements, change);
+    if (code != SQLITE_OK) return code;
+    if (mCommitEnabled && mKeeper && !mCannotKeep) mPending.push_back(change);
+    return SQLITE_OK;
 }
 
-void TPrefsDBData::CommitChanges(const char* busyOutcome) {
-    // A commit into a file that is no longer at its name succeeds and keeps nothing.
-    if (HasMoved() && !Reopen()) ChangeNotKept();
-    if (!mDb || sqlite3_get_autocommit(mDb)) return;
-    const int code = Step(Statement(kCommit));
-    if (code == SQLITE_DONE) {
-        mPending.clear();
-        return;
-    }
-    LogFailure(code, busyOutcome);
-    // A busy file keeps the changes for the next commit.
-    if (!IsBusy(code)) ChangeNotKept();
-}
-
-bool TPrefsDBData::HasMoved() {
-    if (!mDb || !mCommitEnabled || mCannotKeep) return false;
-    int moved = 0;
-    return sqlite3_file_control(mDb, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
-}
-
-bool TPrefsDBData::Change(const TChange& change) {
-    // Only a file can be replaced under the game.
-    const bool remember = mCommitEnabled && !mCannotKeep;
-    if (remember) mPending.push_back(change);
-    const int code = Apply(change);
-    if (code == SQLITE_OK) return true;
-    // The first write after the file was replaced or moved is refused.
-    if (code == SQLITE_READONLY_DBMOVED) {
-        if (Reopen()) return true;
-    } else {
-        LogFailure(code, "a change was dropped");
-        if (remember && !mPending.empty()) mPending.pop_back();
-    }
-    ChangeNotKept();
-    return false;
-}
-
-int TPrefsDBData::Apply(const TChange& change) {
-    int code = SQLITE_DONE;
-    if (change.kind == TChange::kDeleteUser) {
-        if (change.user >= GetNumUsers()) return SQLITE_OK;
-        const int64_t id = mUserIds[static_cast<size_t>(change.user)];
-        for (TStatement which : {kDeleteUserValues, kDeleteUser}) {
-            sqlite3_stmt* statement = Statement(which);
-            TStatementUse use(statement);
-            sqlite3_bind_int64(statement, 1, id);
-            code = Step(statement);
-            // A delete that was dropped keeps the user, so the indices still match the file.
-            if (code != SQLITE_DONE) return code;
-        }
-        mUserIds.erase(mUserIds.begin() + change.user);
-        return SQLITE_OK;
-    }
-    while (change.kind == TChange::kUser && GetNumUsers() <= change.user) {
-        sqlite3_stmt* add = Statement(kAddUser);
-        TStatementUse use(add);
-        sqlite3_bind_int64(add, 1, mInstall);
-        code = Step(add);
-        if (code != SQLITE_DONE) return code;
-        mUserIds.push_back(sqlite3_last_insert_rowid(mDb));
-    }
-    const std::vector<uint8_t> bytes = Encipher(change.value);
-    const bool global = change.kind == TChange::kGlobal;
-    sqlite3_stmt* put = Statement(global ? kPutGlobal : kPutUserValue);
-    TStatementUse use(put);
-    sqlite3_bind_int64(put, 1, global ? mInstall : mUserIds[static_cast<size_t>(change.user)]);
-    BindText(put, 2, change.key);
-    BindBytes(put, 3, bytes.data(), static_cast<int>(bytes.size()));
-    code = Step(put);
-    return code == SQLITE_DONE ? SQLITE_OK : code;
-}
-
-bool TPrefsDBData::Reopen() {
-    LogLine(str::getFormatted(
-        "The preferences file \"%1%\" was replaced or moved while the game ran; it is opened again.", mPath));
-    if (!sqlite3_get_autocommit(mDb)) Step(Statement(kRollback));
-    // What this session committed, read from the file that went: it goes to
-    // the name when nothing of this session's is there, and carries the
-    // session on when the name cannot be used.
-    sqlite3* committed = nullptr;
-    if (sqlite3_open_v2(":memory:", &committed, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(committed, "main", mDb, "main");
-        const int code = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
-        sqlite3_backup_finish(backup);
-        if (code != SQLITE_DONE) {
-            sqlite3_close(committed);
-            committed = nullptr;
-        }
-    }
-    Close();
-
-    // The changes since the last commit go only into the database that commit
-    // reached: another player's file, an older copy or anything else at the
-    // name would get them in rows that are not theirs.
-    struct stat info;
-    str aside;
-    bool placed = false;
-    if (lstat(mPath.c_str(), &info) != 0) {
-        placed = committed && WriteCopy(committed);
-    } else if (S_ISREG(info.st_mode) && committed && HoldsTheSame(committed)) {
-        placed = true;
-    } else {
-        aside = MoveAsideWithCompanions();
-        if (aside.byteLength() == 0) {
-            LogLine(str::getFormatted(
-                "ERROR: Another file took the place of the preferences file \"%1%\" and could not be moved "
-                "aside.",
-                mPath));
-        } else {
-            LogLine(str::getFormatted(
-                "ERROR: Another file took the place of the preferences file \"%1%\"; it was moved to "
-                "\"%2%\" and this session's preferences were written in its place.",
-                mPath, aside));
-            placed = committed && WriteCopy(committed);
-        }
-    }
+int TPrefsDBData::Apply(sqlite3* db, TStatements& statements, TChange& change) {
+    static_assert(kStatementCount == kStatementTexts, "one text per statement");
+    const auto bytes = [&change](sqlite3_stmt* statement, int index) {
+        BindBytes(statement, index, change.value.data(), static_cast<int>(change.value.size()));
+    };
     int code = SQLITE_OK;
-    bool opened = false;
-    const bool reopened = placed && StartInPlace(code, opened);
-    if (!reopened) {
-        LogLine(str::getFormatted(
-            "ERROR: The preferences file \"%1%\" cannot be opened again (%2%); preferences are kept in "
-            "memory only.",
-            mPath, code == SQLITE_OK ? "it is missing, read-only or in the way" : sqlite3_errstr(code)));
-        mCannotKeep = true;
-        mDb = committed;
-        committed = nullptr;
-        if (!mDb || !Prepare(code) || !SetUpInstall(false, code)) {
-            Close();
-            if (OpenEmpty()) SetUpInstall(false, code);
+    switch (change.kind) {
+        case TChange::kMeta: {
+            sqlite3_stmt* put = statements[kPutMeta];
+            BindText(put, 1, change.key);
+            bytes(put, 2);
+            return StepOnce(db, put);
+        }
+        case TChange::kDeleteMeta:
+            BindText(statements[kDeleteMeta], 1, change.key);
+            return StepOnce(db, statements[kDeleteMeta]);
+        case TChange::kInstall:
+            BindId(statements[kAddInstall], 1, change.id);
+            BindText(statements[kAddInstall], 2, change.key);
+            code = StepOnce(db, statements[kAddInstall]);
+            if (code == SQLITE_OK && change.id == 0) change.id = sqlite3_last_insert_rowid(db);
+            return code;
+        case TChange::kGlobal: {
+            sqlite3_stmt* put = statements[kPutGlobal];
+            sqlite3_bind_int64(put, 1, change.id);
+            BindText(put, 2, change.key);
+            bytes(put, 3);
+            return StepOnce(db, put);
+        }
+        case TChange::kAddUser:
+            BindId(statements[kAddUser], 1, change.id);
+            sqlite3_bind_int64(statements[kAddUser], 2, change.parent);
+            code = StepOnce(db, statements[kAddUser]);
+            if (code == SQLITE_OK && change.id == 0) change.id = sqlite3_last_insert_rowid(db);
+            return code;
+        case TChange::kDeleteUser:
+            for (TStatement which : {kDeleteUserValues, kDeleteUser}) {
+                sqlite3_bind_int64(statements[which], 1, change.id);
+                code = StepOnce(db, statements[which]);
+                if (code != SQLITE_OK) return code;
+            }
+            return SQLITE_OK;
+        case TChange::kUserValue: {
+            sqlite3_stmt* put = statements[kPutUserValue];
+            sqlite3_bind_int64(put, 1, change.id);
+            BindText(put, 2, change.key);
+            bytes(put, 3);
+            return StepOnce(db, put);
         }
     }
-    sqlite3_close(committed);
-    bool kept = mDb != nullptr;
-    for (size_t i = 0; kept && i < mPending.size(); ++i) {
-        code = Apply(mPending[i]);
-        if (code != SQLITE_OK) {
-            LogFailure(code, "a change was dropped");
-            kept = false;
-        }
-    }
-    // Told once the session's own file is in place, as the handler may read it.
-    if (aside.byteLength() > 0 && mOnReplaced) mOnReplaced(aside);
-    return kept && reopened;
+    return SQLITE_MISUSE;
 }
 
-bool TPrefsDBData::HoldsTheSame(sqlite3* committed) {
-    sqlite3* file = nullptr;
-    bool same = false;
-    if (sqlite3_open_v2(mOpenPath.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, mVfs->name) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(file, kBusyTimeoutMs);
-        const std::string theirs = Contents(file);
-        same = !theirs.empty() && theirs == Contents(committed);
+int TPrefsDBData::ApplyPending(sqlite3* db, bool touch) {
+    int code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    TStatements statements = {};
+    if (code == SQLITE_OK) PrepareAll(db, statements, kBegin + 1, 0, code);
+    for (size_t i = 0; code == SQLITE_OK && i < mPending.size(); ++i) {
+        // A copy: the identifiers are the session's already.
+        TChange change = mPending[i];
+        code = Apply(db, statements, change);
     }
-    sqlite3_close(file);
-    return same;
+    FinalizeAll(statements);
+    // Values written again as they were change no page, so the header's
+    // version number, unused here, is written again as it was: that page
+    // always goes to the disk.
+    if (code == SQLITE_OK && touch) {
+        int version = 0;
+        sqlite3_stmt* read = nullptr;
+        code = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr);
+        if (code == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW) version = sqlite3_column_int(read, 0);
+        sqlite3_finalize(read);
+        if (code == SQLITE_OK)
+            code = sqlite3_exec(db, str::sprintf("PRAGMA user_version = %d", version).c_str(), nullptr,
+                                nullptr, nullptr);
+    }
+    return code;
 }
 
-bool TPrefsDBData::WriteCopy(sqlite3* from) {
-    sqlite3* file = nullptr;
-    int code = sqlite3_open_v2(mOpenPath.c_str(), &file,
-                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, mVfs->name);
-    if (code == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(file, "main", from, "main");
-        code = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(file);
-        sqlite3_backup_finish(backup);
-    }
-    sqlite3_close(file);
-    if (code == SQLITE_DONE) return true;
-    RemoveUnfinished();
-    return false;
+void TPrefsDBData::NoteCommitted() {
+    if (!mKeeper || !mCommitEnabled) return;
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(mDb, "main", &size, 0);
+    std::string image;
+    if (bytes && size > 0) image.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    sqlite3_free(bytes);
+    mKeeper->SetCommitted(std::move(image), PrefsContents(mDb));
 }
 
-void TPrefsDBData::ChangeNotKept() {
+void TPrefsDBData::OnSetAside(const str& aside) {
+    if (mToldReplaced) return;
+    mToldReplaced = true;
+    if (mOnReplaced && mOnReplaced(aside)) return;
+    // Nobody can be told now: the file tells the next start, in this same commit.
+    const TPrefsBytes path = StoB(aside.c_str());
+    TChange marker{TChange::kMeta, 0, 0, kReplacedKey,
+                   std::string(static_cast<const char*>(path.data), static_cast<size_t>(path.size))};
+    Change(marker);
+}
+
+void TPrefsDBData::ChangeNotKept(bool dropped) {
     ++mChangesNotKept;
-    // A failure that ended the transaction took every change since the last
-    // commit with it: the game goes on from what the file holds.
-    if (mDb && sqlite3_get_autocommit(mDb)) {
+    if (dropped && mDb) {
+        StepOnce(mDb, mStatements[kRollback]);
+        StepOnce(mDb, mStatements[kBegin]);
         mPending.clear();
         ListUsers();
-        Run(Statement(kBegin));
         if (mOwner) {
             mOwner->mUserCache.clear();
             mOwner->mCachedCurrentUser = -2;
@@ -962,8 +616,44 @@ void TPrefsDBData::ChangeNotKept() {
     if (mOnChangeNotKept) mOnChangeNotKept();
 }
 
+TPrefsFileKeeper::TCommit TPrefsDBData::CommitToFile(bool touch, int& code, str& error) {
+    const TPrefsFileKeeper::TCommit outcome =
+        mKeeper->Commit([this, touch](sqlite3* db) { return ApplyPending(db, touch); }, code, error);
+    if (outcome != TPrefsFileKeeper::kCommitted) return outcome;
+    // What the file holds now: the session's copy without a change pending.
+    StepOnce(mDb, mStatements[kCommit]);
+    NoteCommitted();
+    StepOnce(mDb, mStatements[kBegin]);
+    mPending.clear();
+    return outcome;
+}
+
+void TPrefsDBData::CommitChanges(const char* busyOutcome) {
+    if (!mDb || !mKeeper || !mCommitEnabled || mCannotKeep) return;
+    int code = SQLITE_OK;
+    str error;
+    switch (CommitToFile(false, code, error)) {
+        case TPrefsFileKeeper::kCommitted:
+            return;
+        case TPrefsFileKeeper::kBusy:
+            // The changes wait for the next commit; a name that kept changing said so itself.
+            if (code != SQLITE_OK) LogFailure(code, error, busyOutcome);
+            return;
+        case TPrefsFileKeeper::kFailed:
+            LogFailure(code, error, busyOutcome);
+            ChangeNotKept(true);
+            return;
+        case TPrefsFileKeeper::kNotKept:
+            // The session goes on in memory with what it has.
+            mCannotKeep = true;
+            mPending.clear();
+            ChangeNotKept(false);
+            return;
+    }
+}
+
 void TPrefsDBData::Commit() {
-    if (mCommitEnabled) ExecuteCommit();
+    if (mCommitEnabled) CommitChanges("the changes stay uncommitted until the next commit");
 }
 
 str TPrefsDBData::SelectInstall() {
@@ -980,10 +670,10 @@ str TPrefsDBData::SelectInstall() {
             key = Encrypt(text.c_str());
         } else {
             key = "unknown";
-            sqlite3_stmt* get = Statement(kGetMeta);
+            sqlite3_stmt* get = mStatements[kGetMeta];
             if (get) {
                 TStatementUse use(get);
-                BindText(get, 1, kLastKey);
+                BindText(get, 1, std::string(kLastKey));
                 if (sqlite3_step(get) == SQLITE_ROW) {
                     key = BtoS({sqlite3_column_blob(get, 0), sqlite3_column_bytes(get, 0)});
                 }
@@ -1029,7 +719,7 @@ str TPrefsDBData::ReadValue(sqlite3_stmt* statement, const str& defaultValue) {
 
 str TPrefsDBData::GetGlobal(const str& key, const str& defaultValue) {
     if (mInstall == 0) return defaultValue;
-    sqlite3_stmt* get = Statement(kGetGlobal);
+    sqlite3_stmt* get = mStatements[kGetGlobal];
     TStatementUse use(get);
     sqlite3_bind_int64(get, 1, mInstall);
     BindText(get, 2, key);
@@ -1037,12 +727,16 @@ str TPrefsDBData::GetGlobal(const str& key, const str& defaultValue) {
 }
 
 void TPrefsDBData::SetGlobal(const str& key, const str& value) {
-    if (mInstall != 0) Change({TChange::kGlobal, -1, key, value});
+    if (mInstall == 0) return;
+    const std::vector<uint8_t> bytes = Encipher(value);
+    TChange put{TChange::kGlobal, mInstall, 0, key.c_str(), std::string(bytes.begin(), bytes.end())};
+    const int code = Change(put);
+    if (code != SQLITE_OK) LogFailure(code, sqlite3_errmsg(mDb), "a change was dropped");
 }
 
 str TPrefsDBData::GetUserValue(int user, const str& key, const str& defaultValue) {
     if (user < 0 || user >= GetNumUsers()) return defaultValue;
-    sqlite3_stmt* get = Statement(kGetUserValue);
+    sqlite3_stmt* get = mStatements[kGetUserValue];
     TStatementUse use(get);
     sqlite3_bind_int64(get, 1, mUserIds[static_cast<size_t>(user)]);
     BindText(get, 2, key);
@@ -1050,12 +744,33 @@ str TPrefsDBData::GetUserValue(int user, const str& key, const str& defaultValue
 }
 
 void TPrefsDBData::SetUserValue(int user, const str& key, const str& value) {
-    if (user >= 0 && mInstall != 0) Change({TChange::kUser, user, key, value});
+    if (user < 0 || mInstall == 0) return;
+    int code = SQLITE_OK;
+    while (code == SQLITE_OK && GetNumUsers() <= user) {
+        TChange add{TChange::kAddUser, 0, mInstall, std::string(), std::string()};
+        code = Change(add);
+        if (code == SQLITE_OK) mUserIds.push_back(add.id);
+    }
+    if (code == SQLITE_OK) {
+        const std::vector<uint8_t> bytes = Encipher(value);
+        TChange put{TChange::kUserValue, mUserIds[static_cast<size_t>(user)], 0, key.c_str(),
+                    std::string(bytes.begin(), bytes.end())};
+        code = Change(put);
+    }
+    if (code != SQLITE_OK) LogFailure(code, sqlite3_errmsg(mDb), "a change was dropped");
 }
 
 void TPrefsDBData::DeleteUser(int user) {
     if (user < 0 || user >= GetNumUsers()) return;
-    if (Change({TChange::kDeleteUser, user, str(), str()}) && mCommitEnabled) ExecuteCommit();
+    TChange remove{TChange::kDeleteUser, mUserIds[static_cast<size_t>(user)], 0, std::string(),
+                   std::string()};
+    const int code = Change(remove);
+    if (code != SQLITE_OK) {
+        LogFailure(code, sqlite3_errmsg(mDb), "a change was dropped");
+        return;
+    }
+    mUserIds.erase(mUserIds.begin() + user);
+    Commit();
 }
 
 TPrefsBytes TPrefsDBData::StoB(const char* text) { return {text, static_cast<int>(std::strlen(text)) + 1}; }
@@ -1181,6 +896,10 @@ str TPrefsDB::GetSetAsidePath() const { return mData->GetSetAsidePath(); }
 
 bool TPrefsDB::LostStoredValues() const { return mData->LostStoredValues(); }
 
+TPrefsLoss TPrefsDB::GetLoss() const { return mData->GetLoss(); }
+
+str TPrefsDB::GetReplacedAsidePath() const { return mData->GetReplacedAsidePath(); }
+
 bool TPrefsDB::CannotKeep() const { return mData->CannotKeep(); }
 
 int TPrefsDB::GetChangesNotKept() const { return mData->GetChangesNotKept(); }
@@ -1189,7 +908,7 @@ void TPrefsDB::SetChangeNotKeptHandler(std::function<void()> handler) {
     mData->SetChangeNotKeptHandler(std::move(handler));
 }
 
-void TPrefsDB::SetReplacedHandler(std::function<void(const str&)> handler) {
+void TPrefsDB::SetReplacedHandler(std::function<bool(const str&)> handler) {
     mData->SetReplacedHandler(std::move(handler));
 }
 

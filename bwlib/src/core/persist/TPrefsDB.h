@@ -4,13 +4,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/foundation/str.h"
+#include "core/persist/TPrefsFileKeeper.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct sqlite3_vfs;
 
 namespace KS50 {
 
@@ -23,26 +24,32 @@ struct TPrefsBytes {
     int size = 0;
 };
 
-// SQLite's default file system, except that a name which is there but is no
-// regular file does not open: a pipe there would block the open for ever, and
-// a folder or a link is neither a database nor a journal. A folder whose path
-// is too long for SQLite is reached by a short name of its own.
-struct TRegularFilesVfs;
+// Why the values stored before a start were lost.
+enum class TPrefsLoss {
+    kNone,
+    // The file could not be read as a database (garbage, cut, emptied).
+    kDamaged,
+    // Something that is no file was at its name (a folder, a link, a pipe).
+    kInTheWay,
+    // There was no file, though a player's saves lay beside its name.
+    kMissing,
+};
 
-// The storage behind TPrefsDB: an SQLite file (or an in-memory stand-in) with
-// one open transaction from Open to destruction, so that every read sees the
-// writes before them whether or not they were committed.
+// The storage behind TPrefsDB. The session reads and writes a copy in memory;
+// each commit makes the changes since the last one in the file, in one SQLite
+// transaction, by the rows' identifiers. Between commits nothing of the game
+// is open in the file.
 class TPrefsDBData {
 public:
     TPrefsDBData();
-    // Commits when commits are enabled, rolls back otherwise.
+    // Commits when commits are enabled.
     ~TPrefsDBData();
     TPrefsDBData(const TPrefsDBData&) = delete;
     TPrefsDBData& operator=(const TPrefsDBData&) = delete;
 
     // path: the disk file, or empty when there is none to use. playerData:
     // whether the folder holds what a player left (saves), asked when an empty
-    // file lies at the name; may be empty.
+    // file or none lies at the name; may be empty.
     void Open(const str& path, bool commitEnabled, TPrefsDB* owner, std::function<bool()> playerData = {});
     str SelectInstall();
     // The cipher's text form of text, with its zero byte enciphered too.
@@ -56,11 +63,13 @@ public:
     int GetNumUsers() const { return static_cast<int>(mUserIds.size()); }
     void Commit();
     const str& GetSetAsidePath() const { return mSetAsidePath; }
-    bool LostStoredValues() const { return mLost; }
+    bool LostStoredValues() const { return mLoss != TPrefsLoss::kNone; }
+    TPrefsLoss GetLoss() const { return mLoss; }
+    const str& GetReplacedAsidePath() const { return mReplacedAside; }
     bool CannotKeep() const { return mCannotKeep; }
     int GetChangesNotKept() const { return mChangesNotKept; }
     void SetChangeNotKeptHandler(std::function<void()> handler) { mOnChangeNotKept = std::move(handler); }
-    void SetReplacedHandler(std::function<void(const str&)> handler) { mOnReplaced = std::move(handler); }
+    void SetReplacedHandler(std::function<bool(const str&)> handler) { mOnReplaced = std::move(handler); }
 
     // The text with its zero byte, as stored; not copied.
     static TPrefsBytes StoB(const char* text);
@@ -68,13 +77,18 @@ public:
     static str BtoS(TPrefsBytes bytes);
 
 private:
-    // A change made since the last commit that reached the file: made again
-    // when the file has to be opened anew before that commit.
+    // A change made since the last commit, made again in the file at the
+    // next. Rows are named by their identifiers: an index would name another
+    // row in a file that changed meanwhile.
     struct TChange {
-        enum TKind { kGlobal, kUser, kDeleteUser } kind;
-        int user;
-        str key;
-        str value;
+        enum TKind { kMeta, kDeleteMeta, kInstall, kGlobal, kAddUser, kDeleteUser, kUserValue } kind;
+        // The row's identifier; 0 in a new row's change until it is made.
+        int64_t id;
+        // A new user's install.
+        int64_t parent;
+        std::string key;
+        // Stored bytes: enciphered for preferences.
+        std::string value;
     };
 
     enum TStatement {
@@ -83,6 +97,7 @@ private:
         kRollback,
         kGetMeta,
         kPutMeta,
+        kDeleteMeta,
         kFindInstall,
         kAddInstall,
         kGetGlobal,
@@ -95,98 +110,79 @@ private:
         kPutUserValue,
         kStatementCount
     };
+    using TStatements = sqlite3_stmt* [kStatementCount];
 
     // The game's own file: used in place, or whatever blocks its place moved
     // aside for a fresh one; false when nothing can be written there (logged).
     bool OpenToKeep();
     // Anyone else's: a copy in memory of a usable file.
     bool OpenToRead();
-    // The file in place with the install set up and committed; false with the
+    // The file in place read and set up, the install committed; false with the
     // SQLite code of the failure, leaving no database open and no file that
     // this call made. opened: the file was read as a database.
     bool StartInPlace(int& code, bool& opened);
-    // Removes the file and its journal at the name, as a start that could not commit leaves them.
-    void RemoveUnfinished();
-    // Each answers false with the SQLite code of the failure (0 when the file can
-    // only be read) and leaves no database open.
-    bool OpenInPlace(int& code);
+    // The session's copy of the database db; false with the SQLite code.
+    bool Load(sqlite3* db, int& code);
     bool OpenCopy(int& code);
     bool OpenEmpty();
-    // The last key, the install's row and its users; commits when asked.
-    bool SetUpInstall(bool commit, int& code);
+    // The last key, the install's row and its users.
+    bool SetUpInstall(int& code);
     // Starts the transaction, makes the tables and prepares the statements.
     bool Prepare(int& code);
     void Close();
     // A cut file passes the opening; a whole-file check finds it. SQLITE_CORRUPT then.
     int QuickCheck();
     static bool IsDamage(int code);
-    // Whether an empty file at the name is what a first start killed in its
-    // first commit left, rather than a list of players emptied: nothing of a
-    // player's, saves or a file set aside before, lies beside it.
-    bool IsFirstStartsEmptyFile();
-    // Sets the open path: the folder's links resolved, or a short name for a
-    // folder whose path is too long for SQLite; empty when the folder is missing.
-    void ChooseOpenPath();
-    // Removes or moves aside what lies at the journal's names but is no regular
-    // file, one line each; false when one of them stays.
-    bool ClearCompanions();
+    // Whether nothing of a player's, saves or a file set aside before, lies
+    // beside the name: an empty file or none there is then a first start.
+    bool NothingOfAPlayerBeside();
     // Moves what blocks the file's place (and its journals) to a free name
     // beside it; false (logged) when there is none or the move failed.
     bool SetAside(const str& why);
-    // Moves what is at the name, with its journals, to a free name beside it;
-    // that name, or empty when it stays.
-    str MoveAsideWithCompanions();
     // Logs (once) why the file could not be used, unless it is simply missing or unwritable.
     void ReportUnusable(int code);
 
-    sqlite3_stmt* Statement(TStatement which);
-    // Steps and resets a statement that returns no rows; the SQLite code.
-    int Step(sqlite3_stmt* statement);
     // Logs a failed write or commit, with what became of the change when the file was busy.
-    void LogFailure(int code, const char* busyOutcome);
-    // Runs a statement that returns no rows; false (logged) on failure.
-    bool Run(sqlite3_stmt* statement, const char* busyOutcome = "a change was dropped");
-    // Makes the change and remembers it until the next commit; a file replaced
-    // or moved under the game is opened again at its name once. False when the
-    // change cannot be kept.
-    bool Change(const TChange& change);
-    // The SQLite code of the change's first failed statement.
-    int Apply(const TChange& change);
-    // The file at the name, with what this session committed when nothing is
-    // there and the changes since made again; false (in memory from then on) when
-    // it cannot be written. What is at the name but is not the database this
-    // session last committed (another player's file, an older copy, a folder,
-    // garbage) is never written: it is moved aside and the session's written anew.
-    bool Reopen();
-    // True when the file at the name holds exactly what committed holds.
-    bool HoldsTheSame(sqlite3* committed);
-    // Writes the committed contents of from to a new file at the name; false
-    // (leaving no file) when that fails.
-    bool WriteCopy(sqlite3* from);
-    bool HasMoved();
-    // A change that could not be kept: counted and handed on; when the
-    // transaction went with it, so did every change since the last commit.
-    void ChangeNotKept();
+    void LogFailure(int code, const str& error, const char* busyOutcome);
+    // Makes the change in the session's copy and remembers it until the next
+    // commit; the SQLite code. A new row's identifier is written back.
+    int Change(TChange& change);
+    // The SQLite code of the change's first failed statement; a new row's
+    // identifier is chosen when the change has none.
+    static int Apply(sqlite3* db, TStatements& statements, TChange& change);
+    // Makes every change since the last commit in the file db; with touch,
+    // also writes the header, so that the commit always reaches the disk.
+    int ApplyPending(sqlite3* db, bool touch);
+    // The session's copy is what the file holds: the keeper's check compares against it.
+    void NoteCommitted();
+    // Another file was moved from the name while the game ran.
+    void OnSetAside(const str& aside);
+    // A change that could not be kept: counted and handed on; with dropped,
+    // every change since the last commit is gone and the session goes on from
+    // what the file holds.
+    void ChangeNotKept(bool dropped);
     void ListUsers();
-    // Commits unless the file was moved first; busyOutcome as for LogFailure.
+    // Commits the changes since the last commit to the file; busyOutcome as
+    // for LogFailure. The start's first commit is handled by its caller.
     void CommitChanges(const char* busyOutcome);
+    // The commit itself; code and error tell why it did not happen.
+    TPrefsFileKeeper::TCommit CommitToFile(bool touch, int& code, str& error);
     str ReadValue(sqlite3_stmt* statement, const str& defaultValue);
     std::vector<uint8_t> Encipher(const str& value);
     str Decipher(const void* bytes, int size);
-    void ExecuteCommit();
 
     bool mCommitEnabled = false;
     TPrefsDB* mOwner = nullptr;
     str mPath;
-    // The path SQLite opens: the folder's links resolved, so that refusing to
-    // follow one refuses only a link at the file's own name.
-    str mOpenPath;
-    std::unique_ptr<TRegularFilesVfs> mVfs;
+    std::unique_ptr<TPrefsFileKeeper> mKeeper;
+    // The session's copy, in memory, with a transaction open.
     sqlite3* mDb = nullptr;
-    sqlite3_stmt* mStatements[kStatementCount] = {};
+    TStatements mStatements = {};
     bool mReported = false;
     str mSetAsidePath;
-    bool mLost = false;
+    TPrefsLoss mLoss = TPrefsLoss::kNone;
+    str mReplacedAside;
+    bool mToldReplaced = false;
     bool mCannotKeep = false;
     int64_t mInstall = 0;
     // The users of the selected install in index order.
@@ -194,10 +190,8 @@ private:
     std::vector<TChange> mPending;
     int mChangesNotKept = 0;
     std::function<void()> mOnChangeNotKept;
-    std::function<void(const str&)> mOnReplaced;
+    std::function<bool(const str&)> mOnReplaced;
     std::function<bool()> mPlayerData;
-    // The folder, held open for its short name; -1 when the path is short enough.
-    int mFolderFd = -1;
 };
 
 // The player's persistent preferences: global values and one set per user,
@@ -225,6 +219,10 @@ public:
     str GetSetAsidePath() const;
     // A database found at construction could not be read: this one started empty.
     bool LostStoredValues() const;
+    TPrefsLoss GetLoss() const;
+    // Another file took the database's place at the end of the last session,
+    // when nobody could be told: it was moved to this path. Empty when not.
+    str GetReplacedAsidePath() const;
     // Commits are enabled but reach no file (it can be neither written nor
     // replaced, or its folder is missing or full): this session's changes
     // stay in memory.
@@ -236,8 +234,10 @@ public:
     void SetChangeNotKeptHandler(std::function<void()> handler);
     // Another file found at the name while the game ran (not this session's
     // database) was moved to the path handed on, and the session's players and
-    // options were written in its place. Dropped before the database closes.
-    void SetReplacedHandler(std::function<void(const str&)> handler);
+    // options were written in its place. Answers whether the player is told;
+    // when not, the next start tells (GetReplacedAsidePath). Asked once a
+    // session; dropped before the database closes.
+    void SetReplacedHandler(std::function<bool(const str&)> handler);
     // The disk file, empty when the player's folder is no disk folder.
     const str& GetPath() const { return mPath; }
 

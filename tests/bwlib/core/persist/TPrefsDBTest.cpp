@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -499,9 +500,8 @@ TEST_F(TPrefsDBFolderTest, WhatLiesAtAJournalsNameButIsNoFileGoesWithOneLineAndT
     }
 }
 
-// The start clears the journal's name; a pipe put there later, between a
-// commit and the next read, makes the reads and writes fail (logged) rather
-// than block.
+// The start clears the journal's name; a pipe put there later, between two
+// commits, goes with one line at the next, and blocks no read or write.
 TEST_F(TPrefsDBFolderTest, APipePutAtTheJournalsNameWhileTheGameRunsBlocksNoReadOrWrite) {
     MakeDatabase();
     const std::string journal = DbPath() + "-journal";
@@ -511,16 +511,16 @@ TEST_F(TPrefsDBFolderTest, APipePutAtTheJournalsNameWhileTheGameRunsBlocksNoRead
         ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0);
         TPipeHangGuard guard(journal);
         TPlatformTestEnv::Log().clear();
-        EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "none") << "the read fails";
+        EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "8");
         prefs.SetStrPreference("volume", "9", -1, true);
         prefs.SetStrPreference("name", "Bob", 0, true);
-        EXPECT_TRUE(TPlatformTestEnv::Logged("could not be written")) << "the dropped write is logged";
-        std::remove(journal.c_str());
+        ASSERT_EQ(LogCount(), 1);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("was a pipe, no file; it was removed"));
         EXPECT_FALSE(guard.Finish()) << "hang guard: a read or write blocked on the pipe";
     }
     TPrefsDB prefs(true);
-    EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "8");
-    EXPECT_EQ(prefs.GetStrPreference("name", "", 0), "Ann");
+    EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "9");
+    EXPECT_EQ(prefs.GetStrPreference("name", "", 0), "Bob");
 }
 
 TEST_F(TPrefsDBFolderTest, ALinkAtTheDatabasesNameIsMovedAsideAndWhatItPointsAtIsUntouched) {
@@ -675,9 +675,10 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
                 TFullDisk disk;
                 disk.Fill(blocker.fullDisk);
                 TPrefsDB prefs(true);
-                // What stays in the place is found again; a fresh file or none is not.
+                // What stays in the place is found again, and so is a file set aside
+                // with none in its place; a fresh file is not.
                 EXPECT_EQ(prefs.LostStoredValues(),
-                          start == 1 ? blocker.lost : blocker.lost && !blocker.kept && !blocker.aside);
+                          start == 1 ? blocker.lost : blocker.lost && !blocker.kept);
                 EXPECT_EQ(prefs.CannotKeep(), !blocker.kept);
                 if (!prefs.LostStoredValues() && present && start == 1) ExpectStored(prefs);
                 if (start == 2 && blocker.kept) {
@@ -806,20 +807,28 @@ TEST_F(TPrefsDBTest, UsersAreCreatedUpToAnIndexAndDeletingMovesLaterOnesDown) {
     EXPECT_EQ(prefs.GetStrPreference("name", "", 2), "New");
 }
 
-TEST_F(TPrefsDBTest, AWriteBlockedByAnotherWriterIsLoggedAndDropped) {
+// A commit while another program holds the file's write lock waits for the
+// next commit; nothing is lost.
+TEST_F(TPrefsDBTest, ACommitBlockedByAnotherProgramsLockWaitsForTheNextCommit) {
+    { TPrefsDB prefs(true); }
     {
-        TPrefsDB first(true);
-        first.SetStrPreference("first", "1", -1, false);
-        {
-            TPrefsDB second(true);
-            EXPECT_EQ(second.GetStrPreference("first", "none", -1), "none");
-            second.SetStrPreference("second", "2", -1, true);
-        }
-        EXPECT_TRUE(TPlatformTestEnv::Logged("locked by another program"));
+        TPrefsDB prefs(true);
+        prefs.SetStrPreference("first", "1", -1, false);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        TPlatformTestEnv::Log().clear();
+        prefs.SetStrPreference("second", "2", -1, true);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("locked by another program; the changes stay uncommitted"));
+        EXPECT_EQ(prefs.GetStrPreference("first", "none", -1), "1");
+        EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        prefs.SetStrPreference("third", "3", -1, true);
     }
     TPrefsDB prefs(true);
-    EXPECT_EQ(prefs.GetStrPreference("first", "none", -1), "1");
-    EXPECT_EQ(prefs.GetStrPreference("second", "none", -1), "none");
+    for (const char* key : {"first", "second", "third"})
+        EXPECT_NE(prefs.GetStrPreference(key, "none", -1), "none") << key;
 }
 
 // A write that fails on a full disk ends the transaction; the commit after it
@@ -891,54 +900,6 @@ TEST_F(TPrefsDBFolderTest, AFirstStartKilledInItsFirstCommitIsAFreshStartWithout
     }
 }
 
-// Backup and sync tools put a copy in the file's place while the game runs,
-// or move the file away: the changes of the session go to the name.
-TEST_F(TPrefsDBFolderTest, AFileReplacedOrMovedWhileTheGameRunsIsOpenedAgainAtItsName) {
-    struct TCase {
-        const char* name;
-        std::function<void()> replace;
-        bool writtenBefore;  // a change not yet committed when the file went
-    };
-    const std::function<void()> copyOver = [this] {
-        Put("user/copy", Slurp("user/prefsdb.dat"));
-        ASSERT_EQ(std::rename(Work("user/copy").c_str(), DbPath().c_str()), 0);
-    };
-    const std::function<void()> moveAway = [this] {
-        ASSERT_EQ(std::rename(DbPath().c_str(), Work("user/moved").c_str()), 0);
-    };
-    const TCase cases[] = {
-        {"a copy renamed over it", copyOver, false},
-        {"a copy renamed over it after a change", copyOver, true},
-        {"moved away", moveAway, false},
-        {"moved away after a change", moveAway, true},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(Work("user"));
-        std::filesystem::create_directories(Work("user"));
-        MakeDatabase();
-        TPlatformTestEnv::Log().clear();
-        int told = 0;
-        {
-            TPrefsDB prefs(true);
-            prefs.SetChangeNotKeptHandler([&told] { ++told; });
-            if (c.writtenBefore) prefs.SetStrPreference("sound", "off", -1, false);
-            c.replace();
-            prefs.SetStrPreference("name", "Bea", 1, true);
-            prefs.SetStrPreference("volume", "8", -1, true);
-            EXPECT_EQ(prefs.GetChangesNotKept(), 0);
-        }
-        EXPECT_EQ(told, 0);
-        EXPECT_TRUE(TPlatformTestEnv::Logged("was replaced or moved while the game ran"));
-        TPrefsDB again(true);
-        EXPECT_EQ(again.GetNumUsers(), 2);
-        EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
-        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
-        EXPECT_EQ(again.GetStrPreference("volume", "", -1), "8");
-        EXPECT_EQ(again.GetStrPreference("sound", "on", -1), c.writtenBefore ? "off" : "on");
-    }
-}
-
 // What cannot be kept is counted and handed on each time; the game's view is
 // what will be found at the next start, or, when the file cannot be opened
 // again, what the session made in memory.
@@ -989,13 +950,18 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
     }
 }
 
-// Another file at the database's name while the game runs (another machine's
-// list of players, an older copy, a folder, garbage) is never written with the
-// session's changes: it is kept aside, the player is told, and the session's
-// players go to the name, every one of them with its name.
-TEST_F(TPrefsDBFolderTest, AnotherFileAtTheNameIsKeptAsideAndTheSessionsPlayersAreWrittenInItsPlace) {
+// Every way another program changes the file's place while the game runs
+// (another player's list renamed over it or copied into it, a copy of the
+// game's own, garbage, a folder, a link, a file with a journal or a log of
+// its own, an empty file just after the game's own write) ends the same: what
+// was there is kept aside as it was with its journals, never written with the
+// game's changes, the player is told once, and the next start lists exactly the
+// game's players with their options. A file moved away, alone or with its
+// folder, is written again at its name, and nothing is set aside.
+TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlayersAreWrittenAtTheName) {
     const auto makePlayers = [this](std::vector<const char*> names) {
         std::filesystem::remove_all(Work("user"));
+        std::filesystem::remove_all(Work("user.old"));
         std::filesystem::create_directories(Work("user"));
         {
             TPrefsDB prefs(true);
@@ -1008,39 +974,125 @@ TEST_F(TPrefsDBFolderTest, AnotherFileAtTheNameIsKeptAsideAndTheSessionsPlayersA
     const std::string other = makePlayers({"carl", "dora", "eve"});
     const std::string older = makePlayers({"ada", "bob"});
     const std::string garbage(3000, 'x');
-    // Renamed over the name, as sync tools put a file in place.
-    const auto renameOver = [this](const std::string& bytes) {
-        Put("elsewhere/next", bytes);
-        ASSERT_EQ(std::rename(Work("elsewhere/next").c_str(), DbPath().c_str()), 0);
+    // Another player's list as a program killed in its commit leaves it: its
+    // pages written, their old contents in a journal beside it.
+    std::map<std::string, std::string> killed;
+    {
+        Put("elsewhere/killed.dat", other);
+        const std::string path = Work("elsewhere/killed.dat");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            sqlite3_exec(
+                db,
+                "PRAGMA cache_size = 1; BEGIN; INSERT INTO metaglobals VALUES('pad', zeroblob(20000));"
+                "UPDATE users SET install = install; UPDATE user_values SET value = zeroblob(300);",
+                nullptr, nullptr, nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        killed = {{"", Slurp("elsewhere/killed.dat")}, {"-journal", Slurp("elsewhere/killed.dat-journal")}};
+        ASSERT_GT(killed["-journal"].size(), 512u);
+        ASSERT_NE(killed[""], other) << "the killed commit wrote pages into the file";
+    }
+    // Another player's list with changes in its write-ahead log.
+    std::map<std::string, std::string> logged;
+    {
+        Put("elsewhere/logged.dat", other);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Work("elsewhere/logged.dat").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; INSERT INTO metaglobals VALUES('pad', x'01');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        logged = {{"", Slurp("elsewhere/logged.dat")}, {"-wal", Slurp("elsewhere/logged.dat-wal")}};
+        sqlite3_close(db);
+        ASSERT_GT(logged["-wal"].size(), 0u);
+    }
+    // Put at the name as sync tools do: a new file renamed over it, journals first.
+    const auto renameOver = [this](const std::map<std::string, std::string>& files) {
+        for (auto file = files.rbegin(); file != files.rend(); ++file) {
+            Put("elsewhere/next", file->second);
+            ASSERT_EQ(std::rename(Work("elsewhere/next").c_str(), (DbPath() + file->first).c_str()), 0);
+        }
     };
-    struct TCase {
+    std::string copied;  // what a route put there that the game's file held
+    struct TRoute {
         const char* name;
         std::function<void()> put;
-        bool beforeZed;  // put before the player makes zed, or after
+        // Before the player makes zed, after, or after the last commit (told at the next start).
+        enum { kBeforeZed, kAfterZed, kAtTheEnd } when;
+        // What is kept aside, checked at its path; null: nothing is.
         std::function<void(const std::string&)> expectAside;
     };
-    const auto asideBytes = [this](const std::string& bytes) {
-        return [this, bytes](const std::string& aside) { EXPECT_EQ(ReadFixture(aside), bytes); };
+    const auto asideFiles = [this](const std::map<std::string, std::string>* files) {
+        return [this, files](const std::string& aside) {
+            for (const auto& file : *files)
+                EXPECT_EQ(ReadFixture(aside + file.first), file.second) << file.first;
+        };
     };
-    const TCase cases[] = {
-        {"another player's file", [&] { renameOver(other); }, true, asideBytes(other)},
-        {"another player's file, after zed", [&] { renameOver(other); }, false, asideBytes(other)},
-        {"a copy from before zed", [&] { renameOver(older); }, false, asideBytes(older)},
-        {"garbage", [&] { renameOver(garbage); }, false, asideBytes(garbage)},
-        {"an empty file", [&] { renameOver(""); }, false, asideBytes("")},
+    const std::map<std::string, std::string> otherFile = {{"", other}}, olderFile = {{"", older}},
+                                             garbageFile = {{"", garbage}}, emptyFile = {{"", ""}};
+    const auto asideCopied = [this, &copied](const std::string& aside) {
+        EXPECT_EQ(ReadFixture(aside), copied);
+    };
+    const TRoute routes[] = {
+        {"another player's list renamed over it", [&] { renameOver(otherFile); }, TRoute::kBeforeZed,
+         asideFiles(&otherFile)},
+        {"another player's list renamed over it after zed", [&] { renameOver(otherFile); }, TRoute::kAfterZed,
+         asideFiles(&otherFile)},
+        {"another player's list renamed over it as the game ends", [&] { renameOver(otherFile); },
+         TRoute::kAtTheEnd, asideFiles(&otherFile)},
+        {"a copy of the game's own renamed over it",
+         [&] {
+             copied = Slurp("user/prefsdb.dat");
+             renameOver({{"", copied}});
+         },
+         TRoute::kAfterZed, asideCopied},
+        {"a copy from before zed renamed over it", [&] { renameOver(olderFile); }, TRoute::kAfterZed,
+         asideFiles(&olderFile)},
+        {"another player's list copied into it in place",
+         [&] { std::ofstream(DbPath(), std::ios::binary | std::ios::trunc) << other; }, TRoute::kAfterZed,
+         asideFiles(&otherFile)},
+        {"another program's commit into it",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "DELETE FROM user_values", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+             copied = Slurp("user/prefsdb.dat");
+         },
+         TRoute::kAfterZed, asideCopied},
+        {"another player's list with the journal of a commit cut short", [&] { renameOver(killed); },
+         TRoute::kAfterZed, asideFiles(&killed)},
+        {"another player's list with its write-ahead log", [&] { renameOver(logged); }, TRoute::kAfterZed,
+         asideFiles(&logged)},
+        {"garbage", [&] { renameOver(garbageFile); }, TRoute::kAfterZed, asideFiles(&garbageFile)},
+        {"an empty file", [&] { renameOver(emptyFile); }, TRoute::kAfterZed, asideFiles(&emptyFile)},
+        {"an empty file just after the game's own write",
+         [&] {
+             ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/moved").c_str()), 0);
+             KS50::TPrefsFileKeeper::SetPlacedHook([&] {
+                 KS50::TPrefsFileKeeper::SetPlacedHook(nullptr);
+                 renameOver(emptyFile);
+             });
+         },
+         TRoute::kAfterZed, asideFiles(&emptyFile)},
         {"a folder",
          [this] {
              ASSERT_EQ(std::remove(DbPath().c_str()), 0);
              Put("user/prefsdb.dat/inside", "someone's");
          },
-         false,
+         TRoute::kAfterZed,
          [this](const std::string& aside) { EXPECT_EQ(ReadFixture(aside + "/inside"), "someone's"); }},
         {"a pipe",
          [this] {
              ASSERT_EQ(std::remove(DbPath().c_str()), 0);
              ASSERT_EQ(mkfifo(DbPath().c_str(), 0600), 0);
          },
-         false,
+         TRoute::kAfterZed,
          [](const std::string& aside) {
              struct stat info;
              ASSERT_EQ(lstat(aside.c_str(), &info), 0);
@@ -1052,26 +1104,51 @@ TEST_F(TPrefsDBFolderTest, AnotherFileAtTheNameIsKeptAsideAndTheSessionsPlayersA
              ASSERT_EQ(std::remove(DbPath().c_str()), 0);
              ASSERT_EQ(symlink(Work("elsewhere/theirs").c_str(), DbPath().c_str()), 0);
          },
-         false,
+         TRoute::kAfterZed,
          [&](const std::string& aside) {
              EXPECT_EQ(LinkTarget(aside), Work("elsewhere/theirs"));
              EXPECT_EQ(Slurp("elsewhere/theirs"), other) << "what the link points at is untouched";
          }},
+        {"moved out and a link left to it",
+         [&] {
+             ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/synced").c_str()), 0);
+             copied = Slurp("elsewhere/synced");
+             ASSERT_EQ(symlink(Work("elsewhere/synced").c_str(), DbPath().c_str()), 0);
+         },
+         TRoute::kAfterZed,
+         [&](const std::string& aside) {
+             EXPECT_EQ(LinkTarget(aside), Work("elsewhere/synced"));
+             EXPECT_EQ(Slurp("elsewhere/synced"), copied) << "nothing is written through the link";
+         }},
+        {"moved away",
+         [this] { ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/moved").c_str()), 0); },
+         TRoute::kAfterZed, nullptr},
+        {"moved away with its folder, and the folder made again",
+         [this] {
+             ASSERT_EQ(std::rename(Work("user").c_str(), Work("user.old").c_str()), 0);
+             std::filesystem::create_directories(Work("user"));
+         },
+         TRoute::kAfterZed, nullptr},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TRoute& route : routes) {
+        SCOPED_TRACE(route.name);
         std::filesystem::remove_all(Work("elsewhere"));
+        std::filesystem::create_directories(Work("elsewhere"));
         makePlayers({"ada", "bob"});
-        std::vector<std::string> asides;
+        std::vector<std::string> told;
         {
             TPrefsDB prefs(true);
             TPipeHangGuard guard(DbPath());
-            prefs.SetReplacedHandler([&asides](const str& aside) { asides.push_back(aside.c_str()); });
-            if (c.beforeZed) c.put();
+            prefs.SetReplacedHandler([&told](const str& aside) {
+                told.push_back(aside.c_str());
+                return true;
+            });
+            if (route.when == TRoute::kBeforeZed) route.put();
             prefs.SetStrPreference("name", "zed", 2, true);
             prefs.SetCurrentUser(2);
-            if (!c.beforeZed) c.put();
+            if (route.when == TRoute::kAfterZed) route.put();
             prefs.SetStrPreference("soundoff", "1", 2, true);
+            if (route.when == TRoute::kAtTheEnd) route.put();
             EXPECT_EQ(prefs.GetNumUsers(), 3);
             EXPECT_EQ(prefs.GetStrPreference("name", "", 1), "bob");
             EXPECT_EQ(prefs.GetStrPreference("name", "", -2), "zed");
@@ -1079,15 +1156,30 @@ TEST_F(TPrefsDBFolderTest, AnotherFileAtTheNameIsKeptAsideAndTheSessionsPlayersA
             EXPECT_FALSE(prefs.CannotKeep());
             EXPECT_FALSE(guard.Finish()) << "hang guard: an open blocked on the pipe";
         }
-        ASSERT_EQ(asides.size(), 1u) << "the player is told once";
-        EXPECT_EQ(asides[0], DbPath() + ".damaged");
-        c.expectAside(asides[0]);
-        TPrefsDB again(true);
-        std::vector<std::string> names;
-        for (int i = 0; i < again.GetNumUsers(); ++i) names.push_back(again.GetStrPreference("name", "", i).c_str());
-        EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
-        EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
-        EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
+        KS50::TPrefsFileKeeper::SetPlacedHook(nullptr);
+        const std::string aside = DbPath() + ".damaged";
+        if (route.expectAside) {
+            route.expectAside(aside);
+            EXPECT_EQ(told, route.when == TRoute::kAtTheEnd ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{aside})
+                << "the player is told once, at once when the game runs";
+        } else {
+            EXPECT_TRUE(AsideNames().empty());
+            EXPECT_TRUE(told.empty());
+        }
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            TPrefsDB again(true);
+            std::vector<std::string> names;
+            for (int i = 0; i < again.GetNumUsers(); ++i)
+                names.push_back(again.GetStrPreference("name", "", i).c_str());
+            EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
+            EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
+            EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
+            EXPECT_EQ(again.GetReplacedAsidePath(),
+                      (start == 1 && route.when == TRoute::kAtTheEnd ? aside : std::string()).c_str())
+                << "a replacement nobody was told of is told at the next start, once";
+        }
     }
 }
 
@@ -1102,7 +1194,7 @@ TEST_F(TPrefsDBFolderTest, AChangeCommittedBeforeTheFileWentIsNotMadeAgain) {
     };
     const TCase cases[] = {
         {"moved away", false, true, {}},
-        {"a copy of it renamed over it", false, false, {}},
+        {"a copy of it renamed over it", false, false, {"prefsdb.dat.damaged"}},
         {"a copy from before the delete renamed over it", true, false, {"prefsdb.dat.damaged"}},
     };
     for (const TCase& c : cases) {
@@ -1120,6 +1212,7 @@ TEST_F(TPrefsDBFolderTest, AChangeCommittedBeforeTheFileWentIsNotMadeAgain) {
             TPrefsDB prefs(true);
             prefs.SetReplacedHandler([&asides](const str& aside) {
                 asides.push_back(std::filesystem::path(aside.c_str()).filename().string());
+                return true;
             });
             prefs.DeleteUser(0);
             if (c.moveAway) {
@@ -1134,16 +1227,21 @@ TEST_F(TPrefsDBFolderTest, AChangeCommittedBeforeTheFileWentIsNotMadeAgain) {
         EXPECT_EQ(asides, c.asides);
         TPrefsDB again(true);
         std::vector<std::string> names;
-        for (int i = 0; i < again.GetNumUsers(); ++i) names.push_back(again.GetStrPreference("name", "", i).c_str());
+        for (int i = 0; i < again.GetNumUsers(); ++i)
+            names.push_back(again.GetStrPreference("name", "", i).c_str());
         EXPECT_EQ(names, (std::vector<std::string>{"bob", "cid", "dan"}));
     }
 }
 
-// SQLite keeps a database's path in a buffer of 512 bytes: the player's folder
-// may be deeper than that. The table holds the database's path one byte
-// either side of where the short name takes over.
+// SQLite keeps a database's path, and its journal's, in buffers of 512 bytes:
+// the player's folder may be deeper than that. The table holds the database's
+// path one byte either side of where the short name takes over, and of where
+// the journal's path and the database's own reach SQLite's limit. The folder
+// moved and made again while the game runs is found by its path, as the saves
+// are written, at every depth.
 TEST_F(TPrefsDBTest, APlayersFolderOfAnyDepthKeepsThePreferences) {
-    for (size_t length : {size_t{495}, size_t{496}, size_t{620}, size_t{3300}}) {
+    for (size_t length : {size_t{495}, size_t{496}, size_t{504}, size_t{505}, size_t{511}, size_t{512},
+                          size_t{620}, size_t{3300}}) {
         SCOPED_TRACE(length);
         const std::string file = "/prefsdb.dat";
         std::string folder = Work("deep");
@@ -1167,14 +1265,13 @@ TEST_F(TPrefsDBTest, APlayersFolderOfAnyDepthKeepsThePreferences) {
             EXPECT_FALSE(prefs.LostStoredValues());
             prefs.SetStrPreference("name", "Ann", 0, true);
             prefs.SetStrPreference("volume", "7", -1, true);
-            // A copy renamed over it is still found at the name.
-            const std::string copy = folder + "/copy";
-            std::filesystem::copy_file(database, copy);
-            ASSERT_EQ(std::rename(copy.c_str(), database.c_str()), 0);
+            ASSERT_EQ(std::rename(folder.c_str(), (folder + ".old").c_str()), 0);
+            std::filesystem::create_directories(folder);
             prefs.SetStrPreference("name", "Bea", 1, true);
             EXPECT_EQ(prefs.GetChangesNotKept(), 0);
         }
-        for (const std::string& line : TPlatformTestEnv::Log()) EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        for (const std::string& line : TPlatformTestEnv::Log())
+            EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_TRUE(Exists(database));
         EXPECT_FALSE(Exists(database + "-journal"));
         TPrefsDB again(true);
@@ -1221,7 +1318,8 @@ TEST_F(TPrefsDBFolderTest, APipeSwappedInAtTheNameJustBeforeItsOpenBlocksNoStart
         swapper.xOpen = &TPipeSwapper::Open;
         sqlite3_vfs_register(&swapper, 1);
         TPipeSwapper::sPipe = &pipe;
-        const bool returned = ReturnsWithoutWaitingOnFifo(pipe, [commitEnabled] { TPrefsDB prefs(commitEnabled); });
+        const bool returned =
+            ReturnsWithoutWaitingOnFifo(pipe, [commitEnabled] { TPrefsDB prefs(commitEnabled); });
         sqlite3_vfs_register(TPipeSwapper::sBase, 1);
         sqlite3_vfs_unregister(&swapper);
         EXPECT_EQ(TPipeSwapper::sPipe, nullptr) << "the pipe was swapped in";

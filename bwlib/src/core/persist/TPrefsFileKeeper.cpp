@@ -1,0 +1,588 @@
+#include "core/persist/TPrefsFileKeeper.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "core/files/WholeFile.h"
+#include "core/foundation/LogLine.h"
+
+namespace KS50 {
+
+namespace {
+
+// Long enough to ride out another process's commit, short enough not to stall a frame for long.
+const int kBusyTimeoutMs = 200;
+// Names tried for a file moved aside; with all of them taken it stays in place.
+const int kMaxSetAsideNames = 20;
+// The longest name SQLite makes beside the database ("-journal"), with room to spare.
+const int kCompanionRoom = 16;
+// Times another file is moved from the name in one commit before the commit waits for the next.
+const int kPlaceRounds = 3;
+
+// The files SQLite opens by their own names beside the database.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+std::function<void()>& PlacedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool IsBusy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// SQLite's own open, which a pipe swapped in at a name between the look at it
+// and the open would block for ever: it never waits, and a pipe or socket
+// does not open.
+sqlite3_syscall_ptr gSqliteOpen = nullptr;
+
+int OpenWithoutWaiting(const char* path, int flags, int mode) {
+    using TOpen = int (*)(const char*, int, int);
+    const int fd = reinterpret_cast<TOpen>(gSqliteOpen)(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return fd;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+        close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0) {
+        const int now = fcntl(fd, F_GETFL);
+        if (now != -1) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+void InstallOpenWithoutWaiting() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Every file system SQLite has for this system shares the one open.
+        sqlite3_vfs* system = sqlite3_vfs_find("unix");
+        if (!system || system->iVersion < 3 || !system->xGetSystemCall || !system->xSetSystemCall) return;
+        gSqliteOpen = system->xGetSystemCall(system, "open");
+        if (gSqliteOpen)
+            system->xSetSystemCall(system, "open",
+                                   reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting));
+    });
+}
+
+// What lies at a name that is no regular file, for the log.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a link";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a device";
+}
+
+// The name MoveAside gives its attempt'th move.
+str AsideName(const str& path, int attempt) {
+    return attempt == 1 ? path + ".damaged" : str::sprintf("%s.damaged-%d", path.c_str(), attempt);
+}
+
+// A free name beside path for what lies there, or empty when none of them is free
+// or the move failed.
+str MoveAside(const str& path) {
+    struct stat info;
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const str aside = AsideName(path, attempt);
+        if (lstat(aside.c_str(), &info) == 0) continue;
+        return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : str();
+    }
+    return str();
+}
+
+// The path with its folder's links resolved; empty when the folder is missing.
+str ResolvedFolderPath(const str& path) {
+    const std::string whole = path.c_str();
+    const size_t slash = whole.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved) return str();
+    std::string out = resolved;
+    std::free(resolved);
+    if (out != "/") out += '/';
+    out += slash == std::string::npos ? whole : whole.substr(slash + 1);
+    return str(out.c_str());
+}
+
+bool RegularAndNotEmpty(const str& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// A connection to a database held in bytes that stay the caller's.
+sqlite3* OpenBytes(std::string& bytes) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    if (!bytes.empty() && sqlite3_deserialize(db, "main", reinterpret_cast<unsigned char*>(&bytes[0]),
+                                              static_cast<sqlite3_int64>(bytes.size()),
+                                              static_cast<sqlite3_int64>(bytes.size()),
+                                              SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+}  // namespace
+
+std::string PrefsContents(sqlite3* db) {
+    static const char* const kTables[] = {
+        "SELECT key, value FROM metaglobals ORDER BY key",
+        "SELECT id, key FROM install ORDER BY id",
+        "SELECT install, key, value FROM globals ORDER BY install, key",
+        "SELECT id, install FROM users ORDER BY id",
+        "SELECT user, key, value FROM user_values ORDER BY user, key",
+    };
+    {
+        sqlite3_stmt* count = nullptr;
+        int tables = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1, &count,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            tables = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        if (tables < 0) return std::string();
+        if (tables == 0) return "empty";
+    }
+    std::string out;
+    for (const char* query : kTables) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return std::string();
+        }
+        int code = SQLITE_ROW;
+        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                const int type = sqlite3_column_type(statement, i);
+                const void* bytes = sqlite3_column_blob(statement, i);
+                const int size = sqlite3_column_bytes(statement, i);
+                out += static_cast<char>('0' + type);
+                out += std::to_string(size);
+                out += ':';
+                if (bytes && size > 0) out.append(static_cast<const char*>(bytes), static_cast<size_t>(size));
+            }
+        }
+        sqlite3_finalize(statement);
+        if (code != SQLITE_DONE) return std::string();
+        out += '|';
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// TRegularFilesVfs
+
+struct TRegularFilesVfs {
+    // First, so that the pointer SQLite hands back is the whole record's.
+    sqlite3_vfs vfs;
+    sqlite3_vfs* base;
+    char name[48];
+    // The short name of a folder whose path is too long ("/proc/self/fd/N/"), or empty.
+    char alias[48];
+
+    static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        sqlite3_vfs* base = reinterpret_cast<TRegularFilesVfs*>(vfs)->base;
+        struct stat info;
+        if (name && lstat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+            file->pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+        return base->xOpen(base, name, file, flags, outFlags);
+    }
+
+    // A name below the short one is used as it is: resolving that link would
+    // give the long path back.
+    static int FullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+        TRegularFilesVfs* self = reinterpret_cast<TRegularFilesVfs*>(vfs);
+        const size_t prefix = std::strlen(self->alias);
+        if (prefix > 0 && std::strncmp(name, self->alias, prefix) == 0) {
+            const size_t length = std::strlen(name);
+            if (length >= static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+            std::memcpy(out, name, length + 1);
+            return SQLITE_OK;
+        }
+        return self->base->xFullPathname(self->base, name, size, out);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// TPrefsFileKeeper
+
+TPrefsFileKeeper::TPrefsFileKeeper() : mVfs(new TRegularFilesVfs()) {
+    // The default file system of the moment, so that one a test installs is the one used.
+    mVfs->base = sqlite3_vfs_find(nullptr);
+    mVfs->vfs = *mVfs->base;
+    std::snprintf(mVfs->name, sizeof(mVfs->name), "ks50prefs-%p", static_cast<void*>(this));
+    mVfs->alias[0] = '\0';
+    mVfs->vfs.zName = mVfs->name;
+    mVfs->vfs.xOpen = &TRegularFilesVfs::Open;
+    mVfs->vfs.xFullPathname = &TRegularFilesVfs::FullPathname;
+    sqlite3_vfs_register(&mVfs->vfs, 0);
+    InstallOpenWithoutWaiting();
+}
+
+TPrefsFileKeeper::~TPrefsFileKeeper() {
+    CloseDisk();
+    sqlite3_vfs_unregister(&mVfs->vfs);
+    if (mFolderFd >= 0) close(mFolderFd);
+}
+
+const char* TPrefsFileKeeper::VfsName() const { return mVfs->name; }
+
+void TPrefsFileKeeper::SetPlacedHook(std::function<void()> hook) { PlacedHook() = std::move(hook); }
+
+bool TPrefsFileKeeper::SetPath(const str& path) {
+    mPath = path;
+    ChooseOpenPath();
+    return mOpenPath.byteLength() > 0;
+}
+
+void TPrefsFileKeeper::ChooseOpenPath() {
+    if (mFolderFd >= 0) close(mFolderFd);
+    mFolderFd = -1;
+    mVfs->alias[0] = '\0';
+    mOpenPath = ResolvedFolderPath(mPath);
+    // SQLite keeps a database's full path, and the names it makes beside it,
+    // in buffers of its own size: a longer folder is reached through a
+    // descriptor of it held open.
+    if (mOpenPath.byteLength() == 0 || mOpenPath.byteLength() + kCompanionRoom < mVfs->vfs.mxPathname) return;
+    const std::string whole = mOpenPath.c_str();
+    const size_t slash = whole.rfind('/');
+    const std::string folder = slash == 0 ? "/" : whole.substr(0, slash);
+    mFolderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (mFolderFd < 0) {
+        LogLine(str::getFormatted("ERROR: The folder of the preferences file \"%1%\" cannot be opened (%2%).",
+                                  mPath, std::strerror(errno)));
+        mOpenPath = str();
+        return;
+    }
+    std::snprintf(mVfs->alias, sizeof(mVfs->alias), "/proc/self/fd/%d/", mFolderFd);
+    mOpenPath = str(mVfs->alias) + str(whole.substr(slash + 1).c_str());
+}
+
+bool TPrefsFileKeeper::ClearCompanions() {
+    bool clear = true;
+    for (const char* suffix : kCompanions) {
+        const str name = mPath + suffix;
+        struct stat info;
+        if (lstat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+        const char* kind = KindOf(info.st_mode);
+        // A pipe, socket, device node, link or empty folder holds nothing of the
+        // player's; a link's target stays as it is.
+        const bool folder = S_ISDIR(info.st_mode);
+        if (folder ? rmdir(name.c_str()) == 0 : unlink(name.c_str()) == 0) {
+            LogLine(str::getFormatted("The preferences' journal \"%1%\" was %2%, no file; it was removed.",
+                                      name, kind));
+            continue;
+        }
+        const str aside = folder ? MoveAside(name) : str();
+        if (aside.byteLength() > 0) {
+            LogLine(str::getFormatted(
+                "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", name, kind,
+                aside));
+            continue;
+        }
+        LogLine(
+            str::getFormatted("ERROR: The preferences' journal \"%1%\" is %2%, no file, and could not be "
+                              "removed.",
+                              name, kind));
+        clear = false;
+    }
+    return clear;
+}
+
+str TPrefsFileKeeper::MoveAsideWithCompanions() {
+    const str aside = MoveAside(mPath);
+    if (aside.byteLength() == 0) return aside;
+    // A hot journal left beside the old file would be played into the new one.
+    for (const char* suffix : kCompanions) {
+        const str companion = mPath + suffix;
+        struct stat info;
+        if (lstat(companion.c_str(), &info) == 0) std::rename(companion.c_str(), (aside + suffix).c_str());
+    }
+    return aside;
+}
+
+void TPrefsFileKeeper::RemoveUnfinished() {
+    for (const char* suffix : {"", "-journal"}) {
+        const str name = mPath + suffix;
+        struct stat info;
+        if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(name.c_str()) != 0)
+            LogLine(str::getFormatted("ERROR: The unfinished preferences file \"%1%\" could not be removed.",
+                                      name));
+    }
+}
+
+str TPrefsFileKeeper::Unusable(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return KindOf(info.st_mode);
+    if (info.st_size > kMaxWholeFileBytes) return str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
+    return str();
+}
+
+bool TPrefsFileKeeper::AnySetAside() const {
+    struct stat info;
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        if (lstat(AsideName(mPath, attempt).c_str(), &info) == 0) return true;
+    }
+    return false;
+}
+
+bool TPrefsFileKeeper::OpenDisk(int& code) {
+    CloseDisk();
+    code = sqlite3_open_v2(mOpenPath.c_str(), &mDisk,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, mVfs->name);
+    if (code != SQLITE_OK) {
+        CloseDisk();
+        return false;
+    }
+    // SQLite quietly falls back to reading a file it may not write.
+    if (sqlite3_db_readonly(mDisk, "main") == 1) {
+        CloseDisk();
+        code = SQLITE_OK;
+        return false;
+    }
+    sqlite3_busy_timeout(mDisk, kBusyTimeoutMs);
+    if (!NoteIdentity()) {
+        CloseDisk();
+        code = SQLITE_CANTOPEN;
+        return false;
+    }
+    return true;
+}
+
+int TPrefsFileKeeper::OpenReader(sqlite3** db) const {
+    const int code =
+        sqlite3_open_v2(mOpenPath.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, mVfs->name);
+    if (code == SQLITE_OK) sqlite3_busy_timeout(*db, kBusyTimeoutMs);
+    return code;
+}
+
+void TPrefsFileKeeper::CloseDisk() {
+    sqlite3_close(mDisk);
+    mDisk = nullptr;
+    mHaveIdentity = false;
+}
+
+bool TPrefsFileKeeper::NoteIdentity() {
+    mHaveIdentity = false;
+    struct stat atName;
+    struct stat opened;
+    if (lstat(mPath.c_str(), &atName) != 0 || !S_ISREG(atName.st_mode)) return false;
+    if (lstat(mOpenPath.c_str(), &opened) != 0 || opened.st_dev != atName.st_dev ||
+        opened.st_ino != atName.st_ino)
+        return false;
+    // SQLite's own descriptor against the file at its path now.
+    int moved = 1;
+    if (sqlite3_file_control(mDisk, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0)
+        return false;
+    mDevice = atName.st_dev;
+    mInode = atName.st_ino;
+    mHaveIdentity = true;
+    return true;
+}
+
+void TPrefsFileKeeper::SetCommitted(std::string image, std::string contents) {
+    mImage = std::move(image);
+    mContents = std::move(contents);
+    mHaveCommitted = true;
+}
+
+TPrefsFileKeeper::TAtName TPrefsFileKeeper::Look(str& why) {
+    struct stat info;
+    if (lstat(mPath.c_str(), &info) != 0) {
+        if (errno == ENOENT) return kMissing;
+        why = std::strerror(errno);
+        return kUnreachable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = KindOf(info.st_mode);
+        return kOther;
+    }
+    if (!mDisk || !mHaveIdentity || info.st_dev != mDevice || info.st_ino != mInode) {
+        why = info.st_size == 0 ? "an empty file" : "another file";
+        return kOther;
+    }
+    // Between its commits the game leaves no journal: one there is someone else's.
+    if (!ClearCompanions() || RegularAndNotEmpty(mPath + "-journal") || RegularAndNotEmpty(mPath + "-wal")) {
+        why = "a journal of another program beside it";
+        return kOther;
+    }
+    return HoldsCommitted(why) ? kOurs : kOther;
+}
+
+bool TPrefsFileKeeper::HoldsCommitted(str& why) {
+    if (!mHaveCommitted) return true;
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(mDisk, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        why = "it cannot be read";
+        return false;
+    }
+    if (size > kMaxWholeFileBytes) {
+        why = str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
+        return false;
+    }
+    // Read as bytes, through the descriptor the game opened: SQLite's own read
+    // would play a journal or log beside it.
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0 && file->pMethods->xRead(file, &bytes[0], static_cast<int>(size), 0) != SQLITE_OK) {
+        why = "it cannot be read";
+        return false;
+    }
+    sqlite3* copy = OpenBytes(bytes);
+    const std::string contents = copy ? PrefsContents(copy) : std::string();
+    sqlite3_close(copy);
+    if (!contents.empty() && contents == mContents) return true;
+    why = size == 0 ? "an empty file" : "other contents";
+    return false;
+}
+
+TPrefsFileKeeper::TPlaced TPrefsFileKeeper::Place(TAtName at, str& aside) {
+    // The game's connection has no transaction between commits: closing it writes nothing.
+    CloseDisk();
+    if (at == kOther) {
+        aside = MoveAsideWithCompanions();
+        if (aside.byteLength() == 0) {
+            LogLine(str::getFormatted(
+                "ERROR: Another file took the place of the preferences file \"%1%\" and could not be moved "
+                "aside; preferences are kept in memory only.",
+                mPath));
+            return kCannotPlace;
+        }
+    } else {
+        // Journals of a file that went would be played into the new one.
+        for (const char* suffix : kCompanions) {
+            if (!RegularAndNotEmpty(mPath + suffix)) continue;
+            const str moved = MoveAside(mPath + suffix);
+            LogLine(str::getFormatted(
+                "The preferences' journal \"%1%\" was left without its file; it was moved to \"%2%\".",
+                mPath + suffix, moved));
+        }
+    }
+    // The folder may have moved, taking a descriptor held for it along.
+    ChooseOpenPath();
+    int code = SQLITE_OK;
+    if (mOpenPath.byteLength() == 0 || !OpenDisk(code)) {
+        // Something another program put at the name meanwhile is looked at again.
+        struct stat info;
+        if (mOpenPath.byteLength() > 0 && lstat(mPath.c_str(), &info) == 0) return kChanged;
+        LogLine(
+            str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written again (%2%); "
+                              "preferences are kept in memory "
+                              "only.",
+                              mPath,
+                              mOpenPath.byteLength() == 0 ? "its folder is missing"
+                              : code == SQLITE_OK         ? "it is read-only or in the way"
+                                                          : sqlite3_errstr(code)));
+        CloseDisk();
+        return kCannotPlace;
+    }
+    // So is a file it made there that is not empty.
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = -1;
+    if (sqlite3_file_control(mDisk, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK || size != 0) {
+        CloseDisk();
+        return kChanged;
+    }
+    if (!WriteCommitted()) {
+        CloseDisk();
+        RemoveUnfinished();
+        return kCannotPlace;
+    }
+    // A copy: the hook may take itself away.
+    const std::function<void()> hook = PlacedHook();
+    if (hook) hook();
+    return kPlaced;
+}
+
+bool TPrefsFileKeeper::WriteCommitted() {
+    sqlite3* from = OpenBytes(mImage);
+    int code = from ? SQLITE_OK : SQLITE_NOMEM;
+    if (from) {
+        sqlite3_backup* backup = sqlite3_backup_init(mDisk, "main", from, "main");
+        code = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(mDisk);
+        sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(from);
+    if (code == SQLITE_DONE) return true;
+    LogLine(
+        str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written again (%2%); preferences "
+                          "are kept in memory only.",
+                          mPath, sqlite3_errstr(code)));
+    return false;
+}
+
+TPrefsFileKeeper::TCommit TPrefsFileKeeper::Commit(const std::function<int(sqlite3*)>& apply, int& code,
+                                                   str& error) {
+    code = SQLITE_OK;
+    error = str();
+    TAtName at = kOurs;
+    for (int round = 0; round <= kPlaceRounds; ++round) {
+        str why;
+        at = Look(why);
+        if (at == kOurs || round == kPlaceRounds) break;
+        if (at == kUnreachable) {
+            LogLine(
+                str::getFormatted("ERROR: The preferences file \"%1%\" cannot be reached (%2%); preferences "
+                                  "are kept in memory only.",
+                                  mPath, why));
+            CloseDisk();
+            return kNotKept;
+        }
+        str aside;
+        const TPlaced placed = Place(at, aside);
+        if (aside.byteLength() > 0) {
+            LogLine(str::getFormatted(
+                "ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was moved to "
+                "\"%3%\" and this session's preferences were written in its place.",
+                mPath, why, aside));
+            if (mOnSetAside) mOnSetAside(aside);
+        } else if (at == kMissing && placed == kPlaced) {
+            LogLine(str::getFormatted(
+                "The preferences file \"%1%\" was moved or deleted while the game ran; this session's "
+                "preferences were written at its name again.",
+                mPath));
+        }
+        if (placed == kCannotPlace) return kNotKept;
+    }
+    if (at != kOurs) {
+        LogLine(
+            str::getFormatted("ERROR: The preferences file \"%1%\" kept changing while it was written; the "
+                              "changes are kept for "
+                              "the next commit.",
+                              mPath));
+        return kBusy;
+    }
+    code = sqlite3_exec(mDisk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        code = apply(mDisk);
+        if (code == SQLITE_OK || code == SQLITE_DONE)
+            code = sqlite3_exec(mDisk, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (code == SQLITE_OK) return kCommitted;
+    code = sqlite3_extended_errcode(mDisk);
+    error = sqlite3_errmsg(mDisk);
+    // A commit that could not finish leaves its transaction open.
+    if (!sqlite3_get_autocommit(mDisk)) sqlite3_exec(mDisk, "ROLLBACK", nullptr, nullptr, nullptr);
+    return IsBusy(code) ? kBusy : kFailed;
+}
+
+}  // namespace KS50

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/foundation/str.h"
+
+struct sqlite3;
+
+namespace KS50 {
+
+// SQLite's default file system, except that a name which is there but is no
+// regular file does not open: a pipe there would block the open for ever, and
+// a folder or a link is neither a database nor a journal. A folder whose path
+// is too long for SQLite is reached by a short name of its own.
+struct TRegularFilesVfs;
+
+// Every row of the preferences' tables, in order, as bytes: two databases
+// with the same rows hold the same preferences. "empty" for a database
+// without tables, an empty text when a table cannot be read.
+std::string PrefsContents(sqlite3* db);
+
+// The preferences file at its name in the player's folder: what lies there,
+// what is moved aside, and the game's own connection to it.
+//
+// While the game runs, nothing of the game is written into a file at the name
+// unless it is the file the game opened (looked at by the folder's path,
+// without following a link) and holds what the game last committed there.
+// Anything else (another player's file renamed over it or copied into it, a
+// link, a file with someone's journal beside it, an empty file, nothing at all)
+// is moved aside with its journals, and what the game last committed, which
+// it holds itself, is written at the name in a file that is then checked in
+// the same way before the commit goes on.
+class TPrefsFileKeeper {
+public:
+    enum TCommit {
+        kCommitted,
+        // Locked by another program, or the name kept changing: the changes wait for the next commit.
+        kBusy,
+        // The file refused the changes (a full disk): they are gone.
+        kFailed,
+        // Nothing can be written at the name any more (logged).
+        kNotKept,
+    };
+
+    TPrefsFileKeeper();
+    ~TPrefsFileKeeper();
+    TPrefsFileKeeper(const TPrefsFileKeeper&) = delete;
+    TPrefsFileKeeper& operator=(const TPrefsFileKeeper&) = delete;
+
+    // The database's disk path in the player's folder; also chooses the path
+    // SQLite opens. False (logged by the caller) when the folder is missing.
+    bool SetPath(const str& path);
+    const str& Path() const { return mPath; }
+    // SQLite's file system for the path, by name.
+    const char* VfsName() const;
+    // The path SQLite opens: the folder's links resolved, or a short name for a
+    // folder too long for SQLite.
+    const str& OpenPath() const { return mOpenPath; }
+
+    // Removes or moves aside what lies at the journals' names but is no regular
+    // file, one line each; false when one of them stays.
+    bool ClearCompanions();
+    // Moves what is at the name, with its journals, to a free name beside it;
+    // that name, or empty when it stays.
+    str MoveAsideWithCompanions();
+    // Removes the file and its journal at the name, as a start that could not
+    // commit leaves them.
+    void RemoveUnfinished();
+    // Whether a name that set-aside files take is taken.
+    bool AnySetAside() const;
+    // Why what lies at the name cannot be the database; empty when it may be.
+    static str Unusable(const struct stat& info);
+
+    // Opens the file at the name for the game, making it when it is missing;
+    // false with the SQLite code (0 when the file can only be read).
+    bool OpenDisk(int& code);
+    // A read-only connection to the file at the name; the SQLite code.
+    int OpenReader(sqlite3** db) const;
+    sqlite3* Disk() const { return mDisk; }
+    void CloseDisk();
+
+    // What the game last committed: the database's bytes and PrefsContents of them.
+    void SetCommitted(std::string image, std::string contents);
+    // Told where another file at the name was moved while the game ran.
+    void SetSetAsideHandler(std::function<void(const str&)> handler) { mOnSetAside = std::move(handler); }
+
+    // Checks the name, puts the game's committed database there when another
+    // file is found, then runs apply on the game's connection in one
+    // transaction and commits it. apply answers an SQLite code; code and error
+    // tell why the commit did not happen.
+    TCommit Commit(const std::function<int(sqlite3*)>& apply, int& code, str& error);
+
+    // For tests: called after the game's database was written at the name,
+    // before it is checked.
+    static void SetPlacedHook(std::function<void()> hook);
+
+private:
+    enum TAtName { kOurs, kMissing, kOther, kUnreachable };
+    enum TPlaced { kPlaced, kChanged, kCannotPlace };
+
+    // Sets the open path: the folder's links resolved, or a short name for a
+    // folder whose path is too long for SQLite; empty when the folder is missing.
+    void ChooseOpenPath();
+    // What lies at the name; why, when it is not the game's file.
+    TAtName Look(str& why);
+    // Whether the game's connection holds the file at the name, checked after an open.
+    bool NoteIdentity();
+    // The file under the game's connection holds what the game last committed.
+    bool HoldsCommitted(str& why);
+    // Moves what is at the name aside (when there is anything) and writes the
+    // committed database there; aside: where it went.
+    TPlaced Place(TAtName at, str& aside);
+    // Writes the committed database into the empty file under the game's connection.
+    bool WriteCommitted();
+
+    str mPath;
+    str mOpenPath;
+    std::unique_ptr<TRegularFilesVfs> mVfs;
+    // The folder, held open for its short name; -1 when the path is short enough.
+    int mFolderFd = -1;
+    sqlite3* mDisk = nullptr;
+    // The file the game's connection opened.
+    bool mHaveIdentity = false;
+    dev_t mDevice = 0;
+    ino_t mInode = 0;
+    std::string mImage;
+    std::string mContents;
+    bool mHaveCommitted = false;
+    std::function<void(const str&)> mOnSetAside;
+};
+
+}  // namespace KS50
