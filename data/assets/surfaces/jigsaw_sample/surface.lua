@@ -1,6 +1,8 @@
 -- The jigsaw: a 480 x 320 picture cut 3 x 2 into 160-pixel parts, numbered
 -- row by row; their slots lie on the board at (272, 100). The parts are drawn
--- by the two render layers, the free ones over the placed ones.
+-- by the two render layers, the free ones over the placed ones. The whole
+-- picture, shown once solved, lies over both: a part may count as in its slot
+-- while still loose, tinted and a few pixels off.
 return {
     surface_items = {
         Textures = {
@@ -23,9 +25,9 @@ return {
             { name = "jigsaw_sample_rg_slot4", image = { image = "slot.png", x = 272, y = 260 } },
             { name = "jigsaw_sample_rg_slot5", image = { image = "slot.png", x = 432, y = 260 } },
             { name = "jigsaw_sample_rg_slot6", image = { image = "slot.png", x = 592, y = 260 } },
-            { name = "jigsaw_sample_pr_platecompleted", image = { image = "platecompleted.png", x = 272, y = 100 } },
             { name = "jigsaw_sample_rg_placedpartsrenderlayer", image = { image = "layer.png", x = 0, y = 0 } },
             { name = "jigsaw_sample_rg_freepartsrenderlayer", image = { image = "layer.png", x = 0, y = 0 } },
+            { name = "jigsaw_sample_pr_platecompleted", image = { image = "platecompleted.png", x = 272, y = 100 } },
             { name = "jigsaw_sample_pr_part1", image = { image = "part1.png", x = 272, y = 100 } },
             { name = "jigsaw_sample_pr_part2", image = { image = "part2.png", x = 432, y = 100 } },
             { name = "jigsaw_sample_pr_part3", image = { image = "part3.png", x = 592, y = 100 } },

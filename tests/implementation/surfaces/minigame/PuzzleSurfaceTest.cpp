@@ -1,15 +1,18 @@
 // The jigsaw on the sample picture: the shuffle, the neighbourhood, the
-// completion and the skip, the time-out and the sounds.
+// completion and the skip, the time-out and the sounds, and the solved
+// picture as a player's presses and drags leave it drawn.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/surfaces/minigame/JigsawRules.h"
 #include "implementation/surfaces/minigame/PuzzleSurface.h"
 #include "implementation/surfaces/minigame/PuzzleTestKit.h"
+#include "support/RecordingRendererImpl.h"
 
 using namespace lantern_works;
 using puzzle_test::Lines;
@@ -45,6 +48,53 @@ protected:
             EXPECT_FALSE(info.slot->IsEnabled());
             EXPECT_FALSE(jigsaw->IsInSlot(info));
         }
+    }
+
+    const PuzzleSurface::PuzzlePartInfo& Info(VisualItemSet* part) { return jigsaw->GetParts().at(part); }
+    static KS50::TPoint At(const VisualItemSet& set) {
+        return ToPoint(PuzzleSurface::PicturePosition(set, true));
+    }
+    // A press and a release at once at the point, then the time a turn takes.
+    void Click(const KS50::TPoint& at) {
+        Container().DispatchMouseDown(at);
+        Container().DispatchMouseUp(at);
+        Frames(40);
+    }
+    void Drag(const KS50::TPoint& from, const KS50::TPoint& to) {
+        Container().DispatchMouseDown(from);
+        Container().DispatchMouseMove(to);
+        Container().DispatchMouseUp(to);
+    }
+    void TurnUpright(VisualItemSet* part) {
+        for (int turns = 0; turns < 4 && Info(part).steps != 0; ++turns) Click(At(*part));
+    }
+    // The texture and colour of the last picture the game window draws over
+    // the point.
+    std::string TopmostAt(const KS50::TPoint& at) {
+        backend->Clear();
+        Open2d();
+        Container().Render();
+        Close2d();
+        std::string top = "nothing";
+        for (const RecordingRendererImpl::Draw& draw : backend->draws) {
+            if (draw.vertexType != KS50::kVertexLit2d) continue;
+            const std::vector<KS50::TLitVert> v = draw.As<KS50::TLitVert>();
+            // Four corners a quad.
+            for (size_t q = 0; q + 4 <= v.size(); q += 4) {
+                float left = v[q].position.x, right = left, up = v[q].position.y, down = up;
+                for (size_t k = q + 1; k < q + 4; ++k) {
+                    left = std::min(left, v[k].position.x);
+                    right = std::max(right, v[k].position.x);
+                    up = std::min(up, v[k].position.y);
+                    down = std::max(down, v[k].position.y);
+                }
+                if (at.x < left || at.x >= right || at.y < up || at.y >= down) continue;
+                const KS50::TColor32 c = v[q].color;
+                top = RecordingRendererImpl::Name(draw.texture) + " " + std::to_string(c.GetRed()) + "," +
+                      std::to_string(c.GetGreen()) + "," + std::to_string(c.GetBlue());
+            }
+        }
+        return top;
     }
 
     boost::shared_ptr<PuzzleSurface> jigsaw;
@@ -100,6 +150,37 @@ TEST_F(PuzzleSurfaceTest, ASkipPutsEveryPartUprightInItsSlot) {
     jigsaw->OnMouseDown(KS50::TPoint(352, 180), handled);
     EXPECT_FALSE(handled);
     EXPECT_FALSE(jigsaw->GetDraggedGroup());
+}
+
+TEST_F(PuzzleSurfaceTest, TheSolvedPictureShowsWholeOverAPartTurnedUprightInItsPlace) {
+    // The recording back end draws no pixels: the parts, opaque squares, are
+    // hit by their box.
+    for (const auto& entry : jigsaw->GetParts()) entry.first->GetCurrentImage()->alphaThreshold = 0;
+    // The topmost part is dropped on its place while turned, which leaves it
+    // loose, and turned upright there; the others go in upright, one last.
+    VisualItemSet* turned = jigsaw->GetFreeParts().back();
+    VisualItemSet* last = jigsaw->GetFreeParts().front();
+    const KS50::TPoint place = At(*Info(turned).slot);
+    if (Info(turned).steps == 0) Click(At(*turned));
+    Drag(At(*turned), place);
+    ASSERT_EQ(At(*turned), place);
+    ASSERT_TRUE(jigsaw->GetPlacedParts().empty());
+    const std::list<VisualItemSet*> others(jigsaw->GetFreeParts().rbegin(), jigsaw->GetFreeParts().rend());
+    for (VisualItemSet* part : others) {
+        if (part == turned || part == last) continue;
+        TurnUpright(part);
+        Drag(At(*part), At(*Info(part).slot));
+        ASSERT_EQ(jigsaw->GetPlacedParts().back(), part);
+    }
+    TurnUpright(turned);
+    ASSERT_TRUE(jigsaw->IsInSlot(Info(turned)));
+    TurnUpright(last);
+    Drag(At(*last), At(*Info(last).slot));
+    ASSERT_TRUE(jigsaw->IsFinished());
+    // The part is still loose, tinted as the loose ones are; the picture
+    // lies over it in full colour.
+    EXPECT_EQ(jigsaw->GetFreeParts(), std::list<VisualItemSet*>{turned});
+    EXPECT_EQ(TopmostAt(place), "surfaces/jigsaw_sample/images/platecompleted.png 255,255,255");
 }
 
 TEST_F(PuzzleSurfaceTest, ATimeOutShufflesPlacedPartsToo) {
