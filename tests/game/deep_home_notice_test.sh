@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game's check program offscreen on a user folder some 3,000 characters
-# deep with a folder at the preferences file's name (it is set aside): the
-# notice that says so at the main menu fits the screen, the path cut in its
-# middle and whole in the log, and a click where its Close button is drawn
-# closes it, so that the menu's Play answers next.
+# deep, its first thousand one word and the rest short names with spaces, with
+# a folder at the preferences file's name (it is set aside): the notice that
+# says so at the main menu fits the screen, the path cut in its middle and
+# whole in the log, and a click where its Close button is drawn closes it, so
+# that the menu's Play answers next.
 #   deep_home_notice_test.sh <gamecheck> <data folder>
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -14,7 +15,8 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/../host/host_common.sh"
 . "$HERE/game_common.sh"
 game_setup "$DATA"
-while [ "${#HOME}" -lt 3000 ]; do HOME="$HOME/$(printf 'd%.0s' $(seq 99))"; done
+while [ "${#HOME}" -lt 1000 ]; do HOME="$HOME/$(printf 'd%.0s' $(seq 99))"; done
+while [ "${#HOME}" -lt 3000 ]; do HOME="$HOME/a b c"; done
 mkdir -p "$HOME"
 GAME_ARGS=(--fixed-step)
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A second copy's message box on SDL's X11 driver, while the first copy runs
-# offscreen on the same user folder:
+# A second copy's message box on SDL's X11 driver on a 1024 x 768 screen,
+# while the first copy runs offscreen on the same user folder:
 #   second_copy_x11_test.sh <lanternworks> <data folder>
 # The box (sized by SDL to its lines and centred) lies inside the screen, so
 # its text and its button do, also for a folder whose path alone would be
-# taller than the screen; Return dismisses it and the copy ends with status 3.
+# taller than the screen: one of long names, one of short names with spaces;
+# Return dismisses it and the copy ends with status 3.
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -15,50 +16,56 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/../host/host_common.sh"
 . "$HERE/../host/x11_common.sh"
 . "$HERE/game_common.sh"
-x11_enter "$@"
+X11_SCREEN=1024x768 x11_enter "$@"
 game_setup "$DATA"
-# A deep home makes the folder the message names longer than the screen is high, one folder a line
-# (two of them are wider than a line): the box shows it cut in its middle.
-deep="$HOST_TMP/home"
-for ((i = 10; i < 100; i++)); do deep+="/folder-${i}-of-the-player-of-this-game"; done
-export HOME="$deep"
-mkdir -p "$HOME"
+# Deep homes make the folder the message names longer than the screen is high: one folder a
+# line (two of them are wider than a line), or lines of short words; the box shows it cut.
+long="$HOST_TMP/home"
+for ((i = 10; i < 100; i++)); do long+="/folder-${i}-of-the-player-of-this-game"; done
+short="$HOST_TMP/home"
+while [ "${#short}" -lt 3900 ]; do short+="/a b c"; done
+trap 'kill -9 "${FIRST:-}" "${PID:-}" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 
-SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
-  "$GAME" >"$HOST_TMP/first.out" 2>"$HOST_TMP/first.err" &
-FIRST=$!
-trap 'kill -9 "$FIRST" "${PID:-}" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
-ERR="$HOST_TMP/first.err"
-game_started "$FIRST" "$HOME/.local/share/Application Support/org.lanternworks.game/user/logfile.txt" first
+for HOME in "$long" "$short"; do
+  export HOME
+  mkdir -p "$HOME"
+  SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
+    "$GAME" >"$HOST_TMP/first.out" 2>"$HOST_TMP/first.err" &
+  FIRST=$!
+  ERR="$HOST_TMP/first.err"
+  game_started "$FIRST" "$HOME/.local/share/Application Support/org.lanternworks.game/user/logfile.txt" first
 
-x11_env
-LOG="$HOST_TMP/second.out"
-ERR="$HOST_TMP/second.err"
-"$GAME" >"$LOG" 2>"$ERR" &
-PID=$!
-# The message box titles itself in UTF-8, which "search --name" does not match:
-# each shown window's name is read instead.
-boxed() {
-  local window
-  for window in $(xdotool search --onlyvisible --class '' 2>/dev/null || true); do
-    if [ "$(xdotool getwindowname "$window" 2>/dev/null || true)" = 'Lantern Works' ]; then
-      BOX="$window"
-      return 0
-    fi
-  done
-  kill -0 "$PID" 2>/dev/null || fail "box: the second copy ended without showing its message"
-  return 1
-}
-poll "box: no message box named 'Lantern Works'" boxed
-grep -q "is already running on the user folder $HOME/" "$ERR" || fail "box: the second copy did not say why"
+  x11_env
+  LOG="$HOST_TMP/second.out"
+  ERR="$HOST_TMP/second.err"
+  "$GAME" >"$LOG" 2>"$ERR" &
+  PID=$!
+  # The message box titles itself in UTF-8, which "search --name" does not match:
+  # each shown window's name is read instead.
+  boxed() {
+    local window
+    for window in $(xdotool search --onlyvisible --class '' 2>/dev/null || true); do
+      if [ "$(xdotool getwindowname "$window" 2>/dev/null || true)" = 'Lantern Works' ]; then
+        BOX="$window"
+        return 0
+      fi
+    done
+    kill -0 "$PID" 2>/dev/null || fail "box: the second copy ended without showing its message"
+    return 1
+  }
+  poll "box: no message box named 'Lantern Works'" boxed
+  grep -qF "is already running on the user folder $HOME/" "$ERR" || fail "box: the second copy did not say why"
 
-read -r screen_w screen_h < <(xdo getdisplaygeometry)
-eval "$(xdo getwindowgeometry --shell "$BOX")"
-echo "screen ${screen_w}x${screen_h}, box ${WIDTH}x${HEIGHT} at ${X},${Y}"
-[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
-  fail "box: ${WIDTH}x${HEIGHT} at ${X},${Y} runs off the ${screen_w}x${screen_h} screen"
+  read -r screen_w screen_h < <(xdo getdisplaygeometry)
+  eval "$(xdo getwindowgeometry --shell "$BOX")"
+  echo "screen ${screen_w}x${screen_h}, box ${WIDTH}x${HEIGHT} at ${X},${Y}"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
+    fail "box: ${WIDTH}x${HEIGHT} at ${X},${Y} runs off the ${screen_w}x${screen_h} screen"
 
-xdo key --window "$BOX" Return
-x11_wait_end box "Return on its message" 3
-kill -0 "$FIRST" 2>/dev/null || fail "box: the first copy ended"
+  xdo key --window "$BOX" Return
+  x11_wait_end box "Return on its message" 3
+  kill -0 "$FIRST" 2>/dev/null || fail "box: the first copy ended"
+  kill -9 "$FIRST"
+  wait "$FIRST" 2>/dev/null || true
+done
 echo "ok: the second copy's message lies inside the screen"

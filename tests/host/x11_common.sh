@@ -2,8 +2,8 @@
 # virtual X server, with real input from xdotool. Source host_common.sh first.
 
 # x11_enter ARGS...: runs the calling script again under its own virtual X
-# server (the arguments passed on); exits 77 (skipped) when xvfb-run, xauth
-# or xdotool is missing.
+# server (the arguments passed on), of X11_SCREEN's size (default 1280x1024);
+# exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 x11_enter() {
   [ -n "${KS50_IN_XVFB:-}" ] && return 0
   for tool in xvfb-run xauth xdotool; do
@@ -13,7 +13,7 @@ x11_enter() {
     fi
   done
   export KS50_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 ${X11_SCREEN:-1280x1024}x24" bash "$0" "$@"
 }
 
 # x11_env: the host draws through SDL's X11 driver with software OpenGL.

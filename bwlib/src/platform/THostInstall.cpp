@@ -133,7 +133,7 @@ std::string FitAlertText(const std::string& text, int columns, int rows) {
     };
     // A line's worth shorter each time, down to one line.
     const size_t width = static_cast<size_t>(std::max(columns, 1));
-    return WrapAlertText(FitByCuttingLongWords(text, width, width, fits), columns);
+    return WrapAlertText(FitByCutting(text, width, width, fits), columns);
 }
 
 void InstallHostServices() {

@@ -20,8 +20,9 @@ void InstallHostServices();
 // An alert's text in lines of at most `columns` characters, broken at spaces
 // (a longer word after a slash, or where it must); its own line breaks kept.
 std::string WrapAlertText(const std::string& text, int columns);
-// WrapAlertText's lines, at most `rows` of them where cutting the text's long
-// words (a folder's path) in their middle, with "...", can make them so.
+// WrapAlertText's lines, at most `rows` of them where cutting the text (its
+// long words, a folder's path, in their middle, else words or lines in its
+// middle, with "...") can make them so.
 std::string FitAlertText(const std::string& text, int columns, int rows);
 
 // The running application's record behind the facade: its managers, data

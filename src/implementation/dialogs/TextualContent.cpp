@@ -48,7 +48,7 @@ void TextualContent::FitHeight(int32_t height) {
     text.SetText(word.c_str());
     const size_t lines = static_cast<size_t>(std::max(text.text->GetLineCount(), 1));
     const size_t perLine = std::max<size_t>((KS50::CountUtf8Characters(word) + lines - 1) / lines, 1);
-    const std::string fitted = KS50::FitByCuttingLongWords(whole, perLine, perLine, fits);
+    const std::string fitted = KS50::FitByCutting(whole, perLine, perLine, fits);
     text.SetText(fitted.c_str());
     KS50::LogLine(KS50::str::getFormatted(
                       "A text window shows its text shortened to fit the screen; in full: %1%", wholeText)

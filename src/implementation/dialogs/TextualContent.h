@@ -13,9 +13,10 @@ public:
     // Lays the text out in an 800-pixel-high box, so that LayoutText measures all of it.
     void SetText(const KS50::str& text);
     void LayoutText() override;
-    // A window taller than that shows its text with the long words (a
-    // folder's path) cut in their middle, a line's worth at a time, until it
-    // fits; the log keeps the whole text. Laid out again.
+    // A window taller than that shows its text cut until it fits (see
+    // FitByCutting): its long words (a folder's path) in their middle, a
+    // line's worth at a time, then words or lines in its middle; the log
+    // keeps the whole text. Laid out again.
     void FitHeight(int32_t height) override;
 
 private:

@@ -72,8 +72,9 @@ TEST(HostAlert, TextIsWrappedToTheColumns) {
 }
 
 // The box grows with its lines and its button lies below them: past the rows
-// the screen has room for, the longest word (a folder's path) loses its middle.
-TEST(HostAlert, TooManyLinesCutThePathInItsMiddle) {
+// the screen has room for, the longest word (a folder's path) loses its middle,
+// and then words or lines in the middle of the text.
+TEST(HostAlert, TooManyLinesCutTheTextInItsMiddle) {
     const std::string text = "in /aaaa/bbbb/cccc/dddd/eeee/ffff.";
     const std::string whole = "in /aaaa/\nbbbb/cccc/\ndddd/eeee/\nffff.";
     const struct {
@@ -92,8 +93,15 @@ TEST(HostAlert, TooManyLinesCutThePathInItsMiddle) {
         SCOPED_TRACE(c.rows);
         EXPECT_EQ(FitAlertText(text, 10, c.rows), c.expected);
     }
-    // Nothing to cut: many short words stay as they are.
-    EXPECT_EQ(FitAlertText("a b c d e f", 3, 2), WrapAlertText("a b c d e f", 3));
+    // Short words: those in the middle go, as few as make the lines fit; so do
+    // short lines.
+    const std::string words = "one two three four five six seven eight nine ten";
+    EXPECT_EQ(FitAlertText(words, 10, 6), "one two\nthree four\nfive six\nseven\neight nine\nten");
+    EXPECT_EQ(FitAlertText(words, 10, 5), "one two\nthree four\n... seven\neight nine\nten");
+    EXPECT_EQ(FitAlertText(words, 10, 3), "one two\nthree ...\nnine ten");
+    EXPECT_EQ(FitAlertText("one\ntwo\nthree\nfour\nfive", 10, 5), "one\ntwo\nthree\nfour\nfive");
+    EXPECT_EQ(FitAlertText("one\ntwo\nthree\nfour\nfive", 10, 4), "one\ntwo\n...\nfive");
+    EXPECT_EQ(FitAlertText("one\ntwo\nthree\nfour\nfive", 10, 3), "one\n...\nfive");
     // The ends of a path in characters, not bytes.
     std::string accents = "/";
     for (int i = 0; i < 19; ++i) accents += "\xC3\xA9";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,10 +184,62 @@ TEST_F(ShowingTest, TheListenerIsToldOfEachContentShownByItsSpecializationsName)
 
 namespace {
 
-// A user folder thousands of characters deep: the notice about its
-// preferences file fits on the screen with the path cut in its middle, and
-// its Close button closes it where it is drawn.
-TEST_F(ShowingTest, ANoticeWithAVeryLongPathFitsTheScreenAndClosesByItsButton) {
+// The rows of a text as its graphic laid them out: the first and last
+// character of each and what it shows.
+struct Row {
+    int first = 0;
+    int last = -1;
+    std::string text;
+};
+
+std::vector<Row> Rows(const VisualItem& item) {
+    const std::string shown = item.GetText().c_str();
+    std::vector<Row> rows;
+    for (const auto& line : item.text->GetLines()) {
+        Row row;
+        row.first = static_cast<int>(KS50::CountUtf8Characters(shown));
+        for (const KS50::TTextRun& run : line->runs) {
+            if (run.last < run.first) continue;
+            row.first = std::min(row.first, run.first);
+            row.last = std::max(row.last, run.last);
+        }
+        if (row.last >= row.first) {
+            const size_t from = KS50::Utf8OffsetOf(shown, static_cast<size_t>(row.first));
+            row.text =
+                shown.substr(from, KS50::Utf8OffsetOf(shown, static_cast<size_t>(row.last) + 1) - from);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Where a row ends inside a word, the word laid out alone in the item takes
+// more than a row; no row is a lone ".". The item shows its text again after.
+void ExpectWordsBrokenOnlyWhereTheyMust(VisualItem& item) {
+    const std::string shown = item.GetText().c_str();
+    const std::vector<Row> rows = Rows(item);
+    std::vector<std::string> split;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_NE(rows[i].text, ".") << "row " << i;
+        if (i + 1 == rows.size() || rows[i].last + 1 != rows[i + 1].first) continue;
+        const size_t at = KS50::Utf8OffsetOf(shown, static_cast<size_t>(rows[i].last));
+        const size_t start = shown.find_last_of(" \n", at);
+        const size_t end = std::min(shown.find_first_of(" \n", at), shown.size());
+        split.push_back(shown.substr(start == std::string::npos ? 0 : start + 1,
+                                     end - (start == std::string::npos ? 0 : start + 1)));
+    }
+    for (const std::string& word : split) {
+        item.SetText(word.c_str());
+        EXPECT_GT(item.text->GetLineCount(), 1) << "\"" << word << "\" is broken, though a row holds it";
+    }
+    item.SetText(shown.c_str());
+}
+
+// Notices too tall for the screen, a path or a list thousands of characters
+// long: each fits on the screen, cut in its middle with its start and its end
+// shown and its whole text in the log, and its Close button closes it where
+// it is drawn.
+TEST_F(ShowingTest, ANoticeOfAnyTextFitsTheScreenAndClosesByItsButton) {
     LoadFramePictures();
     game = Open<GameWindow>("'scene', 'framed_dialogue'");
     DialogueSurface& dialogue =
@@ -199,59 +252,86 @@ TEST_F(ShowingTest, ANoticeWithAVeryLongPathFitsTheScreenAndClosesByItsButton) {
             ClearPlayerNotices();
         }
     } putBack{InstallDialogMakers(&wiring)};
-    LogCapture log;
-
-    std::string deep = "/home/player";
-    for (int n = 0; KS50::CountUtf8Characters(deep) < 3000; ++n)
-        deep += "/dossier-\xC3\xA9t\xC3\xA9-" + std::to_string(n);
-    const std::string path = deep + "/Application Support/org.lanternworks.game/user/prefsdb.dat";
-    const std::string start = "The list of players cannot be saved in ";
-    const std::string end = ", so the players and options of this session will not be kept.";
-    wiring.TellPlayer("Saves", (start + path + end).c_str());
     const auto frames = [&](int count) {
         for (int frame = 0; frame < count; ++frame) {
             Advance(10);
             game->OnTimer();
         }
     };
-    frames(3);
-    ASSERT_EQ(game->GetContainer().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
-    ASSERT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kShown);
+    const auto repeated = [](const std::string& head, const std::string& part, size_t characters) {
+        std::string text = head;
+        for (int n = 0; KS50::CountUtf8Characters(text) < characters; ++n) text += part + std::to_string(n);
+        return text;
+    };
+    const std::string start = "The list of players cannot be saved in ";
+    const std::string end = ", so the players and options of this session will not be kept.";
+    const std::string user = "/Application Support/org.lanternworks.game/user/prefsdb.dat";
+    const struct {
+        const char* what;
+        std::string text;
+        // Shown as they are.
+        std::string head;
+        std::string tail;
+    } cases[] = {
+        {"a path of one word",
+         start + repeated("/home/player", "/dossier-\xC3\xA9t\xC3\xA9-", 3000) + user + end,
+         start + "/home/player/dossier-\xC3\xA9t\xC3\xA9-0/dossier-", user + end},
+        {"a path of short words", start + repeated("/home/player", "/a b c", 2400) + user + end,
+         start + "/home/player/a b c0/a b c1", "Support/org.lanternworks.game/user/prefsdb.dat" + end},
+        {"short lines", repeated("Lines:", "\nLine of the notice ", 3000) + "\nLast line.",
+         "Lines:\nLine of the notice 0\n", "\nLast line."},
+        {"accented words",
+         repeated("R\xC3\xA9glages:", " tr\xC3\xA8s \xC3\xA9lev\xC3\xA9 \xC3\xA0 c\xC3\xB4t\xC3\xA9 ", 3000) +
+             " \xC3\xA0 la fin.",
+         "R\xC3\xA9glages: tr\xC3\xA8s \xC3\xA9lev\xC3\xA9", " \xC3\xA0 la fin."},
+        {"a path of CJK and emoji",
+         start +
+             repeated("/home/\xE7\x8E\xA9\xE5\xAE\xB6", "/\xE6\x96\x87\xE6\xA1\xA3\xF0\x9F\x8E\x88-", 4500) +
+             user + end,
+         start + "/home/\xE7\x8E\xA9\xE5\xAE\xB6/\xE6\x96\x87\xE6\xA1\xA3\xF0\x9F\x8E\x88-0/", user + end},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        wiring.TellPlayer("Saves", c.text.c_str());
+        frames(3);
+        ASSERT_EQ(game->GetContainer().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
+        ASSERT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kShown);
 
-    // The start of the path and its end are shown, its middle is not.
-    TextualContent& notice = dynamic_cast<TextualContent&>(*dialogue.GetContent());
-    const std::string shown =
-        notice.GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str();
-    EXPECT_EQ(shown.compare(0, start.size() + 30, (start + path).substr(0, start.size() + 30)), 0) << shown;
-    const std::string tail = "/Application Support/org.lanternworks.game/user/prefsdb.dat" + end;
-    EXPECT_EQ(shown.compare(shown.size() - tail.size(), tail.size(), tail), 0) << shown;
-    EXPECT_NE(shown.find("..."), std::string::npos);
-    EXPECT_LT(shown.size(), start.size() + path.size() + end.size());
-    EXPECT_EQ(
-        log.Count("A text window shows its text shortened to fit the screen; in full: " + start + path + end),
-        1);
+        TextualContent& notice = dynamic_cast<TextualContent&>(*dialogue.GetContent());
+        VisualItem& item = *notice.GetItemManager().GetSet("txtContent", false)->GetItem(0);
+        const std::string shown = item.GetText().c_str();
+        EXPECT_EQ(shown.compare(0, c.head.size(), c.head), 0) << shown;
+        ASSERT_GE(shown.size(), c.tail.size());
+        EXPECT_EQ(shown.compare(shown.size() - c.tail.size(), c.tail.size(), c.tail), 0) << shown;
+        EXPECT_NE(shown.find("..."), std::string::npos);
+        EXPECT_LT(shown.size(), c.text.size());
+        EXPECT_EQ(log.Count("A text window shows its text shortened to fit the screen; in full: " + c.text),
+                  1);
+        ExpectWordsBrokenOnlyWhereTheyMust(item);
 
-    // The frame, the title and the Close button are on the screen.
-    const TRect frame = border.GetFrameRect();
-    const TRect close =
-        border.GetVisualItemManager()->GetSet("border_pr_buttonclose", false)->GetItem(0)->GetImageRect();
-    const TRect header =
-        border.GetVisualItemManager()->GetSet("border_pr_header", false)->GetItem(0)->GetImageRect();
-    for (const TRect& part : {frame, close, header}) {
-        EXPECT_TRUE(part.left >= kScreenRect.left && part.top >= kScreenRect.top &&
-                    part.right <= kScreenRect.right && part.bottom <= kScreenRect.bottom)
-            << part.left << "," << part.top << "," << part.right << "," << part.bottom;
+        // The frame, the title and the Close button are on the screen.
+        const TRect frame = border.GetFrameRect();
+        const TRect close =
+            border.GetVisualItemManager()->GetSet("border_pr_buttonclose", false)->GetItem(0)->GetImageRect();
+        const TRect header =
+            border.GetVisualItemManager()->GetSet("border_pr_header", false)->GetItem(0)->GetImageRect();
+        for (const TRect& part : {frame, close, header}) {
+            EXPECT_TRUE(part.left >= kScreenRect.left && part.top >= kScreenRect.top &&
+                        part.right <= kScreenRect.right && part.bottom <= kScreenRect.bottom)
+                << part.left << "," << part.top << "," << part.right << "," << part.bottom;
+        }
+        EXPECT_LE(dialogue.GetRectangle().Height(), dialogue.GetContentRoom());
+
+        // A click where the Close button is drawn closes the notice.
+        KS50::TPoint centre((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+        game->OnMouseMove(&centre);
+        game->OnMouseDown(&centre);
+        game->OnMouseUp(&centre);
+        frames(3);
+        EXPECT_NE(game->GetContainer().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
+        EXPECT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kHidden);
     }
-    EXPECT_LE(dialogue.GetRectangle().Height(), dialogue.GetContentRoom());
-
-    // A click where the Close button is drawn closes the notice.
-    KS50::TPoint centre((close.left + close.right) / 2, (close.top + close.bottom) / 2);
-    game->OnMouseMove(&centre);
-    game->OnMouseDown(&centre);
-    game->OnMouseUp(&centre);
-    frames(3);
-    EXPECT_NE(game->GetContainer().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
-    EXPECT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kHidden);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 // A box of `room` characters: the text fits when it is no longer than that.
 std::string FitInto(const std::string& text, size_t room, size_t step, size_t shortest) {
-    return FitByCuttingLongWords(text, step, shortest, [room](const std::string& candidate) {
+    return FitByCutting(text, step, shortest, [room](const std::string& candidate) {
         return CountUtf8Characters(candidate) <= room;
     });
 }
@@ -44,12 +44,54 @@ TEST(TextFitting, EachLongWordIsCutInItsTurnAndShortWordsStay) {
     EXPECT_EQ(FitInto("/abcdefghijkl and /mnopqrstuvwx", 25, 100, 7), "/a...kl and /mnopqrstuvwx");
     // One character past that: the other path is cut too.
     EXPECT_EQ(FitInto("/abcdefghijkl and /mnopqrstuvwx", 24, 100, 7), "/a...kl and /m...wx");
-    // Nothing longer than the shortest: the text as it is, though it does not fit.
-    EXPECT_EQ(FitInto("a b c d e f", 3, 2, 4), "a b c d e f");
     // Too short a word to hold more than the "...": no cut.
     EXPECT_EQ(FitInto(kPath, 10, 8, 3), kPath);
     // A step of nothing still moves on.
     EXPECT_EQ(FitInto(kPath, 33, 0, 10), "in /aaaa/bbbb/ccc...dd/eeee/ffff.");
+}
+
+// Past what cutting long words gives, whole words go from the middle of the
+// longest paragraph, or whole paragraphs from the middle of the text; the
+// first and last of them stay.
+TEST(TextFitting, WordsThenParagraphsInTheMiddleGiveWayToAnEllipsis) {
+    const struct {
+        const char* text;
+        size_t room;
+        const char* expected;
+    } cases[] = {
+        // 33 characters of short words.
+        {"one two three four five six seven", 33, "one two three four five six seven"},
+        {"one two three four five six seven", 32, "one two three ... five six seven"},
+        {"one two three four five six seven", 31, "one two ... five six seven"},
+        {"one two three four five six seven", 26, "one two ... five six seven"},
+        {"one two three four five six seven", 25, "one two ... six seven"},
+        {"one two three four five six seven", 13, "one ... seven"},
+        // Still too long: the last try.
+        {"one two three four five six seven", 12, "one ... seven"},
+        // The long word is cut first, down to the shortest, then the words.
+        {"one two /aaaa/bbbb/cccc/dddd three four", 29, "one two /aaa...ddd three four"},
+        {"one two /aaaa/bbbb/cccc/dddd three four", 28, "one two ... three four"},
+        // Short paragraphs lose none of their words: paragraphs go instead.
+        {"first\nsecond\nthird\nfourth\nfifth", 31, "first\nsecond\nthird\nfourth\nfifth"},
+        {"first\nsecond\nthird\nfourth\nfifth", 30, "first\nsecond\n...\nfourth\nfifth"},
+        {"first\nsecond\nthird\nfourth\nfifth", 29, "first\nsecond\n...\nfourth\nfifth"},
+        {"first\nsecond\nthird\nfourth\nfifth", 28, "first\n...\nfourth\nfifth"},
+        {"first\nsecond\nthird\nfourth\nfifth", 14, "first\n...\nfifth"},
+        // The longest paragraph where it is enough, else the paragraphs, else
+        // the paragraphs and then the words of those left, the longest first.
+        {"aa bb cc dd ee\nff gg hh\nii jj\nkk ll mm nn oo", 39, "aa ... ee\nff gg hh\nii jj\nkk ll mm nn oo"},
+        {"aa bb cc dd ee\nff gg hh\nii jj\nkk ll mm nn oo", 38, "aa bb cc dd ee\n...\nkk ll mm nn oo"},
+        {"aa bb cc dd ee\nff gg hh\nii jj\nkk ll mm nn oo", 33, "aa bb cc dd ee\n...\nkk ll mm nn oo"},
+        {"aa bb cc dd ee\nff gg hh\nii jj\nkk ll mm nn oo", 32, "aa ... dd ee\n...\nkk ll mm nn oo"},
+        {"aa bb cc dd ee\nff gg hh\nii jj\nkk ll mm nn oo", 26, "aa ... ee\n...\nkk ... nn oo"},
+        {"aa bb cc dd ee\nff gg hh\nii jj\nkk ll mm nn oo", 25, "aa ... ee\n...\nkk ... oo"},
+        // A cut no shorter than what it takes out is not made.
+        {"ab c de\nfg", 5, "ab c de\nfg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.room));
+        EXPECT_EQ(FitInto(c.text, c.room, 100, 10), c.expected);
+    }
 }
 
 TEST(TextFitting, CharactersAreCountedAndKeptWhole) {
