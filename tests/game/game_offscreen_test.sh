@@ -41,7 +41,8 @@
 #          a focus loss (its clocks stopped), and with the pairs that come together (TERM and HUP,
 #          HUP and HUP, INT and INT), after which the next start also has the HUD's time left as the
 #          exit took it; and with the game's output piped to a reader that ends before the signal. The
-#          first start's name box and Players' New end the same way, no script error logged.
+#          first start's name box, with the window focused or not, and Players' New end the same way, no
+#          script error logged.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
 #          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
 #          the map with a marker for the room; the marker enters the room; Escape opens the pause
@@ -316,6 +317,10 @@ case "$CHECK" in
     }
     # A first start: Play (512, 324) opens the name box over the menu, with no player yet.
     signalled signal_namebox '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:324
+    # Again with the window's focus gone, which opens the pause over the name box.
+    signalled signal_namebox_unfocused '^modal pause$' TERM --updates=36000 --click=60:512:324 \
+      --focus-gain=70 --focus-loss=80
+    in_order signal_namebox_unfocused '^modal new_profile_dialog$' '^running-state 3$' '^modal pause$'
     signalled signal_play '^chest 3$' TERM --updates=36000 --hold=1:sample_room@1000 --click=5:280:540 \
       "$(found 10 chest)" cheat_sample_room
     signalled signal_paused '^running-state 3$' TERM --updates=36000 --hold=1:sample_room@1000 \
