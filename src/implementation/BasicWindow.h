@@ -39,7 +39,7 @@ public:
     virtual void Render();
 
 protected:
-    SurfaceContainer container;
+    SurfaceContainer container{this};
 };
 
 }  // namespace lantern_works

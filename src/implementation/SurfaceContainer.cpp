@@ -186,9 +186,15 @@ void SurfaceContainer::PopActiveType() {
     popped->Deactivate();
     FireEvent<Ptr>(surfaceDeactivated, popped);
     if (activeTypes.empty()) {
+        // Only while its own is open: a window already closed, whose deletion
+        // waits for a safe point, still hears the game's events and would
+        // close whatever is on top by then.
         KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance();
-        KS50::TModalWindow* top = manager ? manager->GetTopModalWindow() : nullptr;
-        if (top) manager->DoPopModal(top->GetName());
+        KS50::TModalWindow* modal = window ? window->GetModalParent() : nullptr;
+        if (!manager || !modal) return;
+        const std::list<KS50::TModalWindow*>& open = manager->GetModalStack();
+        if (std::find(open.begin(), open.end(), modal) != open.end())
+            manager->DoPopModal(modal->GetUniqueName());
         return;
     }
     const Ptr top = GetSurfaceByType(activeTypes.front(), false);

@@ -21,6 +21,10 @@
 #include "implementation/BasicSurface.h"
 #include "implementation/SurfaceTypes.h"
 
+namespace KS50 {
+class TWindow;
+}
+
 namespace lantern_works {
 
 class VisualItemSet;
@@ -51,7 +55,8 @@ class SurfaceContainer {
 public:
     typedef std::map<KS50::str, BasicSurface::Ptr> SurfaceMap;
 
-    SurfaceContainer() = default;
+    // The window it lives in, which its last layer closes; none for one on its own.
+    explicit SurfaceContainer(KS50::TWindow* window = nullptr) : window(window) {}
     SurfaceContainer(const SurfaceContainer&) = delete;
     SurfaceContainer& operator=(const SurfaceContainer&) = delete;
     // Lets go of every surface; those that outlive it no longer report here.
@@ -89,7 +94,7 @@ public:
     void PushActiveType(ContainerSurfaceType::Type type);
     void PushActiveSurface(const BasicSurface::Ptr& surface);
     // Deactivates the top layer (it stays visible); popping the last one
-    // closes the top modal window.
+    // closes the modal window of the container's window while it is open.
     void PopActiveType();
     void PopActiveTypeIfTop(ContainerSurfaceType::Type type);
 
@@ -200,6 +205,7 @@ private:
     SubscriberList surfaceVisibilityChanged;
     SubscriberList transitionStateChanged;
 
+    KS50::TWindow* const window;
     std::vector<SurfacePair> pairs;
     // The front is the top.
     std::deque<ContainerSurfaceType::Type> activeTypes;

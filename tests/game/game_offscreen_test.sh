@@ -40,8 +40,9 @@
 #          deadline) with status 0 and the next start has the find; the same with the game paused by
 #          a focus loss (its clocks stopped), and with the pairs that come together (TERM and HUP,
 #          HUP and HUP, INT and INT), after which the next start also has the HUD's time left as the
-#          exit took it. The first start's name box and Players' New end the same way, no script
-#          error logged.
+#          exit took it; and with the game's output piped to a reader that ends before the signal. The
+#          first start's name box, with the window focused or not, and Players' New end the same way, no
+#          script error logged.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
 #          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
 #          the map with a marker for the room; the marker enters the room; Escape opens the pause
@@ -256,16 +257,26 @@ case "$CHECK" in
   signal)
     # The kill waits for the game's line after the find; the budget only ends a run that missed it.
     # The chest lies at (280, 540), the vase at (760, 490), the clock at (510, 170), the gem at
-    # (644, 324), the key's first piece at (528, 620).
-    trap 'kill -9 "${PID:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
+    # (644, 324), the key's first piece at (528, 620) and its second at (868, 200).
+    trap 'kill -9 "${PID:-}" "${READER:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
     signalled() { # NAME LINE SIGNALS ARGS...: runs the game until LINE is logged, then sends it SIGNALS
-      local name="$1" line="$2" signals="$3" signal
+      # "reader" among the signals ends the reader of the game's output first: both its streams go
+      # to that reader through a pipe, as in "lanternworks 2>&1 | tee game.log".
+      local name="$1" line="$2" signals="$3" signal piped=""
       shift 3
       LOG="$HOST_TMP/$name.out"
       ERR="$HOST_TMP/$name.err"
-      # With the quit signals at their defaults, as a terminal's foreground job has them: a script's
-      # background job starts with SIGINT ignored, and the game leaves an ignored signal ignored.
-      env --default-signal=HUP,INT,TERM "$HOST" "${GAME_ARGS[@]}" "$@" >"$LOG" 2>"$ERR" &
+      case " $signals " in *" reader "*) piped=1 ;; esac
+      # With the quit signals and SIGPIPE at their defaults, as a terminal's foreground job has them: a
+      # script's background job starts with SIGINT ignored, and the game leaves an ignored signal ignored.
+      if [ -n "$piped" ]; then
+        mkfifo "$HOST_TMP/$name.pipe"
+        cat "$HOST_TMP/$name.pipe" >"$LOG" &
+        READER=$!
+        env --default-signal=HUP,INT,TERM,PIPE "$HOST" "${GAME_ARGS[@]}" "$@" >"$HOST_TMP/$name.pipe" 2>&1 &
+      else
+        env --default-signal=HUP,INT,TERM,PIPE "$HOST" "${GAME_ARGS[@]}" "$@" >"$LOG" 2>"$ERR" &
+      fi
       PID=$!
       reached() {
         grep -q "$line" "$LOG" && return 0
@@ -274,7 +285,14 @@ case "$CHECK" in
       }
       poll "$name: /$line/" reached
       # Back to back, as a log-out or a closed terminal sends them: one quit.
-      for signal in $signals; do kill -"$signal" "$PID"; done
+      for signal in $signals; do
+        if [ "$signal" = reader ]; then
+          kill "$READER"
+          wait "$READER" || true
+        else
+          kill -"$signal" "$PID"
+        fi
+      done
       ended() { ! kill -0 "$PID" 2>/dev/null; }
       poll "$name: the end after $signals" ended
       set +e
@@ -282,16 +300,27 @@ case "$CHECK" in
       STATUS=$?
       set -e
       expect_exit 0 "$name"
-      ! grep -q '^time up$' "$LOG" || fail "$name: the game ran on to its budget"
-      expect_last_line shutdown "$name"
+      if [ -n "$piped" ]; then
+        # The output ends with its reader; the game's own log file has the rest.
+        ERR="$(echo "$HOME/.local/share/Application Support/"*/user/logfile.txt)"
+      else
+        ! grep -q '^time up$' "$LOG" || fail "$name: the game ran on to its budget"
+        expect_last_line shutdown "$name"
+      fi
       grep -q 'A quit signal came' "$ERR" || fail "$name: the signal is not logged"
       # The game's own exit ended it, not the host's deadline nor a second quit.
       ! grep -E 'had not ended 5 s after|Another quit signal' "$ERR" || fail "$name: the exit did not end the game"
       ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "$name: the scripts logged an error"
     }
-    found() { echo "--lua=$1:print('$2 ' .. GetLOState('sample_room_$2_1'))"; }
+    found() { # UPDATE OBJECT [PIECE]
+      echo "--lua=$1:print('$2${3:-} ' .. GetLOState('sample_room_$2_${3:-1}'))"
+    }
     # A first start: Play (512, 324) opens the name box over the menu, with no player yet.
     signalled signal_namebox '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:324
+    # Again with the window's focus gone, which opens the pause over the name box.
+    signalled signal_namebox_unfocused '^modal pause$' TERM --updates=36000 --click=60:512:324 \
+      --focus-gain=70 --focus-loss=80
+    in_order signal_namebox_unfocused '^modal new_profile_dialog$' '^running-state 3$' '^modal pause$'
     signalled signal_play '^chest 3$' TERM --updates=36000 --hold=1:sample_room@1000 --click=5:280:540 \
       "$(found 10 chest)" cheat_sample_room
     signalled signal_paused '^running-state 3$' TERM --updates=36000 --hold=1:sample_room@1000 \
@@ -301,15 +330,17 @@ case "$CHECK" in
       --click=5:510:170 "$(found 10 clock)" cheat_sample_room
     signalled signal_hup_hup '^gem 3$' "HUP HUP" --updates=36000 --hold=1:sample_room@1000 \
       --click=5:644:324 "$(found 10 gem)" cheat_sample_room
+    signalled signal_piped '^key2 3$' "reader TERM" --updates=36000 --hold=1:sample_room@1000 \
+      --click=5:868:200 "$(found 10 key 2)" cheat_sample_room
     signalled signal_int_int '^key 3$' "INT INT" --updates=36000 --hold=1:sample_room@1000 \
       --click=5:528:620 "$(found 10 key)" cheat_sample_room
     # The HUD's time left as the last exit took it, kept as the menu's Exit keeps it.
     countdown="$(awk '$1 == "countdown" { print $2; exit }' "$LOG")"
     [ -n "$countdown" ] || fail "signal_int_int: no countdown logged"
     run_game signal_after --updates=3600 "$(found 20 chest)" "$(found 20 vase)" "$(found 20 clock)" \
-      "$(found 20 gem)" "$(found 20 key)" --inject-close=30 --click=50:412:464
+      "$(found 20 gem)" "$(found 20 key)" "$(found 20 key 2)" --inject-close=30 --click=50:412:464
     expect_exit 0 signal_after
-    in_order signal_after '^mainloop started$' '^chest 3$' '^vase 3$' '^clock 3$' '^gem 3$' '^key 3$' \
+    in_order signal_after '^mainloop started$' '^chest 3$' '^vase 3$' '^clock 3$' '^gem 3$' '^key 3$' '^key2 3$' \
       "^chapter-timer $countdown\$" '^shutdown$'
     # Players (512, 640), shown once there is a player, and its New (384, 436): the name box over
     # the profiles window.

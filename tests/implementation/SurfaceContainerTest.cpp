@@ -154,9 +154,10 @@ protected:
         surface_test::SurfaceTest::TearDown();
     }
 
-    // A container holding the listed surfaces, as a window's list builds it.
-    SurfaceContainer& Start(const std::list<std::string>& names) {
-        container.reset(new SurfaceContainer());
+    // A container holding the listed surfaces, as a window's list builds it,
+    // in the window given.
+    SurfaceContainer& Start(const std::list<std::string>& names, KS50::TWindow* window = nullptr) {
+        container.reset(new SurfaceContainer(window));
         listener.reset(new ContainerListener(*container));
         std::string list = "{ Surfaces = { ";
         for (const std::string& name : names) list += "'" + name + "', ";
@@ -248,8 +249,10 @@ TEST_F(SurfaceContainerTest, TheActiveStack) {
     KS50::TModalWindow* game = new KS50::TModalWindow();
     game->SetName("game_window");
     windowManager->PushModal(game);
+    KS50::TWindow* window = new KS50::TWindow();
+    game->AddChild(window, false);
 
-    SurfaceContainer& c = Start({"scene_a", "hud", "zoom_a"});
+    SurfaceContainer& c = Start({"scene_a", "hud", "zoom_a"}, window);
     c.PushActiveType(ContainerSurfaceType::kScene);
     EXPECT_EQ(hooks, Lines{"scene_a:activate"});
     hooks.clear();
@@ -280,10 +283,38 @@ TEST_F(SurfaceContainerTest, TheActiveStack) {
     c.PopActiveTypeIfTop(ContainerSurfaceType::kZoomin);
     EXPECT_EQ(c.GetActiveSurfaceType(), ContainerSurfaceType::kScene);
     EXPECT_EQ(windowManager->GetTopModalWindow(), game);
-    // The last layer closes the modal window on top.
+    // The last layer closes the container's own modal window.
     c.PopActiveType();
     EXPECT_TRUE(c.GetActiveTypes().empty());
     EXPECT_EQ(windowManager->GetTopModalWindow(), below);
+}
+
+// A window over the game (a pause screen) closed by something else keeps
+// hearing events until its deletion: its last layer then closes nothing,
+// not the game window that is on top by then. Open, it closes its own
+// window, with what lies over it.
+TEST_F(SurfaceContainerTest, TheLastLayerClosesItsOwnWindowOnlyWhileThatIsOpen) {
+    for (const bool closedBefore : {false, true}) {
+        SCOPED_TRACE(closedBefore);
+        KS50::TModalWindow* game = new KS50::TModalWindow();
+        game->SetName("game_window");
+        windowManager->PushModal(game);
+        KS50::TModalWindow* pause = new KS50::TModalWindow();
+        pause->SetName("pause");
+        windowManager->PushModal(pause);
+        KS50::TWindow* window = new KS50::TWindow();
+        pause->AddChild(window, false);
+        KS50::TModalWindow* over = new KS50::TModalWindow();
+        over->SetName("over");
+        windowManager->PushModal(over);
+        SurfaceContainer& c = Start({"scene_a"}, window);
+        c.PushActiveType(ContainerSurfaceType::kScene);
+        if (closedBefore) windowManager->DoPopModal("pause");
+        c.PopActiveType();
+        EXPECT_EQ(windowManager->GetTopModalWindow(), game);
+        container.reset();
+        windowManager->DoPopModal("game_window");
+    }
 }
 
 TEST_F(SurfaceContainerTest, EachSurfaceEventFiresItsContainerEventOnce) {

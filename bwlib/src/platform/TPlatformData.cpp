@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -37,6 +38,7 @@
 #include "platform/MacMain.h"
 #include "platform/TDisplay.h"
 #include "platform/TKeyInputView.h"
+#include "platform/TQuitSignals.h"
 
 #ifndef KS50_BUNDLE_VERSION
 #define KS50_BUNDLE_VERSION ""
@@ -368,8 +370,19 @@ void TPlatformData::OpenURL(const str& text) {
     }
     const std::string opener = UrlOpener();
     char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(text.c_str()), nullptr};
+    // The game's own ignoring of SIGPIPE is not the opener's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (TQuitSignals::PipeSignalWasDefault()) {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ);
+    int error = posix_spawnp(&pid, opener.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         LogLine(str::getFormatted("OpenURL: cannot start %s: %s", opener.c_str(), std::strerror(error)));
         return;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 namespace KS50 {
 
@@ -15,6 +16,8 @@ namespace {
 std::atomic<int64_t> gQuitAtMs{TQuitSignals::kNever};
 std::atomic<int64_t> gEndAskedAtMs{TQuitSignals::kNever};
 std::atomic<TQuitSignals::TClock> gClock{&TQuitSignals::MonotonicMs};
+// Until the host ignores SIGPIPE, it has whatever the process was started with.
+std::atomic<bool> gPipeSignalWasIgnored{false};
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler needs lock-free times");
 static_assert(std::atomic<TQuitSignals::TClock>::is_always_lock_free,
               "the signal handler needs a lock-free clock");
@@ -71,6 +74,20 @@ int64_t TQuitSignals::MonotonicMs() {
 }
 
 void TQuitSignals::SetClock(TClock clock) { gClock.store(clock ? clock : &MonotonicMs); }
+
+void TQuitSignals::IgnoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        struct sigaction previous = {};
+        if (sigaction(SIGPIPE, &action, &previous) == 0)
+            gPipeSignalWasIgnored.store(previous.sa_handler == SIG_IGN);
+    });
+}
+
+bool TQuitSignals::PipeSignalWasDefault() { return !gPipeSignalWasIgnored.load(); }
 
 TQuitSignals::TQuitSignals() {
     gQuitAtMs.store(kNever);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -234,6 +235,28 @@ TEST_F(OpenUrl, RefusedOrFailedOpensOnlyLog) {
     TPlatformData::SetUrlOpener((mOpener.Script() + ".missing").c_str());
     record.OpenURL("https://example.org/");
     EXPECT_TRUE(TPlatformTestEnv::Logged("cannot start"));
+}
+
+// The game ignores SIGPIPE; the opener, a program of its own, starts with the
+// default action a program expects.
+TEST_F(OpenUrl, TheOpenerStartsWithSigpipesDefaultAction) {
+    const std::string script = mEnv.Path("") + "/signals.sh";
+    const std::string output = mEnv.Path("") + "/opened.txt";
+    std::ofstream(script) << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > '" << output
+                          << ".tmp' && mv '" << output << ".tmp' '" << output << "'\n";
+    chmod(script.c_str(), 0700);
+    TPlatformData::SetUrlOpener(script.c_str());
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+    TPlatformData record(nullptr, nullptr, nullptr);
+    record.OpenURL("https://example.org/");
+    const std::string ignored = mOpener.WaitForOutput();
+    sigaction(SIGPIPE, &previous, nullptr);
+    ASSERT_EQ(ignored.size(), 17u) << ignored;
+    const unsigned long long mask = std::strtoull(ignored.c_str(), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << ignored;
 }
 
 namespace {

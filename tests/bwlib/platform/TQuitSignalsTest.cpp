@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -174,3 +177,31 @@ TEST_F(QuitSignals, ASignalAfterTheEndStepsGraceEndsTheProcessAtOnce) {
 }
 
 }  // namespace
+
+// A pipe's reader or a socket's peer that has gone: the write fails with
+// EPIPE and the process goes on. A process started with SIGPIPE ignored hands
+// it on ignored, one started with its default action hands that on. Each case
+// runs in a process of its own, which the host's once-only ignoring needs.
+TEST(BrokenPipes, AWriteWithoutAReaderFailsAndTheProcessGoesOn) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool socket : {false, true}) {
+        for (const bool startedIgnored : {false, true}) {
+            SCOPED_TRACE(std::string(socket ? "socket" : "pipe") +
+                         (startedIgnored ? ", started ignored" : ""));
+            EXPECT_EXIT(
+                {
+                    std::signal(SIGPIPE, startedIgnored ? SIG_IGN : SIG_DFL);
+                    TQuitSignals::IgnoreBrokenPipes();
+                    if (TQuitSignals::PipeSignalWasDefault() == startedIgnored) std::_Exit(2);
+                    int ends[2];
+                    const int made = socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends);
+                    if (made != 0 || close(ends[0]) != 0) std::_Exit(3);
+                    if (write(ends[1], "x", 1) != -1 || errno != EPIPE) std::_Exit(4);
+                    std::_Exit(0);
+                },
+                ::testing::ExitedWithCode(0), "");
+        }
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
