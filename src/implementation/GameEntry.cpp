@@ -18,6 +18,7 @@
 #include "engine/core/GameFunctions.h"
 #include "engine/core/GameState.h"
 #include "engine/core/GameStateFile.h"
+#include "engine/core/SaveNotices.h"
 #include "engine/core/ScoreTable.h"
 #include "engine/core/Settings.h"
 #include "engine/visualitem/AnimationRegistry.h"
@@ -281,6 +282,8 @@ bool InitGame(const char* commandLine) {
     if (title == kMissingText) title = KS50::GetBundleName();
     KS50::TPlatform::SetConfig("windowtitle", title);
     Settings::Create();
+    // A user folder past the system's path limit, or no home, leaves "user:" unset.
+    if (KS50::GetUserDirectory().byteLength() == 0) TellUserFolderUnusable();
     Settings::Instance()->ApplyDisplaySettings();
     GameState::Create(0);
     GameState::Instance().SetStartScreen(option);

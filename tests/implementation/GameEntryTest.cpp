@@ -347,6 +347,28 @@ TEST_F(GameEntryTest, AMissingMainLoopIsLoggedAndInitGoesOn) {
     EXPECT_TRUE(TPlatformTestEnv::Logged("Window class BasicWindow is not built"));
 }
 
+// A user folder past the system's path limit (or no home) leaves "user:"
+// unset: the start tells the player that nothing is kept, and the game's
+// saves that fail then add nothing to it.
+TEST_F(GameEntryTest, WithoutAUserFolderThePlayerIsToldAtTheStart) {
+    const auto* data = static_cast<KS50::TPlatformData*>(platform->GetPlatformData());
+    // Without a folder first: the names a save resolves are kept.
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a user folder" : "none");
+        KS50::SetRootDirectories(folder ? data->GetUserDataDir() : "", data->GetCommonDataDir(),
+                                 data->GetDesktopDir());
+        wiring.Install();
+        ASSERT_TRUE(InitGame("lanternworks"));
+        wiring.GiveCursorAway();
+        EXPECT_EQ(PendingPlayerNotices(), folder ? 0u : 1u);
+        GameState::Instance().AddScore(5, 0);
+        EXPECT_EQ(SaveCurrentProgress(), folder);
+        EXPECT_EQ(PendingPlayerNotices(), folder ? 0u : 1u);
+        ShutdownGame();
+    }
+    KS50::SetRootDirectories(data->GetUserDataDir(), data->GetCommonDataDir(), data->GetDesktopDir());
+}
+
 // The main menu asks for the first profile.
 TEST_F(GameEntryTest, TheSampleMainLoopMakesNoProfile) {
     Put("scripts/mainloop.lua",

@@ -109,6 +109,7 @@ std::vector<str> GetProfileStateFileNames(const str& identifier) {
 
 void RemoveProfileStateFiles(const str& identifier) {
     for (const str& name : GetProfileStateFileNames(identifier)) {
+        ForgetProgressFile(name);
         const str path = KS50::ResolvePath(name, false);
         if (path.byteLength() == 0) continue;
         // A safe save that was cut off leaves its temporary file, named after the profile too.
@@ -301,7 +302,8 @@ bool GameState::Serialize(const str& path, bool write) {
     if (write) {
         SaveWriter out;
         Write(out);
-        if (!KS50::SaveFileSafely(path, out.Bytes().data(), out.Bytes().size())) return false;
+        if (!SaveProgressFile(path, out.Bytes().data(), out.Bytes().size(), ProgressPart::kGame))
+            return false;
         ForgetSaveDamage(path);
         return true;
     }
@@ -322,8 +324,10 @@ bool GameState::Serialize(const str& path, bool write) {
 
 bool GameState::Save(int saveType) {
     const str path = GetGameStateFileName(saveType, str());
+    // The game first: when neither can be written, the player hears of the game.
+    const bool saved = WriteFile(path);
     ScoreTable::Instance().LogScore(static_cast<uint32_t>(mScore), mChapter == 0 ? 1 : mChapter);
-    return WriteFile(path);
+    return saved;
 }
 
 bool GameState::Load(int saveType) { return ReadFile(GetGameStateFileName(saveType, str())); }

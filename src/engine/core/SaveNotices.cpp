@@ -1,8 +1,13 @@
 #include "engine/core/SaveNotices.h"
 
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
+#include "core/files/SafeSave.h"
+#include "core/files/TFile.h"
 #include "engine/core/Common.h"
 #include "engine/core/GameHooks.h"
 
@@ -103,6 +108,89 @@ void TellProfileChangeNotKept(const str& path) {
 void TellProfilesReplaced(const str& path, const str& asidePath) {
     GetGameHooks().TellPlayer(Localize(kReplacedCaption),
                               Localize("saves@dlc@profiles_replaced", path, asidePath));
+}
+
+namespace {
+
+// The progress files of one user folder whose last save failed, and the parts
+// the player was told of; the names of another folder are other files.
+struct FailedSaves {
+    str folder;
+    std::map<std::string, ProgressPart> files;
+    std::set<ProgressPart> told;
+
+    bool AnyFailing(ProgressPart part) const {
+        for (const auto& file : files) {
+            if (file.second == part) return true;
+        }
+        return false;
+    }
+    void FailsNoMore(const str& name) {
+        const auto file = files.find(name.c_str());
+        if (file == files.end()) return;
+        const ProgressPart part = file->second;
+        files.erase(file);
+        if (!AnyFailing(part)) told.erase(part);
+    }
+};
+
+FailedSaves& FailedSavesIn(const str& folder) {
+    static FailedSaves failed;
+    if (failed.folder != folder) failed = FailedSaves{folder, {}, {}};
+    return failed;
+}
+
+}  // namespace
+
+bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressPart part) {
+    int error = 0;
+    const bool saved = KS50::SaveFileSafely(name, bytes, size, &error);
+    const str folder = KS50::GetUserDirectory();
+    FailedSaves& failed = FailedSavesIn(folder);
+    if (saved) {
+        failed.FailsNoMore(name);
+        return true;
+    }
+    failed.files[name.c_str()] = part;
+    // Once for each part until its files are saved again; the scores wait
+    // while the game is not saved, whose notice says the more. Without a user
+    // folder the start said that nothing is kept.
+    if (failed.told.count(part) ||
+        (part == ProgressPart::kScores && failed.AnyFailing(ProgressPart::kGame)) ||
+        folder.byteLength() == 0) {
+        return false;
+    }
+    failed.told.insert(part);
+    const str why = SaveFailureReason(error);
+    GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"),
+                              part == ProgressPart::kScores
+                                  ? Localize("saves@dlc@scores_not_saved", folder, why)
+                                  : Localize("saves@dlc@progress_not_saved", folder, why));
+    return false;
+}
+
+void ForgetProgressFile(const str& name) { FailedSavesIn(KS50::GetUserDirectory()).FailsNoMore(name); }
+
+str SaveFailureReason(int error) {
+    switch (error) {
+        case ENAMETOOLONG:
+            return Localize("saves@dlc@why_too_long");
+        // A file past a size limit has no room either.
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return Localize("saves@dlc@why_full");
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return Localize("saves@dlc@why_read_only");
+        default:
+            return Localize("saves@dlc@why_other", std::strerror(error));
+    }
+}
+
+void TellUserFolderUnusable() {
+    GetGameHooks().TellPlayer(Localize("saves@ttl@folder_unusable"), Localize("saves@dlc@folder_unusable"));
 }
 
 }  // namespace lantern_works

@@ -30,4 +30,18 @@ void TellProfileChangeNotKept(const KS50::str& path);
 // was moved to asidePath and the session's profiles and options written at path.
 void TellProfilesReplaced(const KS50::str& path, const KS50::str& asidePath);
 
+// What a file of the player's progress holds, as the notice of a failed save names it.
+enum class ProgressPart { kGame, kScores };
+// Saves a file of the player's progress through the engine's safe save. The
+// first of a part that fails while none of it is failing tells the player what
+// was not saved and why, the scores' only while the game's files are saved; a
+// failing file's next save that succeeds ends the matter.
+bool SaveProgressFile(const KS50::str& name, const void* bytes, size_t size, ProgressPart part);
+// A file that will not be saved again, as a deleted profile's, fails no more.
+void ForgetProgressFile(const KS50::str& name);
+// The player's words for why a save failed, by its errno value.
+KS50::str SaveFailureReason(int error);
+// There is no user folder: nothing of this session is kept.
+void TellUserFolderUnusable();
+
 }  // namespace lantern_works

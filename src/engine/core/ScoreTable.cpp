@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/files/SafeSave.h"
 #include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
 #include "engine/core/SaveEncoding.h"
+#include "engine/core/SaveNotices.h"
 #include "engine/core/Settings.h"
 
 namespace lantern_works {
@@ -70,7 +70,7 @@ bool ScoreTable::Save() {
         out.U32(entry.chapter);
         out.U32(entry.score);
     }
-    return KS50::SaveFileSafely(kScoreFile, out.Bytes().data(), out.Bytes().size());
+    return SaveProgressFile(kScoreFile, out.Bytes().data(), out.Bytes().size(), ProgressPart::kScores);
 }
 
 void ScoreTable::Sort() {

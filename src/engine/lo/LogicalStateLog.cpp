@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/files/SafeSave.h"
 #include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
 #include "engine/core/GameState.h"
 #include "engine/core/SaveEncoding.h"
+#include "engine/core/SaveNotices.h"
 
 namespace lantern_works {
 
@@ -59,7 +59,7 @@ uint32_t StateLogStamp(const void* bytes, size_t size) {
 
 bool WriteStateLogFile(const std::string& path, const StateLog& log) {
     const std::string bytes = EncodeStateLog(log);
-    const bool written = KS50::SaveFileSafely(EngineName(path), bytes.data(), bytes.size());
+    const bool written = SaveProgressFile(EngineName(path), bytes.data(), bytes.size(), ProgressPart::kGame);
     if (!GameState::Exists()) return written;
     // The game state saved next is stamped with the file that is on the disk.
     GameState& state = GameState::Instance();

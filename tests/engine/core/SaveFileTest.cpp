@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "core/files/SafeSave.h"
+#include "core/files/TFileLocation.h"
 #include "engine/core/GameFunctions.h"
 #include "engine/core/ProgressKit.h"
 #include "engine/core/SaveEncoding.h"
 #include "engine/core/SaveNotices.h"
+#include "support/FileSizeLimit.h"
+#include "support/PermissionsBind.h"
 
 using namespace lantern_works;
 using game_test::FatalMessageOf;
@@ -82,6 +88,28 @@ protected:
 };
 
 }  // namespace
+
+// The game's own strings, so that a notice reads as the player reads it.
+class FailedSaveTest : public SaveFileTest {
+protected:
+    FailedSaveTest() { stringsFile = KS50_TEST_DIR "/../../../data/assets/strings.xml"; }
+
+    // Every file below the folder with its bytes.
+    static std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            files[entry.path().string()] = entry.is_regular_file() ? ReadFixture(entry.path().string()) : "/";
+        return files;
+    }
+    // "user:" leads to the folder from here on, the saves' names too.
+    void MoveUserFolder(const std::string& folder) {
+        for (const str& name :
+             {GetGameStateFileName(0, ""), GetGameStateFileName(1, ""), str("user:score.dat")})
+            KS50::ForgetResolvedName(name, KS50::ResolvePath(name, false));
+        const auto* data = static_cast<KS50::TPlatformData*>(platform->GetPlatformData());
+        KS50::SetRootDirectories(folder.c_str(), data->GetCommonDataDir(), data->GetDesktopDir());
+    }
+};
 
 TEST_F(SaveFileTest, ANewAndAPlayedGameAreWrittenByteForByte) {
     GameState& state = Fresh();
@@ -410,4 +438,84 @@ TEST_F(SaveFileTest, AFailedSaveKeepsThePreviousFile) {
     EXPECT_FALSE(state.Save(0));
     EXPECT_EQ(ReadUserFile(path), before);
     std::filesystem::remove_all(KS50::SafeSaveTempPath(disk.c_str()).c_str());
+}
+
+// Saves of the game that cannot be written, whatever the cause: the first
+// tells the player what was not saved and why, once; the game plays on in
+// memory and nothing is left on the disk. A save that succeeds ends the
+// matter, and a later failure is news again.
+TEST_F(FailedSaveTest, TheFirstFailedSaveTellsThePlayerOnceUntilOneSucceeds) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    ASSERT_TRUE(settings->CreateNewUser("Ann"));
+    int32_t score = Fresh().GetScore();
+    const std::string user = KS50::GetUserDirectory().c_str();
+    struct stat userMode;
+    ASSERT_EQ(stat(user.c_str(), &userMode), 0);
+    // Deep enough that the score file's temporary name is past the system's
+    // path limit, and the game state's own name too.
+    std::string deep = user;
+    while (PATH_MAX - 12 - deep.size() > 250) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(PATH_MAX - 13 - deep.size(), 'd');
+    std::filesystem::create_directories(deep);
+
+    enum Cause { kTooDeep, kFull, kReadOnly, kScoresBlocked };
+    const struct {
+        const char* what;
+        Cause cause;
+        bool gameSaved;
+        const char* notSaved;
+        const char* why;
+    } cases[] = {
+        {"a user folder too deep", kTooDeep, false, "Your progress",
+         "the folder's path is too long for the system"},
+        {"a full disk", kFull, false, "Your progress", "there is no room for it on the disk"},
+        {"a read-only folder", kReadOnly, false, "Your progress", "the folder may not be written to"},
+        {"a folder in the way of the scores", kScoresBlocked, true, "The score table",
+         "the system answered: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SaveCurrentProgress());
+        for (int failures = 1; failures <= 2; ++failures) {
+            hooks.calls.clear();
+            const std::map<std::string, std::string> before = FilesBelow(env.Home());
+            const std::string folder = c.cause == kTooDeep ? deep : user;
+            {
+                std::unique_ptr<FileSizeLimit> full;
+                std::unique_ptr<TPermissionsBind> bound;
+                if (c.cause == kTooDeep) MoveUserFolder(deep);
+                if (c.cause == kFull) full.reset(new FileSizeLimit(8));
+                if (c.cause == kReadOnly) {
+                    chmod(user.c_str(), 0555);
+                    bound.reset(new TPermissionsBind());
+                    EXPECT_FALSE(TPermissionsBind::CanCreateIn(user));
+                }
+                if (c.cause == kScoresBlocked) mkdir((user + "/score.dat.tmp").c_str(), 0700);
+                GameState::Instance().AddScore(5, 0);
+                score += 5;
+                EXPECT_EQ(SaveCurrentProgress(), c.gameSaved);
+                EXPECT_EQ(SaveAllProgress(), c.gameSaved);
+                EXPECT_EQ(SaveCurrentProgress(), c.gameSaved);
+                bound.reset();
+                chmod(user.c_str(), userMode.st_mode & 07777);
+                if (c.cause == kTooDeep) MoveUserFolder(user);
+                if (c.cause == kScoresBlocked) rmdir((user + "/score.dat.tmp").c_str());
+            }
+            if (!c.gameSaved)
+                EXPECT_EQ(FilesBelow(env.Home()), before) << "a failed save left something behind";
+            ASSERT_EQ(hooks.calls.size(), 1u) << failures;
+            const std::string told = std::string("tell Progress not saved / ") + c.notSaved +
+                                     " could not be saved in " + folder + ": " + c.why + ". You can play on";
+            EXPECT_EQ(hooks.calls[0].compare(0, told.size(), told), 0) << hooks.calls[0];
+            EXPECT_EQ(GameState::Instance().GetScore(), score) << "the game goes on in memory";
+
+            // Each file that failed is saved again.
+            hooks.calls.clear();
+            EXPECT_TRUE(SaveAllProgress());
+            EXPECT_TRUE(hooks.calls.empty());
+            GameState::Create(0);
+            EXPECT_EQ(GameState::Instance().GetScore(), score);
+        }
+    }
 }

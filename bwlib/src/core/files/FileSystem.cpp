@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <mutex>
@@ -88,12 +89,15 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool Resolve(const std::string& original, bool existingOnly, TFileLocation& location, bool* stored) {
+// why gets the errno value of a refusal; a name that leads nowhere stays ENOENT.
+bool Resolve(const std::string& original, bool existingOnly, TFileLocation& location, bool* stored,
+             int& why) {
     // The disk would see the name end at the zero byte, after the checks below.
     const size_t zero = original.find('\0');
     if (zero != std::string::npos) {
         LogLine(str::getFormatted("The file name \"%1%\" holds a zero byte and is refused.",
                                   ToStr(original.substr(0, zero))));
+        why = EINVAL;
         return false;
     }
     const std::string key = ToLowerAscii(original);
@@ -129,6 +133,7 @@ bool Resolve(const std::string& original, bool existingOnly, TFileLocation& loca
         if (!StaysInside(rest)) {
             LogLine(str::getFormatted("The file name \"%1%\" leaves its folder and is refused.",
                                       ToStr(original)));
+            why = EINVAL;
             return false;
         }
         if (root.folder->byteLength() == 0) {
@@ -141,10 +146,14 @@ bool Resolve(const std::string& original, bool existingOnly, TFileLocation& loca
         if (path.byteLength() >= PATH_MAX) {
             LogLine(str::getFormatted("The file name \"%1%\" is too long for the disk and is refused.",
                                       ToStr(original)));
+            why = ENAMETOOLONG;
             return false;
         }
         if (existingOnly && access(path.c_str(), R_OK | W_OK) != 0) return false;
-        if (IsFolder(path.c_str())) return false;
+        if (IsFolder(path.c_str())) {
+            why = EISDIR;
+            return false;
+        }
         location = TFileLocation::Disk(path);
         map[key] = location;
         if (stored) *stored = true;
@@ -156,7 +165,7 @@ bool Resolve(const std::string& original, bool existingOnly, TFileLocation& loca
         for (char& c : rest) {
             if (c == '\\') c = '/';
         }
-        return Resolve(rest, false, location, stored);
+        return Resolve(rest, false, location, stored, why);
     }
     return false;
 }
@@ -218,11 +227,15 @@ void CheckMutexes() {
     });
 }
 
-bool ResolveLocation(const str& name, bool existingOnly, TFileLocation& location, bool* stored) {
+bool ResolveLocation(const str& name, bool existingOnly, TFileLocation& location, bool* stored,
+                     int* refusal) {
     CheckMutexes();
     location = TFileLocation();
     if (stored) *stored = false;
-    return Resolve(Bytes(name), existingOnly, location, stored);
+    int why = ENOENT;
+    const bool resolved = Resolve(Bytes(name), existingOnly, location, stored, why);
+    if (refusal) *refusal = resolved ? 0 : why;
+    return resolved;
 }
 
 void ForgetResolvedName(const str& name, const str& path) {

@@ -55,10 +55,10 @@ void LogFailure(const str& engineName, const char* step, int error) {
     LogFailure(engineName, step, std::strerror(error));
 }
 
-// The save itself, of a disk path; logName names the file in the log line and
-// failed runs when nothing was replaced.
-bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer& produce,
-                    const std::function<void()>& failed) {
+// The save itself, of a disk path: 0, or the errno of why nothing was replaced.
+// logName names the file in the log line and failed runs when nothing was replaced.
+int SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer& produce,
+                   const std::function<void()>& failed) {
     const std::string path(diskPath.c_str(), static_cast<size_t>(diskPath.byteLength()));
     const str tempName = SafeSaveTempPath(diskPath);
     const std::string tempPath(tempName.c_str(), static_cast<size_t>(tempName.byteLength()));
@@ -71,14 +71,14 @@ bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer
         const int error = errno;
         LogFailure(logName, "creating its temporary file", error);
         failed();
-        return false;
+        return error;
     }
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
         LogFailure(logName, "creating its temporary file", error);
         failed();
-        return false;
+        return error;
     }
     if (leftOver != TFileKind::kMissing && leftOver != TFileKind::kRegular) {
         LogLine(str::getFormatted("The temporary file \"%1%\" of \"%2%\" was %3%; it is replaced.", tempName,
@@ -121,39 +121,47 @@ bool SavePathSafely(const str& diskPath, const str& logName, const TSaveProducer
         ::unlink(tempPath.c_str());
         LogFailure(logName, failedStep, error);
         failed();
-        return false;
+        return error;
     }
     SyncFolderOf(path);
     if (replaced != TFileKind::kMissing && replaced != TFileKind::kRegular) {
         LogLine(str::getFormatted("The file of \"%1%\" was %2%; the save replaces it.", logName,
                                   FileKindName(replaced)));
     }
-    return true;
+    return 0;
+}
+
+bool Answer(int error, int* errorOut) {
+    if (errorOut) *errorOut = error;
+    return error == 0;
 }
 
 }  // namespace
 
 str SafeSaveTempPath(const str& path) { return path + str(".tmp"); }
 
-bool SaveFileSafely(const str& engineName, const TSaveProducer& produce) {
+bool SaveFileSafely(const str& engineName, const TSaveProducer& produce, int* error) {
     TFileLocation location;
     bool stored = false;
-    if (!ResolveLocation(engineName, false, location, &stored)) {
+    int refusal = 0;
+    if (!ResolveLocation(engineName, false, location, &stored, &refusal)) {
         LogFailure(engineName, "finding its file", "the name leads to no writable file");
-        return false;
+        return Answer(refusal, error);
     }
     // Pack entries and memory blocks are never written.
     if (location.kind != TFileLocation::kDisk || location.IsEmpty()) {
         LogFailure(engineName, "finding its file", "the name is no disk file");
-        return false;
+        return Answer(EROFS, error);
     }
 
     CreateFoldersFor(location.path);
     // A name recorded by this call must not outlive a save that made no file.
-    return SavePathSafely(location.path, engineName, produce, [&] {
-        if (stored && ::access(location.path.c_str(), F_OK) != 0)
-            ForgetResolvedName(engineName, location.path);
-    });
+    return Answer(SavePathSafely(location.path, engineName, produce,
+                                 [&] {
+                                     if (stored && ::access(location.path.c_str(), F_OK) != 0)
+                                         ForgetResolvedName(engineName, location.path);
+                                 }),
+                  error);
 }
 
 bool RemoveFile(const str& engineName) {
@@ -172,11 +180,12 @@ bool SaveDiskFileSafely(const str& path, const void* bytes, size_t size) {
         return false;
     }
     return SavePathSafely(
-        path, path, [&](const TSaveChunkWriter& write) { return write(bytes, size); }, [] {});
+               path, path, [&](const TSaveChunkWriter& write) { return write(bytes, size); }, [] {}) == 0;
 }
 
-bool SaveFileSafely(const str& engineName, const void* bytes, size_t size) {
-    return SaveFileSafely(engineName, [&](const TSaveChunkWriter& write) { return write(bytes, size); });
+bool SaveFileSafely(const str& engineName, const void* bytes, size_t size, int* error) {
+    return SaveFileSafely(
+        engineName, [&](const TSaveChunkWriter& write) { return write(bytes, size); }, error);
 }
 
 }  // namespace KS50

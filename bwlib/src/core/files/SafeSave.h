@@ -19,9 +19,11 @@ using TSaveProducer = std::function<bool(const TSaveChunkWriter& write)>;
 // resource map only ever learns the real name.
 //
 // False when nothing was replaced; every failure is logged in one line naming
-// the file and the reason.
-bool SaveFileSafely(const str& engineName, const void* bytes, size_t size);
-bool SaveFileSafely(const str& engineName, const TSaveProducer& produce);
+// the file and the reason. error, when given, gets the reason as an errno
+// value (ENAMETOOLONG for a name the file layer refuses as too long), 0 after
+// a save that replaced the file.
+bool SaveFileSafely(const str& engineName, const void* bytes, size_t size, int* error = nullptr);
+bool SaveFileSafely(const str& engineName, const TSaveProducer& produce, int* error = nullptr);
 
 // The same for a disk path that is not an engine file name; its folder must exist.
 bool SaveDiskFileSafely(const str& path, const void* bytes, size_t size);

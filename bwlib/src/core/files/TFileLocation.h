@@ -37,8 +37,10 @@ using TResourceMap = std::map<std::string, TFileLocation>;
 std::string ToLowerAscii(std::string text);
 
 // The file layer's resolver: the location of name, or false when it does not resolve.
-// stored (optional) tells whether this call recorded a root name in the resource map.
-bool ResolveLocation(const str& name, bool existingOnly, TFileLocation& location, bool* stored);
+// stored (optional) tells whether this call recorded a root name in the resource map;
+// refusal (optional) gets why a name did not resolve as an errno value.
+bool ResolveLocation(const str& name, bool existingOnly, TFileLocation& location, bool* stored,
+                     int* refusal = nullptr);
 // Drops a root name that ResolveLocation recorded when the file could not be made.
 void ForgetResolvedName(const str& name, const str& path);
 // Creates the missing folders of a disk path that is about to be written, never

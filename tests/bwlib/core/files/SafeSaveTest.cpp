@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +88,49 @@ TEST_F(SafeSave, FailureKeepsThePreviousBytes) {
         if (!c.folderInTheWay) {
             EXPECT_FALSE(Exists(Work("user/score.dat.tmp")));
         }
+    }
+}
+
+// Why a save failed comes back as an errno value, whichever step failed. A
+// path one byte short of the system's limit is kept, so is one whose temporary
+// name just fits; past them the disk or the file layer refuses the name.
+TEST_F(SafeSave, AFailedSaveTellsWhyAsAnErrno) {
+    // A name below "user:" whose disk path is length bytes long; its file's
+    // own name leaves room for the temporary one's.
+    const auto nameOfPath = [&](size_t length) {
+        const size_t base = Work("user/").size();
+        std::string rest;
+        while (length - base - rest.size() > NAME_MAX - 5) rest += std::string(200, 'd') + "/";
+        return "user:" + rest + std::string(length - base - rest.size(), 'f');
+    };
+    const struct {
+        const char* what;
+        std::string name;
+        bool producerFails;
+        int error;
+        const char* logged;  // "" for no line
+    } cases[] = {
+        {"saved", "user:a.dat", false, 0, ""},
+        {"a folder at the temporary name", "user:blocked.dat", false, EISDIR, "(Is a directory)"},
+        {"the producer gives up", "user:a.dat", true, ECANCELED, "producing its data failed"},
+        {"a temporary name of the longest path", nameOfPath(PATH_MAX - 1 - 4), false, 0, ""},
+        {"a temporary name past the longest path", nameOfPath(PATH_MAX - 4), false, ENAMETOOLONG,
+         "(File name too long)"},
+        {"the longest path", nameOfPath(PATH_MAX - 1), false, ENAMETOOLONG, "(File name too long)"},
+        {"a path past the longest", nameOfPath(PATH_MAX), false, ENAMETOOLONG, "is too long for the disk"},
+    };
+    mkdir(Work("user/blocked.dat.tmp").c_str(), 0700);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mEnv.Log().clear();
+        int error = -1;
+        const bool saved = SaveFileSafely(
+            c.name.c_str(),
+            [&](const TSaveChunkWriter& write) { return write("new", 3) && !c.producerFails; }, &error);
+        EXPECT_EQ(saved, c.error == 0);
+        EXPECT_EQ(error, c.error);
+        if (*c.logged) EXPECT_TRUE(mEnv.Logged(c.logged));
+        if (!*c.logged) EXPECT_TRUE(mEnv.Log().empty());
     }
 }
 

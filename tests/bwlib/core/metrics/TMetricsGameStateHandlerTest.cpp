@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "core/foundation/TGameState.h"
 #include "core/foundation/TPlatform.h"
 #include "core/metrics/TMetricsGameStateHandler.h"
+#include "support/FileSizeLimit.h"
 
 namespace KS50 {
 namespace {
@@ -146,29 +145,6 @@ TEST_F(RecorderTest, ElapsedBlockWaitsForThePlayTimeAcrossSessions) {
     EXPECT_EQ(Metrics(), "five" + Stamp(300) + ",\"v\"\r\n");
     EXPECT_EQ(Slurp("time.dat"), TimeBytes(930000));
 }
-
-// Writes that would take a file past its first bytes fail, as on a disk that
-// fills up; put back at the end of the scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mPrevious);
-        mPreviousHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mPrevious;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mPrevious);
-        signal(SIGXFSZ, mPreviousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit mPrevious{};
-    void (*mPreviousHandler)(int) = nullptr;
-};
 
 TEST_F(RecorderTest, ATimeFileThatCannotBeWrittenWholeKeepsTheEarlierTime) {
     Put("time.dat", TimeBytes(60000));
