@@ -253,9 +253,9 @@ str Settings::RecoverProfiles() {
     for (const ProfileSave& profile : found) {
         const int index = GetNumUsers();
         const str profileName = Localize("saves@nll@recovered_name", str::sprintf("%d", index + 1));
-        SetUserString("useridentificator", profile.id.c_str(), index, true);
-        SetUserString("name", profileName, index, true);
-        SetUserString("user_name", profileName, index, true);
+        SetUserString("useridentificator", profile.id.c_str(), index, false);
+        SetUserString("name", profileName, index, false);
+        SetUserString("user_name", profileName, index, false);
         if (names.byteLength() > 0) names += ", ";
         names += profileName;
     }
@@ -282,13 +282,15 @@ bool Settings::CreateNewUser(const str& name) {
     const int notKept = mPrefs->GetChangesNotKept();
     int previous = current;
     if (previous < 0) previous = kGlobal;
-    SetUserString("useridentificator", MakeUserIdentifier(index), index, true);
-    SetUserString("name", name, index, true);
+    // One commit: a profile is kept whole or not at all.
+    SetUserString("useridentificator", MakeUserIdentifier(index), index, false);
+    SetUserString("name", name, index, false);
     for (int group : kStoredGroups) {
-        SetUserInt(VolumeKey(group), GetUserInt(VolumeKey(group), StoredVolumeDefault(group), previous), index, true);
+        SetUserInt(VolumeKey(group), GetUserInt(VolumeKey(group), StoredVolumeDefault(group), previous), index,
+                   false);
     }
-    SetUserInt("fullscreen", GetUserInt("fullscreen", 1, previous), index, true);
-    SetUserInt("soundoff", GetUserInt("soundoff", 0, previous), index, true);
+    SetUserInt("fullscreen", GetUserInt("fullscreen", 1, previous), index, false);
+    SetUserInt("soundoff", GetUserInt("soundoff", 0, previous), index, false);
     SetCurrentUser(index);
     SetUserString("user_name", name, index, true);
     if (mPrefs->GetChangesNotKept() == notKept) return true;

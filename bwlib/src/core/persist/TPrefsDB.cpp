@@ -25,6 +25,8 @@ const char* const kLastKey = "lastkey";
 // Where another file that took the database's place at the end of a session
 // was moved, until the next start has told the player.
 const char* const kReplacedKey = "replaced";
+// How long the last commit waits for another program's lock on the file.
+const int kEndBusyTimeoutMs = 2000;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB);"
@@ -136,8 +138,11 @@ void FinalizeAll(sqlite3_stmt** statements) {
 TPrefsDBData::TPrefsDBData() = default;
 
 TPrefsDBData::~TPrefsDBData() {
-    if (mDb && mCommitEnabled && mKeeper && !mCannotKeep)
+    if (mDb && mCommitEnabled && mKeeper && !mCannotKeep) {
+        // Nothing waits for the game any more; what another program holds locked is waited for longer.
+        mKeeper->SetBusyTimeout(kEndBusyTimeoutMs);
         CommitChanges("the uncommitted changes were dropped");
+    }
     Close();
     mKeeper.reset();
 }
@@ -162,6 +167,7 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner,
     mChangesNotKept = 0;
 
     bool ready = false;
+    mOpening = true;
     if (mPath.byteLength() > 0) {
         mKeeper.reset(new TPrefsFileKeeper());
         mKeeper->SetSetAsideHandler([this](const str& aside) { OnSetAside(aside); });
@@ -171,6 +177,7 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner,
     // Without its row the install answers defaults and keeps nothing.
     int code = SQLITE_OK;
     if (!ready && OpenEmpty()) SetUpInstall(code);
+    mOpening = false;
 }
 
 bool TPrefsDBData::OpenToKeep() {
@@ -288,7 +295,9 @@ bool TPrefsDBData::StartInPlace(int& code, bool& opened) {
     struct stat info;
     const bool made = lstat(mPath.c_str(), &info) != 0;
     mCannotKeep = false;
-    opened = mKeeper->OpenDisk(code) && Load(mKeeper->Disk(), code);
+    // A file another program switched to a log beside it is switched back, as the game writes no log.
+    opened = mKeeper->OpenDisk(code) && (code = mKeeper->UseRollbackJournal()) == SQLITE_OK &&
+             Load(mKeeper->Disk(), code);
     if (opened && SetUpInstall(code)) {
         str error;
         if (CommitToFile(true, code, error) == TPrefsFileKeeper::kCommitted) return true;
@@ -593,6 +602,11 @@ void TPrefsDBData::NoteCommitted() {
 void TPrefsDBData::OnSetAside(const str& aside) {
     if (mToldReplaced) return;
     mToldReplaced = true;
+    // Found by the start's own commit: the start tells it.
+    if (mOpening) {
+        mReplacedAside = aside;
+        return;
+    }
     if (mOnReplaced && mOnReplaced(aside)) return;
     // Nobody can be told now: the file tells the next start, in this same commit.
     const TPrefsBytes path = StoB(aside.c_str());
@@ -617,15 +631,24 @@ void TPrefsDBData::ChangeNotKept(bool dropped) {
 }
 
 TPrefsFileKeeper::TCommit TPrefsDBData::CommitToFile(bool touch, int& code, str& error) {
-    const TPrefsFileKeeper::TCommit outcome =
-        mKeeper->Commit([this, touch](sqlite3* db) { return ApplyPending(db, touch); }, code, error);
-    if (outcome != TPrefsFileKeeper::kCommitted) return outcome;
-    // What the file holds now: the session's copy without a change pending.
-    StepOnce(mDb, mStatements[kCommit]);
-    NoteCommitted();
-    StepOnce(mDb, mStatements[kBegin]);
-    mPending.clear();
+    TPrefsFileKeeper::TCommit outcome = CommitOnce(touch, code, error);
+    // A file found at the name after the commit, moved aside then, is told at
+    // the next start by a change of its own.
+    if (outcome == TPrefsFileKeeper::kCommitted && !mPending.empty())
+        outcome = CommitOnce(false, code, error);
     return outcome;
+}
+
+TPrefsFileKeeper::TCommit TPrefsDBData::CommitOnce(bool touch, int& code, str& error) {
+    return mKeeper->Commit([this, touch](sqlite3* db) { return ApplyPending(db, touch); },
+                           [this] {
+                               // What the file holds now: the session's copy without a change pending.
+                               StepOnce(mDb, mStatements[kCommit]);
+                               NoteCommitted();
+                               StepOnce(mDb, mStatements[kBegin]);
+                               mPending.clear();
+                           },
+                           code, error);
 }
 
 void TPrefsDBData::CommitChanges(const char* busyOutcome) {

@@ -167,6 +167,7 @@ private:
     void CommitChanges(const char* busyOutcome);
     // The commit itself; code and error tell why it did not happen.
     TPrefsFileKeeper::TCommit CommitToFile(bool touch, int& code, str& error);
+    TPrefsFileKeeper::TCommit CommitOnce(bool touch, int& code, str& error);
     str ReadValue(sqlite3_stmt* statement, const str& defaultValue);
     std::vector<uint8_t> Encipher(const str& value);
     str Decipher(const void* bytes, int size);
@@ -183,6 +184,7 @@ private:
     TPrefsLoss mLoss = TPrefsLoss::kNone;
     str mReplacedAside;
     bool mToldReplaced = false;
+    bool mOpening = false;
     bool mCannotKeep = false;
     int64_t mInstall = 0;
     // The users of the selected install in index order.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,6 @@ namespace KS50 {
 
 namespace {
 
-// Long enough to ride out another process's commit, short enough not to stall a frame for long.
-const int kBusyTimeoutMs = 200;
 // Names tried for a file moved aside; with all of them taken it stays in place.
 const int kMaxSetAsideNames = 20;
 // The longest name SQLite makes beside the database ("-journal"), with room to spare.
@@ -85,21 +84,9 @@ const char* KindOf(mode_t mode) {
     return "a device";
 }
 
-// The name MoveAside gives its attempt'th move.
-str AsideName(const str& path, int attempt) {
-    return attempt == 1 ? path + ".damaged" : str::sprintf("%s.damaged-%d", path.c_str(), attempt);
-}
-
-// A free name beside path for what lies there, or empty when none of them is free
-// or the move failed.
-str MoveAside(const str& path) {
-    struct stat info;
-    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        const str aside = AsideName(path, attempt);
-        if (lstat(aside.c_str(), &info) == 0) continue;
-        return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : str();
-    }
-    return str();
+// The name of the attempt'th move aside of name.
+str AsideName(const str& name, int attempt) {
+    return attempt == 1 ? name + ".damaged" : str::sprintf("%s.damaged-%d", name.c_str(), attempt);
 }
 
 // The path with its folder's links resolved; empty when the folder is missing.
@@ -116,9 +103,18 @@ str ResolvedFolderPath(const str& path) {
     return str(out.c_str());
 }
 
-bool RegularAndNotEmpty(const str& path) {
+// The whole of a file of at most kMaxWholeFileBytes; false when it cannot be read.
+bool ReadAll(int fd, std::string& bytes) {
     struct stat info;
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxWholeFileBytes) return false;
+    bytes.assign(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = pread(fd, &bytes[done], bytes.size() - done, static_cast<off_t>(done));
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
 }
 
 // A connection to a database held in bytes that stay the caller's.
@@ -142,6 +138,10 @@ sqlite3* OpenBytes(std::string& bytes) {
 
 std::string PrefsContents(sqlite3* db) {
     static const char* const kTables[] = {
+        // What the file is made of, not only its rows: a trigger or an index
+        // added by another program changes what the game's writes do.
+        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name",
+        "PRAGMA user_version",
         "SELECT key, value FROM metaglobals ORDER BY key",
         "SELECT id, key FROM install ORDER BY id",
         "SELECT install, key, value FROM globals ORDER BY install, key",
@@ -247,8 +247,16 @@ const char* TPrefsFileKeeper::VfsName() const { return mVfs->name; }
 
 void TPrefsFileKeeper::SetPlacedHook(std::function<void()> hook) { PlacedHook() = std::move(hook); }
 
+void TPrefsFileKeeper::SetBusyTimeout(int ms) {
+    mBusyTimeoutMs = ms;
+    if (mDisk) sqlite3_busy_timeout(mDisk, ms);
+}
+
 bool TPrefsFileKeeper::SetPath(const str& path) {
     mPath = path;
+    const std::string whole = path.c_str();
+    const size_t slash = whole.rfind('/');
+    mBase = str((slash == std::string::npos ? whole : whole.substr(slash + 1)).c_str());
     ChooseOpenPath();
     return mOpenPath.byteLength() > 0;
 }
@@ -276,22 +284,85 @@ void TPrefsFileKeeper::ChooseOpenPath() {
     mOpenPath = str(mVfs->alias) + str(whole.substr(slash + 1).c_str());
 }
 
+TPrefsFileKeeper::TAt TPrefsFileKeeper::At(const str& suffix) const {
+    // By the folder's path, as the game's saves are written, unless the path
+    // is too long for the system: then below the folder held open.
+    if (mPath.byteLength() + suffix.byteLength() < PATH_MAX || mFolderFd < 0)
+        return {AT_FDCWD, (mPath + suffix).c_str()};
+    return {mFolderFd, (mBase + suffix).c_str()};
+}
+
+bool TPrefsFileKeeper::Stat(const str& suffix, struct stat& info) const {
+    const TAt at = At(suffix);
+    return fstatat(at.folder, at.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool TPrefsFileKeeper::Rename(const str& from, const str& to) const {
+    const TAt source = At(from);
+    const TAt target = At(to);
+    // Never over something already there, which may be a player's too.
+    if (renameat2(source.folder, source.name.c_str(), target.folder, target.name.c_str(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat info;
+    return !Stat(to, info) &&
+           renameat(source.folder, source.name.c_str(), target.folder, target.name.c_str()) == 0;
+}
+
+bool TPrefsFileKeeper::Remove(const str& suffix, bool folder) const {
+    const TAt at = At(suffix);
+    return unlinkat(at.folder, at.name.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
+}
+
+str TPrefsFileKeeper::MoveAside(const str& suffix, bool withCompanions) {
+    struct stat info;
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const str aside = AsideName(suffix, attempt);
+        // A name whose journal's names are taken too would pair the file with someone else's journal.
+        bool taken = Stat(aside, info);
+        for (const char* companion : kCompanions)
+            taken = taken || (withCompanions && Stat(aside + companion, info));
+        if (taken) continue;
+        if (!Rename(suffix, aside)) return str();
+        if (withCompanions) {
+            // A hot journal left beside the old file would be played into the new one.
+            for (const char* companion : kCompanions) {
+                if (Stat(suffix + companion, info) && !Rename(suffix + companion, aside + companion))
+                    LogLine(str::getFormatted(
+                        "ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
+                        mPath + suffix + companion, mPath + aside + companion));
+            }
+        }
+        return mPath + aside;
+    }
+    return str();
+}
+
 bool TPrefsFileKeeper::ClearCompanions() {
     bool clear = true;
     for (const char* suffix : kCompanions) {
         const str name = mPath + suffix;
         struct stat info;
-        if (lstat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
-        const char* kind = KindOf(info.st_mode);
+        if (!Stat(suffix, info)) continue;
+        const bool regular = S_ISREG(info.st_mode);
+        // SQLite opens any log beside a database as the database's own.
+        const bool emptyLog = regular && info.st_size == 0 && std::strcmp(suffix, "-wal") == 0;
+        // A file linked from elsewhere would take the game's writes outside the player's folder.
+        const bool linked = regular && info.st_nlink > 1;
+        if (regular && !emptyLog && !linked) continue;
+        const char* kind = linked     ? "a link to a file elsewhere"
+                           : emptyLog ? "an empty log"
+                                      : KindOf(info.st_mode);
         // A pipe, socket, device node, link or empty folder holds nothing of the
         // player's; a link's target stays as it is.
         const bool folder = S_ISDIR(info.st_mode);
-        if (folder ? rmdir(name.c_str()) == 0 : unlink(name.c_str()) == 0) {
+        if (Remove(suffix, folder)) {
             LogLine(str::getFormatted("The preferences' journal \"%1%\" was %2%, no file; it was removed.",
                                       name, kind));
             continue;
         }
-        const str aside = folder ? MoveAside(name) : str();
+        const str aside = folder ? MoveAside(suffix, false) : str();
         if (aside.byteLength() > 0) {
             LogLine(str::getFormatted(
                 "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", name, kind,
@@ -307,40 +378,43 @@ bool TPrefsFileKeeper::ClearCompanions() {
     return clear;
 }
 
-str TPrefsFileKeeper::MoveAsideWithCompanions() {
-    const str aside = MoveAside(mPath);
-    if (aside.byteLength() == 0) return aside;
-    // A hot journal left beside the old file would be played into the new one.
-    for (const char* suffix : kCompanions) {
-        const str companion = mPath + suffix;
-        struct stat info;
-        if (lstat(companion.c_str(), &info) == 0) std::rename(companion.c_str(), (aside + suffix).c_str());
-    }
-    return aside;
+bool TPrefsFileKeeper::ForeignCompanion() const {
+    struct stat info;
+    if (Stat("-wal", info) && S_ISREG(info.st_mode) && info.st_size > 0) return true;
+    if (!Stat("-journal", info) || !S_ISREG(info.st_mode) || info.st_size == 0) return false;
+    // A journal whose header was zeroed is no longer played back.
+    const TAt at = At("-journal");
+    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    char first = 0;
+    const bool hot = pread(fd, &first, 1, 0) != 1 || first != 0;
+    close(fd);
+    return hot;
 }
+
+str TPrefsFileKeeper::MoveAsideWithCompanions() { return MoveAside(str(), true); }
 
 void TPrefsFileKeeper::RemoveUnfinished() {
     for (const char* suffix : {"", "-journal"}) {
-        const str name = mPath + suffix;
         struct stat info;
-        if (lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::remove(name.c_str()) != 0)
+        if (Stat(suffix, info) && S_ISREG(info.st_mode) && !Remove(suffix, false))
             LogLine(str::getFormatted("ERROR: The unfinished preferences file \"%1%\" could not be removed.",
-                                      name));
+                                      mPath + suffix));
     }
+}
+
+bool TPrefsFileKeeper::AnySetAside() const {
+    struct stat info;
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        if (Stat(AsideName(str(), attempt), info)) return true;
+    }
+    return false;
 }
 
 str TPrefsFileKeeper::Unusable(const struct stat& info) {
     if (!S_ISREG(info.st_mode)) return KindOf(info.st_mode);
     if (info.st_size > kMaxWholeFileBytes) return str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
     return str();
-}
-
-bool TPrefsFileKeeper::AnySetAside() const {
-    struct stat info;
-    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        if (lstat(AsideName(mPath, attempt).c_str(), &info) == 0) return true;
-    }
-    return false;
 }
 
 bool TPrefsFileKeeper::OpenDisk(int& code) {
@@ -357,7 +431,7 @@ bool TPrefsFileKeeper::OpenDisk(int& code) {
         code = SQLITE_OK;
         return false;
     }
-    sqlite3_busy_timeout(mDisk, kBusyTimeoutMs);
+    sqlite3_busy_timeout(mDisk, mBusyTimeoutMs);
     if (!NoteIdentity()) {
         CloseDisk();
         code = SQLITE_CANTOPEN;
@@ -369,7 +443,7 @@ bool TPrefsFileKeeper::OpenDisk(int& code) {
 int TPrefsFileKeeper::OpenReader(sqlite3** db) const {
     const int code =
         sqlite3_open_v2(mOpenPath.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, mVfs->name);
-    if (code == SQLITE_OK) sqlite3_busy_timeout(*db, kBusyTimeoutMs);
+    if (code == SQLITE_OK) sqlite3_busy_timeout(*db, mBusyTimeoutMs);
     return code;
 }
 
@@ -379,11 +453,19 @@ void TPrefsFileKeeper::CloseDisk() {
     mHaveIdentity = false;
 }
 
+int TPrefsFileKeeper::UseRollbackJournal() {
+    // The game's commits leave no log beside the file; one another program
+    // switched to a log is switched back, its log played into it. A read
+    // first: the connection learns of the switch only when it reads.
+    return sqlite3_exec(mDisk, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode = DELETE", nullptr,
+                        nullptr, nullptr);
+}
+
 bool TPrefsFileKeeper::NoteIdentity() {
     mHaveIdentity = false;
     struct stat atName;
     struct stat opened;
-    if (lstat(mPath.c_str(), &atName) != 0 || !S_ISREG(atName.st_mode)) return false;
+    if (!Stat(str(), atName) || !S_ISREG(atName.st_mode)) return false;
     if (lstat(mOpenPath.c_str(), &opened) != 0 || opened.st_dev != atName.st_dev ||
         opened.st_ino != atName.st_ino)
         return false;
@@ -405,7 +487,7 @@ void TPrefsFileKeeper::SetCommitted(std::string image, std::string contents) {
 
 TPrefsFileKeeper::TAtName TPrefsFileKeeper::Look(str& why) {
     struct stat info;
-    if (lstat(mPath.c_str(), &info) != 0) {
+    if (!Stat(str(), info)) {
         if (errno == ENOENT) return kMissing;
         why = std::strerror(errno);
         return kUnreachable;
@@ -418,8 +500,14 @@ TPrefsFileKeeper::TAtName TPrefsFileKeeper::Look(str& why) {
         why = info.st_size == 0 ? "an empty file" : "another file";
         return kOther;
     }
+    // As at the start, a file the player may not write is left as it is.
+    const TAt at = At(str());
+    if (faccessat(at.folder, at.name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS)) {
+        why = "it was made read-only";
+        return kUnreachable;
+    }
     // Between its commits the game leaves no journal: one there is someone else's.
-    if (!ClearCompanions() || RegularAndNotEmpty(mPath + "-journal") || RegularAndNotEmpty(mPath + "-wal")) {
+    if (!ClearCompanions() || ForeignCompanion()) {
         why = "a journal of another program beside it";
         return kOther;
     }
@@ -446,11 +534,55 @@ bool TPrefsFileKeeper::HoldsCommitted(str& why) {
         why = "it cannot be read";
         return false;
     }
-    sqlite3* copy = OpenBytes(bytes);
-    const std::string contents = copy ? PrefsContents(copy) : std::string();
-    sqlite3_close(copy);
-    if (!contents.empty() && contents == mContents) return true;
+    if (Contents(bytes) == mContents) return true;
     why = size == 0 ? "an empty file" : "other contents";
+    return false;
+}
+
+std::string TPrefsFileKeeper::Contents(std::string bytes) {
+    // A file another program switched to a log reads as the same rows.
+    if (bytes.size() >= 100 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
+    sqlite3* copy = OpenBytes(bytes);
+    std::string contents;
+    if (copy) {
+        // Damage where the rows are not read (an index) is damage too.
+        sqlite3_stmt* check = nullptr;
+        bool whole = false;
+        if (sqlite3_prepare_v2(copy, "PRAGMA integrity_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW) {
+            const unsigned char* answer = sqlite3_column_text(check, 0);
+            whole = answer && std::strcmp(reinterpret_cast<const char*>(answer), "ok") == 0;
+        }
+        sqlite3_finalize(check);
+        if (whole) contents = PrefsContents(copy);
+    }
+    sqlite3_close(copy);
+    return contents;
+}
+
+bool TPrefsFileKeeper::RemoveIfKeptAlready(str& aside) {
+    struct stat info;
+    if (!Stat(str(), info) || !S_ISREG(info.st_mode) || ForeignCompanion()) return false;
+    const TAt at = At(str());
+    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string bytes;
+    const bool read = ReadAll(fd, bytes);
+    close(fd);
+    if (!read) return false;
+    for (const str& kept : mKeptAside) {
+        const int keptFd = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        std::string keptBytes;
+        const bool same = keptFd >= 0 && ReadAll(keptFd, keptBytes) && keptBytes == bytes;
+        if (keptFd >= 0) close(keptFd);
+        if (!same || !Remove(str(), false)) continue;
+        LogLine(
+            str::getFormatted("The file that took the place of the preferences file \"%1%\" is the same as "
+                              "\"%2%\", kept aside before; it was removed.",
+                              mPath, kept));
+        aside = kept;
+        return true;
+    }
     return false;
 }
 
@@ -458,19 +590,27 @@ TPrefsFileKeeper::TPlaced TPrefsFileKeeper::Place(TAtName at, str& aside) {
     // The game's connection has no transaction between commits: closing it writes nothing.
     CloseDisk();
     if (at == kOther) {
-        aside = MoveAsideWithCompanions();
-        if (aside.byteLength() == 0) {
-            LogLine(str::getFormatted(
-                "ERROR: Another file took the place of the preferences file \"%1%\" and could not be moved "
-                "aside; preferences are kept in memory only.",
-                mPath));
-            return kCannotPlace;
+        // Copies of one file put there again and again are kept once.
+        if (!RemoveIfKeptAlready(aside)) {
+            struct stat info;
+            const bool regular = Stat(str(), info) && S_ISREG(info.st_mode);
+            aside = MoveAsideWithCompanions();
+            if (aside.byteLength() == 0) {
+                LogLine(
+                    str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" "
+                                      "and could not be moved "
+                                      "aside; preferences are kept in memory only.",
+                                      mPath));
+                return kCannotPlace;
+            }
+            if (regular) mKeptAside.push_back(aside);
         }
     } else {
         // Journals of a file that went would be played into the new one.
         for (const char* suffix : kCompanions) {
-            if (!RegularAndNotEmpty(mPath + suffix)) continue;
-            const str moved = MoveAside(mPath + suffix);
+            struct stat info;
+            if (!Stat(suffix, info) || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
+            const str moved = MoveAside(suffix, false);
             LogLine(str::getFormatted(
                 "The preferences' journal \"%1%\" was left without its file; it was moved to \"%2%\".",
                 mPath + suffix, moved));
@@ -482,7 +622,7 @@ TPrefsFileKeeper::TPlaced TPrefsFileKeeper::Place(TAtName at, str& aside) {
     if (mOpenPath.byteLength() == 0 || !OpenDisk(code)) {
         // Something another program put at the name meanwhile is looked at again.
         struct stat info;
-        if (mOpenPath.byteLength() > 0 && lstat(mPath.c_str(), &info) == 0) return kChanged;
+        if (mOpenPath.byteLength() > 0 && Stat(str(), info)) return kChanged;
         LogLine(
             str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written again (%2%); "
                               "preferences are kept in memory "
@@ -530,22 +670,54 @@ bool TPrefsFileKeeper::WriteCommitted() {
     return false;
 }
 
-TPrefsFileKeeper::TCommit TPrefsFileKeeper::Commit(const std::function<int(sqlite3*)>& apply, int& code,
+TPrefsFileKeeper::TCommit TPrefsFileKeeper::Commit(const std::function<int(sqlite3*)>& apply,
+                                                   const std::function<void()>& committed, int& code,
                                                    str& error) {
     code = SQLITE_OK;
     error = str();
-    TAtName at = kOurs;
-    for (int round = 0; round <= kPlaceRounds; ++round) {
+    bool done = false;
+    // After the commit the name is looked at once more: a file moved under it
+    // took the commit along, and the game's database goes back to the name.
+    for (int round = 0;; ++round) {
         str why;
-        at = Look(why);
-        if (at == kOurs || round == kPlaceRounds) break;
+        const TAtName at = Look(why);
+        if (at == kOurs) {
+            if (done) return kCommitted;
+            UseRollbackJournal();
+            code = sqlite3_exec(mDisk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (code == SQLITE_OK) {
+                code = apply(mDisk);
+                if (code == SQLITE_OK || code == SQLITE_DONE)
+                    code = sqlite3_exec(mDisk, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            if (code == SQLITE_OK) {
+                done = true;
+                committed();
+                continue;
+            }
+            code = sqlite3_extended_errcode(mDisk);
+            error = sqlite3_errmsg(mDisk);
+            // A commit that could not finish leaves its transaction open.
+            if (!sqlite3_get_autocommit(mDisk)) sqlite3_exec(mDisk, "ROLLBACK", nullptr, nullptr, nullptr);
+            // Moved between the look and the write: the file at the name is looked at again.
+            if (code == SQLITE_READONLY_DBMOVED && round < kPlaceRounds) continue;
+            return IsBusy(code) ? kBusy : kFailed;
+        }
         if (at == kUnreachable) {
             LogLine(
-                str::getFormatted("ERROR: The preferences file \"%1%\" cannot be reached (%2%); preferences "
+                str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written (%2%); preferences "
                                   "are kept in memory only.",
                                   mPath, why));
             CloseDisk();
             return kNotKept;
+        }
+        if (round >= kPlaceRounds) {
+            LogLine(
+                str::getFormatted("ERROR: The preferences file \"%1%\" kept changing while it was written; "
+                                  "the changes are kept "
+                                  "for the next commit.",
+                                  mPath));
+            return done ? kCommitted : kBusy;
         }
         str aside;
         const TPlaced placed = Place(at, aside);
@@ -563,26 +735,6 @@ TPrefsFileKeeper::TCommit TPrefsFileKeeper::Commit(const std::function<int(sqlit
         }
         if (placed == kCannotPlace) return kNotKept;
     }
-    if (at != kOurs) {
-        LogLine(
-            str::getFormatted("ERROR: The preferences file \"%1%\" kept changing while it was written; the "
-                              "changes are kept for "
-                              "the next commit.",
-                              mPath));
-        return kBusy;
-    }
-    code = sqlite3_exec(mDisk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK) {
-        code = apply(mDisk);
-        if (code == SQLITE_OK || code == SQLITE_DONE)
-            code = sqlite3_exec(mDisk, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    if (code == SQLITE_OK) return kCommitted;
-    code = sqlite3_extended_errcode(mDisk);
-    error = sqlite3_errmsg(mDisk);
-    // A commit that could not finish leaves its transaction open.
-    if (!sqlite3_get_autocommit(mDisk)) sqlite3_exec(mDisk, "ROLLBACK", nullptr, nullptr, nullptr);
-    return IsBusy(code) ? kBusy : kFailed;
 }
 
 }  // namespace KS50

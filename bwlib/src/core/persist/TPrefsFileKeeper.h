@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/foundation/str.h"
 
@@ -19,9 +20,9 @@ namespace KS50 {
 // is too long for SQLite is reached by a short name of its own.
 struct TRegularFilesVfs;
 
-// Every row of the preferences' tables, in order, as bytes: two databases
-// with the same rows hold the same preferences. "empty" for a database
-// without tables, an empty text when a table cannot be read.
+// The schema and every row of the preferences' tables, in order, as bytes:
+// two databases with the same hold the same preferences. "empty" for a
+// database without tables, an empty text when a table cannot be read.
 std::string PrefsContents(sqlite3* db);
 
 // The preferences file at its name in the player's folder: what lies there,
@@ -76,6 +77,8 @@ public:
     // Why what lies at the name cannot be the database; empty when it may be.
     static str Unusable(const struct stat& info);
 
+    // How long a commit waits for another program's lock on the file.
+    void SetBusyTimeout(int ms);
     // Opens the file at the name for the game, making it when it is missing;
     // false with the SQLite code (0 when the file can only be read).
     bool OpenDisk(int& code);
@@ -91,9 +94,13 @@ public:
 
     // Checks the name, puts the game's committed database there when another
     // file is found, then runs apply on the game's connection in one
-    // transaction and commits it. apply answers an SQLite code; code and error
-    // tell why the commit did not happen.
-    TCommit Commit(const std::function<int(sqlite3*)>& apply, int& code, str& error);
+    // transaction and commits it; committed is called then, and must hand the
+    // keeper what the file now holds (SetCommitted). apply answers an SQLite
+    // code; code and error tell why the commit did not happen.
+    TCommit Commit(const std::function<int(sqlite3*)>& apply, const std::function<void()>& committed, int& code,
+                   str& error);
+    // Switches a file another program set to write a log beside it back to a journal; the SQLite code.
+    int UseRollbackJournal();
 
     // For tests: called after the game's database was written at the name,
     // before it is checked.
@@ -102,16 +109,39 @@ public:
 private:
     enum TAtName { kOurs, kMissing, kOther, kUnreachable };
     enum TPlaced { kPlaced, kChanged, kCannotPlace };
+    // A name in the database's folder as the system's calls take it.
+    struct TAt {
+        int folder;
+        std::string name;
+    };
 
     // Sets the open path: the folder's links resolved, or a short name for a
     // folder whose path is too long for SQLite; empty when the folder is missing.
     void ChooseOpenPath();
+    // The database's name with suffix: by the folder's path, or below the
+    // folder held open when the path is too long for the system.
+    TAt At(const str& suffix) const;
+    // What lies at the name with suffix, not following a link; false (errno set) when nothing.
+    bool Stat(const str& suffix, struct stat& info) const;
+    // Never over what is already at to.
+    bool Rename(const str& from, const str& to) const;
+    bool Remove(const str& suffix, bool folder) const;
+    // Moves what is at the name with suffix to a free name beside it, with its
+    // journals when asked; its path, or empty when it stays.
+    str MoveAside(const str& suffix, bool withCompanions);
+    // A journal that SQLite would play, or a log it would read, beside the file.
+    bool ForeignCompanion() const;
     // What lies at the name; why, when it is not the game's file.
     TAtName Look(str& why);
     // Whether the game's connection holds the file at the name, checked after an open.
     bool NoteIdentity();
     // The file under the game's connection holds what the game last committed.
     bool HoldsCommitted(str& why);
+    // PrefsContents of a database's bytes, when it is whole; empty when not.
+    static std::string Contents(std::string bytes);
+    // A regular file at the name with the bytes of one this session kept
+    // aside is removed; aside: that one's path.
+    bool RemoveIfKeptAlready(str& aside);
     // Moves what is at the name aside (when there is anything) and writes the
     // committed database there; aside: where it went.
     TPlaced Place(TAtName at, str& aside);
@@ -119,7 +149,13 @@ private:
     bool WriteCommitted();
 
     str mPath;
+    // The file's own name in its folder.
+    str mBase;
     str mOpenPath;
+    // Long enough to ride out another program's commit, short enough not to stall a frame for long.
+    int mBusyTimeoutMs = 200;
+    // Regular files moved aside in this session.
+    std::vector<str> mKeptAside;
     std::unique_ptr<TRegularFilesVfs> mVfs;
     // The folder, held open for its short name; -1 when the path is short enough.
     int mFolderFd = -1;

@@ -463,6 +463,12 @@ TEST_F(TPrefsDBFolderTest, WhatLiesAtAJournalsNameButIsNoFileGoesWithOneLineAndT
         {"link to nothing",
          [this](const std::string& path) { ASSERT_EQ(symlink(Work("nothing").c_str(), path.c_str()), 0); },
          nullptr},
+        // The game's writes to it would reach the file elsewhere.
+        {"hard link to a file elsewhere",
+         [this](const std::string& path) {
+             ASSERT_EQ(link(Work("elsewhere/journal").c_str(), path.c_str()), 0);
+         },
+         nullptr},
     };
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         for (const TOdd& odd : odds) {
@@ -624,6 +630,12 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
              takeAsideNames(19);
          },
          false, false, true, true, ".damaged-20"},
+        {"a damaged file beside the journal of a file set aside before",
+         [&] {
+             damaged();
+             Put("user/prefsdb.dat.damaged-journal", "older");
+         },
+         false, false, true, true, ".damaged-2"},
         {"a damaged file, every aside name taken",
          [&] {
              damaged();
@@ -904,14 +916,17 @@ TEST_F(TPrefsDBFolderTest, AFirstStartKilledInItsFirstCommitIsAFreshStartWithout
 // what will be found at the next start, or, when the file cannot be opened
 // again, what the session made in memory.
 TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehind) {
+    enum TBlock { kFullDisk, kFolderInTheWay, kReadOnlyFile };
     struct TCase {
         const char* name;
-        bool fullDisk;
+        TBlock block;
         int usersInTheSession;  // after the new user's change
     };
     const TCase cases[] = {
-        {"a full disk", true, 1},
-        {"a folder that cannot be moved aside in the place of a file moved away", false, 2},
+        {"a full disk", kFullDisk, 1},
+        {"a folder that cannot be moved aside in the place of a file moved away", kFolderInTheWay, 2},
+        // As at the start, a file the player may not write is left as it is.
+        {"the file made read-only", kReadOnlyFile, 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -919,17 +934,21 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
         std::filesystem::create_directories(Work("user"));
         MakeDatabase();
         int told = 0;
+        std::string before;
         {
             TFullDisk disk;
             TPermissionsBind bind;
             TPrefsDB prefs(true);
+            before = Slurp("user/prefsdb.dat");
             prefs.SetChangeNotKeptHandler([&told] { ++told; });
-            if (c.fullDisk) {
+            if (c.block == kFullDisk) {
                 disk.Fill(true);
-            } else {
+            } else if (c.block == kFolderInTheWay) {
                 ASSERT_EQ(std::rename(DbPath().c_str(), Work("user/moved").c_str()), 0);
                 ASSERT_EQ(mkdir(DbPath().c_str(), 0700), 0);
                 ASSERT_EQ(chmod(Work("user").c_str(), 0500), 0);
+            } else {
+                ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0);
             }
             prefs.SetStrPreference("name", "Bea", 1, true);
             EXPECT_GE(prefs.GetChangesNotKept(), 1);
@@ -940,15 +959,166 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
             told = 0;
         }
         EXPECT_EQ(told, 0) << "nobody is told at the close";
-        if (!c.fullDisk) {
+        if (c.block == kFolderInTheWay) {
             ASSERT_EQ(chmod(Work("user").c_str(), 0700), 0);
             std::filesystem::remove(DbPath());
             ASSERT_EQ(std::rename(Work("user/moved").c_str(), DbPath().c_str()), 0);
+        } else if (c.block == kReadOnlyFile) {
+            EXPECT_EQ(Slurp("user/prefsdb.dat"), before) << "the read-only file is not written";
+            ASSERT_EQ(chmod(DbPath().c_str(), 0600), 0);
         }
         TPrefsDB again(true);
         ExpectStored(again);
     }
 }
+
+// What other programs leave beside the game's own list that SQLite would not
+// play into it (a journal whose header was zeroed, an empty log) or a switch
+// of the list to a log with nothing else changed, at the start or while the
+// game runs: the list is still the game's, nothing is set aside, nothing is
+// told, and every player stays.
+TEST_F(TPrefsDBFolderTest, WhatLeavesTheGamesOwnListAsItWasIsNoOtherFile) {
+    const auto switchToLog = [this] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    struct TCase {
+        const char* name;
+        std::function<void()> put;
+    };
+    const TCase cases[] = {
+        {"switched to a write-ahead log", switchToLog},
+        {"a journal whose header was zeroed",
+         [this] { Put("user/prefsdb.dat-journal", std::string(512, '\0')); }},
+        {"an empty log", [this] { Put("user/prefsdb.dat-wal", ""); }},
+    };
+    for (const TCase& c : cases) {
+        for (bool running : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (running ? ", while the game runs" : ", before the start"));
+            std::filesystem::remove_all(Work("user"));
+            std::filesystem::create_directories(Work("user"));
+            MakeDatabase();
+            if (!running) c.put();
+            TPlatformTestEnv::Log().clear();
+            std::vector<std::string> told;
+            {
+                TPrefsDB prefs(true);
+                prefs.SetReplacedHandler([&told](const str& aside) {
+                    told.push_back(aside.c_str());
+                    return true;
+                });
+                ExpectStored(prefs);
+                if (running) c.put();
+                prefs.SetStrPreference("name", "Bea", 1, true);
+                EXPECT_EQ(prefs.GetReplacedAsidePath(), "");
+                EXPECT_FALSE(prefs.LostStoredValues());
+            }
+            for (const std::string& line : TPlatformTestEnv::Log())
+                EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+            EXPECT_TRUE(told.empty());
+            EXPECT_TRUE(AsideNames().empty());
+            TPrefsDB again(true);
+            EXPECT_EQ(again.GetNumUsers(), 2);
+            EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
+            EXPECT_EQ(again.GetStrPreference("volume", "none", -1), "7");
+        }
+    }
+}
+
+// A program that puts copies of one file at the name again and again (a
+// backup tool restoring the same copy) leaves one of them aside, however
+// often; the game's list is at the name at the end.
+TEST_F(TPrefsDBFolderTest, CopiesOfOneFilePutAtTheNameAgainAndAgainAreKeptAsideOnce) {
+    MakeDatabase();
+    const std::string theirs = Slurp("user/prefsdb.dat");
+    std::filesystem::remove(DbPath());
+    MakeDatabase();
+    {
+        TPrefsDB prefs(true);
+        // More copies than there are names to keep them under.
+        for (int round = 0; round < 25; ++round) {
+            Put("elsewhere/next", theirs);
+            ASSERT_EQ(std::rename(Work("elsewhere/next").c_str(), DbPath().c_str()), 0);
+            prefs.SetIntPreference("round", round, -1, true);
+        }
+        EXPECT_FALSE(prefs.CannotKeep());
+        EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+    }
+    EXPECT_EQ(AsideNames(), std::vector<std::string>{"prefsdb.dat.damaged"});
+    EXPECT_EQ(Slurp("user/prefsdb.dat.damaged"), theirs);
+    TPrefsDB again(true);
+    EXPECT_EQ(again.GetIntPreference("round", -1, -1), 24);
+}
+
+// SQLite's file system with hooks run once: just before a connection takes a
+// database's write lock, or just before the next write to any file.
+// Installed as the default while it lives.
+class THookedDisk {
+public:
+    THookedDisk() {
+        sBase = sqlite3_vfs_find(nullptr);
+        mVfs = *sBase;
+        mVfs.zName = "hooked";
+        mVfs.xOpen = &Open;
+        sqlite3_vfs_register(&mVfs, 1);
+    }
+    ~THookedDisk() {
+        sqlite3_vfs_register(sBase, 1);
+        sqlite3_vfs_unregister(&mVfs);
+        sBeforeWriteLock = nullptr;
+        sBeforeWrite = nullptr;
+    }
+    THookedDisk(const THookedDisk&) = delete;
+    THookedDisk& operator=(const THookedDisk&) = delete;
+
+    static void BeforeWriteLock(std::function<void()> hook) { sBeforeWriteLock = std::move(hook); }
+    static void BeforeWrite(std::function<void()> hook) { sBeforeWrite = std::move(hook); }
+
+private:
+    struct TMethods {
+        sqlite3_io_methods methods;
+        const sqlite3_io_methods* real;
+    };
+
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int code = sBase->xOpen(sBase, name, file, flags, outFlags);
+        if (code != SQLITE_OK || !file->pMethods) return code;
+        static std::map<const sqlite3_io_methods*, TMethods> patched;
+        TMethods& methods = patched[file->pMethods];
+        if (!methods.real) {
+            methods.methods = *file->pMethods;
+            methods.methods.xLock = &Lock;
+            methods.methods.xWrite = &Write;
+            methods.real = file->pMethods;
+        }
+        file->pMethods = &methods.methods;
+        return code;
+    }
+    static const sqlite3_io_methods* Real(sqlite3_file* file) {
+        return reinterpret_cast<const TMethods*>(file->pMethods)->real;
+    }
+    static void Fire(std::function<void()>& hook) {
+        if (!hook) return;
+        const std::function<void()> once = std::move(hook);
+        hook = nullptr;
+        once();
+    }
+    static int Lock(sqlite3_file* file, int level) {
+        if (level == SQLITE_LOCK_RESERVED) Fire(sBeforeWriteLock);
+        return Real(file)->xLock(file, level);
+    }
+    static int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
+        Fire(sBeforeWrite);
+        return Real(file)->xWrite(file, bytes, count, offset);
+    }
+
+    sqlite3_vfs mVfs;
+    static inline sqlite3_vfs* sBase = nullptr;
+    static inline std::function<void()> sBeforeWriteLock;
+    static inline std::function<void()> sBeforeWrite;
+};
 
 // Every way another program changes the file's place while the game runs
 // (another player's list renamed over it or copied into it, a copy of the
@@ -959,6 +1129,7 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
 // game's players with their options. A file moved away, alone or with its
 // folder, is written again at its name, and nothing is set aside.
 TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlayersAreWrittenAtTheName) {
+    THookedDisk hooked;
     const auto makePlayers = [this](std::vector<const char*> names) {
         std::filesystem::remove_all(Work("user"));
         std::filesystem::remove_all(Work("user.old"));
@@ -1062,6 +1233,48 @@ TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlaye
              ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
              ASSERT_EQ(sqlite3_exec(db, "DELETE FROM user_values", nullptr, nullptr, nullptr), SQLITE_OK);
              sqlite3_close(db);
+             copied = Slurp("user/prefsdb.dat");
+         },
+         TRoute::kAfterZed, asideCopied},
+        {"another player's list renamed over it as the game takes its write lock",
+         [&] { THookedDisk::BeforeWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
+         asideFiles(&otherFile)},
+        {"another player's list renamed over it as the game's last commit takes its write lock",
+         [&] { THookedDisk::BeforeWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAtTheEnd,
+         asideFiles(&otherFile)},
+        {"another player's list renamed over it during the game's commit",
+         [&] { THookedDisk::BeforeWrite([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
+         asideFiles(&otherFile)},
+        {"a trigger another program added to it",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(
+                 sqlite3_exec(db, "CREATE TRIGGER wipe AFTER UPDATE ON globals BEGIN DELETE FROM users; END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+             sqlite3_close(db);
+             copied = Slurp("user/prefsdb.dat");
+         },
+         TRoute::kAfterZed, asideCopied},
+        {"garbage written over an index, in place",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+             sqlite3_stmt* page = nullptr;
+             ASSERT_EQ(sqlite3_prepare_v2(db,
+                                          "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                          "sqlite_master WHERE type = 'index' AND tbl_name = 'install'",
+                                          -1, &page, nullptr),
+                       SQLITE_OK);
+             ASSERT_EQ(sqlite3_step(page), SQLITE_ROW);
+             const long offset = (sqlite3_column_int64(page, 0) - 1) * sqlite3_column_int64(page, 1);
+             sqlite3_finalize(page);
+             sqlite3_close(db);
+             std::fstream file(DbPath(), std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(offset + 8);
+             file << std::string(64, 'x');
+             file.close();
              copied = Slurp("user/prefsdb.dat");
          },
          TRoute::kAfterZed, asideCopied},
