@@ -9,8 +9,9 @@
 // SQLite's own file system with a disk that can fill up: while full, every
 // write to any file fails the way a full disk fails it (SQLite's own answer
 // to ENOSPC). A hook may look at the disk before each change to it (a write,
-// a cut, a sync or a deletion), where a killed process would have left it.
-// Installed as the default while it lives.
+// a cut, a sync or a deletion), where a killed process would have left it;
+// another runs once just before a connection next takes a database's write
+// lock. Installed as the default while it lives.
 class TFullDisk {
 public:
     TFullDisk() {
@@ -26,12 +27,14 @@ public:
         sqlite3_vfs_unregister(&mVfs);
         sFull = false;
         sBeforeChange = nullptr;
+        sBeforeWriteLock = nullptr;
     }
     TFullDisk(const TFullDisk&) = delete;
     TFullDisk& operator=(const TFullDisk&) = delete;
 
     void Fill(bool full) { sFull = full; }
     void BeforeEachChange(std::function<void()> hook) { sBeforeChange = std::move(hook); }
+    void BeforeNextWriteLock(std::function<void()> hook) { sBeforeWriteLock = std::move(hook); }
 
 private:
     // The base's methods with the write replaced; the base opens main files and
@@ -51,6 +54,7 @@ private:
             methods.methods.xWrite = &Write;
             methods.methods.xTruncate = &Truncate;
             methods.methods.xSync = &Sync;
+            methods.methods.xLock = &Lock;
             methods.real = file->pMethods;
         }
         file->pMethods = &methods.methods;
@@ -60,7 +64,9 @@ private:
         return reinterpret_cast<const TMethods*>(file->pMethods)->real;
     }
     static void Changing() {
-        if (sBeforeChange) sBeforeChange();
+        // A copy: the hook may take itself away.
+        const std::function<void()> hook = sBeforeChange;
+        if (hook) hook();
     }
     static int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
         Changing();
@@ -75,6 +81,14 @@ private:
         Changing();
         return Real(file)->xSync(file, flags);
     }
+    static int Lock(sqlite3_file* file, int level) {
+        if (level == SQLITE_LOCK_RESERVED && sBeforeWriteLock) {
+            const std::function<void()> once = std::move(sBeforeWriteLock);
+            sBeforeWriteLock = nullptr;
+            once();
+        }
+        return Real(file)->xLock(file, level);
+    }
     static int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
         Changing();
         return sBase->xDelete(sBase, name, syncFolder);
@@ -83,5 +97,6 @@ private:
     static inline sqlite3_vfs* sBase = nullptr;
     static inline bool sFull = false;
     static inline std::function<void()> sBeforeChange;
+    static inline std::function<void()> sBeforeWriteLock;
     sqlite3_vfs mVfs{};
 };

@@ -1052,74 +1052,6 @@ TEST_F(TPrefsDBFolderTest, CopiesOfOneFilePutAtTheNameAgainAndAgainAreKeptAsideO
     EXPECT_EQ(again.GetIntPreference("round", -1, -1), 24);
 }
 
-// SQLite's file system with hooks run once: just before a connection takes a
-// database's write lock, or just before the next write to any file.
-// Installed as the default while it lives.
-class THookedDisk {
-public:
-    THookedDisk() {
-        sBase = sqlite3_vfs_find(nullptr);
-        mVfs = *sBase;
-        mVfs.zName = "hooked";
-        mVfs.xOpen = &Open;
-        sqlite3_vfs_register(&mVfs, 1);
-    }
-    ~THookedDisk() {
-        sqlite3_vfs_register(sBase, 1);
-        sqlite3_vfs_unregister(&mVfs);
-        sBeforeWriteLock = nullptr;
-        sBeforeWrite = nullptr;
-    }
-    THookedDisk(const THookedDisk&) = delete;
-    THookedDisk& operator=(const THookedDisk&) = delete;
-
-    static void BeforeWriteLock(std::function<void()> hook) { sBeforeWriteLock = std::move(hook); }
-    static void BeforeWrite(std::function<void()> hook) { sBeforeWrite = std::move(hook); }
-
-private:
-    struct TMethods {
-        sqlite3_io_methods methods;
-        const sqlite3_io_methods* real;
-    };
-
-    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-        const int code = sBase->xOpen(sBase, name, file, flags, outFlags);
-        if (code != SQLITE_OK || !file->pMethods) return code;
-        static std::map<const sqlite3_io_methods*, TMethods> patched;
-        TMethods& methods = patched[file->pMethods];
-        if (!methods.real) {
-            methods.methods = *file->pMethods;
-            methods.methods.xLock = &Lock;
-            methods.methods.xWrite = &Write;
-            methods.real = file->pMethods;
-        }
-        file->pMethods = &methods.methods;
-        return code;
-    }
-    static const sqlite3_io_methods* Real(sqlite3_file* file) {
-        return reinterpret_cast<const TMethods*>(file->pMethods)->real;
-    }
-    static void Fire(std::function<void()>& hook) {
-        if (!hook) return;
-        const std::function<void()> once = std::move(hook);
-        hook = nullptr;
-        once();
-    }
-    static int Lock(sqlite3_file* file, int level) {
-        if (level == SQLITE_LOCK_RESERVED) Fire(sBeforeWriteLock);
-        return Real(file)->xLock(file, level);
-    }
-    static int Write(sqlite3_file* file, const void* bytes, int count, sqlite3_int64 offset) {
-        Fire(sBeforeWrite);
-        return Real(file)->xWrite(file, bytes, count, offset);
-    }
-
-    sqlite3_vfs mVfs;
-    static inline sqlite3_vfs* sBase = nullptr;
-    static inline std::function<void()> sBeforeWriteLock;
-    static inline std::function<void()> sBeforeWrite;
-};
-
 // Every way another program changes the file's place while the game runs
 // (another player's list renamed over it or copied into it, a copy of the
 // game's own, garbage, a folder, a link, a file with a journal or a log of
@@ -1129,7 +1061,14 @@ private:
 // game's players with their options. A file moved away, alone or with its
 // folder, is written again at its name, and nothing is set aside.
 TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlayersAreWrittenAtTheName) {
-    THookedDisk hooked;
+    TFullDisk disk;
+    // Once, at the next change to the disk.
+    const auto beforeNextChange = [&disk](std::function<void()> hook) {
+        disk.BeforeEachChange([&disk, hook] {
+            disk.BeforeEachChange(nullptr);
+            hook();
+        });
+    };
     const auto makePlayers = [this](std::vector<const char*> names) {
         std::filesystem::remove_all(Work("user"));
         std::filesystem::remove_all(Work("user.old"));
@@ -1237,13 +1176,13 @@ TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlaye
          },
          TRoute::kAfterZed, asideCopied},
         {"another player's list renamed over it as the game takes its write lock",
-         [&] { THookedDisk::BeforeWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
+         [&] { disk.BeforeNextWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
          asideFiles(&otherFile)},
         {"another player's list renamed over it as the game's last commit takes its write lock",
-         [&] { THookedDisk::BeforeWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAtTheEnd,
+         [&] { disk.BeforeNextWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAtTheEnd,
          asideFiles(&otherFile)},
         {"another player's list renamed over it during the game's commit",
-         [&] { THookedDisk::BeforeWrite([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
+         [&] { beforeNextChange([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
          asideFiles(&otherFile)},
         {"a trigger another program added to it",
          [&] {
