@@ -139,8 +139,8 @@ TPrefsDBData::TPrefsDBData() = default;
 
 TPrefsDBData::~TPrefsDBData() {
     if (mDb && mCommitEnabled && mKeeper && !mCannotKeep) {
-        // Nothing waits for the game any more; what another program holds locked is waited for longer.
-        mKeeper->SetBusyTimeout(kEndBusyTimeoutMs);
+        // Nothing waits for the game any more: another program's lock is waited for longer.
+        mKeeper->SetLastCommit(kEndBusyTimeoutMs);
         CommitChanges("the uncommitted changes were dropped");
     }
     Close();
@@ -189,10 +189,10 @@ bool TPrefsDBData::OpenToKeep() {
                               mPath));
         return false;
     }
-    const bool companionsClear = mKeeper->ClearCompanions();
+    const bool companionsClear = mKeeper->ClearCompanions(false);
 
     struct stat info;
-    const bool present = lstat(mPath.c_str(), &info) == 0;
+    const bool present = mKeeper->Stat(str(), info);
     const bool inTheWay = present && !S_ISREG(info.st_mode);
     str why = present ? TPrefsFileKeeper::Unusable(info) : str();
     // An empty file or none is what a first start leaves, or finds; beside
@@ -273,7 +273,7 @@ bool TPrefsDBData::NothingOfAPlayerBeside() {
 bool TPrefsDBData::OpenToRead() {
     struct stat info;
     // An empty file holds no database yet, as a missing one.
-    if (lstat(mPath.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) return false;
+    if (!mKeeper->Stat(str(), info) || (S_ISREG(info.st_mode) && info.st_size == 0)) return false;
     int code = SQLITE_OK;
     const str why = TPrefsFileKeeper::Unusable(info);
     if (why.byteLength() == 0 && mKeeper->OpenPath().byteLength() > 0 && OpenCopy(code) && SetUpInstall(code))
@@ -293,7 +293,7 @@ bool TPrefsDBData::OpenToRead() {
 
 bool TPrefsDBData::StartInPlace(int& code, bool& opened) {
     struct stat info;
-    const bool made = lstat(mPath.c_str(), &info) != 0;
+    const bool made = !mKeeper->Stat(str(), info);
     mCannotKeep = false;
     // A file another program switched to a log beside it is switched back, as the game writes no log.
     opened = mKeeper->OpenDisk(code) && (code = mKeeper->UseRollbackJournal()) == SQLITE_OK &&
@@ -615,18 +615,8 @@ void TPrefsDBData::OnSetAside(const str& aside) {
     Change(marker);
 }
 
-void TPrefsDBData::ChangeNotKept(bool dropped) {
+void TPrefsDBData::ChangeNotKept() {
     ++mChangesNotKept;
-    if (dropped && mDb) {
-        StepOnce(mDb, mStatements[kRollback]);
-        StepOnce(mDb, mStatements[kBegin]);
-        mPending.clear();
-        ListUsers();
-        if (mOwner) {
-            mOwner->mUserCache.clear();
-            mOwner->mCachedCurrentUser = -2;
-        }
-    }
     if (mOnChangeNotKept) mOnChangeNotKept();
 }
 
@@ -663,14 +653,15 @@ void TPrefsDBData::CommitChanges(const char* busyOutcome) {
             if (code != SQLITE_OK) LogFailure(code, error, busyOutcome);
             return;
         case TPrefsFileKeeper::kFailed:
+            // The session keeps the changes, and the next commit makes them again.
             LogFailure(code, error, busyOutcome);
-            ChangeNotKept(true);
+            ChangeNotKept();
             return;
         case TPrefsFileKeeper::kNotKept:
             // The session goes on in memory with what it has.
             mCannotKeep = true;
             mPending.clear();
-            ChangeNotKept(false);
+            ChangeNotKept();
             return;
     }
 }

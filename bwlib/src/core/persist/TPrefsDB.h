@@ -157,10 +157,8 @@ private:
     void NoteCommitted();
     // Another file was moved from the name while the game ran.
     void OnSetAside(const str& aside);
-    // A change that could not be kept: counted and handed on; with dropped,
-    // every change since the last commit is gone and the session goes on from
-    // what the file holds.
-    void ChangeNotKept(bool dropped);
+    // A change that could not be kept: counted and handed on.
+    void ChangeNotKept();
     void ListUsers();
     // Commits the changes since the last commit to the file; busyOutcome as
     // for LogFailure. The start's first commit is handled by its caller.
@@ -229,9 +227,11 @@ public:
     // replaced, or its folder is missing or full): this session's changes
     // stay in memory.
     bool CannotKeep() const;
-    // Changes of this session that could not be kept on the disk (a full disk,
-    // a file that cannot be opened again after it was replaced); each also
-    // calls the handler, which is dropped before the database closes.
+    // Commits of this session that could not write its changes (a full disk,
+    // a folder that takes no writes, a file that cannot be written again after
+    // another took its place); each also calls the handler, which is dropped
+    // before the database closes. The session keeps the changes, and the next
+    // commit makes them again unless nothing can be kept (CannotKeep).
     int GetChangesNotKept() const;
     void SetChangeNotKeptHandler(std::function<void()> handler);
     // Another file found at the name while the game ran (not this session's

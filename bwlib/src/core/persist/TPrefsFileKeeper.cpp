@@ -24,6 +24,8 @@ namespace {
 const int kMaxSetAsideNames = 20;
 // The longest name SQLite makes beside the database ("-journal"), with room to spare.
 const int kCompanionRoom = 16;
+// The largest journal looked at whole for a zeroed one; SQLite zeroes only a header.
+const long kMaxZeroedBytes = 1024 * 1024;
 // Times another file is moved from the name in one commit before the commit waits for the next.
 const int kPlaceRounds = 3;
 
@@ -203,6 +205,10 @@ struct TRegularFilesVfs {
             file->pMethods = nullptr;
             return SQLITE_CANTOPEN;
         }
+        // A journal is made anew, never written into a file already there,
+        // which may be a link to a file elsewhere.
+        if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_CREATE))
+            flags |= SQLITE_OPEN_EXCLUSIVE;
         return base->xOpen(base, name, file, flags, outFlags);
     }
 
@@ -250,6 +256,11 @@ void TPrefsFileKeeper::SetPlacedHook(std::function<void()> hook) { PlacedHook() 
 void TPrefsFileKeeper::SetBusyTimeout(int ms) {
     mBusyTimeoutMs = ms;
     if (mDisk) sqlite3_busy_timeout(mDisk, ms);
+}
+
+void TPrefsFileKeeper::SetLastCommit(int busyTimeoutMs) {
+    mLastCommit = true;
+    SetBusyTimeout(busyTimeoutMs);
 }
 
 bool TPrefsFileKeeper::SetPath(const str& path) {
@@ -334,26 +345,56 @@ str TPrefsFileKeeper::MoveAside(const str& suffix, bool withCompanions) {
                         mPath + suffix + companion, mPath + aside + companion));
             }
         }
-        return mPath + aside;
+        return aside;
     }
     return str();
 }
 
-bool TPrefsFileKeeper::ClearCompanions() {
+bool TPrefsFileKeeper::ClearCompanions(bool running) {
     bool clear = true;
     for (const char* suffix : kCompanions) {
         const str name = mPath + suffix;
         struct stat info;
         if (!Stat(suffix, info)) continue;
-        const bool regular = S_ISREG(info.st_mode);
-        // SQLite opens any log beside a database as the database's own.
-        const bool emptyLog = regular && info.st_size == 0 && std::strcmp(suffix, "-wal") == 0;
-        // A file linked from elsewhere would take the game's writes outside the player's folder.
-        const bool linked = regular && info.st_nlink > 1;
-        if (regular && !emptyLog && !linked) continue;
-        const char* kind = linked     ? "a link to a file elsewhere"
-                           : emptyLog ? "an empty log"
-                                      : KindOf(info.st_mode);
+        if (S_ISREG(info.st_mode)) {
+            // What SQLite would play, or read, is the file's; only the file's
+            // own keeper decides on it.
+            if (Live(suffix, info)) continue;
+            struct stat shared;
+            // An empty log beside the memory of a program reading it is that program's.
+            if (info.st_size == 0 && suffix == str("-wal") && Stat("-shm", shared)) continue;
+            // Empty or zeroed (as SQLite leaves a journal it keeps), it holds
+            // nothing; linked, its bytes stay at the other name; either way the
+            // game's own journal is made anew in its place.
+            if (HoldsNothing(suffix, info) || info.st_nlink > 1) {
+                if (!Remove(suffix, false)) {
+                    LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be removed.",
+                                              name));
+                    clear = false;
+                } else if (info.st_nlink > 1) {
+                    LogLine(str::getFormatted(
+                        "The preferences' journal \"%1%\" was a link to a file elsewhere; it was removed.",
+                        name));
+                }
+                continue;
+            }
+            // Bytes that are no journal SQLite would play stay with a file set
+            // aside; beside the game's own, they make room for its journal.
+            if (!running || suffix == str("-shm")) continue;
+            const str aside = MoveAside(suffix, false);
+            if (aside.byteLength() > 0) {
+                LogLine(
+                    str::getFormatted("The preferences' journal \"%1%\" was no journal SQLite would play; it "
+                                      "was moved to \"%2%\".",
+                                      name, mPath + aside));
+            } else {
+                LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved aside.",
+                                          name));
+                clear = false;
+            }
+            continue;
+        }
+        const char* kind = KindOf(info.st_mode);
         // A pipe, socket, device node, link or empty folder holds nothing of the
         // player's; a link's target stays as it is.
         const bool folder = S_ISDIR(info.st_mode);
@@ -366,7 +407,7 @@ bool TPrefsFileKeeper::ClearCompanions() {
         if (aside.byteLength() > 0) {
             LogLine(str::getFormatted(
                 "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", name, kind,
-                aside));
+                mPath + aside));
             continue;
         }
         LogLine(
@@ -378,21 +419,51 @@ bool TPrefsFileKeeper::ClearCompanions() {
     return clear;
 }
 
-bool TPrefsFileKeeper::ForeignCompanion() const {
-    struct stat info;
-    if (Stat("-wal", info) && S_ISREG(info.st_mode) && info.st_size > 0) return true;
-    if (!Stat("-journal", info) || !S_ISREG(info.st_mode) || info.st_size == 0) return false;
-    // A journal whose header was zeroed is no longer played back.
-    const TAt at = At("-journal");
+bool TPrefsFileKeeper::HoldsNothing(const str& suffix, const struct stat& info) const {
+    if (info.st_size == 0) return true;
+    if (info.st_size > kMaxZeroedBytes) return false;
+    const TAt at = At(suffix);
     const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return true;
-    char first = 0;
-    const bool hot = pread(fd, &first, 1, 0) != 1 || first != 0;
-    close(fd);
-    return hot;
+    std::string bytes;
+    const bool read = fd >= 0 && ReadAll(fd, bytes);
+    if (fd >= 0) close(fd);
+    return read && bytes.find_first_not_of('\0') == std::string::npos;
 }
 
-str TPrefsFileKeeper::MoveAsideWithCompanions() { return MoveAside(str(), true); }
+bool TPrefsFileKeeper::Live(const str& suffix, const struct stat& info) const {
+    // SQLite plays a journal, or reads a log, only from a header of its own:
+    // one zeroed, or bytes of anything else, are passed over.
+    static const unsigned char kJournal[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    static const unsigned char kLog[] = {0x37, 0x7f, 0x06, 0x82};
+    static const unsigned char kLogBigEndian[] = {0x37, 0x7f, 0x06, 0x83};
+    const bool journal = suffix == str("-journal");
+    if (!journal && suffix != str("-wal")) return false;
+    // A log's header alone holds no change.
+    if (info.st_size < (journal ? 8 : 33)) return false;
+    const TAt at = At(suffix);
+    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    unsigned char header[8] = {};
+    const bool read = pread(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header));
+    close(fd);
+    if (!read) return true;
+    return journal ? std::memcmp(header, kJournal, sizeof(kJournal)) == 0
+                   : std::memcmp(header, kLog, sizeof(kLog)) == 0 ||
+                         std::memcmp(header, kLogBigEndian, sizeof(kLogBigEndian)) == 0;
+}
+
+bool TPrefsFileKeeper::ForeignCompanion() const {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        struct stat info;
+        if (Stat(suffix, info) && S_ISREG(info.st_mode) && Live(suffix, info)) return true;
+    }
+    return false;
+}
+
+str TPrefsFileKeeper::MoveAsideWithCompanions() {
+    const str aside = MoveAside(str(), true);
+    return aside.byteLength() > 0 ? mPath + aside : aside;
+}
 
 void TPrefsFileKeeper::RemoveUnfinished() {
     for (const char* suffix : {"", "-journal"}) {
@@ -457,8 +528,17 @@ int TPrefsFileKeeper::UseRollbackJournal() {
     // The game's commits leave no log beside the file; one another program
     // switched to a log is switched back, its log played into it. A read
     // first: the connection learns of the switch only when it reads.
-    return sqlite3_exec(mDisk, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode = DELETE", nullptr,
-                        nullptr, nullptr);
+    int code = sqlite3_exec(mDisk, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode = DELETE",
+                            nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return sqlite3_extended_errcode(mDisk);
+    // Another program reading the log holds the switch back.
+    sqlite3_stmt* mode = nullptr;
+    code = sqlite3_prepare_v2(mDisk, "PRAGMA journal_mode", -1, &mode, nullptr);
+    const bool journal =
+        code == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW && sqlite3_column_text(mode, 0) &&
+        std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "delete") == 0;
+    sqlite3_finalize(mode);
+    return journal ? SQLITE_OK : SQLITE_BUSY;
 }
 
 bool TPrefsFileKeeper::NoteIdentity() {
@@ -500,6 +580,11 @@ TPrefsFileKeeper::TAtName TPrefsFileKeeper::Look(str& why) {
         why = info.st_size == 0 ? "an empty file" : "another file";
         return kOther;
     }
+    // Written in place, it would be written wherever its other names are.
+    if (info.st_nlink > 1) {
+        why = "it has another name";
+        return kOther;
+    }
     // As at the start, a file the player may not write is left as it is.
     const TAt at = At(str());
     if (faccessat(at.folder, at.name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS)) {
@@ -507,7 +592,7 @@ TPrefsFileKeeper::TAtName TPrefsFileKeeper::Look(str& why) {
         return kUnreachable;
     }
     // Between its commits the game leaves no journal: one there is someone else's.
-    if (!ClearCompanions() || ForeignCompanion()) {
+    if (!ClearCompanions(true) || ForeignCompanion()) {
         why = "a journal of another program beside it";
         return kOther;
     }
@@ -560,27 +645,20 @@ std::string TPrefsFileKeeper::Contents(std::string bytes) {
     return contents;
 }
 
-bool TPrefsFileKeeper::RemoveIfKeptAlready(str& aside) {
-    struct stat info;
-    if (!Stat(str(), info) || !S_ISREG(info.st_mode) || ForeignCompanion()) return false;
-    const TAt at = At(str());
-    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+bool TPrefsFileKeeper::SameAsKept(const str& aside, str& kept) const {
+    const auto read = [this](const str& suffix, std::string& bytes) {
+        const TAt at = At(suffix);
+        const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool whole = fd >= 0 && ReadAll(fd, bytes);
+        if (fd >= 0) close(fd);
+        return whole;
+    };
     std::string bytes;
-    const bool read = ReadAll(fd, bytes);
-    close(fd);
-    if (!read) return false;
-    for (const str& kept : mKeptAside) {
-        const int keptFd = open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (!read(aside, bytes)) return false;
+    for (const str& earlier : mKeptAside) {
         std::string keptBytes;
-        const bool same = keptFd >= 0 && ReadAll(keptFd, keptBytes) && keptBytes == bytes;
-        if (keptFd >= 0) close(keptFd);
-        if (!same || !Remove(str(), false)) continue;
-        LogLine(
-            str::getFormatted("The file that took the place of the preferences file \"%1%\" is the same as "
-                              "\"%2%\", kept aside before; it was removed.",
-                              mPath, kept));
-        aside = kept;
+        if (earlier == aside || !read(earlier, keptBytes) || keptBytes != bytes) continue;
+        kept = earlier;
         return true;
     }
     return false;
@@ -590,55 +668,72 @@ TPrefsFileKeeper::TPlaced TPrefsFileKeeper::Place(TAtName at, str& aside) {
     // The game's connection has no transaction between commits: closing it writes nothing.
     CloseDisk();
     if (at == kOther) {
-        // Copies of one file put there again and again are kept once.
-        if (!RemoveIfKeptAlready(aside)) {
-            struct stat info;
-            const bool regular = Stat(str(), info) && S_ISREG(info.st_mode);
-            aside = MoveAsideWithCompanions();
-            if (aside.byteLength() == 0) {
-                LogLine(
-                    str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" "
-                                      "and could not be moved "
-                                      "aside; preferences are kept in memory only.",
-                                      mPath));
-                return kCannotPlace;
-            }
-            if (regular) mKeptAside.push_back(aside);
+        struct stat info;
+        const bool regular = Stat(str(), info) && S_ISREG(info.st_mode);
+        const str moved = MoveAside(str(), true);
+        if (moved.byteLength() == 0) {
+            LogLine(str::getFormatted(
+                "ERROR: Another file took the place of the preferences file \"%1%\" and could not be moved "
+                "aside; preferences are kept in memory only.",
+                mPath));
+            return kCannotPlace;
+        }
+        aside = mPath + moved;
+        // Copies of one file put there again and again are kept once; the
+        // copy is compared where no other program puts anything.
+        str kept;
+        bool alone = regular;
+        for (const char* companion : kCompanions) alone = alone && !Stat(moved + companion, info);
+        if (alone && SameAsKept(moved, kept) && Remove(moved, false)) {
+            LogLine(str::getFormatted("\"%1%\" holds what \"%2%\", kept aside before, holds; it was removed.",
+                                      aside, mPath + kept));
+            aside = mPath + kept;
+        } else if (regular) {
+            mKeptAside.push_back(moved);
         }
     } else {
         // Journals of a file that went would be played into the new one.
         for (const char* suffix : kCompanions) {
             struct stat info;
-            if (!Stat(suffix, info) || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
+            if (!Stat(suffix, info) || !S_ISREG(info.st_mode) || !Live(suffix, info)) continue;
             const str moved = MoveAside(suffix, false);
             LogLine(str::getFormatted(
                 "The preferences' journal \"%1%\" was left without its file; it was moved to \"%2%\".",
-                mPath + suffix, moved));
+                mPath + suffix, moved.byteLength() > 0 ? mPath + moved : str()));
         }
     }
     // The folder may have moved, taking a descriptor held for it along.
     ChooseOpenPath();
-    int code = SQLITE_OK;
-    if (mOpenPath.byteLength() == 0 || !OpenDisk(code)) {
-        // Something another program put at the name meanwhile is looked at again.
-        struct stat info;
-        if (mOpenPath.byteLength() > 0 && Stat(str(), info)) return kChanged;
-        LogLine(
-            str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written again (%2%); "
-                              "preferences are kept in memory "
-                              "only.",
-                              mPath,
-                              mOpenPath.byteLength() == 0 ? "its folder is missing"
-                              : code == SQLITE_OK         ? "it is read-only or in the way"
-                                                          : sqlite3_errstr(code)));
-        CloseDisk();
+    if (mOpenPath.byteLength() == 0 || !ClearCompanions(true)) {
+        LogLine(str::getFormatted(
+            "ERROR: The preferences file \"%1%\" cannot be written again (%2%); preferences are kept in "
+            "memory "
+            "only.",
+            mPath, mOpenPath.byteLength() == 0 ? "its folder is missing" : "its journal is in the way"));
         return kCannotPlace;
     }
-    // So is a file it made there that is not empty.
-    sqlite3_file* file = nullptr;
-    sqlite3_int64 size = -1;
-    if (sqlite3_file_control(mDisk, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        file->pMethods->xFileSize(file, &size) != SQLITE_OK || size != 0) {
+    // Made here and now, so that nothing another program put at the name, a
+    // link to a file elsewhere least of all, is written.
+    struct stat made;
+    {
+        const TAt name = At(str());
+        const int fd = openat(name.folder, name.name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EEXIST) return kChanged;
+            LogLine(str::getFormatted(
+                "ERROR: The preferences file \"%1%\" cannot be written again (%2%); preferences are kept in "
+                "memory only.",
+                mPath, std::strerror(error)));
+            return kCannotPlace;
+        }
+        const bool known = fstat(fd, &made) == 0;
+        close(fd);
+        if (!known) return kChanged;
+    }
+    int code = SQLITE_OK;
+    if (!OpenDisk(code) || mDevice != made.st_dev || mInode != made.st_ino) {
         CloseDisk();
         return kChanged;
     }
@@ -676,15 +771,17 @@ TPrefsFileKeeper::TCommit TPrefsFileKeeper::Commit(const std::function<int(sqlit
     code = SQLITE_OK;
     error = str();
     bool done = false;
+    str lockedWhy;
     // After the commit the name is looked at once more: a file moved under it
     // took the commit along, and the game's database goes back to the name.
     for (int round = 0;; ++round) {
-        str why;
-        const TAtName at = Look(why);
+        str why = lockedWhy;
+        const TAtName at = lockedWhy.byteLength() > 0 ? kOther : Look(why);
+        lockedWhy = str();
         if (at == kOurs) {
             if (done) return kCommitted;
-            UseRollbackJournal();
-            code = sqlite3_exec(mDisk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            code = UseRollbackJournal();
+            if (code == SQLITE_OK) code = sqlite3_exec(mDisk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             if (code == SQLITE_OK) {
                 code = apply(mDisk);
                 if (code == SQLITE_OK || code == SQLITE_DONE)
@@ -695,13 +792,29 @@ TPrefsFileKeeper::TCommit TPrefsFileKeeper::Commit(const std::function<int(sqlit
                 committed();
                 continue;
             }
-            code = sqlite3_extended_errcode(mDisk);
+            if (code != SQLITE_BUSY) code = sqlite3_extended_errcode(mDisk);
             error = sqlite3_errmsg(mDisk);
             // A commit that could not finish leaves its transaction open.
             if (!sqlite3_get_autocommit(mDisk)) sqlite3_exec(mDisk, "ROLLBACK", nullptr, nullptr, nullptr);
-            // Moved between the look and the write: the file at the name is looked at again.
-            if (code == SQLITE_READONLY_DBMOVED && round < kPlaceRounds) continue;
-            return IsBusy(code) ? kBusy : kFailed;
+            if (round >= kPlaceRounds)
+                return IsBusy(code) || code == SQLITE_READONLY_DBMOVED ? kBusy : kFailed;
+            switch (code & 0xff) {
+                // Something at the file's name or its journal's changed between
+                // the look and the write: they are looked at again.
+                case SQLITE_READONLY:
+                case SQLITE_CANTOPEN:
+                case SQLITE_IOERR:
+                    continue;
+                case SQLITE_BUSY:
+                case SQLITE_LOCKED:
+                    // Nothing waits for the last commit: the file another program
+                    // holds is kept aside as it is, and the game's written anew.
+                    if (!mLastCommit) return kBusy;
+                    lockedWhy = "locked by another program";
+                    continue;
+                default:
+                    return kFailed;
+            }
         }
         if (at == kUnreachable) {
             LogLine(

@@ -63,9 +63,11 @@ public:
     // folder too long for SQLite.
     const str& OpenPath() const { return mOpenPath; }
 
-    // Removes or moves aside what lies at the journals' names but is no regular
-    // file, one line each; false when one of them stays.
-    bool ClearCompanions();
+    // Clears the journals' names of what SQLite would not play into the file
+    // (anything no regular file, an empty file, a link to a file elsewhere),
+    // and, while the game runs, moves aside other bytes that are no journal;
+    // false when one of them stays. A journal SQLite would play stays.
+    bool ClearCompanions(bool running);
     // Moves what is at the name, with its journals, to a free name beside it;
     // that name, or empty when it stays.
     str MoveAsideWithCompanions();
@@ -79,6 +81,11 @@ public:
 
     // How long a commit waits for another program's lock on the file.
     void SetBusyTimeout(int ms);
+    // The next commit is the last: it waits longer for another program's lock,
+    // and then keeps the locked file aside rather than drop the changes.
+    void SetLastCommit(int busyTimeoutMs);
+    // What lies at the name with suffix, not following a link; false (errno set) when nothing.
+    bool Stat(const str& suffix, struct stat& info) const;
     // Opens the file at the name for the game, making it when it is missing;
     // false with the SQLite code (0 when the file can only be read).
     bool OpenDisk(int& code);
@@ -121,14 +128,17 @@ private:
     // The database's name with suffix: by the folder's path, or below the
     // folder held open when the path is too long for the system.
     TAt At(const str& suffix) const;
-    // What lies at the name with suffix, not following a link; false (errno set) when nothing.
-    bool Stat(const str& suffix, struct stat& info) const;
     // Never over what is already at to.
     bool Rename(const str& from, const str& to) const;
     bool Remove(const str& suffix, bool folder) const;
     // Moves what is at the name with suffix to a free name beside it, with its
-    // journals when asked; its path, or empty when it stays.
+    // journals when asked; that name's suffix, or empty when it stays.
     str MoveAside(const str& suffix, bool withCompanions);
+    // Whether the file at the name with suffix, whose look is info, is empty or all zeroes.
+    bool HoldsNothing(const str& suffix, const struct stat& info) const;
+    // Whether SQLite would play the journal (or read the log) at the name with
+    // suffix, whose look is info.
+    bool Live(const str& suffix, const struct stat& info) const;
     // A journal that SQLite would play, or a log it would read, beside the file.
     bool ForeignCompanion() const;
     // What lies at the name; why, when it is not the game's file.
@@ -139,9 +149,9 @@ private:
     bool HoldsCommitted(str& why);
     // PrefsContents of a database's bytes, when it is whole; empty when not.
     static std::string Contents(std::string bytes);
-    // A regular file at the name with the bytes of one this session kept
-    // aside is removed; aside: that one's path.
-    bool RemoveIfKeptAlready(str& aside);
+    // Whether the file moved aside to the name with suffix aside holds the
+    // bytes of one this session kept aside before; kept: that one's suffix.
+    bool SameAsKept(const str& aside, str& kept) const;
     // Moves what is at the name aside (when there is anything) and writes the
     // committed database there; aside: where it went.
     TPlaced Place(TAtName at, str& aside);
@@ -154,8 +164,9 @@ private:
     str mOpenPath;
     // Long enough to ride out another program's commit, short enough not to stall a frame for long.
     int mBusyTimeoutMs = 200;
-    // Regular files moved aside in this session.
+    // Regular files moved aside in this session, by their names' suffixes.
     std::vector<str> mKeptAside;
+    bool mLastCommit = false;
     std::unique_ptr<TRegularFilesVfs> mVfs;
     // The folder, held open for its short name; -1 when the path is short enough.
     int mFolderFd = -1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -843,25 +844,27 @@ TEST_F(TPrefsDBTest, ACommitBlockedByAnotherProgramsLockWaitsForTheNextCommit) {
         EXPECT_NE(prefs.GetStrPreference(key, "none", -1), "none") << key;
 }
 
-// A write that fails on a full disk ends the transaction; the commit after it
-// has nothing to commit and must not log a second, misleading line.
-TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCause) {
+// A commit that fails on a full disk is logged once, with its cause; the
+// session keeps the change, and the next commit that can makes it.
+TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCauseAndMadeByTheNextCommit) {
     TFullDisk disk;
     {
         TPrefsDB prefs(true);
         prefs.SetStrPreference("kept", "1", -1, true);
         TPlatformTestEnv::Log().clear();
         disk.Fill(true);
-        prefs.SetStrPreference("lost", "2", -1, true);
+        prefs.SetStrPreference("waited", "2", -1, true);
         ASSERT_EQ(LogCount(), 1);
         EXPECT_TRUE(TPlatformTestEnv::Logged("could not be written (database or disk is full)"));
+        EXPECT_EQ(prefs.GetStrPreference("waited", "none", -1), "2");
+        EXPECT_EQ(prefs.GetChangesNotKept(), 1);
         disk.Fill(false);
         prefs.SetStrPreference("later", "3", -1, true);
         EXPECT_EQ(LogCount(), 1);
     }
     TPrefsDB prefs(true);
     EXPECT_EQ(prefs.GetStrPreference("kept", "none", -1), "1");
-    EXPECT_EQ(prefs.GetStrPreference("lost", "none", -1), "none");
+    EXPECT_EQ(prefs.GetStrPreference("waited", "none", -1), "2");
     EXPECT_EQ(prefs.GetStrPreference("later", "none", -1), "3");
 }
 
@@ -912,21 +915,20 @@ TEST_F(TPrefsDBFolderTest, AFirstStartKilledInItsFirstCommitIsAFreshStartWithout
     }
 }
 
-// What cannot be kept is counted and handed on each time; the game's view is
-// what will be found at the next start, or, when the file cannot be opened
-// again, what the session made in memory.
-TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehind) {
+// What cannot be kept is counted and handed on each time; the session keeps
+// what it made, and a later commit that can write makes it in the file.
+TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndKeptInTheSession) {
     enum TBlock { kFullDisk, kFolderInTheWay, kReadOnlyFile };
     struct TCase {
         const char* name;
         TBlock block;
-        int usersInTheSession;  // after the new user's change
+        bool keptByTheLastCommit;  // the disk has room again when the game ends
     };
     const TCase cases[] = {
-        {"a full disk", kFullDisk, 1},
-        {"a folder that cannot be moved aside in the place of a file moved away", kFolderInTheWay, 2},
+        {"a full disk", kFullDisk, true},
+        {"a folder that cannot be moved aside in the place of a file moved away", kFolderInTheWay, false},
         // As at the start, a file the player may not write is left as it is.
-        {"the file made read-only", kReadOnlyFile, 2},
+        {"the file made read-only", kReadOnlyFile, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -953,7 +955,7 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
             prefs.SetStrPreference("name", "Bea", 1, true);
             EXPECT_GE(prefs.GetChangesNotKept(), 1);
             EXPECT_EQ(told, prefs.GetChangesNotKept());
-            EXPECT_EQ(prefs.GetNumUsers(), c.usersInTheSession);
+            EXPECT_EQ(prefs.GetNumUsers(), 2) << "the session keeps what it made";
             EXPECT_EQ(prefs.GetStrPreference("name", "", -2), "Ann");
             disk.Fill(false);
             told = 0;
@@ -968,7 +970,8 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndLeavesNoUserBehin
             ASSERT_EQ(chmod(DbPath().c_str(), 0600), 0);
         }
         TPrefsDB again(true);
-        ExpectStored(again);
+        EXPECT_EQ(again.GetNumUsers(), c.keptByTheLastCommit ? 2 : 1);
+        EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
     }
 }
 
@@ -1024,6 +1027,103 @@ TEST_F(TPrefsDBFolderTest, WhatLeavesTheGamesOwnListAsItWasIsNoOtherFile) {
             EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
             EXPECT_EQ(again.GetStrPreference("volume", "none", -1), "7");
         }
+    }
+}
+
+// A journal with a second name elsewhere (a backup's hard link) is never
+// written: a journal SQLite would play is played at the start, its bytes left
+// under the other name; one that appears just as the game takes its write
+// lock goes, and the game's own journal is made anew.
+TEST_F(TPrefsDBFolderTest, AJournalLinkedFromElsewhereIsPlayedOrRemovedButNeverWritten) {
+    // The game's list as a commit killed half-way leaves it.
+    const auto killInACommit = [this] {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open(DbPath().c_str(), &db);
+            sqlite3_exec(
+                db,
+                "PRAGMA cache_size = 1; BEGIN; INSERT INTO metaglobals VALUES('pad', zeroblob(20000));"
+                "DELETE FROM user_values;",
+                nullptr, nullptr, nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    };
+    {
+        SCOPED_TRACE("a journal to play, linked from a backup");
+        MakeDatabase();
+        killInACommit();
+        const std::string journal = Slurp("user/prefsdb.dat-journal");
+        ASSERT_GT(journal.size(), 512u);
+        ASSERT_EQ(link((DbPath() + "-journal").c_str(), Work("elsewhere-backup").c_str()), 0);
+        {
+            TPrefsDB prefs(true);
+            ExpectStored(prefs);
+            EXPECT_FALSE(prefs.LostStoredValues());
+        }
+        EXPECT_EQ(Slurp("elsewhere-backup"), journal);
+        EXPECT_TRUE(AsideNames().empty());
+        std::remove(Work("elsewhere-backup").c_str());
+    }
+    {
+        SCOPED_TRACE("a link made as the game takes its write lock");
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        Put("elsewhere/outside", "");
+        TFullDisk disk;
+        MakeDatabase();
+        {
+            TPrefsDB prefs(true);
+            disk.BeforeNextWriteLock([this] {
+                ASSERT_EQ(link(Work("elsewhere/outside").c_str(), (DbPath() + "-journal").c_str()), 0);
+            });
+            prefs.SetStrPreference("name", "Bea", 1, true);
+            EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+        }
+        EXPECT_EQ(Slurp("elsewhere/outside"), "") << "nothing of the game's is written elsewhere";
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
+    }
+}
+
+// Another program that holds the file locked when the game ends (a viewer in
+// the middle of a read) keeps it, aside, as it is; the game's list, with the
+// last changes, is written in its place, and the next start tells. While the
+// game runs, the changes wait for a commit the lock lets through.
+TEST_F(TPrefsDBFolderTest, AListLockedByAnotherProgramAtTheEndIsKeptAsideAndTheGamesWrittenInItsPlace) {
+    MakeDatabase();
+    sqlite3* viewer = nullptr;
+    {
+        TPrefsDB prefs(true);
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &viewer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(viewer, "PRAGMA journal_mode = WAL; BEGIN; SELECT count(*) FROM users;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        TPlatformTestEnv::Log().clear();
+        prefs.SetStrPreference("name", "Bea", 1, true);
+        EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+        EXPECT_EQ(prefs.GetNumUsers(), 2);
+        EXPECT_TRUE(AsideNames().empty()) << "while the game runs the changes wait";
+    }
+    // The viewer's file, log and all, is where the viewer reads it.
+    EXPECT_EQ(AsideNames(), (std::vector<std::string>{"prefsdb.dat.damaged", "prefsdb.dat.damaged-shm",
+                                                      "prefsdb.dat.damaged-wal"}));
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(viewer, "SELECT count(*) FROM users", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 1);
+    sqlite3_finalize(count);
+    sqlite3_exec(viewer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(viewer);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetNumUsers(), 2);
+        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
+        EXPECT_EQ(again.GetReplacedAsidePath(), (start == 1 ? DbPath() + ".damaged" : std::string()).c_str());
     }
 }
 
@@ -1261,6 +1361,16 @@ TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlaye
              EXPECT_EQ(LinkTarget(aside), Work("elsewhere/theirs"));
              EXPECT_EQ(Slurp("elsewhere/theirs"), other) << "what the link points at is untouched";
          }},
+        {"given a second name elsewhere",
+         [&] {
+             ASSERT_EQ(link(DbPath().c_str(), Work("elsewhere/second").c_str()), 0);
+             copied = Slurp("user/prefsdb.dat");
+         },
+         TRoute::kAfterZed,
+         [&](const std::string& aside) {
+             EXPECT_EQ(ReadFixture(aside), copied);
+             EXPECT_EQ(Slurp("elsewhere/second"), copied) << "nothing is written under the other name";
+         }},
         {"moved out and a link left to it",
          [&] {
              ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/synced").c_str()), 0);
@@ -1432,6 +1542,56 @@ TEST_F(TPrefsDBTest, APlayersFolderOfAnyDepthKeepsThePreferences) {
         EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
         EXPECT_EQ(again.GetStrPreference("volume", "", -1), "7");
     }
+    KS50::SetRootDirectories(Work("user").c_str(), Work("common").c_str(), Work("desktop").c_str());
+    KS50::ShutdownFileSystem();
+}
+
+// A player's folder just short of the system's path limit, where the file's
+// own path is past it: what lies at the name is looked at from the folder,
+// so a damaged file is kept aside, not lost, and the list kept there is found.
+TEST_F(TPrefsDBTest, AFolderJustShortOfThePathLimitKeepsADamagedFileAside) {
+    std::string folder = Work("deep");
+    while (folder.size() + 201 < PATH_MAX - 6) folder += "/" + std::string(200, 'd');
+    folder += "/" + std::string(PATH_MAX - 6 - folder.size() - 1, 'e');
+    ASSERT_EQ(folder.size(), static_cast<size_t>(PATH_MAX - 6));
+    ASSERT_GE(folder.size() + std::strlen("/prefsdb.dat"), static_cast<size_t>(PATH_MAX));
+    std::filesystem::create_directories(folder);
+    KS50::SetRootDirectories(folder.c_str(), Work("common").c_str(), Work("desktop").c_str());
+    KS50::ShutdownFileSystem();
+    const int below = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(below, 0);
+    const auto read = [below](const char* name) {
+        std::string bytes;
+        const int fd = openat(below, name, O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        ssize_t got = 0;
+        while (fd >= 0 && (got = ::read(fd, buffer, sizeof(buffer))) > 0)
+            bytes.append(buffer, static_cast<size_t>(got));
+        if (fd >= 0) close(fd);
+        return fd >= 0 ? bytes : std::string("(none)");
+    };
+    const std::string garbage(3000, 'x');
+    {
+        const int fd = openat(below, "prefsdb.dat", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, garbage.data(), garbage.size()), static_cast<ssize_t>(garbage.size()));
+        close(fd);
+    }
+    {
+        TPrefsDB prefs(true);
+        EXPECT_EQ(prefs.GetLoss(), KS50::TPrefsLoss::kDamaged);
+        EXPECT_FALSE(prefs.CannotKeep());
+        EXPECT_EQ(prefs.GetSetAsidePath(), (folder + "/prefsdb.dat.damaged").c_str());
+        prefs.SetStrPreference("name", "Ann", 0, true);
+    }
+    EXPECT_EQ(read("prefsdb.dat.damaged"), garbage);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetLoss(), KS50::TPrefsLoss::kNone);
+        EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
+    }
+    close(below);
     KS50::SetRootDirectories(Work("user").c_str(), Work("common").c_str(), Work("desktop").c_str());
     KS50::ShutdownFileSystem();
 }
