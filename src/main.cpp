@@ -8,6 +8,7 @@
 #include "platform/MacMain.h"
 
 int main(int argc, char** argv) {
+    KS50::PrepareProcess();
     const lantern_works::ProgramArguments arguments = lantern_works::ReadProgramArguments(argc, argv);
     // Before anything reads or writes a file.
     if (arguments.usage) {

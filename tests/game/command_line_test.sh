@@ -5,8 +5,11 @@
 # 2. With the resources folder empty, or missing, the game's fatal error "Can not read game
 #    locations" names the data folder it looked in; an argument the game does not know is
 #    named in one log line before that.
-# 3. With the sample data, the same argument is named once in logfile.txt and the game
-#    starts all the same.
+# 3. With its output to a pipe whose reader has gone, each of --help and the start without data
+#    ends as it does with a reader: the write fails and the program goes on.
+# 4. With the sample data and standard input and error closed, the same argument is named once
+#    in logfile.txt, the game starts all the same with /dev/null in their place, and a quit
+#    signal ends it normally with its lock file as it made it.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
 GAME="$1"
@@ -49,12 +52,47 @@ missing $HOST_TMP/missing $HOST_TMP/missing/assets
 relative missing $HOST_TMP/missing/assets
 EOF
 
+# The reader goes before the program starts: held for reading too while the writer opens, which
+# would wait for a reader otherwise. SIGPIPE at its default, as a terminal's job has it.
+mkfifo "$HOST_TMP/gone"
+exec 3<>"$HOST_TMP/gone" 4>"$HOST_TMP/gone" 3<&-
+# name, resources folder, argument
+while read -r name resources argument; do
+  KS50_RESOURCES="$resources" run "$name" "$argument"
+  expected="$STATUS"
+  set +e
+  KS50_RESOURCES="$resources" timeout "$(hang_guard_seconds)" env --default-signal=PIPE "$GAME" "$argument" >&4 2>&4
+  STATUS=$?
+  set -e
+  expect_exit "$expected" "$name to a pipe without a reader"
+done <<END
+gone_help $KS50_RESOURCES --help
+gone_missing $HOST_TMP/missing --bogus
+END
+exec 4>&-
+
 cp -r "$DATA/." "$KS50_RESOURCES/assets/"
-"$GAME" --bogus >"$HOST_TMP/data.out" 2>"$HOST_TMP/data.err" &
+# No file the game opens may take the closed descriptors' numbers.
+env --default-signal=TERM "$GAME" --bogus <&- >"$HOST_TMP/data.out" 2>&- &
 PID=$!
 trap 'kill -9 "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
-log="$HOME/.local/share/Application Support/org.lanternworks.game/user/logfile.txt"
-ERR="$HOST_TMP/data.err"
+user="$HOME/.local/share/Application Support/org.lanternworks.game/user"
+log="$user/logfile.txt"
+ERR="$log"
 game_started "$PID" "$log" data
 [ "$(grep -c '"--bogus"' "$log")" -eq 1 ] || fail "data: logfile.txt does not name the unknown argument once"
+for descriptor in 0 2; do
+  [ "$(readlink "/proc/$PID/fd/$descriptor")" = /dev/null ] ||
+    fail "data: descriptor $descriptor is $(readlink "/proc/$PID/fd/$descriptor"), not /dev/null"
+done
+kill -TERM "$PID"
+ended() { ! kill -0 "$PID" 2>/dev/null; }
+poll "data: the end after SIGTERM" ended
+set +e
+wait "$PID"
+STATUS=$?
+set -e
+expect_exit 0 data
+[ -e "$user/instance.lock" ] || fail "data: no lock file"
+[ ! -s "$user/instance.lock" ] || fail "data: the lock file was written into"
 echo "ok: the program's arguments and a start without data"

@@ -2343,6 +2343,7 @@ void CheckShutdown() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KS50::PrepareProcess();
     // Scripts print to the same log, a line at a time.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ParseOptions(argc, argv);

@@ -1,9 +1,14 @@
 #include "platform/MacMain.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
+#include "platform/TQuitSignals.h"
 #include "platform/TSdlApplication.h"
 
 namespace KS50 {
@@ -20,6 +25,16 @@ TStartupRecord& GetStartupRecord() {
 bool IsFrameReady() { return gFrameReady; }
 
 void SetFrameReady() { gFrameReady = true; }
+
+void PrepareProcess() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is the closed one: those below it are open by now. Not
+        // close-on-exec: the programs the game starts get /dev/null there too.
+        open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+    TQuitSignals::IgnoreBrokenPipes();
+}
 
 str JoinCommandLine(int argc, const char* const* argv) {
     static const char kCheat[] = "--cheat";
@@ -46,6 +61,7 @@ str JoinCommandLine(int argc, const char* const* argv) {
 
 int MacMain(int argc, const char* const* argv, TInitCallback init, TEventCallback event, TDrawCallback draw,
             TUpdateCallback update, TShutdownCallback shutdown) {
+    PrepareProcess();
     try {
         TStartupRecord& startup = GetStartupRecord();
         startup.init = init;

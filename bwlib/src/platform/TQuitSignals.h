@@ -60,8 +60,9 @@ public:
     // A write to a pipe or socket whose reader has gone (standard output or
     // error piped to a reader that a log-out ended first, a connection the
     // peer closed) fails with EPIPE instead of ending the process by SIGPIPE,
-    // so the quit still saves. Once, at the host's start, for the whole
-    // process, and never put back: the teardown writes to the same pipe.
+    // so the quit still saves. Once, at the program's start (PrepareProcess),
+    // for the whole process, and never put back: the teardown writes to the
+    // same pipe.
     static void IgnoreBrokenPipes();
     // Whether SIGPIPE had its default action before the host ignored it: the
     // programs the process starts get it as the process got it.

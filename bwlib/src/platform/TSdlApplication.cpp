@@ -174,7 +174,6 @@ TSdlApplication* TSdlApplication::GetInstance() { return gInstance; }
 void TSdlApplication::SetFixedStep(bool fixedStep) { gFixedStep = fixedStep; }
 
 int TSdlApplication::Main() {
-    TQuitSignals::IgnoreBrokenPipes();
     if (gInstance) {
         LogLine("The application is running already.");
         return 1;

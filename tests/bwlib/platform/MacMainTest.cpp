@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,6 +77,42 @@ TEST_F(JoinCommandLineTest, NullArgumentsAreSkipped) {
     EXPECT_EQ(std::string(JoinCommandLine(3, args).c_str()), "game x");
     const char* leading[] = {nullptr, "x"};
     EXPECT_EQ(std::string(JoinCommandLine(2, leading).c_str()), "x");
+}
+
+// A program started with standard descriptors closed ("2>&-"): each closed one
+// is /dev/null before anything opens a file, so no file takes its number, and
+// an open one stays what it was. Each case runs in a process of its own.
+TEST(PrepareProcess, OpensEveryClosedStandardDescriptorOnDevNull) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<std::vector<int>> closings = {{}, {0}, {1}, {2}, {0, 2}, {0, 1, 2}};
+    for (const std::vector<int>& closed : closings) {
+        std::string name;
+        for (int descriptor : closed) name += std::to_string(descriptor) + " ";
+        SCOPED_TRACE("closed: " + name);
+        EXPECT_EXIT(
+            {
+                struct stat before[3] = {};
+                struct stat null = {};
+                for (int descriptor = 0; descriptor < 3; ++descriptor) fstat(descriptor, &before[descriptor]);
+                for (int descriptor : closed) close(descriptor);
+                PrepareProcess();
+                if (stat("/dev/null", &null) != 0) std::_Exit(2);
+                for (int descriptor = 0; descriptor < 3; ++descriptor) {
+                    const bool wasClosed = std::count(closed.begin(), closed.end(), descriptor) > 0;
+                    const struct stat& expected = wasClosed ? null : before[descriptor];
+                    struct stat now = {};
+                    if (fstat(descriptor, &now) != 0) std::_Exit(3);
+                    if (now.st_dev != expected.st_dev || now.st_ino != expected.st_ino) std::_Exit(4);
+                    const int access = fcntl(descriptor, F_GETFL) & O_ACCMODE;
+                    if (wasClosed && access != (descriptor == 0 ? O_RDONLY : O_WRONLY)) std::_Exit(5);
+                }
+                const int file = open("/dev/null", O_RDONLY);
+                std::_Exit(file > 2 ? 0 : 6);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
