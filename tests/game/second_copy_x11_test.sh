@@ -4,8 +4,9 @@
 #   second_copy_x11_test.sh <lanternworks> <data folder>
 # The box (sized by SDL to its lines and centred) lies inside the screen, so
 # its text and its button do, also for a folder whose path alone would be
-# taller than the screen: one of long names, one of short names with spaces;
-# Return dismisses it and the copy ends with status 3.
+# taller than the screen: one of long names, one of short names with spaces,
+# and for one wider than the screen in East Asian wide characters; Return
+# dismisses it and the copy ends with status 3.
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -24,9 +25,12 @@ long="$HOST_TMP/home"
 for ((i = 10; i < 100; i++)); do long+="/folder-${i}-of-the-player-of-this-game"; done
 short="$HOST_TMP/home"
 while [ "${#short}" -lt 3900 ]; do short+="/a b c"; done
+# A name of 64 East Asian wide characters, each wider than a Latin letter in the box's font.
+wide="$HOST_TMP/home/"
+for ((i = 0; i < 64; i++)); do wide+=$'\xe6\xbc\xa2'; done
 trap 'kill -9 "${FIRST:-}" "${PID:-}" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 
-for HOME in "$long" "$short"; do
+for HOME in "$long" "$short" "$wide"; do
   export HOME
   mkdir -p "$HOME"
   SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/THostServices.h"
@@ -31,14 +32,15 @@ uint32_t GpuQuirks() {
 
 void* CurrentGLContext() { return SDL_GL_GetCurrentContext(); }
 
-// Characters per line and lines of an alert on the main display. The message
+// Columns per line and lines of an alert on the main display. The message
 // box sizes itself to its text and centres on the screen, so a line wider
 // than the screen runs off both edges, and too many lines push its button
-// below the bottom; its font cannot be measured from here, so each character
-// and each line are given more room than that font takes, and the title bar,
-// the margins and the button a band of their own.
+// below the bottom; its font cannot be measured from here, so each column
+// and each line are given more room than that font takes (a wide character
+// takes two columns), and the title bar, the margins and the button a band
+// of their own.
 void AlertRoom(int& columns, int& rows) {
-    constexpr int kPixelsPerCharacter = 16;
+    constexpr int kPixelsPerColumn = 16;
     constexpr int kFewestColumns = 20;
     constexpr int kMostColumns = 72;
     constexpr int kPixelsPerLine = 24;
@@ -48,7 +50,7 @@ void AlertRoom(int& columns, int& rows) {
     rows = 20;
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
-    columns = std::clamp(bounds.w / kPixelsPerCharacter, kFewestColumns, kMostColumns);
+    columns = std::clamp(bounds.w / kPixelsPerColumn, kFewestColumns, kMostColumns);
     rows = std::max((bounds.h - kBesideTheText) / kPixelsPerLine, kFewestRows);
 }
 
@@ -65,6 +67,72 @@ bool ShowAlert(const char* title, const char* message) {
         return false;
     }
     return true;
+}
+
+// East Asian wide characters and emoji: about twice as wide as a letter in
+// any font, so two columns.
+bool IsWide(int c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F000 && c <= 0x1FAFF) ||
+           (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+size_t ColumnsAt(const std::string& text, size_t at) { return IsWide(DecodeUtf8(text.c_str() + at)) ? 2 : 1; }
+
+size_t NextCharacter(const std::string& text, size_t at) {
+    do ++at;
+    while (at < text.size() && !StartsCharacter(text[at]));
+    return at;
+}
+
+size_t Columns(const std::string& text) {
+    size_t taken = 0;
+    for (size_t at = 0; at < text.size(); at = NextCharacter(text, at)) taken += ColumnsAt(text, at);
+    return taken;
+}
+
+// Byte offset after the most leading characters that take at most `columns`.
+size_t OffsetWithin(const std::string& text, size_t columns) {
+    size_t at = 0;
+    for (size_t taken = 0; at < text.size(); at = NextCharacter(text, at)) {
+        taken += ColumnsAt(text, at);
+        if (taken > columns) break;
+    }
+    return at;
+}
+
+bool IsClosingMark(char c) {
+    return c != 0 && std::string_view(".,;:!?)]}\"'").find(c) != std::string_view::npos;
+}
+
+bool OnlyClosingMarks(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), IsClosingMark);
+}
+
+// Where the word's first `end` bytes end after a "/" (a folder's path) that
+// more than closing marks follow; 0 where there is none.
+size_t AfterSlash(const std::string& word, size_t end) {
+    const size_t slash = end > 0 ? word.rfind('/', end - 1) : std::string::npos;
+    if (slash == std::string::npos || slash == 0 || OnlyClosingMarks(word.substr(slash + 1))) return 0;
+    return slash + 1;
+}
+
+// Where a word wider than `columns` is broken: after its last "/" in them,
+// else after as many characters as they hold, one at least, but never right
+// before its closing marks alone.
+size_t BreakInWord(const std::string& word, size_t columns) {
+    const size_t cut = std::max(OffsetWithin(word, columns), Utf8OffsetOf(word, 1));
+    if (const size_t slash = AfterSlash(word, cut)) return slash;
+    if (!OnlyClosingMarks(word.substr(cut))) return cut;
+    for (size_t at = cut; at > 0;) {
+        do --at;
+        while (at > 0 && !StartsCharacter(word[at]));
+        if (!IsClosingMark(word[at])) return at > 0 ? at : cut;
+    }
+    return cut;
 }
 
 // The host's services are in place before main, so settings read first thing
@@ -94,25 +162,23 @@ std::string WrapAlertText(const std::string& text, int columns) {
             std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
             wordStart = wordEnd + 1;
             if (word.empty()) continue;
-            if (!line.empty() && CountUtf8Characters(line) + 1 + CountUtf8Characters(word) <= width) {
+            if (!line.empty() && Columns(line) + 1 + Columns(word) <= width) {
                 line += ' ' + word;
                 continue;
             }
             // A word wider than a line (a folder's path) is cut after a slash where it has one,
             // its first part on the line begun when there is room.
-            if (!line.empty() && CountUtf8Characters(word) > width && CountUtf8Characters(line) + 1 < width) {
-                const size_t room = Utf8OffsetOf(word, width - CountUtf8Characters(line) - 1);
-                const size_t slash = word.rfind('/', room - 1);
-                if (slash != std::string::npos && slash > 0) {
-                    line += ' ' + word.substr(0, slash + 1);
-                    word.erase(0, slash + 1);
+            if (!line.empty() && Columns(word) > width && Columns(line) + 1 < width) {
+                const size_t slash = AfterSlash(word, OffsetWithin(word, width - Columns(line) - 1));
+                if (slash > 0) {
+                    line += ' ' + word.substr(0, slash);
+                    word.erase(0, slash);
                 }
             }
             if (!line.empty()) flush();
-            while (CountUtf8Characters(word) > width) {
-                size_t cut = Utf8OffsetOf(word, width);
-                const size_t slash = word.rfind('/', cut - 1);
-                if (slash != std::string::npos && slash > 0) cut = slash + 1;
+            // A lone character wider than a line is left whole.
+            while (Columns(word) > width && Utf8OffsetOf(word, 1) < word.size()) {
+                const size_t cut = BreakInWord(word, width);
                 line = word.substr(0, cut);
                 flush();
                 word.erase(0, cut);

@@ -17,8 +17,10 @@ class TFontCache;
 // whenever a test changes the clock's source.
 void InstallHostServices();
 
-// An alert's text in lines of at most `columns` characters, broken at spaces
-// (a longer word after a slash, or where it must); its own line breaks kept.
+// An alert's text in lines of at most `columns` columns (a character takes
+// one, an East Asian wide one or an emoji two), broken at spaces (a longer
+// word after a slash, or where it must, though not right before its closing
+// marks alone); its own line breaks kept.
 std::string WrapAlertText(const std::string& text, int columns);
 // WrapAlertText's lines, at most `rows` of them where cutting the text (its
 // long words, a folder's path, in their middle, else words or lines in its

@@ -45,7 +45,8 @@ TEST(HostAlert, NotShownWithoutVideoOrWithNoWindow) {
 }
 
 // The message box is as wide as its longest line: the host breaks the text so
-// that no line is longer than the columns the screen has room for.
+// that no line is longer than the columns the screen has room for, an East
+// Asian wide character or an emoji taking two.
 TEST(HostAlert, TextIsWrappedToTheColumns) {
     const struct {
         const char* text;
@@ -64,11 +65,31 @@ TEST(HostAlert, TextIsWrappedToTheColumns) {
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+        // Wide characters.
+        {"\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2",
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2"},
+        {"\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2",
+         "\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\n\xE6\xBC\xA2"},
+        {"\xE6\xBC\xA2\xE6\xBC\xA2 \xE6\xBC\xA2\xE6\xBC\xA2x",
+         "\xE6\xBC\xA2\xE6\xBC\xA2 \xE6\xBC\xA2\xE6\xBC\xA2x"},
+        {"\xE6\xBC\xA2\xE6\xBC\xA2 \xE6\xBC\xA2\xE6\xBC\xA2xy",
+         "\xE6\xBC\xA2\xE6\xBC\xA2\n\xE6\xBC\xA2\xE6\xBC\xA2xy"},
+        {"abcdefgh\xF0\x9F\x8E\x88", "abcdefgh\xF0\x9F\x8E\x88"},
+        {"abcdefghi\xF0\x9F\x8E\x88", "abcdefghi\n\xF0\x9F\x8E\x88"},
+        {"/x/\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2/y",
+         "/x/\n\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2\xE6\xBC\xA2/y"},
+        // The marks that close a word go with its last other character.
+        {"abcdefghi.", "abcdefghi."},
+        {"abcdefghij.", "abcdefghi\nj."},
+        {"abcdefghi..", "abcdefgh\ni.."},
+        {"abcdefghi/.", "abcdefghi\n/."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(WrapAlertText(c.text, 10), c.expected);
     }
+    // A character wider than a line takes one of its own.
+    EXPECT_EQ(WrapAlertText("\xE6\xBC\xA2\xE6\xBC\xA2 a", 1), "\xE6\xBC\xA2\n\xE6\xBC\xA2\na");
 }
 
 // The box grows with its lines and its button lies below them: past the rows

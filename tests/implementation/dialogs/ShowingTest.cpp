@@ -213,24 +213,34 @@ std::vector<Row> Rows(const VisualItem& item) {
     return rows;
 }
 
-// Where a row ends inside a word, the word laid out alone in the item takes
-// more than a row; no row is a lone ".". The item shows its text again after.
+// Where a row ends inside a word, the piece of it that runs over, laid out
+// alone in the item, takes more than a row: from after a "/" the row holds
+// past its first character and before its last (else from the row's start)
+// to the word's next "/" or its end. The next row does not
+// start with the word's closing marks alone. The item shows its text again
+// after.
 void ExpectWordsBrokenOnlyWhereTheyMust(VisualItem& item) {
     const std::string shown = item.GetText().c_str();
     const std::vector<Row> rows = Rows(item);
     std::vector<std::string> split;
     for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_NE(rows[i].text, ".") << "row " << i;
         if (i + 1 == rows.size() || rows[i].last + 1 != rows[i + 1].first) continue;
         const size_t at = KS50::Utf8OffsetOf(shown, static_cast<size_t>(rows[i].last));
-        const size_t start = shown.find_last_of(" \n", at);
+        const size_t space = shown.find_last_of(" \n", at);
+        size_t start = std::max(KS50::Utf8OffsetOf(shown, static_cast<size_t>(rows[i].first)),
+                                space == std::string::npos ? 0 : space + 1);
+        const size_t slash = shown.rfind('/', at);
+        if (shown[at] != '/' && slash != std::string::npos && slash > start) start = slash + 1;
         const size_t end = std::min(shown.find_first_of(" \n", at), shown.size());
-        split.push_back(shown.substr(start == std::string::npos ? 0 : start + 1,
-                                     end - (start == std::string::npos ? 0 : start + 1)));
+        const size_t after = shown.find('/', at + 1);
+        split.push_back(shown.substr(start, (after < end ? after + 1 : end) - start));
+        const size_t next = KS50::Utf8OffsetOf(shown, static_cast<size_t>(rows[i + 1].first));
+        EXPECT_NE(shown.substr(next, end - next).find_first_not_of(".,;:!?)]}\"'"), std::string::npos)
+            << "row " << i + 1 << " starts with the closing marks of a word alone";
     }
-    for (const std::string& word : split) {
-        item.SetText(word.c_str());
-        EXPECT_GT(item.text->GetLineCount(), 1) << "\"" << word << "\" is broken, though a row holds it";
+    for (const std::string& piece : split) {
+        item.SetText(piece.c_str());
+        EXPECT_GT(item.text->GetLineCount(), 1) << "\"" << piece << "\" is broken, though a row holds it";
     }
     item.SetText(shown.c_str());
 }

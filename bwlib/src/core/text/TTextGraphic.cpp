@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/SaturatedCast.h"
@@ -52,6 +54,29 @@ size_t FirstIndex(float firstLine) {
     return firstLine > 0 ? static_cast<size_t>(std::min(firstLine, 1e9f)) : 0;
 }
 
+// Marks that close a word, which a line never starts with alone.
+bool IsClosingMark(uint32_t c) {
+    constexpr std::string_view kMarks = ".,;:!?)]}\"'";
+    return c != 0 && c < 128 && kMarks.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Whether the word's characters from `from` to its end, its tags aside, are
+// closing marks alone.
+bool OnlyClosingMarks(const std::vector<uint32_t>& chars, size_t from) {
+    std::string tag;
+    for (size_t at = from, end = 0; at < chars.size();) {
+        if (TextMarkup::ReadTag(chars, at, tag, end)) {
+            at = end;
+            continue;
+        }
+        uint32_t c = chars[at++];
+        if (c == '\\' && at < chars.size()) c = chars[at++];
+        if (c == ' ' || c == '\n') break;
+        if (!IsClosingMark(c)) return false;
+    }
+    return true;
+}
+
 // Code points by character; a byte that cannot start a character is skipped
 // as the string's own character count skips it.
 std::vector<uint32_t> Decode(const str& text) {
@@ -84,6 +109,15 @@ struct TTextGraphic::TLineLayout {
     int breakPos = -1;
     float breakPen = 0;
     size_t breakRun = 0;
+    // Inside a word, past the line's first character: the last "/" (its
+    // index, the pen after it, its run) and the last character that is no
+    // closing mark (its index, the pen before it, its run).
+    int slashPos = -1;
+    float slashPen = 0;
+    size_t slashRun = 0;
+    int letterPos = -1;
+    float letterPen = 0;
+    size_t letterRun = 0;
     // The pending soft hyphen: its index, the pen after it, the run that
     // ended before it with that run's size and baseline.
     int hyphenPos = -1;
@@ -384,6 +418,8 @@ void TTextGraphic::LayoutLine(int& pos, bool& fallback, TMvecFont* defaultFont, 
                 line.breakPen = line.pen;
                 line.breakRun = runs.size();
                 line.hyphenPos = -1;
+                line.slashPos = -1;
+                line.letterPos = -1;
             }
             const float penBefore = line.pen;
             const float carryBefore = line.carry;
@@ -424,6 +460,18 @@ void TTextGraphic::LayoutLine(int& pos, bool& fallback, TMvecFont* defaultFont, 
                 BreakLine(line, run, pos, at, penBefore);
                 holds = run.last >= run.first;
                 break;
+            }
+            if (line.chars > 1 && c != ' ' && c != kSoftHyphen) {
+                if (c == '/') {
+                    line.slashPos = at;
+                    line.slashPen = line.pen;
+                    line.slashRun = runs.size();
+                }
+                if (!IsClosingMark(c)) {
+                    line.letterPos = at;
+                    line.letterPen = penBefore;
+                    line.letterRun = runs.size();
+                }
             }
             if (c == kSoftHyphen) {
                 // Takes no room unless the line breaks here.
@@ -478,19 +526,34 @@ void TTextGraphic::BreakLine(TLineLayout& line, TTextRun& run, int& pos, int cha
         RestoreState(last);
         return;
     }
-    if (line.breakPos >= 0 && line.breakPen != 0) {
-        // The line ends before the last space; what came after it is read again.
-        if (line.breakRun < runs.size()) {
-            run = runs[line.breakRun];
-            runs.resize(line.breakRun);
+    // The line ends at an earlier character held in run `runIndex`; what came
+    // after it is read again from `next`.
+    const auto endBefore = [&](size_t runIndex, int last, float pen, int next) {
+        if (runIndex < runs.size()) {
+            run = runs[runIndex];
+            runs.resize(runIndex);
             RestoreState(run);
         }
-        run.last = line.breakPos - 1;
-        line.pen = line.breakPen;
-        pos = line.breakPos + 1;
+        run.last = last;
+        line.pen = pen;
+        pos = next;
+    };
+    if (line.breakPos >= 0 && line.breakPen != 0) {
+        // Before the last space, which no line shows.
+        endBefore(line.breakRun, line.breakPos - 1, line.breakPen, line.breakPos + 1);
         return;
     }
-    // A word wider than the box is cut; the line keeps one character at least.
+    // A word wider than the box: after its last "/" (a folder's path) where
+    // more than its closing marks follow, else cut, though not before those
+    // marks alone; the line keeps one character at least.
+    if (line.slashPos >= 0 && !OnlyClosingMarks(mChars, static_cast<size_t>(line.slashPos) + 1)) {
+        endBefore(line.slashRun, line.slashPos, line.slashPen, line.slashPos + 1);
+        return;
+    }
+    if (line.letterPos >= 0 && OnlyClosingMarks(mChars, static_cast<size_t>(charAt))) {
+        endBefore(line.letterRun, line.letterPos - 1, line.letterPen, line.letterPos);
+        return;
+    }
     if (line.chars > 1) {
         run.last = charAt - 1;
         line.pen = penBefore;

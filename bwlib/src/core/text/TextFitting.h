@@ -4,7 +4,7 @@
 // its middle to "...", so that its start and its end still name the folder;
 // when that is not enough, whole words in the middle of its longest paragraph
 // go, or whole paragraphs in its middle.
-// Shared by the host's alert (lines of characters) and the game's text windows
+// Shared by the host's alert (lines of columns) and the game's text windows
 // (lines of its own font). Counts are UTF-8 characters, never cut through.
 
 #include <cstddef>

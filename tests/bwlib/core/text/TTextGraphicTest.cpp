@@ -110,17 +110,45 @@ TEST(TextLayout, OnlyRunsWithCharactersOrBreakAndCaretTagsCountForTheLineHeight)
 }
 
 TEST(TextLayout, WrapsAtSpacesAndCutsWordsWiderThanTheBox) {
-    // 50 pixels hold three glyphs.
-    EXPECT_EQ(Runs(*Mono("abcdefghij", 50)), "|[0,2]|[3,5]|[6,8]|[9,9]");
+    const struct {
+        const char* text;
+        int width;
+        const char* runs;
+    } cases[] = {
+        // 50 pixels hold three glyphs.
+        {"abcdefghij", 50, "|[0,2]|[3,5]|[6,8]|[9,9]"},
+        // The line ends before the space; the next starts after it.
+        {"ab cd ef", 90, "|[0,4]|[6,7]"},
+        // A word wider than the box ends a line after its last "/" that
+        // fits (a folder's path), not after the line's first character.
+        {"a/b", 50, "|[0,2]"},
+        {"a/bc", 50, "|[0,1]|[2,3]"},
+        {"abc/d", 50, "|[0,2]|[3,4]"},
+        {"/abcd", 50, "|[0,2]|[3,4]"},
+        // The marks that close a word go with its last other character.
+        {"ab.", 50, "|[0,2]"},
+        {"abc.", 50, "|[0,1]|[2,3]"},
+        {"abc.)", 50, "|[0,1]|[2,4]"},
+        {"a/b.", 50, "|[0,1]|[2,3]"},
+        {"ab/.", 50, "|[0,1]|[2,3]"},
+        {"abc. d", 50, "|[0,1]|[2,3]|[5,5]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Runs(*Mono(c.text, c.width)), c.runs);
+    }
     // Narrower than one glyph: one character a line all the same.
     EXPECT_EQ(Mono("abc", 10)->GetLineCount(), 3);
-    // The line ends before the space; the next starts after it.
-    EXPECT_EQ(Runs(*Mono("ab cd ef", 90)), "|[0,4]|[6,7]");
+    EXPECT_EQ(Mono("a.", 10)->GetLineCount(), 2);
     // A space in an earlier run: the runs after it are read again.
     std::unique_ptr<TTextGraphic> styled = Mono("ab c<b>def</b>", 70);
     EXPECT_EQ(Runs(*styled), "|[0,1]|[3,3][7,9]");
     EXPECT_FALSE(styled->GetLines()[1]->runs[0].bold);
     EXPECT_TRUE(styled->GetLines()[1]->runs[1].bold);
+    // So are those after a "/" in an earlier run.
+    std::unique_ptr<TTextGraphic> path = Mono("a/<b>bc</b>", 50);
+    EXPECT_EQ(Runs(*path), "|[0,1]|[2,1][5,6]");
+    EXPECT_TRUE(path->GetLines()[1]->runs[1].bold);
     // No wrapping: one line however long.
     EXPECT_EQ(Mono("ab cd ef gh", 50, 500, TTextGraphic::kNoWrap)->GetLineCount(), 1);
     // A line feed ends the line.
