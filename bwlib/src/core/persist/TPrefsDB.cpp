@@ -515,6 +515,14 @@ int TPrefsDBData::Apply(sqlite3* db, TStatements& statements, TChange& change) {
     const auto bytes = [&change](sqlite3_stmt* statement, int index) {
         BindBytes(statement, index, change.value.data(), static_cast<int>(change.value.size()));
     };
+    // A value under an owner's id (a global's, a user's) and its key.
+    const auto putOwned = [&](TStatement which) {
+        sqlite3_stmt* put = statements[which];
+        sqlite3_bind_int64(put, 1, change.id);
+        BindText(put, 2, change.key);
+        bytes(put, 3);
+        return StepOnce(db, put);
+    };
     int code = SQLITE_OK;
     switch (change.kind) {
         case TChange::kMeta: {
@@ -532,13 +540,8 @@ int TPrefsDBData::Apply(sqlite3* db, TStatements& statements, TChange& change) {
             code = StepOnce(db, statements[kAddInstall]);
             if (code == SQLITE_OK && change.id == 0) change.id = sqlite3_last_insert_rowid(db);
             return code;
-        case TChange::kGlobal: {
-            sqlite3_stmt* put = statements[kPutGlobal];
-            sqlite3_bind_int64(put, 1, change.id);
-            BindText(put, 2, change.key);
-            bytes(put, 3);
-            return StepOnce(db, put);
-        }
+        case TChange::kGlobal:
+            return putOwned(kPutGlobal);
         case TChange::kAddUser:
             BindId(statements[kAddUser], 1, change.id);
             sqlite3_bind_int64(statements[kAddUser], 2, change.parent);
@@ -552,13 +555,8 @@ int TPrefsDBData::Apply(sqlite3* db, TStatements& statements, TChange& change) {
                 if (code != SQLITE_OK) return code;
             }
             return SQLITE_OK;
-        case TChange::kUserValue: {
-            sqlite3_stmt* put = statements[kPutUserValue];
-            sqlite3_bind_int64(put, 1, change.id);
-            BindText(put, 2, change.key);
-            bytes(put, 3);
-            return StepOnce(db, put);
-        }
+        case TChange::kUserValue:
+            return putOwned(kPutUserValue);
     }
     return SQLITE_MISUSE;
 }
