@@ -104,8 +104,8 @@ public:
     // transaction and commits it; committed is called then, and must hand the
     // keeper what the file now holds (SetCommitted). apply answers an SQLite
     // code; code and error tell why the commit did not happen.
-    TCommit Commit(const std::function<int(sqlite3*)>& apply, const std::function<void()>& committed, int& code,
-                   str& error);
+    TCommit Commit(const std::function<int(sqlite3*)>& apply, const std::function<void()>& committed,
+                   int& code, str& error);
     // Switches a file another program set to write a log beside it back to a journal; the SQLite code.
     int UseRollbackJournal();
 
