@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/THostServices.h"
@@ -75,7 +74,8 @@ bool IsWide(int c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) ||
            (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F000 && c <= 0x1FAFF) ||
-           (c >= 0x20000 && c <= 0x3FFFD);
+           (c >= 0x20000 && c <= 0x3FFFD) || (c >= 0x231A && c <= 0x231B) || (c >= 0x23E9 && c <= 0x23FA) ||
+           (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B1B && c <= 0x2B55) || (c >= 0x16FE0 && c <= 0x1B2FF);
 }
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
@@ -104,33 +104,46 @@ size_t OffsetWithin(const std::string& text, size_t columns) {
     return at;
 }
 
-bool IsClosingMark(char c) {
-    return c != 0 && std::string_view(".,;:!?)]}\"'").find(c) != std::string_view::npos;
+uint32_t CharacterAt(const std::string& text, size_t at) {
+    return static_cast<uint32_t>(DecodeUtf8(text.c_str() + at));
 }
 
-bool OnlyClosingMarks(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), IsClosingMark);
+size_t PreviousCharacter(const std::string& text, size_t at) {
+    do --at;
+    while (at > 0 && !StartsCharacter(text[at]));
+    return at;
+}
+
+// Whether a line may not start at byte `from` of the word: its character is
+// drawn with the one before, or the word has only closing marks left.
+bool NoBreakBefore(const std::string& word, size_t from) {
+    if (from > 0 && from < word.size() &&
+        (IsAttachedMark(CharacterAt(word, from)) || CharacterAt(word, PreviousCharacter(word, from)) == 0x200D)) {
+        return true;
+    }
+    for (size_t at = from; at < word.size(); at = NextCharacter(word, at)) {
+        const uint32_t c = CharacterAt(word, at);
+        if (!IsClosingMark(c) && !IsAttachedMark(c)) return false;
+    }
+    return true;
 }
 
 // Where the word's first `end` bytes end after a "/" (a folder's path) that
 // more than closing marks follow; 0 where there is none.
 size_t AfterSlash(const std::string& word, size_t end) {
     const size_t slash = end > 0 ? word.rfind('/', end - 1) : std::string::npos;
-    if (slash == std::string::npos || slash == 0 || OnlyClosingMarks(word.substr(slash + 1))) return 0;
+    if (slash == std::string::npos || slash == 0 || NoBreakBefore(word, slash + 1)) return 0;
     return slash + 1;
 }
 
 // Where a word wider than `columns` is broken: after its last "/" in them,
-// else after as many characters as they hold, one at least, but never right
-// before its closing marks alone.
+// else after as many characters as they hold, one at least, but never before
+// a character drawn with the one before it or its closing marks alone.
 size_t BreakInWord(const std::string& word, size_t columns) {
     const size_t cut = std::max(OffsetWithin(word, columns), Utf8OffsetOf(word, 1));
     if (const size_t slash = AfterSlash(word, cut)) return slash;
-    if (!OnlyClosingMarks(word.substr(cut))) return cut;
-    for (size_t at = cut; at > 0;) {
-        do --at;
-        while (at > 0 && !StartsCharacter(word[at]));
-        if (!IsClosingMark(word[at])) return at > 0 ? at : cut;
+    for (size_t at = cut; at > 0; at = PreviousCharacter(word, at)) {
+        if (!NoBreakBefore(word, at)) return at;
     }
     return cut;
 }

@@ -83,6 +83,15 @@ TEST(HostAlert, TextIsWrappedToTheColumns) {
         {"abcdefghij.", "abcdefghi\nj."},
         {"abcdefghi..", "abcdefgh\ni.."},
         {"abcdefghi/.", "abcdefghi\n/."},
+        {"abcdefghi\xE3\x80\x82", "abcdefgh\ni\xE3\x80\x82"},
+        // Emoji of the older blocks are wide too.
+        {"\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90",
+         "\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90"},
+        {"\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90x",
+         "\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\xE2\xAD\x90\nx"},
+        // An accent, a joiner and what it joins go with the character before.
+        {"abcdefghij\xCC\x81", "abcdefghi\nj\xCC\x81"},
+        {"abcdefghi\xE2\x80\x8Dj", "abcdefgh\ni\xE2\x80\x8Dj"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "core/foundation/LogLine.h"
 #include "core/foundation/SaturatedCast.h"
@@ -14,6 +13,7 @@
 #include "core/text/TBwMiniVecDraw.h"
 #include "core/text/TFontCache.h"
 #include "core/text/TMvecFont.h"
+#include "core/text/TextFitting.h"
 #include "core/texture/TTexture.h"
 
 namespace KS50 {
@@ -54,25 +54,34 @@ size_t FirstIndex(float firstLine) {
     return firstLine > 0 ? static_cast<size_t>(std::min(firstLine, 1e9f)) : 0;
 }
 
-// Marks that close a word, which a line never starts with alone.
-bool IsClosingMark(uint32_t c) {
-    constexpr std::string_view kMarks = ".,;:!?)]}\"'";
-    return c != 0 && c < 128 && kMarks.find(static_cast<char>(c)) != std::string_view::npos;
+bool EndsLine(const std::string& tag) {
+    using TextMarkup::IsTag;
+    for (const char* name : {"br", "/p", "center", "left", "right", "/center", "/left", "/right"}) {
+        if (IsTag(tag, name)) return true;
+    }
+    return false;
 }
 
-// Whether the word's characters from `from` to its end, its tags aside, are
-// closing marks alone.
-bool OnlyClosingMarks(const std::vector<uint32_t>& chars, size_t from) {
+constexpr uint32_t kJoiner = 0x200D;
+
+// Whether a line may not start at `from` inside a word: its character is drawn
+// with the one before, or the word has only closing marks left (its tags, soft
+// hyphens and attached marks aside).
+bool NoBreakBefore(const std::vector<uint32_t>& chars, size_t from) {
+    if (from > 0 && chars[from - 1] == kJoiner) return true;
     std::string tag;
-    for (size_t at = from, end = 0; at < chars.size();) {
+    bool first = true;
+    for (size_t at = from, end = 0; at < chars.size(); first = false) {
         if (TextMarkup::ReadTag(chars, at, tag, end)) {
+            if (EndsLine(tag)) break;
             at = end;
             continue;
         }
         uint32_t c = chars[at++];
         if (c == '\\' && at < chars.size()) c = chars[at++];
         if (c == ' ' || c == '\n') break;
-        if (!IsClosingMark(c)) return false;
+        if (first && IsAttachedMark(c)) return true;
+        if (!IsClosingMark(c) && !IsAttachedMark(c) && c != kSoftHyphen) return false;
     }
     return true;
 }
@@ -110,8 +119,8 @@ struct TTextGraphic::TLineLayout {
     float breakPen = 0;
     size_t breakRun = 0;
     // Inside a word, past the line's first character: the last "/" (its
-    // index, the pen after it, its run) and the last character that is no
-    // closing mark (its index, the pen before it, its run).
+    // index, the pen after it, its run) and the last character a line may
+    // start with (its index, the pen before it, its run).
     int slashPos = -1;
     float slashPen = 0;
     size_t slashRun = 0;
@@ -456,6 +465,10 @@ void TTextGraphic::LayoutLine(int& pos, bool& fallback, TMvecFont* defaultFont, 
             holds = true;
             ++line.chars;
             if (!(mFlags & kNoWrap) && mWidth * 4 < Rounded(line.pen + 4)) {
+                // No hyphen before a word's closing marks alone.
+                if (line.hyphenPos >= 0 && NoBreakBefore(mChars, static_cast<size_t>(line.hyphenPos) + 1)) {
+                    line.hyphenPos = -1;
+                }
                 appended = !(line.hyphenPos >= 0);
                 BreakLine(line, run, pos, at, penBefore);
                 holds = run.last >= run.first;
@@ -463,11 +476,12 @@ void TTextGraphic::LayoutLine(int& pos, bool& fallback, TMvecFont* defaultFont, 
             }
             if (line.chars > 1 && c != ' ' && c != kSoftHyphen) {
                 if (c == '/') {
-                    line.slashPos = at;
+                    // The slash itself, after its escape if it has one.
+                    line.slashPos = pos - 1;
                     line.slashPen = line.pen;
                     line.slashRun = runs.size();
                 }
-                if (!IsClosingMark(c)) {
+                if (!NoBreakBefore(mChars, static_cast<size_t>(at)) && !IsClosingMark(c)) {
                     line.letterPos = at;
                     line.letterPen = penBefore;
                     line.letterRun = runs.size();
@@ -546,11 +560,11 @@ void TTextGraphic::BreakLine(TLineLayout& line, TTextRun& run, int& pos, int cha
     // A word wider than the box: after its last "/" (a folder's path) where
     // more than its closing marks follow, else cut, though not before those
     // marks alone; the line keeps one character at least.
-    if (line.slashPos >= 0 && !OnlyClosingMarks(mChars, static_cast<size_t>(line.slashPos) + 1)) {
+    if (line.slashPos >= 0 && !NoBreakBefore(mChars, static_cast<size_t>(line.slashPos) + 1)) {
         endBefore(line.slashRun, line.slashPos, line.slashPen, line.slashPos + 1);
         return;
     }
-    if (line.letterPos >= 0 && OnlyClosingMarks(mChars, static_cast<size_t>(charAt))) {
+    if (line.letterPos >= 0 && NoBreakBefore(mChars, static_cast<size_t>(charAt))) {
         endBefore(line.letterRun, line.letterPos - 1, line.letterPen, line.letterPos);
         return;
     }

@@ -1,6 +1,7 @@
 #include "core/text/TextFitting.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,20 @@ std::string CutParagraph(const std::string& text, const Span& paragraph, const F
 
 size_t CountUtf8Characters(const std::string& text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
+}
+
+bool IsClosingMark(uint32_t c) {
+    static constexpr uint32_t kMarks[] = {'.',    ',',    ';',    ':',    '!',    '?',    ')',    ']',
+                                          '}',    '"',    '\'',   0x2019, 0x201D, 0x2026, 0x3001, 0x3002,
+                                          0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0xFF01, 0xFF09, 0xFF0C,
+                                          0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D};
+    return std::find(std::begin(kMarks), std::end(kMarks), c) != std::end(kMarks);
+}
+
+bool IsAttachedMark(uint32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200C || c == 0x200D ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 size_t Utf8OffsetOf(const std::string& text, size_t characters) {

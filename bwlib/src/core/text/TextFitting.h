@@ -8,6 +8,7 @@
 // (lines of its own font). Counts are UTF-8 characters, never cut through.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,13 @@ namespace KS50 {
 size_t CountUtf8Characters(const std::string& text);
 // Byte offset after the first `characters` characters of the UTF-8 text.
 size_t Utf8OffsetOf(const std::string& text, size_t characters);
+
+// A mark that closes a word (".", ")", the full stop of East Asian text...):
+// a word broken for its line keeps it, so no line starts with such marks alone.
+bool IsClosingMark(uint32_t c);
+// A character drawn with the one before it (a combining accent, a joiner, a
+// variation selector): a line never starts with it.
+bool IsAttachedMark(uint32_t c);
 
 // The text's longest word (the first of equals); words are parted by spaces
 // and line breaks.

@@ -132,6 +132,20 @@ TEST(TextLayout, WrapsAtSpacesAndCutsWordsWiderThanTheBox) {
         {"a/b.", 50, "|[0,1]|[2,3]"},
         {"ab/.", 50, "|[0,1]|[2,3]"},
         {"abc. d", 50, "|[0,1]|[2,3]|[5,5]"},
+        // An escaped "/" ends its line once.
+        {"a\\/bcde", 50, "|[0,2]|[3,5]|[6,6]"},
+        // A line-ending tag ends the word its marks close.
+        {"abc.<br>d", 50, "|[0,1]|[2,3]|[8,8]"},
+        {"abc.</center>d", 50, "|[0,1]|[2,3]|[13,13]"},
+        // A soft hyphen is no letter, and no hyphen goes before marks alone.
+        {"abc\xC2\xAD.", 50, "|[0,1]|[2,2][4,4]"},
+        {"ab\xC2\xAD..", 50, "|[0,0]|[1,1][3,4]"},
+        {"ab\xC2\xAD" "cd", 50, "|[0,2]|[3,4]"},
+        // An accent, a joiner and what it joins go with the character before.
+        {"abc\xCC\x81.", 50, "|[0,1]|[2,4]"},
+        {"abcd\xCC\x81", 50, "|[0,2]|[3,4]"},
+        {"abc\xE2\x80\x8D.", 50, "|[0,1]|[2,2][3,3][4,4]"},
+        {"ab\xE2\x80\x8D" "cd", 50, "|[0,1][2,2][3,3]|[4,4]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
