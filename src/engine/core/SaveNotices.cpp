@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/files/TFile.h"
 #include "engine/core/Common.h"
 #include "engine/core/GameHooks.h"
+#include "engine/core/GameStateFile.h"
 
 namespace lantern_works {
 
@@ -112,24 +114,38 @@ void TellProfilesReplaced(const str& path, const str& asidePath) {
 
 namespace {
 
-// The progress files of one user folder whose last save failed, and the parts
-// the player was told of; the names of another folder are other files.
+// The progress files of one user folder whose last save failed, with the
+// progress each was saved for, and the parts the player was told of; the names
+// of another folder are other files.
 struct FailedSaves {
+    struct File {
+        ProgressPart part;
+        std::string progress;
+    };
     str folder;
-    std::map<std::string, ProgressPart> files;
+    std::map<std::string, File> files;
     std::set<ProgressPart> told;
 
     bool AnyFailing(ProgressPart part) const {
         for (const auto& file : files) {
-            if (file.second == part) return true;
+            if (file.second.part == part) return true;
         }
         return false;
     }
     void FailsNoMore(const str& name) {
         const auto file = files.find(name.c_str());
         if (file == files.end()) return;
-        const ProgressPart part = file->second;
+        const ProgressPart part = file->second.part;
         files.erase(file);
+        if (!AnyFailing(part)) told.erase(part);
+    }
+    // A file of a progress no longer played, which may never be saved again,
+    // keeps no matter open.
+    void Saved(const str& name, ProgressPart part, const std::string& progress) {
+        files.erase(name.c_str());
+        for (auto file = files.begin(); file != files.end();) {
+            file = file->second.progress == progress ? std::next(file) : files.erase(file);
+        }
         if (!AnyFailing(part)) told.erase(part);
     }
 };
@@ -147,11 +163,13 @@ bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressP
     const bool saved = KS50::SaveFileSafely(name, bytes, size, &error);
     const str folder = KS50::GetUserDirectory();
     FailedSaves& failed = FailedSavesIn(folder);
+    // The progress played now, by its profile's game-state file.
+    const std::string progress = GetGameStateFileName(0, str()).c_str();
     if (saved) {
-        failed.FailsNoMore(name);
+        failed.Saved(name, part, progress);
         return true;
     }
-    failed.files[name.c_str()] = part;
+    failed.files[name.c_str()] = {part, progress};
     // Once for each part until its files are saved again; the scores wait
     // while the game is not saved, whose notice says the more. Without a user
     // folder the start said that nothing is kept.
