@@ -5,11 +5,16 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
+#include "core/files/WholeFile.h"
+#include "core/foundation/LogLine.h"
 #include "engine/core/Common.h"
+#include "engine/core/GameFunctions.h"
 #include "engine/core/GameHooks.h"
 #include "engine/core/GameStateFile.h"
 
@@ -156,6 +161,21 @@ FailedSaves& FailedSavesIn(const str& folder) {
     return failed;
 }
 
+// A failure the player could not see as the game ended, for the next start:
+// "<part> <errno>", or an empty file where even that finds no room.
+const char* const kUntoldFile = "user:unsaved_session.dat";
+constexpr long kUntoldBytes = 64;
+
+void KeepForNextStart(ProgressPart part, int error) {
+    const bool scores = part == ProgressPart::kScores;
+    KS50::LogLine(str::sprintf("%s could not be saved as the game ended; the next start tells the player",
+                               scores ? "The score table" : "The progress")
+                      .c_str());
+    const std::string mark = std::string(scores ? "scores " : "progress ") + std::to_string(error);
+    if (KS50::SaveFileSafely(kUntoldFile, mark.data(), mark.size())) return;
+    KS50::SaveFileSafely(kUntoldFile, "", 0);
+}
+
 }  // namespace
 
 bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressPart part) {
@@ -179,6 +199,10 @@ bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressP
         return false;
     }
     failed.told.insert(part);
+    if (EarlyQuit()) {
+        KeepForNextStart(part, error);
+        return false;
+    }
     const str why = SaveFailureReason(error);
     GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"),
                               part == ProgressPart::kScores
@@ -188,6 +212,21 @@ bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressP
 }
 
 void ForgetProgressFile(const str& name) { FailedSavesIn(KS50::GetUserDirectory()).FailsNoMore(name); }
+
+void TellLastSessionNotSaved() {
+    std::vector<uint8_t> bytes;
+    if (KS50::ReadWholeFile(kUntoldFile, bytes, kUntoldBytes) != KS50::TWholeFile::kRead) return;
+    KS50::RemoveFile(kUntoldFile);
+    std::istringstream mark(std::string(bytes.begin(), bytes.end()));
+    std::string part;
+    int error = 0;
+    mark >> part >> error;
+    const str why = error > 0 ? SaveFailureReason(error) : Localize("saves@dlc@why_not_kept");
+    GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"),
+                              Localize(part == "scores" ? "saves@dlc@last_scores_not_saved"
+                                                        : "saves@dlc@last_progress_not_saved",
+                                       KS50::GetUserDirectory(), why));
+}
 
 str SaveFailureReason(int error) {
     switch (error) {

@@ -575,3 +575,45 @@ TEST_F(FailedSaveTest, AFileOfAProgressNoLongerPlayedEndsItsMatterWhenTheProgres
         if (c.told) EXPECT_EQ(hooks.calls[1].compare(0, 40, "tell Progress not saved / Your progress "), 0);
     }
 }
+
+// A save that fails as the game ends shows nothing then: the next start tells
+// what was not saved and why, once, as far as the mark left for it could keep it.
+TEST_F(FailedSaveTest, AFailureAsTheGameEndsIsToldAtTheNextStart) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    const std::string user = KS50::GetUserDirectory().c_str();
+    ASSERT_TRUE(settings->CreateNewUser("Ann"));
+    Fresh();
+    struct Ending {
+        Ending() { SetEarlyQuit(true); }
+        ~Ending() { SetEarlyQuit(false); }
+    };
+    const struct {
+        const char* what;
+        // Files of at most this many bytes: 0 for a folder in the way.
+        rlim_t sizeLimit;
+        const char* why;
+    } cases[] = {
+        {"a folder in the way", 0, "the system answered: Is a directory"},
+        {"no room for the mark's reason", 8, "the reason could not be kept either"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hooks.calls.clear();
+        {
+            const Ending ending;
+            std::unique_ptr<Blocked> blocked(c.sizeLimit ? nullptr : new Blocked(DiskPath(GetGameStateFileName(0, ""))));
+            std::unique_ptr<FileSizeLimit> limit(c.sizeLimit ? new FileSizeLimit(c.sizeLimit) : nullptr);
+            GameState::Instance().AddScore(5, 0);
+            EXPECT_FALSE(SaveCurrentProgress());
+        }
+        EXPECT_TRUE(hooks.calls.empty()) << "nothing shows as the game ends";
+        TellLastSessionNotSaved();
+        TellLastSessionNotSaved();
+        ASSERT_EQ(hooks.calls.size(), 1u);
+        EXPECT_EQ(hooks.calls[0], "tell Progress not saved / The progress of your last session could not be saved in " +
+                                      user + " as the game closed: " + c.why +
+                                      ". The game goes on from the progress saved before it.");
+        EXPECT_TRUE(SaveCurrentProgress());
+    }
+}
