@@ -8,6 +8,7 @@
 #include "core/window/TWindowStyle.h"
 #include "engine/core/LuaReaders.h"
 #include "implementation/SurfaceFactory.h"
+#include "implementation/dialogs/PlayerNotices.h"
 
 using KS50::TPoint;
 
@@ -54,6 +55,8 @@ void BasicWindow::Render() { container.Render(); }
 
 bool BasicWindow::OnTimer() {
     container.Update();
+    // Only the top modal window's timer runs: the player is on this screen.
+    ShowPlayerNotices(&container);
     return true;
 }
 

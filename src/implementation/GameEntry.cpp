@@ -283,7 +283,11 @@ bool InitGame(const char* commandLine) {
     KS50::TPlatform::SetConfig("windowtitle", title);
     Settings::Create();
     // A user folder past the system's path limit, or no home, leaves "user:" unset.
-    if (KS50::GetUserDirectory().byteLength() == 0) TellUserFolderUnusable();
+    if (KS50::GetUserDirectory().byteLength() == 0) {
+        TellUserFolderUnusable();
+    } else {
+        TellLastSessionNotSaved();
+    }
     Settings::Instance()->ApplyDisplaySettings();
     GameState::Create(0);
     GameState::Instance().SetStartScreen(option);

@@ -225,10 +225,9 @@ DialogMakers::ContentPtr GameWiring::MakeJewelBoardContent() {
 }
 
 void GameWiring::TellPlayer(const KS50::str& caption, const KS50::str& text) {
+    // The window the player is on shows it at its next update: what told it
+    // may still be changing the screen.
     QueuePlayerNotice(caption, text);
-    // Told at once over a game screen; at start-up the main menu shows it.
-    GameWindow* window = GetGameWindow();
-    ShowPlayerNotices(window ? &window->GetContainer() : nullptr);
 }
 
 void RemoveGameWiring() {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The game's check program offscreen on user folders it cannot save in.
 # A user folder 4,084 characters deep, where no save's path fits the system's
-# limit: the first save, the new profile's, tells the player; the saves up to
-# the map tell nothing more, the game plays on, and nothing is written outside
-# the user folder. A home past the limit, which leaves no user folder at all:
+# limit: the first save, the new profile's, tells the player, over the first
+# screen after the menu; once it is closed the saves up to the map tell nothing
+# more, the game plays on, and nothing is written outside the user folder. A home past the limit, which leaves no user folder at all:
 # the player is told at the start, Close and Play lead to a game on the map
 # without another notice, and nothing is written anywhere.
 #   unsaved_progress_test.sh <gamecheck> <data folder> <game identifier>
@@ -37,17 +37,28 @@ written() {
   [ -z "$found" ] || fail "$1: written outside the user folder: $found"
 }
 
+# close_of RUN: the notice's Close button in RUN's log, as "x y".
+close_of() {
+  awk '$1 == "close" { print int(($2 + $4) / 2), int(($3 + $5) / 2); exit }' "$HOST_TMP/$1.out"
+}
+
 # Menu buttons: Play (512, 324); the name field (512, 356) and OK (412, 464) of the
-# new-profile dialog. A step that holds stands still until the map has come in.
+# new-profile dialog. A step that holds stands still until the notice is shown
+# in full, or the map has come in.
 deep() {
   home_of_length $((4084 - ${#suffix}))
+  local user="$HOME$suffix" profile=(--click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464)
   mkdir -p "$HOME"
-  local user="$HOME$suffix"
+  run_game told --updates=400 "${profile[@]}" --hold=120:dialogue
+  expect_exit 0 told
+  local x y
+  read -r x y < <(close_of told)
+  rm -rf "$HOME/.local"
   touch "$HOST_TMP/marker"
-  run_game deep --updates=1000 --click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464 \
-    --hold=500:map
+  run_game deep --updates=1000 "${profile[@]}" --hold=120:dialogue --click=121:$x:$y --hold=500:map
   expect_exit 0 deep
-  in_order deep '^modal new_profile_dialog$' '^dialog textual$' '^exchanged sample_chapter$' '^exchanged map$'
+  in_order deep '^modal new_profile_dialog$' '^exchanged cutscene1$' '^dialog textual$' '^event 4 0 '"$x $y"' 0$' \
+    '^exchanged sample_chapter$' '^exchanged map$'
   [ "$(count_lines '^dialog textual$')" -eq 1 ] || fail "deep: the player was told more than once"
   grep -qF "in full: Your progress could not be saved in $user: the folder's path is too long" "$ERR" ||
     fail "deep: the notice does not say what was not saved, where and why"

@@ -339,7 +339,7 @@ void TSdlApplication::ServiceQuitSignals() {
         case TQuitSignals::TStep::kNone:
             return;
         case TQuitSignals::TStep::kBeginExit: {
-            LogLine("A quit signal came: the game ends, its progress saved.");
+            LogLine("A quit signal came: the game ends the way its own exit does.");
             TPlatformData* record = CurrentRecord();
             if (record && record->IsQuitRequested()) {
                 Terminate();

@@ -2,14 +2,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/files/SafeSave.h"
 #include "core/files/TFile.h"
+#include "core/files/WholeFile.h"
+#include "core/foundation/LogLine.h"
 #include "engine/core/Common.h"
+#include "engine/core/GameFunctions.h"
 #include "engine/core/GameHooks.h"
+#include "engine/core/GameStateFile.h"
 
 namespace lantern_works {
 
@@ -112,24 +119,38 @@ void TellProfilesReplaced(const str& path, const str& asidePath) {
 
 namespace {
 
-// The progress files of one user folder whose last save failed, and the parts
-// the player was told of; the names of another folder are other files.
+// The progress files of one user folder whose last save failed, with the
+// progress each was saved for, and the parts the player was told of; the names
+// of another folder are other files.
 struct FailedSaves {
+    struct File {
+        ProgressPart part;
+        std::string progress;
+    };
     str folder;
-    std::map<std::string, ProgressPart> files;
+    std::map<std::string, File> files;
     std::set<ProgressPart> told;
 
     bool AnyFailing(ProgressPart part) const {
         for (const auto& file : files) {
-            if (file.second == part) return true;
+            if (file.second.part == part) return true;
         }
         return false;
     }
     void FailsNoMore(const str& name) {
         const auto file = files.find(name.c_str());
         if (file == files.end()) return;
-        const ProgressPart part = file->second;
+        const ProgressPart part = file->second.part;
         files.erase(file);
+        if (!AnyFailing(part)) told.erase(part);
+    }
+    // A file of a progress no longer played, which may never be saved again,
+    // keeps no matter open.
+    void Saved(const str& name, ProgressPart part, const std::string& progress) {
+        files.erase(name.c_str());
+        for (auto file = files.begin(); file != files.end();) {
+            file = file->second.progress == progress ? std::next(file) : files.erase(file);
+        }
         if (!AnyFailing(part)) told.erase(part);
     }
 };
@@ -140,6 +161,21 @@ FailedSaves& FailedSavesIn(const str& folder) {
     return failed;
 }
 
+// A failure the player could not see as the game ended, for the next start:
+// "<part> <errno>", or an empty file where even that finds no room.
+const char* const kUntoldFile = "user:unsaved_session.dat";
+constexpr long kUntoldBytes = 64;
+
+void KeepForNextStart(ProgressPart part, int error) {
+    const bool scores = part == ProgressPart::kScores;
+    KS50::LogLine(str::sprintf("%s could not be saved as the game ended; the next start tells the player",
+                               scores ? "The score table" : "The progress")
+                      .c_str());
+    const std::string mark = std::string(scores ? "scores " : "progress ") + std::to_string(error);
+    if (KS50::SaveFileSafely(kUntoldFile, mark.data(), mark.size())) return;
+    KS50::SaveFileSafely(kUntoldFile, "", 0);
+}
+
 }  // namespace
 
 bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressPart part) {
@@ -147,11 +183,13 @@ bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressP
     const bool saved = KS50::SaveFileSafely(name, bytes, size, &error);
     const str folder = KS50::GetUserDirectory();
     FailedSaves& failed = FailedSavesIn(folder);
+    // The progress played now, by its profile's game-state file.
+    const std::string progress = GetGameStateFileName(0, str()).c_str();
     if (saved) {
-        failed.FailsNoMore(name);
+        failed.Saved(name, part, progress);
         return true;
     }
-    failed.files[name.c_str()] = part;
+    failed.files[name.c_str()] = {part, progress};
     // Once for each part until its files are saved again; the scores wait
     // while the game is not saved, whose notice says the more. Without a user
     // folder the start said that nothing is kept.
@@ -161,6 +199,10 @@ bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressP
         return false;
     }
     failed.told.insert(part);
+    if (EarlyQuit()) {
+        KeepForNextStart(part, error);
+        return false;
+    }
     const str why = SaveFailureReason(error);
     GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"),
                               part == ProgressPart::kScores
@@ -170,6 +212,21 @@ bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressP
 }
 
 void ForgetProgressFile(const str& name) { FailedSavesIn(KS50::GetUserDirectory()).FailsNoMore(name); }
+
+void TellLastSessionNotSaved() {
+    std::vector<uint8_t> bytes;
+    if (KS50::ReadWholeFile(kUntoldFile, bytes, kUntoldBytes) != KS50::TWholeFile::kRead) return;
+    KS50::RemoveFile(kUntoldFile);
+    std::istringstream mark(std::string(bytes.begin(), bytes.end()));
+    std::string part;
+    int error = 0;
+    mark >> part >> error;
+    const str why = error > 0 ? SaveFailureReason(error) : Localize("saves@dlc@why_not_kept");
+    GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"),
+                              Localize(part == "scores" ? "saves@dlc@last_scores_not_saved"
+                                                        : "saves@dlc@last_progress_not_saved",
+                                       KS50::GetUserDirectory(), why));
+}
 
 str SaveFailureReason(int error) {
     switch (error) {

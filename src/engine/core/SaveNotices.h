@@ -34,9 +34,14 @@ void TellProfilesReplaced(const KS50::str& path, const KS50::str& asidePath);
 enum class ProgressPart { kGame, kScores };
 // Saves a file of the player's progress through the engine's safe save. The
 // first of a part that fails while none of it is failing tells the player what
-// was not saved and why, the scores' only while the game's files are saved; a
-// failing file's next save that succeeds ends the matter.
+// was not saved and why, the scores' only while the game's files are saved. A
+// save of the part that succeeds while no other file of it fails ends the
+// matter; the files of a progress no longer played (another profile's) fail
+// no more once a save of the progress played now succeeds. Once the game is
+// ending no screen shows a notice: the next start tells instead.
 bool SaveProgressFile(const KS50::str& name, const void* bytes, size_t size, ProgressPart part);
+// Tells the player of a failure the last session kept for this start, once.
+void TellLastSessionNotSaved();
 // A file that will not be saved again, as a deleted profile's, fails no more.
 void ForgetProgressFile(const KS50::str& name);
 // The player's words for why a save failed, by its errno value.

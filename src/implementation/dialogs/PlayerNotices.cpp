@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "engine/core/GameFunctions.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/dialogs/DialogMakers.h"
+#include "implementation/surfaces/DialogueSurface.h"
 
 namespace lantern_works {
 
@@ -27,13 +29,31 @@ DialogMakers::ContentPtr& Shown() {
     return shown;
 }
 
+bool IsSettled(const SurfaceContainer& container) {
+    if (!container.GetPendingExchanges().empty() || !container.IsActiveSurfaceReady()) return false;
+    const BasicSurface::Ptr scene = container.GetSurfaceByType(ContainerSurfaceType::kScene, true);
+    return scene && scene->GetVisibility() == SurfaceVisibility::kShown;
+}
+
+bool IsLeftBehind(const BasicSurface::Ptr& dialogue) {
+    const boost::shared_ptr<DialogueSurface> surface = boost::dynamic_pointer_cast<DialogueSurface>(dialogue);
+    return Shown() && surface && surface->GetContent() == Shown().get() &&
+           surface->GetVisibility() == SurfaceVisibility::kShown;
+}
+
 }  // namespace
 
 void QueuePlayerNotice(const str& caption, const str& text) { Pending().push_back({caption, text}); }
 
 void ShowPlayerNotices(SurfaceContainer* container) {
-    if (Pending().empty() || !container) return;
-    if (container->GetActiveSurfaceType() == ContainerSurfaceType::kDialogue) return;
+    if (!container || (Pending().empty() && !Shown()) || EarlyQuit() || !IsSettled(*container)) return;
+    const BasicSurface::Ptr dialogue = container->GetSurfaceByType(ContainerSurfaceType::kDialogue, true);
+    if (!dialogue || container->GetActiveSurfaceType() == ContainerSurfaceType::kDialogue) return;
+    if (IsLeftBehind(dialogue)) {
+        container->PushActiveSurface(dialogue);
+        return;
+    }
+    if (Pending().empty() || dialogue->GetVisibility() == SurfaceVisibility::kDisappearing) return;
     str text;
     for (const Notice& notice : Pending()) {
         if (text.byteLength() > 0) text += "\n\n";

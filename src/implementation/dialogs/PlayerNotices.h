@@ -12,7 +12,12 @@ class SurfaceContainer;
 
 void QueuePlayerNotice(const KS50::str& caption, const KS50::str& text);
 // Shows what waits, as one info window with the first caption, on the
-// container; it keeps waiting while there is none or a dialog is up.
+// container once its screen is settled: no layer waiting for an exchange,
+// its scene shown in full, no dialog up or closing. Nothing shows while the
+// game is ending. A notice still up whose layer an exchange of the screen
+// took off the active ones comes to the front of the screen that came.
+// Each window calls it as it updates, so what waits shows on the screen the
+// player is on.
 void ShowPlayerNotices(SurfaceContainer* container);
 size_t PendingPlayerNotices();
 // Drops what waits and the window shown last, before the dialogs go.

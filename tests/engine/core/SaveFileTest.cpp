@@ -519,3 +519,101 @@ TEST_F(FailedSaveTest, TheFirstFailedSaveTellsThePlayerOnceUntilOneSucceeds) {
         }
     }
 }
+
+// A folder at a file's temporary name: its saves fail until the folder goes.
+class Blocked {
+public:
+    explicit Blocked(const std::string& path) : folder(KS50::SafeSaveTempPath(path.c_str()).c_str()) {
+        std::filesystem::create_directories(folder + "/blocker");
+    }
+    ~Blocked() { std::filesystem::remove_all(folder); }
+
+private:
+    std::string folder;
+};
+
+// A failed file of a progress no longer played, never saved again, keeps no
+// matter open once the progress played now is saved: its failure is news,
+// told once however often it fails. A file of the progress played now that
+// keeps failing while the others are saved keeps its matter open.
+TEST_F(FailedSaveTest, AFileOfAProgressNoLongerPlayedEndsItsMatterWhenTheProgressPlayedIsSaved) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    ASSERT_TRUE(settings->CreateNewUser("Ann"));
+    Fresh();
+    const struct {
+        const char* what;
+        // The profile played after the first failure, or none for Ann still.
+        const char* next;
+        // Its progress is saved before its own files fail.
+        bool savedFirst;
+        // What its failing files tell.
+        size_t told;
+    } cases[] = {
+        {"another profile saved, then failing", "Bob", true, 1},
+        {"another profile failing from its start", "Cid", false, 0},
+        {"the same profile, its chapter's snapshot still failing", nullptr, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SaveAllProgress());
+        hooks.calls.clear();
+        std::unique_ptr<Blocked> left(new Blocked(DiskPath(GetGameStateFileName(c.next ? 0 : 1, ""))));
+        EXPECT_FALSE(c.next ? SaveCurrentProgress() : SaveAllProgress());
+        ASSERT_EQ(hooks.calls.size(), 1u);
+        if (c.next) {
+            left.reset();
+            ASSERT_TRUE(settings->CreateNewUser(c.next));
+            LoadCurrentProgress();
+        }
+        if (c.savedFirst) EXPECT_TRUE(SaveCurrentProgress());
+        {
+            const Blocked current(DiskPath(GetGameStateFileName(0, "")));
+            for (int save = 0; save < 3; ++save) EXPECT_FALSE(SaveCurrentProgress());
+        }
+        ASSERT_EQ(hooks.calls.size(), 1 + c.told);
+        if (c.told) EXPECT_EQ(hooks.calls[1].compare(0, 40, "tell Progress not saved / Your progress "), 0);
+    }
+}
+
+// A save that fails as the game ends shows nothing then: the next start tells
+// what was not saved and why, once, as far as the mark left for it could keep it.
+TEST_F(FailedSaveTest, AFailureAsTheGameEndsIsToldAtTheNextStart) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    const std::string user = KS50::GetUserDirectory().c_str();
+    ASSERT_TRUE(settings->CreateNewUser("Ann"));
+    Fresh();
+    struct Ending {
+        Ending() { SetEarlyQuit(true); }
+        ~Ending() { SetEarlyQuit(false); }
+    };
+    const struct {
+        const char* what;
+        // Files of at most this many bytes: 0 for a folder in the way.
+        rlim_t sizeLimit;
+        const char* why;
+    } cases[] = {
+        {"a folder in the way", 0, "the system answered: Is a directory"},
+        {"no room for the mark's reason", 8, "the reason could not be kept either"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hooks.calls.clear();
+        {
+            const Ending ending;
+            std::unique_ptr<Blocked> blocked(c.sizeLimit ? nullptr : new Blocked(DiskPath(GetGameStateFileName(0, ""))));
+            std::unique_ptr<FileSizeLimit> limit(c.sizeLimit ? new FileSizeLimit(c.sizeLimit) : nullptr);
+            GameState::Instance().AddScore(5, 0);
+            EXPECT_FALSE(SaveCurrentProgress());
+        }
+        EXPECT_TRUE(hooks.calls.empty()) << "nothing shows as the game ends";
+        TellLastSessionNotSaved();
+        TellLastSessionNotSaved();
+        ASSERT_EQ(hooks.calls.size(), 1u);
+        EXPECT_EQ(hooks.calls[0], "tell Progress not saved / The progress of your last session could not be saved in " +
+                                      user + " as the game closed: " + c.why +
+                                      ". The game goes on from the progress saved before it.");
+        EXPECT_TRUE(SaveCurrentProgress());
+    }
+}

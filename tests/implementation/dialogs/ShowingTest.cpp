@@ -344,4 +344,91 @@ TEST_F(ShowingTest, ANoticeOfAnyTextFitsTheScreenAndClosesByItsButton) {
     }
 }
 
+// A notice told as the screen changes, or while another dialog is up, waits
+// for the screen that comes, settled, with no dialog up; one up as the screen
+// changes comes to the front of the next. There it takes the clicks, and a
+// click on its Close button closes it.
+TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
+    LoadFramePictures();
+    game = Open<GameWindow>("'scene', 'framed_dialogue'");
+    SurfaceContainer& container = game->GetContainer();
+    DialogueSurface& dialogue = *container.GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
+    BorderSurface& border = dynamic_cast<BorderSurface&>(*dialogue.GetOverSurface());
+    struct PutBack {
+        DialogMakers* makers;
+        ~PutBack() {
+            InstallDialogMakers(makers);
+            ClearPlayerNotices();
+        }
+    } putBack{InstallDialogMakers(&wiring)};
+    const auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            Advance(10);
+            game->OnTimer();
+        }
+    };
+    const auto clickClose = [&] {
+        const TRect close =
+            border.GetVisualItemManager()->GetSet("border_pr_buttonclose", false)->GetItem(0)->GetImageRect();
+        KS50::TPoint centre((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+        game->OnMouseMove(&centre);
+        game->OnMouseDown(&centre);
+        game->OnMouseUp(&centre);
+        frames(30);
+    };
+    const auto changeScreen = [&] {
+        const std::string next = container.GetSurfaceByType(ContainerSurfaceType::kScene)->GetName() == "scene"
+                                     ? "board"
+                                     : "scene";
+        container.PrepareSurface(next.c_str());
+        container.RequestExchange(next.c_str(), KS50::TPoint(), true);
+        return next;
+    };
+    frames(30);
+    enum When { kAsTheScreenChanges, kUpAsTheScreenChanges, kWhileADialogIsUp };
+    const struct {
+        const char* what;
+        When when;
+    } cases[] = {
+        {"told as the screen changes", kAsTheScreenChanges},
+        {"up as the screen changes", kUpAsTheScreenChanges},
+        {"told while a dialog is up", kWhileADialogIsUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string screen = container.GetSurfaceByType(ContainerSurfaceType::kScene)->GetName().c_str();
+        DialogMakers::ContentPtr other;
+        if (c.when == kWhileADialogIsUp) {
+            other = wiring.MakeTextualContent("Other", "Another dialog.");
+            wiring.ShowDialogueContent(other, &container);
+            frames(30);
+        }
+        wiring.TellPlayer("Saves", "Your progress could not be saved.");
+        if (c.when == kAsTheScreenChanges) screen = changeScreen();
+        frames(30);
+        if (c.when == kUpAsTheScreenChanges) {
+            ASSERT_EQ(container.GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
+            screen = changeScreen();
+            frames(30);
+        }
+        if (c.when == kWhileADialogIsUp) {
+            EXPECT_EQ(dialogue.GetContent(), other.get()) << "the notice waits";
+            clickClose();
+        }
+        EXPECT_EQ(std::string(container.GetSurfaceByType(ContainerSurfaceType::kScene)->GetName().c_str()),
+                  screen);
+        ASSERT_EQ(container.GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
+        ASSERT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kShown);
+        TextualContent* notice = dynamic_cast<TextualContent*>(dialogue.GetContent());
+        ASSERT_TRUE(notice && notice != other.get());
+        EXPECT_EQ(std::string(
+                      notice->GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str()),
+                  "Your progress could not be saved.");
+        EXPECT_EQ(PendingPlayerNotices(), 0u);
+        clickClose();
+        EXPECT_EQ(container.GetActiveSurfaceType(), ContainerSurfaceType::kScene);
+        EXPECT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kHidden);
+    }
+}
+
 }  // namespace
