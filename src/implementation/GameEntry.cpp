@@ -32,6 +32,7 @@
 #include "implementation/PersistentAssets.h"
 #include "implementation/Slider.h"
 #include "implementation/SurfaceFactory.h"
+#include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
 
@@ -346,6 +347,7 @@ void UpdateGame(float /*elapsedSeconds*/) {
 
 void ShutdownGame() {
     gExitSaveBegun = false;
+    KeepUnseenSaveFailures(IsPlayerNoticePending);
     if (gConsole) gConsole->Shutdown();
     gConsole.reset();
     // The windows and their surfaces still use the singletons below; the
@@ -397,7 +399,11 @@ bool SaveProgressForExit() {
 }
 
 GameWindow* GetGameWindow() { return gGameWindow; }
-void SetGameWindow(GameWindow* window) { gGameWindow = window; }
+void SetGameWindow(GameWindow* window) {
+    // The exit's save is the progress of the window it was made for.
+    if (window != gGameWindow) gExitSaveBegun = false;
+    gGameWindow = window;
+}
 BasicWindow* GetPauseWindow() { return gPauseWindow; }
 void SetPauseWindow(BasicWindow* window) { gPauseWindow = window; }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -129,7 +130,8 @@ struct FailedSaves {
     };
     str folder;
     std::map<std::string, File> files;
-    std::set<ProgressPart> told;
+    // Each part told, with its notice's text and the failure's errno value.
+    std::map<ProgressPart, std::pair<std::string, int>> told;
 
     bool AnyFailing(ProgressPart part) const {
         for (const auto& file : files) {
@@ -198,17 +200,29 @@ bool SaveProgressFile(const str& name, const void* bytes, size_t size, ProgressP
         folder.byteLength() == 0) {
         return false;
     }
-    failed.told.insert(part);
     if (EarlyQuit()) {
+        failed.told[part] = {std::string(), error};
         KeepForNextStart(part, error);
         return false;
     }
     const str why = SaveFailureReason(error);
-    GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"),
-                              part == ProgressPart::kScores
-                                  ? Localize("saves@dlc@scores_not_saved", folder, why)
-                                  : Localize("saves@dlc@progress_not_saved", folder, why));
+    const str text = part == ProgressPart::kScores ? Localize("saves@dlc@scores_not_saved", folder, why)
+                                                   : Localize("saves@dlc@progress_not_saved", folder, why);
+    failed.told[part] = {text.c_str(), error};
+    GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"), text);
     return false;
+}
+
+void KeepUnseenSaveFailures(const std::function<bool(const str& text)>& unseen) {
+    const FailedSaves& failed = FailedSavesIn(KS50::GetUserDirectory());
+    // The game's part first: its notice says the more.
+    for (const ProgressPart part : {ProgressPart::kGame, ProgressPart::kScores}) {
+        const auto told = failed.told.find(part);
+        if (told == failed.told.end() || told->second.first.empty() || !failed.AnyFailing(part)) continue;
+        if (!unseen(str(told->second.first.c_str()))) continue;
+        KeepForNextStart(part, told->second.second);
+        return;
+    }
 }
 
 void ForgetProgressFile(const str& name) { FailedSavesIn(KS50::GetUserDirectory()).FailsNoMore(name); }

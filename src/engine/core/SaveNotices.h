@@ -3,6 +3,7 @@
 // message seam.
 
 #include <cstddef>
+#include <functional>
 
 #include "core/foundation/str.h"
 #include "core/persist/TPrefsDB.h"
@@ -40,6 +41,9 @@ enum class ProgressPart { kGame, kScores };
 // no more once a save of the progress played now succeeds. Once the game is
 // ending no screen shows a notice: the next start tells instead.
 bool SaveProgressFile(const KS50::str& name, const void* bytes, size_t size, ProgressPart part);
+// The game ends: a failure still failing whose notice the player has not seen
+// (`unseen` answers by the notice's text) is kept for the next start to tell.
+void KeepUnseenSaveFailures(const std::function<bool(const KS50::str& text)>& unseen);
 // Tells the player of a failure the last session kept for this start, once.
 void TellLastSessionNotSaved();
 // A file that will not be saved again, as a deleted profile's, fails no more.

@@ -69,6 +69,13 @@ void ShowPlayerNotices(SurfaceContainer* container) {
 
 size_t PendingPlayerNotices() { return Pending().size(); }
 
+bool IsPlayerNoticePending(const str& text) {
+    for (const Notice& notice : Pending()) {
+        if (notice.text == text) return true;
+    }
+    return false;
+}
+
 void ClearPlayerNotices() {
     Pending().clear();
     Shown().reset();

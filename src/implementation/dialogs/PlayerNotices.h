@@ -20,6 +20,8 @@ void QueuePlayerNotice(const KS50::str& caption, const KS50::str& text);
 // player is on.
 void ShowPlayerNotices(SurfaceContainer* container);
 size_t PendingPlayerNotices();
+// Whether a notice with this text waits, not yet shown.
+bool IsPlayerNoticePending(const KS50::str& text);
 // Drops what waits and the window shown last, before the dialogs go.
 void ClearPlayerNotices();
 

@@ -617,3 +617,48 @@ TEST_F(FailedSaveTest, AFailureAsTheGameEndsIsToldAtTheNextStart) {
         EXPECT_TRUE(SaveCurrentProgress());
     }
 }
+
+// A failure told while the game ran whose notice the player never saw (it
+// waited behind a dialog as the game ended) is told at the next start; one
+// seen, or one whose file was saved since, is not.
+TEST_F(FailedSaveTest, AFailureToldButNotSeenBeforeTheEndIsToldAtTheNextStart) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    ASSERT_TRUE(settings->CreateNewUser("Ann"));
+    Fresh();
+    const struct {
+        const char* what;
+        bool seen;
+        bool savedSince;
+    } cases[] = {
+        {"not seen", false, false},
+        {"seen", true, false},
+        {"not seen, saved since", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hooks.calls.clear();
+        auto blocked = std::make_unique<Blocked>(DiskPath(GetGameStateFileName(0, "")));
+        GameState::Instance().AddScore(5, 0);
+        EXPECT_FALSE(SaveCurrentProgress());
+        ASSERT_EQ(hooks.calls.size(), 1u);
+        const std::string told = hooks.calls[0];
+        if (c.savedSince) {
+            blocked.reset();
+            EXPECT_TRUE(SaveCurrentProgress());
+        }
+        KeepUnseenSaveFailures(
+            [&](const KS50::str& text) { return !c.seen && told.find(text.c_str()) != std::string::npos; });
+        hooks.calls.clear();
+        TellLastSessionNotSaved();
+        if (c.seen || c.savedSince) {
+            EXPECT_TRUE(hooks.calls.empty());
+        } else {
+            ASSERT_EQ(hooks.calls.size(), 1u);
+            EXPECT_EQ(hooks.calls[0].rfind("tell Progress not saved / The progress of your last session", 0), 0u)
+                << hooks.calls[0];
+        }
+        blocked.reset();
+        EXPECT_TRUE(SaveCurrentProgress());
+    }
+}
