@@ -1,7 +1,9 @@
 #include "engine/core/SaveNotices.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -168,14 +170,61 @@ FailedSaves& FailedSavesIn(const str& folder) {
 const char* const kUntoldFile = "user:unsaved_session.dat";
 constexpr long kUntoldBytes = 64;
 
+// What this session left in the mark: the game's part says the more than the
+// scores', so a mark of the game is not replaced by one of the scores.
+enum class Marked { kNothing, kScores, kGame };
+Marked gMarked = Marked::kNothing;
+
+// The last session's notice told at this start, and its mark, kept again
+// should the game end before the player sees it.
+std::string gLastSessionText;
+std::string gLastSessionMark;
+
+// What lies at the mark's name and is no mark (a folder, a pipe, a file too
+// long for one) makes way, so that a mark can be left there: moved aside
+// where it can be, else removed.
+std::string MarkPath() { return std::string(KS50::GetUserDirectory().c_str()) + "/unsaved_session.dat"; }
+
+bool IsNoMark() {
+    return KS50::CheckDiskFile(str(MarkPath().c_str()), kUntoldBytes) == KS50::TWholeFile::kRefused;
+}
+
+void ClearMarkName() {
+    if (!IsNoMark()) return;
+    const std::string path = MarkPath();
+    const std::string aside = path + ".aside";
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, error)) &&
+        std::rename(path.c_str(), aside.c_str()) == 0) {
+        KS50::LogLine(str::sprintf("What lay at %s was no mark of the game's and was moved to %s",
+                                   path.c_str(), aside.c_str())
+                          .c_str());
+    } else if (std::filesystem::remove(path, error)) {
+        KS50::LogLine(
+            str::sprintf("What lay at %s was no mark of the game's and was removed", path.c_str()).c_str());
+    }
+}
+
+bool LeaveMark(const std::string& mark) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (KS50::SaveFileSafely(kUntoldFile, mark.data(), mark.size())) return true;
+        if (KS50::SaveFileSafely(kUntoldFile, "", 0)) return true;
+        if (attempt == 0) ClearMarkName();
+    }
+    return false;
+}
+
 void KeepForNextStart(ProgressPart part, int error) {
     const bool scores = part == ProgressPart::kScores;
-    KS50::LogLine(str::sprintf("%s could not be saved as the game ended; the next start tells the player",
-                               scores ? "The score table" : "The progress")
-                      .c_str());
+    if (scores && gMarked == Marked::kGame) return;
     const std::string mark = std::string(scores ? "scores " : "progress ") + std::to_string(error);
-    if (KS50::SaveFileSafely(kUntoldFile, mark.data(), mark.size())) return;
-    KS50::SaveFileSafely(kUntoldFile, "", 0);
+    const bool kept = LeaveMark(mark);
+    if (kept) gMarked = scores ? Marked::kScores : Marked::kGame;
+    KS50::LogLine(
+        str::sprintf("%s could not be saved as the game ended; %s",
+                     scores ? "The score table" : "The progress",
+                     kept ? "the next start tells the player" : "nor could that be kept for the next start")
+            .c_str());
 }
 
 }  // namespace
@@ -223,23 +272,43 @@ void KeepUnseenSaveFailures(const std::function<bool(const str& text)>& unseen) 
         KeepForNextStart(part, told->second.second);
         return;
     }
+    // The last session's notice, told at this start, waits still.
+    if (gMarked == Marked::kNothing && !gLastSessionText.empty() && unseen(str(gLastSessionText.c_str())) &&
+        LeaveMark(gLastSessionMark)) {
+        KS50::LogLine("The last session's unsaved progress was not seen; the next start tells it again");
+    }
 }
 
 void ForgetProgressFile(const str& name) { FailedSavesIn(KS50::GetUserDirectory()).FailsNoMore(name); }
 
 void TellLastSessionNotSaved() {
+    gMarked = Marked::kNothing;
+    gLastSessionText.clear();
+    if (IsNoMark()) {
+        ClearMarkName();
+        return;
+    }
     std::vector<uint8_t> bytes;
     if (KS50::ReadWholeFile(kUntoldFile, bytes, kUntoldBytes) != KS50::TWholeFile::kRead) return;
-    KS50::RemoveFile(kUntoldFile);
-    std::istringstream mark(std::string(bytes.begin(), bytes.end()));
+    // A mark that stays would tell at every start.
+    if (!KS50::RemoveFile(kUntoldFile)) {
+        KS50::LogLine(
+            "The mark of the last session's unsaved progress cannot be removed; it is told once it can");
+        return;
+    }
+    gLastSessionMark.assign(bytes.begin(), bytes.end());
+    std::istringstream mark(gLastSessionMark);
     std::string part;
-    int error = 0;
+    long error = 0;
     mark >> part >> error;
-    const str why = error > 0 ? SaveFailureReason(error) : Localize("saves@dlc@why_not_kept");
-    GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"),
-                              Localize(part == "scores" ? "saves@dlc@last_scores_not_saved"
-                                                        : "saves@dlc@last_progress_not_saved",
-                                       KS50::GetUserDirectory(), why));
+    // errno values are small; anything else is no reason the system gave.
+    const str why = error > 0 && error < 4096 ? SaveFailureReason(static_cast<int>(error))
+                                              : Localize("saves@dlc@why_not_kept");
+    const str text =
+        Localize(part == "scores" ? "saves@dlc@last_scores_not_saved" : "saves@dlc@last_progress_not_saved",
+                 KS50::GetUserDirectory(), why);
+    gLastSessionText = text.c_str();
+    GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"), text);
 }
 
 str SaveFailureReason(int error) {

@@ -612,7 +612,7 @@ TEST_F(FailedSaveTest, AFailureAsTheGameEndsIsToldAtTheNextStart) {
         TellLastSessionNotSaved();
         ASSERT_EQ(hooks.calls.size(), 1u);
         EXPECT_EQ(hooks.calls[0], "tell Progress not saved / The progress of your last session could not be saved in " +
-                                      user + " as the game closed: " + c.why +
+                                      user + ": " + c.why +
                                       ". The game goes on from the progress saved before it.");
         EXPECT_TRUE(SaveCurrentProgress());
     }
@@ -660,5 +660,116 @@ TEST_F(FailedSaveTest, AFailureToldButNotSeenBeforeTheEndIsToldAtTheNextStart) {
         }
         blocked.reset();
         EXPECT_TRUE(SaveCurrentProgress());
+    }
+}
+
+// The mark an unsaved session leaves is told once, whatever else lies at its
+// name or comes after it: the game's part is not replaced by the scores', a
+// notice of it the player did not see is kept for the start after, and what
+// is no mark makes way for one. A mark that cannot be removed is told only
+// once it can, so not at every start.
+TEST_F(FailedSaveTest, TheMarkOfAnUnsavedSessionIsToldOnce) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    ASSERT_TRUE(settings->CreateNewUser("Ann"));
+    Fresh();
+    struct Ending {
+        Ending() { SetEarlyQuit(true); }
+        ~Ending() { SetEarlyQuit(false); }
+    };
+    const std::string user = KS50::GetUserDirectory().c_str();
+    const std::string mark = user + "/unsaved_session.dat";
+    const std::string progressLost = "tell Progress not saved / The progress of your last session";
+    const std::string scoresLost = "tell Progress not saved / The new scores of your last session";
+    const auto startTells = [&]() {
+        hooks.calls.clear();
+        TellLastSessionNotSaved();
+        std::string told;
+        for (const std::string& call : hooks.calls) {
+            told += call.rfind(progressLost, 0) == 0 ? "progress|" : call.rfind(scoresLost, 0) == 0 ? "scores|" : call;
+        }
+        return told;
+    };
+    const auto put = [&](const std::string& bytes) { std::ofstream(mark, std::ios::binary) << bytes; };
+
+    {
+        SCOPED_TRACE("the scores told in play, then the game failing as it ends");
+        hooks.calls.clear();
+        mkdir((user + "/score.dat.tmp").c_str(), 0700);
+        GameState::Instance().AddScore(5, 0);
+        EXPECT_TRUE(SaveCurrentProgress());
+        ASSERT_EQ(hooks.calls.size(), 1u);
+        {
+            const Ending ending;
+            const Blocked blocked(DiskPath(GetGameStateFileName(0, "")));
+            EXPECT_FALSE(SaveCurrentProgress());
+            KeepUnseenSaveFailures([](const KS50::str&) { return true; });
+        }
+        rmdir((user + "/score.dat.tmp").c_str());
+        EXPECT_EQ(startTells(), "progress|");
+        EXPECT_TRUE(SaveCurrentProgress());
+    }
+    {
+        SCOPED_TRACE("the last session's notice not seen before the end");
+        put("scores 28");
+        EXPECT_EQ(startTells(), "scores|");
+        const std::string told = hooks.calls[0];
+        KeepUnseenSaveFailures([&](const KS50::str& text) { return told.find(text.c_str()) != std::string::npos; });
+        EXPECT_EQ(startTells(), "scores|") << "kept for the start after";
+        KeepUnseenSaveFailures([](const KS50::str&) { return false; });
+        EXPECT_EQ(startTells(), "") << "seen: told once";
+    }
+    {
+        SCOPED_TRACE("a folder at the mark's name as the game ends");
+        std::filesystem::create_directories(mark + "/inside");
+        {
+            const Ending ending;
+            const Blocked blocked(DiskPath(GetGameStateFileName(0, "")));
+            EXPECT_FALSE(SaveCurrentProgress());
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(mark + ".aside/inside")) << "moved aside whole";
+        EXPECT_EQ(startTells(), "progress|");
+        EXPECT_TRUE(SaveCurrentProgress());
+        std::filesystem::remove_all(mark + ".aside");
+    }
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* told;
+        const char* why;
+    } starts[] = {
+        {"a folder", [&] { std::filesystem::create_directories(mark + "/inside"); }, "", nullptr},
+        {"a file longer than a mark", [&] { put(std::string(65, 'x')); }, "", nullptr},
+        {"a mark of 64 bytes", [&] { put("progress 28" + std::string(53, ' ')); }, "progress|", nullptr},
+        {"the largest errno value", [&] { put("progress 4095"); }, "progress|", "Unknown error 4095"},
+        {"one past it", [&] { put("progress 4096"); }, "progress|", "the reason could not be kept either"},
+        {"a value past any int", [&] { put("progress 99999999999"); }, "progress|",
+         "the reason could not be kept either"},
+    };
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EQ(startTells(), c.told);
+        if (c.why) EXPECT_NE(hooks.calls.at(0).find(c.why), std::string::npos) << hooks.calls[0];
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(mark)));
+        EXPECT_EQ(startTells(), "") << "once";
+        std::filesystem::remove_all(mark + ".aside");
+    }
+    {
+        SCOPED_TRACE("a mark in a folder that takes no change");
+        put("progress 28");
+        struct stat userMode;
+        ASSERT_EQ(stat(user.c_str(), &userMode), 0);
+        chmod(user.c_str(), 0555);
+        {
+            const TPermissionsBind bound;
+            if (!TPermissionsBind::CanCreateIn(user)) {
+                EXPECT_EQ(startTells(), "");
+                EXPECT_EQ(startTells(), "") << "not at every start";
+            }
+        }
+        chmod(user.c_str(), userMode.st_mode & 07777);
+        EXPECT_EQ(startTells(), "progress|") << "told once it can be removed";
+        EXPECT_EQ(startTells(), "");
     }
 }
