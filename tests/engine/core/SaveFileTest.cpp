@@ -521,6 +521,12 @@ TEST_F(FailedSaveTest, TheFirstFailedSaveTellsThePlayerOnceUntilOneSucceeds) {
 }
 
 // A folder at a file's temporary name: its saves fail until the folder goes.
+// The game ends while it lives.
+struct GameEnding {
+    GameEnding() { SetEarlyQuit(true); }
+    ~GameEnding() { SetEarlyQuit(false); }
+};
+
 class Blocked {
 public:
     explicit Blocked(const std::string& path) : folder(KS50::SafeSaveTempPath(path.c_str()).c_str()) {
@@ -584,10 +590,6 @@ TEST_F(FailedSaveTest, AFailureAsTheGameEndsIsToldAtTheNextStart) {
     const std::string user = KS50::GetUserDirectory().c_str();
     ASSERT_TRUE(settings->CreateNewUser("Ann"));
     Fresh();
-    struct Ending {
-        Ending() { SetEarlyQuit(true); }
-        ~Ending() { SetEarlyQuit(false); }
-    };
     const struct {
         const char* what;
         // Files of at most this many bytes: 0 for a folder in the way.
@@ -601,7 +603,7 @@ TEST_F(FailedSaveTest, AFailureAsTheGameEndsIsToldAtTheNextStart) {
         SCOPED_TRACE(c.what);
         hooks.calls.clear();
         {
-            const Ending ending;
+            const GameEnding ending;
             std::unique_ptr<Blocked> blocked(c.sizeLimit ? nullptr : new Blocked(DiskPath(GetGameStateFileName(0, ""))));
             std::unique_ptr<FileSizeLimit> limit(c.sizeLimit ? new FileSizeLimit(c.sizeLimit) : nullptr);
             GameState::Instance().AddScore(5, 0);
@@ -673,10 +675,6 @@ TEST_F(FailedSaveTest, TheMarkOfAnUnsavedSessionIsToldOnce) {
     InstallGameHooks(&hooks);
     ASSERT_TRUE(settings->CreateNewUser("Ann"));
     Fresh();
-    struct Ending {
-        Ending() { SetEarlyQuit(true); }
-        ~Ending() { SetEarlyQuit(false); }
-    };
     const std::string user = KS50::GetUserDirectory().c_str();
     const std::string mark = user + "/unsaved_session.dat";
     const std::string progressLost = "tell Progress not saved / The progress of your last session";
@@ -700,7 +698,7 @@ TEST_F(FailedSaveTest, TheMarkOfAnUnsavedSessionIsToldOnce) {
         EXPECT_TRUE(SaveCurrentProgress());
         ASSERT_EQ(hooks.calls.size(), 1u);
         {
-            const Ending ending;
+            const GameEnding ending;
             const Blocked blocked(DiskPath(GetGameStateFileName(0, "")));
             EXPECT_FALSE(SaveCurrentProgress());
             KeepUnseenSaveFailures([](const KS50::str&) { return true; });
@@ -723,7 +721,7 @@ TEST_F(FailedSaveTest, TheMarkOfAnUnsavedSessionIsToldOnce) {
         SCOPED_TRACE("a folder at the mark's name as the game ends");
         std::filesystem::create_directories(mark + "/inside");
         {
-            const Ending ending;
+            const GameEnding ending;
             const Blocked blocked(DiskPath(GetGameStateFileName(0, "")));
             EXPECT_FALSE(SaveCurrentProgress());
         }

@@ -55,6 +55,22 @@ protected:
             }
         }
     }
+    // The game's dialog makers while it lives, then no notice left waiting.
+    struct WiredNotices {
+        explicit WiredNotices(GameWiring& wiring) : makers(InstallDialogMakers(&wiring)) {}
+        ~WiredNotices() {
+            InstallDialogMakers(makers);
+            ClearPlayerNotices();
+        }
+        DialogMakers* makers;
+    };
+    // The game window's updates, 10 ms apart.
+    void Frames(int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            Advance(10);
+            game->OnTimer();
+        }
+    }
     void TearDown() override {
         pictures.clear();
         dialog_test::WindowDialogTest::TearDown();
@@ -255,19 +271,7 @@ TEST_F(ShowingTest, ANoticeOfAnyTextFitsTheScreenAndClosesByItsButton) {
     DialogueSurface& dialogue =
         *game->GetContainer().GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
     BorderSurface& border = dynamic_cast<BorderSurface&>(*dialogue.GetOverSurface());
-    struct PutBack {
-        DialogMakers* makers;
-        ~PutBack() {
-            InstallDialogMakers(makers);
-            ClearPlayerNotices();
-        }
-    } putBack{InstallDialogMakers(&wiring)};
-    const auto frames = [&](int count) {
-        for (int frame = 0; frame < count; ++frame) {
-            Advance(10);
-            game->OnTimer();
-        }
-    };
+    const WiredNotices wired(wiring);
     const auto repeated = [](const std::string& head, const std::string& part, size_t characters) {
         std::string text = head;
         for (int n = 0; KS50::CountUtf8Characters(text) < characters; ++n) text += part + std::to_string(n);
@@ -304,7 +308,7 @@ TEST_F(ShowingTest, ANoticeOfAnyTextFitsTheScreenAndClosesByItsButton) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         wiring.TellPlayer("Saves", c.text.c_str());
-        frames(3);
+        Frames(3);
         ASSERT_EQ(game->GetContainer().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
         ASSERT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kShown);
 
@@ -338,7 +342,7 @@ TEST_F(ShowingTest, ANoticeOfAnyTextFitsTheScreenAndClosesByItsButton) {
         game->OnMouseMove(&centre);
         game->OnMouseDown(&centre);
         game->OnMouseUp(&centre);
-        frames(3);
+        Frames(3);
         EXPECT_NE(game->GetContainer().GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
         EXPECT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kHidden);
     }
@@ -354,19 +358,7 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
     SurfaceContainer& container = game->GetContainer();
     DialogueSurface& dialogue = *container.GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue);
     BorderSurface& border = dynamic_cast<BorderSurface&>(*dialogue.GetOverSurface());
-    struct PutBack {
-        DialogMakers* makers;
-        ~PutBack() {
-            InstallDialogMakers(makers);
-            ClearPlayerNotices();
-        }
-    } putBack{InstallDialogMakers(&wiring)};
-    const auto frames = [&](int count) {
-        for (int frame = 0; frame < count; ++frame) {
-            Advance(10);
-            game->OnTimer();
-        }
-    };
+    const WiredNotices wired(wiring);
     const auto clickClose = [&] {
         const TRect close =
             border.GetVisualItemManager()->GetSet("border_pr_buttonclose", false)->GetItem(0)->GetImageRect();
@@ -374,7 +366,7 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
         game->OnMouseMove(&centre);
         game->OnMouseDown(&centre);
         game->OnMouseUp(&centre);
-        frames(30);
+        Frames(30);
     };
     const auto changeScreen = [&] {
         const std::string next = container.GetSurfaceByType(ContainerSurfaceType::kScene)->GetName() == "scene"
@@ -384,7 +376,7 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
         container.RequestExchange(next.c_str(), KS50::TPoint(), true);
         return next;
     };
-    frames(30);
+    Frames(30);
     enum When { kAsTheScreenChanges, kUpAsTheScreenChanges, kWhileADialogIsUp };
     const struct {
         const char* what;
@@ -401,15 +393,15 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
         if (c.when == kWhileADialogIsUp) {
             other = wiring.MakeTextualContent("Other", "Another dialog.");
             wiring.ShowDialogueContent(other, &container);
-            frames(30);
+            Frames(30);
         }
         wiring.TellPlayer("Saves", "Your progress could not be saved.");
         if (c.when == kAsTheScreenChanges) screen = changeScreen();
-        frames(30);
+        Frames(30);
         if (c.when == kUpAsTheScreenChanges) {
             ASSERT_EQ(container.GetActiveSurfaceType(), ContainerSurfaceType::kDialogue);
             screen = changeScreen();
-            frames(30);
+            Frames(30);
         }
         if (c.when == kWhileADialogIsUp) {
             EXPECT_EQ(dialogue.GetContent(), other.get()) << "the notice waits";
