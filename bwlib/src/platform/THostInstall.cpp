@@ -78,8 +78,6 @@ bool IsWide(int c) {
            (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B1B && c <= 0x2B55) || (c >= 0x16FE0 && c <= 0x1B2FF);
 }
 
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 size_t ColumnsAt(const std::string& text, size_t at) { return IsWide(DecodeUtf8(text.c_str() + at)) ? 2 : 1; }
 
 size_t NextCharacter(const std::string& text, size_t at) {

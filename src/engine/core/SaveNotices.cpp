@@ -182,16 +182,11 @@ std::string gLastSessionMark;
 
 // What lies at the mark's name and is no mark (a folder, a pipe, a file too
 // long for one) makes way, so that a mark can be left there: moved aside
-// where it can be, else removed.
-std::string MarkPath() { return std::string(KS50::GetUserDirectory().c_str()) + "/unsaved_session.dat"; }
-
-bool IsNoMark() {
-    return KS50::CheckDiskFile(str(MarkPath().c_str()), kUntoldBytes) == KS50::TWholeFile::kRefused;
-}
-
+// where it can be, else removed. Looked at on the disk: the file layer finds
+// no folder or pipe at a name.
 void ClearMarkName() {
-    if (!IsNoMark()) return;
-    const std::string path = MarkPath();
+    const std::string path = std::string(KS50::GetUserDirectory().c_str()) + "/unsaved_session.dat";
+    if (KS50::CheckDiskFile(str(path.c_str()), kUntoldBytes) != KS50::TWholeFile::kRefused) return;
     const std::string aside = path + ".aside";
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(aside, error)) &&
@@ -284,10 +279,7 @@ void ForgetProgressFile(const str& name) { FailedSavesIn(KS50::GetUserDirectory(
 void TellLastSessionNotSaved() {
     gMarked = Marked::kNothing;
     gLastSessionText.clear();
-    if (IsNoMark()) {
-        ClearMarkName();
-        return;
-    }
+    ClearMarkName();
     std::vector<uint8_t> bytes;
     if (KS50::ReadWholeFile(kUntoldFile, bytes, kUntoldBytes) != KS50::TWholeFile::kRead) return;
     // A mark that stays would tell at every start.

@@ -761,10 +761,9 @@ TEST_F(FailedSaveTest, TheMarkOfAnUnsavedSessionIsToldOnce) {
         chmod(user.c_str(), 0555);
         {
             const TPermissionsBind bound;
-            if (!TPermissionsBind::CanCreateIn(user)) {
-                EXPECT_EQ(startTells(), "");
-                EXPECT_EQ(startTells(), "") << "not at every start";
-            }
+            EXPECT_FALSE(TPermissionsBind::CanCreateIn(user));
+            EXPECT_EQ(startTells(), "");
+            EXPECT_EQ(startTells(), "") << "not at every start";
         }
         chmod(user.c_str(), userMode.st_mode & 07777);
         EXPECT_EQ(startTells(), "progress|") << "told once it can be removed";

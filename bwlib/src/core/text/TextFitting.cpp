@@ -11,8 +11,6 @@ namespace {
 
 const std::string kEllipsis = "...";
 
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 struct Span {
     size_t start = 0;
     size_t length = 0;
@@ -159,6 +157,8 @@ std::string CutParagraph(const std::string& text, const Span& paragraph, const F
 }
 
 }  // namespace
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
 size_t CountUtf8Characters(const std::string& text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));

@@ -14,6 +14,8 @@
 
 namespace KS50 {
 
+// Whether the byte starts a UTF-8 character (is no continuation byte).
+bool StartsCharacter(char byte);
 // Characters in the UTF-8 text; a byte that cannot start one is not counted.
 size_t CountUtf8Characters(const std::string& text);
 // Byte offset after the first `characters` characters of the UTF-8 text.
