@@ -249,8 +249,6 @@ TPrefsFileKeeper::~TPrefsFileKeeper() {
     if (mFolderFd >= 0) close(mFolderFd);
 }
 
-const char* TPrefsFileKeeper::VfsName() const { return mVfs->name; }
-
 void TPrefsFileKeeper::SetPlacedHook(std::function<void()> hook) { PlacedHook() = std::move(hook); }
 
 void TPrefsFileKeeper::SetBusyTimeout(int ms) {

@@ -57,8 +57,6 @@ public:
     // SQLite opens. False (logged by the caller) when the folder is missing.
     bool SetPath(const str& path);
     const str& Path() const { return mPath; }
-    // SQLite's file system for the path, by name.
-    const char* VfsName() const;
     // The path SQLite opens: the folder's links resolved, or a short name for a
     // folder too long for SQLite.
     const str& OpenPath() const { return mOpenPath; }
