@@ -2,16 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <utility>
 
-// SQLite's own file system with a disk that can fill up: while full, every
-// write to any file fails the way a full disk fails it (SQLite's own answer
-// to ENOSPC). A hook may look at the disk before each change to it (a write,
-// a cut, a sync or a deletion), where a killed process would have left it;
-// another runs once just before a connection next takes a database's write
-// lock. Installed as the default while it lives.
+#include "core/persist/TPrefsFileKeeper.h"
+
+// SQLite's own file system, and the preferences' own writes, with a disk that
+// can fill up: while full, every write to any file fails the way a full disk
+// fails it (ENOSPC, or SQLite's own answer to it). A hook may look at the disk
+// before each change to it (a write, a cut, a sync, a deletion or a step of
+// the preferences' write), where a killed process would have left it; another
+// runs once just before a connection next takes a database's write lock.
+// Installed as the default while it lives.
 class TFullDisk {
 public:
     TFullDisk() {
@@ -21,8 +25,13 @@ public:
         mVfs.xOpen = &Open;
         mVfs.xDelete = &Delete;
         sqlite3_vfs_register(&mVfs, 1);
+        KS50::TPrefsFileKeeper::SetStepHook([](KS50::TPrefsFileKeeper::TStep step) {
+            Changing();
+            return sFull && step == KS50::TPrefsFileKeeper::kWriteNew ? ENOSPC : 0;
+        });
     }
     ~TFullDisk() {
+        KS50::TPrefsFileKeeper::SetStepHook(nullptr);
         sqlite3_vfs_register(sBase, 1);
         sqlite3_vfs_unregister(&mVfs);
         sFull = false;

@@ -110,9 +110,9 @@ void TellProfilesNotKept(const str& path, bool lost, const str& recovered) {
     GetGameHooks().TellPlayer(Localize(caption), text);
 }
 
-void TellProfileChangeNotKept(const str& path) {
+void TellProfileChangeNotKept(const str& path, int error) {
     GetGameHooks().TellPlayer(Localize(kNotKeptCaption),
-                              Localize("saves@dlc@profiles_change_not_kept", path));
+                              Localize("saves@dlc@profiles_change_not_kept", path, SaveFailureReason(error)));
 }
 
 void TellProfilesReplaced(const str& path, const str& asidePath) {
@@ -170,9 +170,10 @@ FailedSaves& FailedSavesIn(const str& folder) {
 const char* const kUntoldFile = "user:unsaved_session.dat";
 constexpr long kUntoldBytes = 64;
 
-// What this session left in the mark: the game's part says the more than the
-// scores', so a mark of the game is not replaced by one of the scores.
-enum class Marked { kNothing, kScores, kGame };
+// What this session left in the mark: the game's part says the most, then
+// the players and options, then the scores; a mark is not replaced by one
+// that says less.
+enum class Marked { kNothing, kScores, kProfiles, kGame };
 Marked gMarked = Marked::kNothing;
 
 // The last session's notice told at this start, and its mark, kept again
@@ -209,17 +210,24 @@ bool LeaveMark(const std::string& mark) {
     return false;
 }
 
-void KeepForNextStart(ProgressPart part, int error) {
-    const bool scores = part == ProgressPart::kScores;
-    if (scores && gMarked == Marked::kGame) return;
-    const std::string mark = std::string(scores ? "scores " : "progress ") + std::to_string(error);
-    const bool kept = LeaveMark(mark);
-    if (kept) gMarked = scores ? Marked::kScores : Marked::kGame;
+void Mark(Marked what, int error) {
+    if (gMarked >= what) return;
+    const char* const word = what == Marked::kScores     ? "scores "
+                             : what == Marked::kProfiles ? "profiles "
+                                                         : "progress ";
+    const bool kept = LeaveMark(word + std::to_string(error));
+    if (kept) gMarked = what;
     KS50::LogLine(
         str::sprintf("%s could not be saved as the game ended; %s",
-                     scores ? "The score table" : "The progress",
+                     what == Marked::kScores     ? "The score table"
+                     : what == Marked::kProfiles ? "The players and options"
+                                                 : "The progress",
                      kept ? "the next start tells the player" : "nor could that be kept for the next start")
             .c_str());
+}
+
+void KeepForNextStart(ProgressPart part, int error) {
+    Mark(part == ProgressPart::kScores ? Marked::kScores : Marked::kGame, error);
 }
 
 }  // namespace
@@ -274,6 +282,8 @@ void KeepUnseenSaveFailures(const std::function<bool(const str& text)>& unseen) 
     }
 }
 
+void KeepProfilesForNextStart(int error) { Mark(Marked::kProfiles, error); }
+
 void ForgetProgressFile(const str& name) { FailedSavesIn(KS50::GetUserDirectory()).FailsNoMore(name); }
 
 void TellLastSessionNotSaved() {
@@ -296,9 +306,10 @@ void TellLastSessionNotSaved() {
     // errno values are small; anything else is no reason the system gave.
     const str why = error > 0 && error < 4096 ? SaveFailureReason(static_cast<int>(error))
                                               : Localize("saves@dlc@why_not_kept");
-    const str text =
-        Localize(part == "scores" ? "saves@dlc@last_scores_not_saved" : "saves@dlc@last_progress_not_saved",
-                 KS50::GetUserDirectory(), why);
+    const char* const key = part == "scores"     ? "saves@dlc@last_scores_not_saved"
+                            : part == "profiles" ? "saves@dlc@last_profiles_not_saved"
+                                                 : "saves@dlc@last_progress_not_saved";
+    const str text = Localize(key, KS50::GetUserDirectory(), why);
     gLastSessionText = text.c_str();
     GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"), text);
 }

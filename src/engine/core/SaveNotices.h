@@ -25,8 +25,12 @@ void TellProfilesLost(KS50::TPrefsLoss loss, const KS50::str& asidePath, const K
 // this session changes is not kept. lost: its old contents could not be read
 // either; recovered as for TellProfilesLost.
 void TellProfilesNotKept(const KS50::str& path, bool lost, const KS50::str& recovered);
-// A change to the profiles or options could not be written to the database at path.
-void TellProfileChangeNotKept(const KS50::str& path);
+// The profiles and options could not be written to the database at path,
+// for the errno value error; the game tries again at each change.
+void TellProfileChangeNotKept(const KS50::str& path, int error);
+// The game ends with profiles or options that could not be written, for the
+// errno value error: the next start tells.
+void KeepProfilesForNextStart(int error);
 // Another file took the place of the database at path while the game ran: it
 // was moved to asidePath and the session's profiles and options written at path.
 void TellProfilesReplaced(const KS50::str& path, const KS50::str& asidePath);

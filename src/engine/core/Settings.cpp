@@ -119,12 +119,12 @@ Settings::Settings() {
     // Another file took the list's place as the last session ended.
     if (mPrefs->GetReplacedAsidePath().byteLength() > 0)
         TellProfilesReplaced(mPrefs->GetPath(), mPrefs->GetReplacedAsidePath());
-    // What is not kept later is told once, unless the start said so already.
-    mToldNotKept = mPrefs->CannotKeep();
+    // The start's own write failed: told now, as later ones are when they come.
+    if (!mPrefs->CannotKeep() && mPrefs->GetChangesNotKept() > 0) TellChangeNotKept();
     mPrefs->SetChangeNotKeptHandler([this] { TellChangeNotKept(); });
     // Once the game is ending no screen shows a notice: the next start tells.
     mPrefs->SetReplacedHandler([this](const str& aside) {
-        if (EarlyQuit()) return false;
+        if (mEnding || EarlyQuit()) return false;
         TellProfilesReplaced(mPrefs->GetPath(), aside);
         return true;
     });
@@ -137,6 +137,10 @@ Settings::~Settings() {
     // The closures point at this object.
     ClearGameScriptGlobals(kScriptFunctions);
     mHiscores.reset();
+    // What the last write could not keep is told at the next start.
+    mEnding = true;
+    const int error = mPrefs->CommitLast();
+    if (error != 0) KeepProfilesForNextStart(error);
     mPrefs.reset();
 }
 
@@ -271,9 +275,9 @@ str Settings::RecoverProfiles() {
 }
 
 void Settings::TellChangeNotKept() {
-    if (mToldNotKept) return;
-    mToldNotKept = true;
-    TellProfileChangeNotKept(mPrefs->GetPath());
+    // The last write tells the next start instead.
+    if (mEnding || EarlyQuit()) return;
+    TellProfileChangeNotKept(mPrefs->GetPath(), mPrefs->GetLastWriteError());
 }
 
 bool Settings::CreateNewUser(const str& name) {

@@ -107,7 +107,7 @@ private:
     // Answers the number the script passed.
     double SetCurrentGameModeFromScript(double mode);
     void CreateNewUserFromScript(const KS50::str& name) { CreateNewUser(name); }
-    // Once a session: a change to the profiles or options was not kept.
+    // At the first of each run of failed writes: the profiles and options were not kept.
     void TellChangeNotKept();
     // A free identifier for a new profile from the time in seconds.
     KS50::str MakeUserIdentifier(int newIndex);
@@ -128,7 +128,8 @@ private:
     // Of the profiles deleted in this session: their files are gone, but a
     // profile started over still gets an identifier of its own.
     std::vector<KS50::str> mDeletedIdentifiers;
-    bool mToldNotKept = false;
+    // The game is ending: nobody sees a notice any more.
+    bool mEnding = false;
 };
 
 }  // namespace lantern_works

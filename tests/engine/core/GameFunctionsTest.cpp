@@ -170,12 +170,13 @@ TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
     EXPECT_EQ(settings->GetNumUsers(), users + 1);
 }
 
-// A profile made after a backup tool put a copy in the database's place, or
-// after another player's database took its place, is made in the game's own,
-// the file found there kept aside and the player told; one made on a full disk
-// is not made, the profile before goes on, and the player is told once.
+// A profile made after a backup tool put a copy in the database's place is
+// made in the game's own, told nothing; after another player's database took
+// its place, the file found there is kept aside and the player told; one made
+// on a full disk is not made, the profile before goes on, and the player is
+// told once.
 TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
-    enum TPlace { kCopy, kOthers, kFullDisk };
+    enum TPlace { kCopy, kOthers, kFullDisk, kFullAfterItsFirstWrite };
     struct TCase {
         const char* name;
         TPlace place;
@@ -184,17 +185,24 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         std::vector<std::string> nextStart;
     };
     const TCase cases[] = {
-        {"a copy renamed over the database",
-         kCopy,
-         "0",
-         {"tell saves@ttl@replaced / saves@dlc@profiles_replaced"},
-         {"ann", "bea"}},
+        // A copy of the game's own list is the game's.
+        {"a copy renamed over the database", kCopy, "0", {}, {"ann", "bea"}},
         {"another player's database renamed over it",
          kOthers,
          "0",
          {"tell saves@ttl@replaced / saves@dlc@profiles_replaced"},
          {"ann", "bea"}},
-        {"a full disk", kFullDisk, "3", {"tell saves@ttl@not_kept / saves@dlc@profiles_change_not_kept"}, {"ann"}},
+        {"a full disk",
+         kFullDisk,
+         "3",
+         {"tell saves@ttl@not_kept / saves@dlc@profiles_change_not_kept"},
+         {"ann"}},
+        // A profile written in two steps would be half there: it is whole in the first.
+        {"the disk full from the profile's first write on",
+         kFullAfterItsFirstWrite,
+         "0",
+         {"tell saves@ttl@not_kept / saves@dlc@profiles_change_not_kept"},
+         {"ann", "bea"}},
     };
     const std::string path = DiskPath("user:prefsdb.dat");
     const std::string others = path + ".others";
@@ -217,8 +225,14 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         settings = Settings::Instance();
         ASSERT_EQ(Eval("NewProfileDialogOK('Ann')"), "0");
         GameState::Instance().AddScore(5, 0);
+        bool filled = false;
         if (c.place == kFullDisk) {
             disk.Fill(true);
+        } else if (c.place == kFullAfterItsFirstWrite) {
+            KS50::TPrefsFileKeeper::SetStepHook([&filled](KS50::TPrefsFileKeeper::TStep step) {
+                if (step == KS50::TPrefsFileKeeper::kFlushFolder) filled = true;
+                return filled && step == KS50::TPrefsFileKeeper::kWriteNew ? ENOSPC : 0;
+            });
         } else {
             std::filesystem::copy_file(c.place == kCopy ? path : others, path + ".copy");
             std::filesystem::rename(path + ".copy", path);
@@ -237,6 +251,7 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
             EXPECT_EQ(GameState::Instance().GetScore(), 5) << "Ann's game goes on";
         }
         disk.Fill(false);
+        filled = false;
         GameState::Destroy();
         Settings::Destroy();
         Settings::Create();
@@ -244,6 +259,11 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         std::vector<std::string> names;
         for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(settings->GetUserName(i).c_str());
         EXPECT_EQ(names, c.nextStart);
+        for (int i = 0; i < settings->GetNumUsers(); ++i) {
+            EXPECT_EQ(settings->GetUserString("user_name", "", i), settings->GetUserName(i))
+                << "a whole profile";
+            EXPECT_NE(settings->GetUserIdentifier(i), "default") << "a whole profile";
+        }
         if (c.place == kOthers) {
             std::ifstream aside(path + ".damaged", std::ios::binary), theirs(others, std::ios::binary);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}),
@@ -252,6 +272,7 @@ TEST_F(GameFunctions, ANewProfileIsReportedMadeOnlyWhenItIsKept) {
         }
     }
     Settings::Destroy();
+    KS50::TPrefsFileKeeper::SetStepHook(nullptr);
     std::filesystem::remove(others);
     std::filesystem::remove(path + ".damaged");
 }

@@ -499,22 +499,26 @@ TEST_F(DamagedProfilesTest, DeletingRemovesOnlyFilesThatAreTheProfilesAlone) {
 
 // What can stand where the database should be, seen from the game: the
 // profiles come back from their saves whenever the database's own are lost,
-// and the player is told once what became of them.
+// and the player is told at each start what became of them; a folder or
+// disk that takes no writes is told when a change cannot be written.
 TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSavesAndTellsThePlayerOnce) {
     const std::string garbage(3000, 'x');
     const auto takeAsideNames = [this] {
         WriteUserFile("user:prefsdb.dat.damaged", "older");
         for (int n = 2; n <= 20; ++n) WriteUserFile(str::sprintf("user:prefsdb.dat.damaged-%d", n), "older");
     };
+    using TTold = std::vector<std::string>;
     struct TCase {
         const char* name;
         std::function<void()> place;
         bool readOnlyFolder;
         bool fullDisk;
-        const char* told;  // the caption and text
-        std::vector<std::string> names;  // the profiles listed after the start
+        TTold told;       // the captions and texts at the first start
+        TTold toldAgain;  // at the second, after the first made a profile
+        bool kept;        // the profile made in the first session is kept
     };
     const std::string found = Text(Localize("saves@nll@recovered_name", "1"));
+    const std::string notWritten = "saves@ttl@not_kept / saves@dlc@profiles_change_not_kept";
     const TCase cases[] = {
         {"a folder in place of the database",
          [this] {
@@ -523,8 +527,9 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
          },
          false,
          false,
-         "saves@ttl@set_aside / saves@dlc@profiles_in_the_way_found",
-         {found}},
+         {"saves@ttl@set_aside / saves@dlc@profiles_in_the_way_found"},
+         {},
+         true},
         {"an unreadable database",
          [&] {
              WriteUserFile("user:prefsdb.dat", garbage);
@@ -532,8 +537,10 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
          },
          false,
          false,
-         "saves@ttl@damaged / saves@dlc@profiles_found",
-         {found}},
+         {"saves@ttl@damaged / saves@dlc@profiles_found"},
+         {},
+         true},
+        // The oldest file kept aside gives way.
         {"a damaged database and every aside name taken",
          [&] {
              WriteUserFile("user:prefsdb.dat", garbage);
@@ -541,22 +548,27 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
          },
          false,
          false,
-         "saves@ttl@damaged / saves@dlc@profiles_not_kept_found",
-         {found}},
+         {"saves@ttl@damaged / saves@dlc@profiles_found"},
+         {},
+         true},
+        // Nothing can be moved aside: the session is in memory.
         {"a damaged database in a read-only folder",
          [&] { WriteUserFile("user:prefsdb.dat", garbage); },
          true,
          false,
-         "saves@ttl@damaged / saves@dlc@profiles_not_kept_found",
-         {found}},
+         {"saves@ttl@damaged / saves@dlc@profiles_not_kept_found"},
+         {"saves@ttl@damaged / saves@dlc@profiles_not_kept_found"},
+         false},
+        // Set aside, then the new list finds no room: at the next start it is missing.
         {"a damaged database on a full disk",
          [&] { WriteUserFile("user:prefsdb.dat", garbage); },
          false,
          true,
-         "saves@ttl@damaged / saves@dlc@profiles_not_kept_found",
-         {found}},
-        {"a database in a read-only folder", [] {}, true, false, "saves@ttl@not_kept / saves@dlc@profiles_not_kept", {"Ann"}},
-        {"a database on a full disk", [] {}, false, true, "saves@ttl@not_kept / saves@dlc@profiles_not_kept", {"Ann"}},
+         {"saves@ttl@damaged / saves@dlc@profiles_found", notWritten},
+         {"saves@ttl@missing / saves@dlc@profiles_missing_found", notWritten},
+         false},
+        {"a database in a read-only folder", [] {}, true, false, {}, {}, false},
+        {"a database on a full disk", [] {}, false, true, {}, {}, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -575,7 +587,6 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
         if (c.readOnlyFolder) {
             ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
         }
-        // Two starts: the player is told at each, once.
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE(start);
             hooks.calls.clear();
@@ -588,14 +599,16 @@ TEST_F(DamagedProfilesTest, ADatabaseThatCannotBeUsedListsTheProfilesFromTheirSa
             Reopen();
             std::vector<std::string> names;
             for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(Text(settings->GetUserName(i)));
-            const bool kept = std::string(c.told).find("not_kept") == std::string::npos;
-            if (start == 1 || !kept) {
-                EXPECT_EQ(names, c.names);
-                // Nothing was damaged where the file only cannot be written, or something else was in its place.
-                EXPECT_EQ(hooks.calls, std::vector<std::string>{std::string("tell ") + c.told});
+            const bool lost = !c.told.empty() && c.told.front().find("profiles_") != std::string::npos &&
+                              c.told.front().find("change") == std::string::npos;
+            std::vector<std::string> expected;
+            for (const std::string& told : start == 1 ? c.told : c.toldAgain)
+                expected.push_back("tell " + told);
+            EXPECT_EQ(hooks.calls, expected);
+            if (start == 1 || !c.kept) {
+                EXPECT_EQ(names, std::vector<std::string>{lost ? found : std::string("Ann")});
             } else {
-                EXPECT_EQ(names, (std::vector<std::string>{found, "Bea"}));
-                EXPECT_TRUE(hooks.calls.empty());
+                EXPECT_EQ(names, (std::vector<std::string>{lost ? found : std::string("Ann"), "Bea"}));
             }
             if (start == 1) {
                 EXPECT_EQ(settings->GetCurrentUser(), 0);

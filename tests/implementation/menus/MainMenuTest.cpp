@@ -1,16 +1,19 @@
 // The main menu: its buttons and lines, what Play means for the current
 // profile, the restart question's ownership, the exit, the bonus content,
 // and the profiles-button hook.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "core/foundation/TEvent.h"
+#include "core/widgets/TTextEdit.h"
 #include "engine/core/GameState.h"
 #include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/menus/MenusTestKit.h"
 #include "implementation/surfaces/ButtonBuilder.h"
-#include "core/foundation/TEvent.h"
-#include "core/widgets/TTextEdit.h"
+#include "support/PermissionsBind.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -225,9 +228,15 @@ TEST_F(MainMenuTest, AListOfPlayersThatCannotBeKeptIsToldOnceTheMenuIsUp) {
     ASSERT_FALSE(database.empty());
     std::filesystem::create_directories(std::filesystem::path(database).parent_path());
     std::ofstream(database, std::ios::binary) << std::string(3000, 'x');
-    std::ofstream(database + ".damaged") << "older";
-    for (int n = 2; n <= 20; ++n) std::ofstream(database + ".damaged-" + std::to_string(n)) << "older";
-    Settings::Create();
+    // A damaged list in a folder that takes no writes cannot be moved aside.
+    const std::string folder = std::filesystem::path(database).parent_path().string();
+    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    {
+        TPermissionsBind bind;
+        ASSERT_FALSE(TPermissionsBind::CanCreateIn(folder)) << "the folder takes writes";
+        Settings::Create();
+    }
+    chmod(folder.c_str(), 0700);
     EXPECT_EQ(PendingPlayerNotices(), 1u) << "no screen yet";
 
     MainMenuSurface& menu = OpenMenu();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +24,8 @@ const char* const kPrefsFileName = "user:prefsdb.dat";
 const char* const kPrefsDiskName = "prefsdb.dat";
 const char* const kLastKey = "lastkey";
 // Where another file that took the database's place at the end of a session
-// was moved, until the next start has told the player.
+// was kept, until the next start has told the player.
 const char* const kReplacedKey = "replaced";
-// How long the last commit waits for another program's lock on the file.
-const int kEndBusyTimeoutMs = 2000;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB);"
@@ -35,28 +34,25 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY AUTOINCREMENT, install INTEGER);"
     "CREATE TABLE IF NOT EXISTS user_values(user INTEGER, key TEXT, value BLOB, PRIMARY KEY(user, key));";
 
-// In the order of TPrefsDBData::TStatement. A new row's identifier bound as
-// NULL is chosen by SQLite.
+// In the order of TPrefsDBData::TStatement.
 const char* const kStatementText[] = {
-    "BEGIN",
-    "COMMIT",
-    "ROLLBACK",
     "SELECT value FROM metaglobals WHERE key = ?",
     "INSERT INTO metaglobals(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
     "DELETE FROM metaglobals WHERE key = ?",
     "SELECT id FROM install WHERE key = ?",
-    "INSERT INTO install(id, key) VALUES(?, ?)",
+    "INSERT INTO install(key) VALUES(?)",
     "SELECT value FROM globals WHERE install = ? AND key = ?",
     "INSERT INTO globals(install, key, value) VALUES(?, ?, ?) "
     "ON CONFLICT(install, key) DO UPDATE SET value = excluded.value",
     "SELECT id FROM users WHERE install = ? ORDER BY id",
-    "INSERT INTO users(id, install) VALUES(?, ?)",
+    "INSERT INTO users(install) VALUES(?)",
     "DELETE FROM users WHERE id = ?",
     "DELETE FROM user_values WHERE user = ?",
     "SELECT value FROM user_values WHERE user = ? AND key = ?",
     "INSERT INTO user_values(user, key, value) VALUES(?, ?, ?) "
     "ON CONFLICT(user, key) DO UPDATE SET value = excluded.value",
 };
+constexpr int kStatementTexts = static_cast<int>(sizeof(kStatementText) / sizeof(kStatementText[0]));
 
 // Resets a statement when a use of it ends, so that it never holds a read open
 // or points at a bound text that has gone.
@@ -94,40 +90,9 @@ void BindBytes(sqlite3_stmt* statement, int index, const void* data, int size) {
     }
 }
 
-void BindId(sqlite3_stmt* statement, int index, int64_t id) {
-    if (id == 0) {
-        sqlite3_bind_null(statement, index);
-    } else {
-        sqlite3_bind_int64(statement, index, id);
-    }
-}
-
 bool IsBusy(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-// Steps a statement that returns no rows, then resets it; the SQLite code, SQLITE_OK when done.
-int StepOnce(sqlite3* db, sqlite3_stmt* statement) {
-    if (!statement) return SQLITE_MISUSE;
-    TStatementUse use(statement);
-    const int code = sqlite3_step(statement);
-    return code == SQLITE_DONE || code == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
-}
-
-constexpr int kStatementTexts = static_cast<int>(sizeof(kStatementText) / sizeof(kStatementText[0]));
-
-bool PrepareAll(sqlite3* db, sqlite3_stmt** statements, int first, unsigned flags, int& code) {
-    for (int i = first; code == SQLITE_OK && i < kStatementTexts; ++i)
-        code = sqlite3_prepare_v3(db, kStatementText[i], -1, flags, &statements[i], nullptr);
-    return code == SQLITE_OK;
-}
-
-void FinalizeAll(sqlite3_stmt** statements) {
-    for (int i = 0; i < kStatementTexts; ++i) {
-        sqlite3_finalize(statements[i]);
-        statements[i] = nullptr;
-    }
 }
 
 }  // namespace
@@ -138,11 +103,7 @@ void FinalizeAll(sqlite3_stmt** statements) {
 TPrefsDBData::TPrefsDBData() = default;
 
 TPrefsDBData::~TPrefsDBData() {
-    if (mDb && mCommitEnabled && mKeeper && !mCannotKeep) {
-        // Nothing waits for the game any more: another program's lock is waited for longer.
-        mKeeper->SetLastCommit(kEndBusyTimeoutMs);
-        CommitChanges("the uncommitted changes were dropped");
-    }
+    if (!mStopped) Commit();
     Close();
     mKeeper.reset();
 }
@@ -162,8 +123,10 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner,
     mReplacedAside = str();
     mToldReplaced = false;
     mCannotKeep = false;
-    mReported = false;
-    mPending.clear();
+    mDirty = false;
+    mStopped = false;
+    mFailing = false;
+    mLastError = 0;
     mChangesNotKept = 0;
 
     bool ready = false;
@@ -173,6 +136,8 @@ void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner,
         mKeeper->SetSetAsideHandler([this](const str& aside) { OnSetAside(aside); });
         mKeeper->SetPath(mPath);
         ready = mCommitEnabled ? OpenToKeep() : OpenToRead();
+    } else {
+        mCannotKeep = mCommitEnabled;
     }
     // Without its row the install answers defaults and keeps nothing.
     int code = SQLITE_OK;
@@ -189,7 +154,7 @@ bool TPrefsDBData::OpenToKeep() {
                               mPath));
         return false;
     }
-    const bool companionsClear = mKeeper->ClearCompanions(false);
+    const bool companionsClear = mKeeper->ClearCompanions();
 
     struct stat info;
     const bool present = mKeeper->Stat(str(), info);
@@ -197,72 +162,71 @@ bool TPrefsDBData::OpenToKeep() {
     str why = present ? TPrefsFileKeeper::Unusable(info) : str();
     // An empty file or none is what a first start leaves, or finds; beside
     // what a player left it is a list of players lost.
-    if (present && why.byteLength() == 0 && info.st_size == 0 && !NothingOfAPlayerBeside())
-        why = "it is empty";
+    const bool empty = present && why.byteLength() == 0 && info.st_size == 0;
+    if (empty && !NothingOfAPlayerBeside()) why = "it is empty";
     if (!present && !NothingOfAPlayerBeside()) {
         mLoss = TPrefsLoss::kMissing;
-        mReported = true;
         LogLine(str::getFormatted(
             "ERROR: The preferences file \"%1%\" is missing beside a player's saves; a new one is started.",
             mPath));
     }
-    int code = SQLITE_OK;
-    if (why.byteLength() == 0 && companionsClear) {
-        bool opened = false;
-        if (StartInPlace(code, opened)) return true;
-        // A file that cannot be opened or read as a database blocks the place like a damaged one.
-        const int primary = code & 0xff;
-        if (present && !opened &&
-            (IsDamage(code) || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
-             primary == SQLITE_AUTH))
-            why = primary == SQLITE_CANTOPEN ? str("it cannot be opened") : str(sqlite3_errstr(code));
-    }
-
-    if (why.byteLength() > 0) {
-        mLoss = inTheWay ? TPrefsLoss::kInTheWay : TPrefsLoss::kDamaged;
+    if (present && why.byteLength() == 0 && !empty) {
         if (!companionsClear) {
-            mReported = true;
-            LogLine(str::getFormatted(
-                "ERROR: The preferences file \"%1%\" is not usable (%2%) and its journal is "
-                "in the way; preferences are kept in memory only.",
-                mPath, why));
+            LogLine(
+                str::getFormatted("ERROR: The journal of the preferences file \"%1%\" is in the way; "
+                                  "preferences are kept in memory only.",
+                                  mPath));
             return false;
         }
+        int code = SQLITE_OK;
+        if (ReadFile(code)) {
+            mCannotKeep = false;
+            mKeeper->NoteRead(PrefsContents(mDb));
+            mKeeper->ClearUnfinished();
+            return StartInstall();
+        }
+        const int primary = code & 0xff;
+        if (IsBusy(code)) {
+            LogLine(
+                str::getFormatted("ERROR: The preferences file \"%1%\" is locked by another program; "
+                                  "preferences are kept in memory only.",
+                                  mPath));
+            return false;
+        }
+        // A file that cannot be opened or read as a database blocks the place like a damaged one.
+        if (!IsDamage(code) && primary != SQLITE_CANTOPEN && primary != SQLITE_PERM &&
+            primary != SQLITE_AUTH) {
+            LogLine(
+                str::getFormatted("ERROR: The preferences file \"%1%\" cannot be read (%2%); preferences are "
+                                  "kept in memory only.",
+                                  mPath, sqlite3_errstr(code)));
+            return false;
+        }
+        why = primary == SQLITE_CANTOPEN ? str("it cannot be opened") : str(sqlite3_errstr(code));
+    }
+    if (why.byteLength() > 0) {
+        mLoss = inTheWay ? TPrefsLoss::kInTheWay : TPrefsLoss::kDamaged;
         // The player's old file is kept beside the fresh one.
         if (!SetAside(why)) return false;
-        bool opened = false;
-        if (StartInPlace(code, opened)) return true;
-        LogLine(
-            str::getFormatted("ERROR: A new preferences file \"%1%\" cannot be written (%2%); preferences "
-                              "are kept in memory only.",
-                              mPath, sqlite3_errstr(code)));
+    }
+    if (!OpenEmpty()) return false;
+    mCannotKeep = false;
+    mKeeper->ClearUnfinished();
+    return StartInstall();
+}
+
+bool TPrefsDBData::StartInstall() {
+    int code = SQLITE_OK;
+    if (!SetUpInstall(code)) {
+        LogLine(str::getFormatted(
+            "ERROR: The preferences could not be set up (%1%); they are kept in memory only.",
+            sqlite3_errstr(code)));
+        mCannotKeep = true;
         return false;
     }
-
-    mReported = true;
-    if (IsBusy(code)) {
-        LogLine(
-            str::getFormatted("ERROR: The preferences file \"%1%\" is locked by another program; "
-                              "preferences are kept in memory only.",
-                              mPath));
-    } else if (!companionsClear) {
-        LogLine(
-            str::getFormatted("ERROR: The journal of the preferences file \"%1%\" is in the way; "
-                              "preferences are kept in memory only.",
-                              mPath));
-    } else {
-        LogLine(
-            str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written (%2%); preferences "
-                              "are kept in memory only.",
-                              mPath, code == SQLITE_OK ? "it is read-only" : sqlite3_errstr(code)));
-    }
-    // A file that can be read but not written still answers what it holds.
-    if (!present) return false;
-    int copyCode = SQLITE_OK;
-    if (OpenCopy(copyCode) && SetUpInstall(copyCode)) return true;
-    Close();
-    mLoss = TPrefsLoss::kDamaged;
-    return false;
+    // A first start, a fresh list or a new install is written at once.
+    if (mDirty) WriteOut();
+    return true;
 }
 
 bool TPrefsDBData::NothingOfAPlayerBeside() {
@@ -274,41 +238,59 @@ bool TPrefsDBData::OpenToRead() {
     struct stat info;
     // An empty file holds no database yet, as a missing one.
     if (!mKeeper->Stat(str(), info) || (S_ISREG(info.st_mode) && info.st_size == 0)) return false;
-    int code = SQLITE_OK;
     const str why = TPrefsFileKeeper::Unusable(info);
-    if (why.byteLength() == 0 && mKeeper->OpenPath().byteLength() > 0 && OpenCopy(code) && SetUpInstall(code))
-        return true;
+    int code = SQLITE_OK;
+    if (why.byteLength() == 0 && mKeeper->OpenPath().byteLength() > 0) {
+        sqlite3* file = nullptr;
+        code = mKeeper->OpenReader(&file, false);
+        const bool loaded = code == SQLITE_OK && Load(file, code);
+        sqlite3_close(file);
+        if (loaded && SetUpInstall(code)) return true;
+    }
     Close();
     if (why.byteLength() > 0) {
-        mReported = true;
         LogLine(
             str::getFormatted("ERROR: The preferences file \"%1%\" is not a usable database (%2%); "
                               "preferences are kept in memory only.",
                               mPath, why));
-    } else {
-        ReportUnusable(code);
+        return false;
     }
+    switch (code & 0xff) {
+        // Missing, unreadable or unwritable files are expected on some machines and not reported.
+        case SQLITE_OK:
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH:
+            return false;
+        default:
+            break;
+    }
+    LogLine(str::getFormatted(IsBusy(code)
+                                  ? "ERROR: The preferences file \"%1%\" is locked by another program; "
+                                    "preferences are kept in memory only."
+                                  : "ERROR: The preferences file \"%1%\" is not a usable database (%2%); "
+                                    "preferences are kept in memory only.",
+                              mPath, sqlite3_errstr(code)));
     return false;
 }
 
-bool TPrefsDBData::StartInPlace(int& code, bool& opened) {
-    struct stat info;
-    const bool made = !mKeeper->Stat(str(), info);
-    mCannotKeep = false;
-    // A file another program switched to a log beside it is switched back, as the game writes no log.
-    opened = mKeeper->OpenDisk(code) && (code = mKeeper->UseRollbackJournal()) == SQLITE_OK &&
-             Load(mKeeper->Disk(), code);
-    if (opened && SetUpInstall(code)) {
-        str error;
-        if (CommitToFile(true, code, error) == TPrefsFileKeeper::kCommitted) return true;
+bool TPrefsDBData::ReadFile(int& code) {
+    // Opened to write, SQLite plays a journal that a crash left beside the
+    // file before anything is read; a folder that takes no writes is read as it is.
+    sqlite3* file = nullptr;
+    code = mKeeper->OpenReader(&file, true);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM ||
+        primary == SQLITE_AUTH) {
+        sqlite3_close(file);
+        file = nullptr;
+        code = mKeeper->OpenReader(&file, false);
     }
-    mCannotKeep = true;
-    mPending.clear();
-    Close();
-    mKeeper->CloseDisk();
-    // A file made here that could not be committed leaves nothing behind.
-    if (made && !IsBusy(code) && code != SQLITE_OK) mKeeper->RemoveUnfinished();
-    return false;
+    const bool loaded = code == SQLITE_OK && Load(file, code);
+    sqlite3_close(file);
+    return loaded;
 }
 
 bool TPrefsDBData::Load(sqlite3* db, int& code) {
@@ -330,19 +312,11 @@ bool TPrefsDBData::Load(sqlite3* db, int& code) {
         Close();
         return false;
     }
-    NoteCommitted();
     return Prepare(code);
 }
 
-bool TPrefsDBData::OpenCopy(int& code) {
-    sqlite3* file = nullptr;
-    code = mKeeper->OpenReader(&file);
-    const bool loaded = code == SQLITE_OK && Load(file, code);
-    sqlite3_close(file);
-    return loaded;
-}
-
 bool TPrefsDBData::OpenEmpty() {
+    Close();
     int code = sqlite3_open_v2(":memory:", &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code == SQLITE_OK && Prepare(code)) return true;
     LogLine(str::getFormatted("ERROR: The preferences could not be kept even in memory (%1%).",
@@ -356,10 +330,27 @@ bool TPrefsDBData::SetUpInstall(int& code) {
     mUserIds.clear();
     const str installKey = SelectInstall();
     const TPrefsBytes lastKey = StoB(installKey.c_str());
-    TChange meta{TChange::kMeta, 0, 0, kLastKey,
-                 std::string(static_cast<const char*>(lastKey.data), static_cast<size_t>(lastKey.size))};
-    code = Change(meta);
-    if (code != SQLITE_OK) return false;
+    const std::string lastKeyBytes(static_cast<const char*>(lastKey.data), static_cast<size_t>(lastKey.size));
+    bool sameKey = false;
+    {
+        sqlite3_stmt* get = mStatements[kGetMeta];
+        TStatementUse use(get);
+        BindText(get, 1, std::string(kLastKey));
+        if (sqlite3_step(get) == SQLITE_ROW) {
+            const void* stored = sqlite3_column_blob(get, 0);
+            const int size = sqlite3_column_bytes(get, 0);
+            sameKey = stored && static_cast<size_t>(size) == lastKeyBytes.size() &&
+                      std::memcmp(stored, lastKeyBytes.data(), lastKeyBytes.size()) == 0;
+        }
+    }
+    code = SQLITE_OK;
+    if (!sameKey) {
+        code = Change(kPutMeta, [&](sqlite3_stmt* put) {
+            BindText(put, 1, std::string(kLastKey));
+            BindBytes(put, 2, lastKeyBytes.data(), static_cast<int>(lastKeyBytes.size()));
+        });
+        if (code != SQLITE_OK) return false;
+    }
     int64_t install = 0;
     {
         sqlite3_stmt* find = mStatements[kFindInstall];
@@ -372,10 +363,9 @@ bool TPrefsDBData::SetUpInstall(int& code) {
             return false;
     }
     if (install == 0) {
-        TChange add{TChange::kInstall, 0, 0, installKey.c_str(), std::string()};
-        code = Change(add);
+        code = Change(kAddInstall, [&](sqlite3_stmt* add) { BindText(add, 1, installKey); });
         if (code != SQLITE_OK) return false;
-        install = add.id;
+        install = sqlite3_last_insert_rowid(mDb);
     }
     code = SQLITE_OK;
     mInstall = install;
@@ -386,8 +376,11 @@ bool TPrefsDBData::SetUpInstall(int& code) {
         BindText(get, 1, std::string(kReplacedKey));
         if (sqlite3_step(get) == SQLITE_ROW) {
             mReplacedAside = BtoS({sqlite3_column_blob(get, 0), sqlite3_column_bytes(get, 0)});
-            TChange told{TChange::kDeleteMeta, 0, 0, kReplacedKey, std::string()};
-            if (Change(told) != SQLITE_OK) mReplacedAside = str();
+            sqlite3_reset(get);
+            if (Change(kDeleteMeta, [](sqlite3_stmt* remove) {
+                    BindText(remove, 1, std::string(kReplacedKey));
+                }) != SQLITE_OK)
+                mReplacedAside = str();
         }
     }
     return true;
@@ -402,12 +395,11 @@ void TPrefsDBData::ListUsers() {
 }
 
 bool TPrefsDBData::Prepare(int& code) {
-    code = sqlite3_prepare_v3(mDb, kStatementText[kBegin], -1, SQLITE_PREPARE_PERSISTENT,
-                              &mStatements[kBegin], nullptr);
-    if (code == SQLITE_OK) code = StepOnce(mDb, mStatements[kBegin]);
-    if (code == SQLITE_OK) code = sqlite3_exec(mDb, kSchema, nullptr, nullptr, nullptr);
-    if (code == SQLITE_OK && PrepareAll(mDb, mStatements, kBegin + 1, SQLITE_PREPARE_PERSISTENT, code))
-        return true;
+    code = sqlite3_exec(mDb, kSchema, nullptr, nullptr, nullptr);
+    for (int i = 0; code == SQLITE_OK && i < kStatementTexts; ++i)
+        code = sqlite3_prepare_v3(mDb, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &mStatements[i],
+                                  nullptr);
+    if (code == SQLITE_OK) return true;
     code = sqlite3_extended_errcode(mDb);
     Close();
     return false;
@@ -428,7 +420,11 @@ int TPrefsDBData::QuickCheck() {
 }
 
 void TPrefsDBData::Close() {
-    FinalizeAll(mStatements);
+    static_assert(kStatementCount == kStatementTexts, "one text per statement");
+    for (sqlite3_stmt*& statement : mStatements) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
     sqlite3_close(mDb);
     mDb = nullptr;
 }
@@ -448,7 +444,6 @@ bool TPrefsDBData::IsDamage(int code) {
 }
 
 bool TPrefsDBData::SetAside(const str& why) {
-    mReported = true;
     const str aside = mKeeper->MoveAsideWithCompanions();
     if (aside.byteLength() == 0) {
         LogLine(str::getFormatted(
@@ -465,207 +460,100 @@ bool TPrefsDBData::SetAside(const str& why) {
     return true;
 }
 
-void TPrefsDBData::ReportUnusable(int code) {
-    if (mReported) return;
-    switch (code & 0xff) {
-        // Missing, unreadable or unwritable files are expected on some machines and not reported.
-        case SQLITE_OK:
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_AUTH:
-            return;
-        default:
-            break;
-    }
-    mReported = true;
-    if (IsBusy(code)) {
-        LogLine(
-            str::getFormatted("ERROR: The preferences file \"%1%\" is locked by another program; preferences "
-                              "are kept in memory only.",
-                              mPath));
-    } else {
-        LogLine(
-            str::getFormatted("ERROR: The preferences file \"%1%\" is not a usable database (%2%); "
-                              "preferences are kept in memory only.",
-                              mPath, sqlite3_errstr(code)));
-    }
-}
-
-void TPrefsDBData::LogFailure(int code, const str& error, const char* busyOutcome) {
-    if (IsBusy(code)) {
-        LogLine(str::getFormatted("ERROR: The preferences file \"%1%\" is locked by another program; %2%.",
-                                  mPath, busyOutcome));
-    } else {
-        LogLine(str::getFormatted("ERROR: The preferences file \"%1%\" could not be written (%2%).", mPath,
-                                  error.byteLength() > 0 ? error : str(sqlite3_errstr(code))));
-    }
-}
-
-int TPrefsDBData::Change(TChange& change) {
-    const int code = Apply(mDb, mStatements, change);
-    if (code != SQLITE_OK) return code;
-    if (mCommitEnabled && mKeeper && !mCannotKeep) mPending.push_back(change);
+int TPrefsDBData::Change(TStatement which, const std::function<void(sqlite3_stmt*)>& bind) {
+    sqlite3_stmt* statement = mStatements[which];
+    if (!statement) return SQLITE_MISUSE;
+    TStatementUse use(statement);
+    bind(statement);
+    const int code = sqlite3_step(statement);
+    if (code != SQLITE_DONE && code != SQLITE_ROW) return sqlite3_extended_errcode(mDb);
+    mDirty = true;
     return SQLITE_OK;
 }
 
-int TPrefsDBData::Apply(sqlite3* db, TStatements& statements, TChange& change) {
-    static_assert(kStatementCount == kStatementTexts, "one text per statement");
-    const auto bytes = [&change](sqlite3_stmt* statement, int index) {
-        BindBytes(statement, index, change.value.data(), static_cast<int>(change.value.size()));
-    };
-    // A value under an owner's id (a global's, a user's) and its key.
-    const auto putOwned = [&](TStatement which) {
-        sqlite3_stmt* put = statements[which];
-        sqlite3_bind_int64(put, 1, change.id);
-        BindText(put, 2, change.key);
-        bytes(put, 3);
-        return StepOnce(db, put);
-    };
-    int code = SQLITE_OK;
-    switch (change.kind) {
-        case TChange::kMeta: {
-            sqlite3_stmt* put = statements[kPutMeta];
-            BindText(put, 1, change.key);
-            bytes(put, 2);
-            return StepOnce(db, put);
+bool TPrefsDBData::Holds(TStatement get, int64_t id, const str& key, const str& value) {
+    sqlite3_stmt* statement = mStatements[get];
+    TStatementUse use(statement);
+    sqlite3_bind_int64(statement, 1, id);
+    BindText(statement, 2, key);
+    if (sqlite3_step(statement) != SQLITE_ROW) return false;
+    return Decipher(sqlite3_column_blob(statement, 0), sqlite3_column_bytes(statement, 0)) == value;
+}
+
+void TPrefsDBData::LogDropped(int code) {
+    LogLine(str::getFormatted("ERROR: A change to the preferences \"%1%\" was dropped (%2%).", mPath,
+                              sqlite3_errmsg(mDb) ? str(sqlite3_errmsg(mDb)) : str(sqlite3_errstr(code))));
+}
+
+void TPrefsDBData::WriteOut() {
+    // A file taken from the name at the end is told at the next start by a
+    // change of its own, written at once: at most one write more.
+    for (int round = 0; round < 2; ++round) {
+        sqlite3_int64 size = 0;
+        unsigned char* bytes = sqlite3_serialize(mDb, "main", &size, 0);
+        if (!bytes) {
+            LogLine(str::getFormatted("ERROR: The preferences \"%1%\" could not be copied to be written.",
+                                      mPath));
+            return;
         }
-        case TChange::kDeleteMeta:
-            BindText(statements[kDeleteMeta], 1, change.key);
-            return StepOnce(db, statements[kDeleteMeta]);
-        case TChange::kInstall:
-            BindId(statements[kAddInstall], 1, change.id);
-            BindText(statements[kAddInstall], 2, change.key);
-            code = StepOnce(db, statements[kAddInstall]);
-            if (code == SQLITE_OK && change.id == 0) change.id = sqlite3_last_insert_rowid(db);
-            return code;
-        case TChange::kGlobal:
-            return putOwned(kPutGlobal);
-        case TChange::kAddUser:
-            BindId(statements[kAddUser], 1, change.id);
-            sqlite3_bind_int64(statements[kAddUser], 2, change.parent);
-            code = StepOnce(db, statements[kAddUser]);
-            if (code == SQLITE_OK && change.id == 0) change.id = sqlite3_last_insert_rowid(db);
-            return code;
-        case TChange::kDeleteUser:
-            for (TStatement which : {kDeleteUserValues, kDeleteUser}) {
-                sqlite3_bind_int64(statements[which], 1, change.id);
-                code = StepOnce(db, statements[which]);
-                if (code != SQLITE_OK) return code;
-            }
-            return SQLITE_OK;
-        case TChange::kUserValue:
-            return putOwned(kPutUserValue);
+        const std::string image(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+        sqlite3_free(bytes);
+        mDirty = false;
+        int error = 0;
+        const TPrefsFileKeeper::TWrite outcome = mKeeper->Write(image, error);
+        if (outcome == TPrefsFileKeeper::kWritten) {
+            if (mFailing)
+                LogLine(str::getFormatted("The preferences file \"%1%\" was written again.", mPath));
+            mFailing = false;
+            mLastError = 0;
+            if (!mDirty) return;
+            continue;
+        }
+        mDirty = true;
+        ++mChangesNotKept;
+        mLastError = outcome == TPrefsFileKeeper::kChanging ? EBUSY : error;
+        if (mFailing) return;
+        mFailing = true;
+        if (outcome == TPrefsFileKeeper::kFailed)
+            LogLine(
+                str::getFormatted("ERROR: The preferences file \"%1%\" could not be written (%2%); the "
+                                  "changes are kept and written at the next commit.",
+                                  mPath, std::strerror(error)));
+        if (mOnChangeNotKept) mOnChangeNotKept();
+        return;
     }
-    return SQLITE_MISUSE;
-}
-
-int TPrefsDBData::ApplyPending(sqlite3* db, bool touch) {
-    int code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    TStatements statements = {};
-    if (code == SQLITE_OK) PrepareAll(db, statements, kBegin + 1, 0, code);
-    for (size_t i = 0; code == SQLITE_OK && i < mPending.size(); ++i) {
-        // A copy: the identifiers are the session's already.
-        TChange change = mPending[i];
-        code = Apply(db, statements, change);
-    }
-    FinalizeAll(statements);
-    // Values written again as they were change no page, so the header's
-    // version number, unused here, is written again as it was: that page
-    // always goes to the disk.
-    if (code == SQLITE_OK && touch) {
-        int version = 0;
-        sqlite3_stmt* read = nullptr;
-        code = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr);
-        if (code == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW) version = sqlite3_column_int(read, 0);
-        sqlite3_finalize(read);
-        if (code == SQLITE_OK)
-            code = sqlite3_exec(db, str::sprintf("PRAGMA user_version = %d", version).c_str(), nullptr,
-                                nullptr, nullptr);
-    }
-    return code;
-}
-
-void TPrefsDBData::NoteCommitted() {
-    if (!mKeeper || !mCommitEnabled) return;
-    sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(mDb, "main", &size, 0);
-    std::string image;
-    if (bytes && size > 0) image.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
-    sqlite3_free(bytes);
-    mKeeper->SetCommitted(std::move(image), PrefsContents(mDb));
 }
 
 void TPrefsDBData::OnSetAside(const str& aside) {
     if (mToldReplaced) return;
     mToldReplaced = true;
-    // Found by the start's own commit: the start tells it.
+    // Found by the start's own write: the start tells it.
     if (mOpening) {
         mReplacedAside = aside;
         return;
     }
     if (mOnReplaced && mOnReplaced(aside)) return;
-    // Nobody can be told now: the file tells the next start, in this same commit.
+    // Nobody can be told now: the file tells the next start.
     const TPrefsBytes path = StoB(aside.c_str());
-    TChange marker{TChange::kMeta, 0, 0, kReplacedKey,
-                   std::string(static_cast<const char*>(path.data), static_cast<size_t>(path.size))};
-    Change(marker);
-}
-
-void TPrefsDBData::ChangeNotKept() {
-    ++mChangesNotKept;
-    if (mOnChangeNotKept) mOnChangeNotKept();
-}
-
-TPrefsFileKeeper::TCommit TPrefsDBData::CommitToFile(bool touch, int& code, str& error) {
-    TPrefsFileKeeper::TCommit outcome = CommitOnce(touch, code, error);
-    // A file found at the name after the commit, moved aside then, is told at
-    // the next start by a change of its own.
-    if (outcome == TPrefsFileKeeper::kCommitted && !mPending.empty())
-        outcome = CommitOnce(false, code, error);
-    return outcome;
-}
-
-TPrefsFileKeeper::TCommit TPrefsDBData::CommitOnce(bool touch, int& code, str& error) {
-    return mKeeper->Commit([this, touch](sqlite3* db) { return ApplyPending(db, touch); },
-                           [this] {
-                               // What the file holds now: the session's copy without a change pending.
-                               StepOnce(mDb, mStatements[kCommit]);
-                               NoteCommitted();
-                               StepOnce(mDb, mStatements[kBegin]);
-                               mPending.clear();
-                           },
-                           code, error);
-}
-
-void TPrefsDBData::CommitChanges(const char* busyOutcome) {
-    if (!mDb || !mKeeper || !mCommitEnabled || mCannotKeep) return;
-    int code = SQLITE_OK;
-    str error;
-    switch (CommitToFile(false, code, error)) {
-        case TPrefsFileKeeper::kCommitted:
-            return;
-        case TPrefsFileKeeper::kBusy:
-            // The changes wait for the next commit; a name that kept changing said so itself.
-            if (code != SQLITE_OK) LogFailure(code, error, busyOutcome);
-            return;
-        case TPrefsFileKeeper::kFailed:
-            // The session keeps the changes, and the next commit makes them again.
-            LogFailure(code, error, busyOutcome);
-            ChangeNotKept();
-            return;
-        case TPrefsFileKeeper::kNotKept:
-            // The session goes on in memory with what it has.
-            mCannotKeep = true;
-            mPending.clear();
-            ChangeNotKept();
-            return;
-    }
+    const int code = Change(kPutMeta, [&](sqlite3_stmt* put) {
+        BindText(put, 1, std::string(kReplacedKey));
+        BindBytes(put, 2, path.data, path.size);
+    });
+    if (code != SQLITE_OK) LogDropped(code);
 }
 
 void TPrefsDBData::Commit() {
-    if (mCommitEnabled) CommitChanges("the changes stay uncommitted until the next commit");
+    if (!mDb || !mKeeper || !mCommitEnabled || mCannotKeep || mStopped) return;
+    // Nothing to write unless another file, or an older copy of the list, took its place.
+    if (!mDirty && mKeeper->HoldsCurrent()) return;
+    WriteOut();
+}
+
+int TPrefsDBData::CommitLast() {
+    Commit();
+    mStopped = true;
+    if (!mCommitEnabled || mCannotKeep || !mDirty) return 0;
+    return mLastError != 0 ? mLastError : EIO;
 }
 
 str TPrefsDBData::SelectInstall() {
@@ -739,11 +627,14 @@ str TPrefsDBData::GetGlobal(const str& key, const str& defaultValue) {
 }
 
 void TPrefsDBData::SetGlobal(const str& key, const str& value) {
-    if (mInstall == 0) return;
+    if (mInstall == 0 || Holds(kGetGlobal, mInstall, key, value)) return;
     const std::vector<uint8_t> bytes = Encipher(value);
-    TChange put{TChange::kGlobal, mInstall, 0, key.c_str(), std::string(bytes.begin(), bytes.end())};
-    const int code = Change(put);
-    if (code != SQLITE_OK) LogFailure(code, sqlite3_errmsg(mDb), "a change was dropped");
+    const int code = Change(kPutGlobal, [&](sqlite3_stmt* put) {
+        sqlite3_bind_int64(put, 1, mInstall);
+        BindText(put, 2, key);
+        BindBytes(put, 3, bytes.data(), static_cast<int>(bytes.size()));
+    });
+    if (code != SQLITE_OK) LogDropped(code);
 }
 
 str TPrefsDBData::GetUserValue(int user, const str& key, const str& defaultValue) {
@@ -759,26 +650,31 @@ void TPrefsDBData::SetUserValue(int user, const str& key, const str& value) {
     if (user < 0 || mInstall == 0) return;
     int code = SQLITE_OK;
     while (code == SQLITE_OK && GetNumUsers() <= user) {
-        TChange add{TChange::kAddUser, 0, mInstall, std::string(), std::string()};
-        code = Change(add);
-        if (code == SQLITE_OK) mUserIds.push_back(add.id);
+        code = Change(kAddUser, [this](sqlite3_stmt* add) { sqlite3_bind_int64(add, 1, mInstall); });
+        if (code == SQLITE_OK) mUserIds.push_back(sqlite3_last_insert_rowid(mDb));
     }
-    if (code == SQLITE_OK) {
+    const int64_t id = code == SQLITE_OK ? mUserIds[static_cast<size_t>(user)] : 0;
+    if (code == SQLITE_OK && !Holds(kGetUserValue, id, key, value)) {
         const std::vector<uint8_t> bytes = Encipher(value);
-        TChange put{TChange::kUserValue, mUserIds[static_cast<size_t>(user)], 0, key.c_str(),
-                    std::string(bytes.begin(), bytes.end())};
-        code = Change(put);
+        code = Change(kPutUserValue, [&](sqlite3_stmt* put) {
+            sqlite3_bind_int64(put, 1, id);
+            BindText(put, 2, key);
+            BindBytes(put, 3, bytes.data(), static_cast<int>(bytes.size()));
+        });
     }
-    if (code != SQLITE_OK) LogFailure(code, sqlite3_errmsg(mDb), "a change was dropped");
+    if (code != SQLITE_OK) LogDropped(code);
 }
 
 void TPrefsDBData::DeleteUser(int user) {
     if (user < 0 || user >= GetNumUsers()) return;
-    TChange remove{TChange::kDeleteUser, mUserIds[static_cast<size_t>(user)], 0, std::string(),
-                   std::string()};
-    const int code = Change(remove);
+    const int64_t id = mUserIds[static_cast<size_t>(user)];
+    int code = SQLITE_OK;
+    for (TStatement which : {kDeleteUserValues, kDeleteUser}) {
+        if (code == SQLITE_OK)
+            code = Change(which, [id](sqlite3_stmt* remove) { sqlite3_bind_int64(remove, 1, id); });
+    }
     if (code != SQLITE_OK) {
-        LogFailure(code, sqlite3_errmsg(mDb), "a change was dropped");
+        LogDropped(code);
         return;
     }
     mUserIds.erase(mUserIds.begin() + user);
@@ -915,6 +811,10 @@ str TPrefsDB::GetReplacedAsidePath() const { return mData->GetReplacedAsidePath(
 bool TPrefsDB::CannotKeep() const { return mData->CannotKeep(); }
 
 int TPrefsDB::GetChangesNotKept() const { return mData->GetChangesNotKept(); }
+
+int TPrefsDB::GetLastWriteError() const { return mData->GetLastWriteError(); }
+
+int TPrefsDB::CommitLast() { return mCommitEnabled ? mData->CommitLast() : 0; }
 
 void TPrefsDB::SetChangeNotKeptHandler(std::function<void()> handler) {
     mData->SetChangeNotKeptHandler(std::move(handler));

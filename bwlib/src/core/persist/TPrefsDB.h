@@ -36,9 +36,8 @@ enum class TPrefsLoss {
 };
 
 // The storage behind TPrefsDB. The session reads and writes a copy in memory;
-// each commit makes the changes since the last one in the file, in one SQLite
-// transaction, by the rows' identifiers. Between commits nothing of the game
-// is open in the file.
+// each commit that has changes puts the whole copy in the file's place (see
+// TPrefsFileKeeper). Between commits nothing of the game is open in the file.
 class TPrefsDBData {
 public:
     TPrefsDBData();
@@ -62,12 +61,16 @@ public:
     void DeleteUser(int user);
     int GetNumUsers() const { return static_cast<int>(mUserIds.size()); }
     void Commit();
+    // The last commit; nothing is written after it. 0 when the file holds
+    // every change, else the errno value of the failure.
+    int CommitLast();
     const str& GetSetAsidePath() const { return mSetAsidePath; }
     bool LostStoredValues() const { return mLoss != TPrefsLoss::kNone; }
     TPrefsLoss GetLoss() const { return mLoss; }
     const str& GetReplacedAsidePath() const { return mReplacedAside; }
     bool CannotKeep() const { return mCannotKeep; }
     int GetChangesNotKept() const { return mChangesNotKept; }
+    int GetLastWriteError() const { return mLastError; }
     void SetChangeNotKeptHandler(std::function<void()> handler) { mOnChangeNotKept = std::move(handler); }
     void SetReplacedHandler(std::function<bool(const str&)> handler) { mOnReplaced = std::move(handler); }
 
@@ -77,24 +80,7 @@ public:
     static str BtoS(TPrefsBytes bytes);
 
 private:
-    // A change made since the last commit, made again in the file at the
-    // next. Rows are named by their identifiers: an index would name another
-    // row in a file that changed meanwhile.
-    struct TChange {
-        enum TKind { kMeta, kDeleteMeta, kInstall, kGlobal, kAddUser, kDeleteUser, kUserValue } kind;
-        // The row's identifier; 0 in a new row's change until it is made.
-        int64_t id;
-        // A new user's install.
-        int64_t parent;
-        std::string key;
-        // Stored bytes: enciphered for preferences.
-        std::string value;
-    };
-
     enum TStatement {
-        kBegin,
-        kCommit,
-        kRollback,
         kGetMeta,
         kPutMeta,
         kDeleteMeta,
@@ -110,24 +96,22 @@ private:
         kPutUserValue,
         kStatementCount
     };
-    using TStatements = sqlite3_stmt* [kStatementCount];
 
-    // The game's own file: used in place, or whatever blocks its place moved
-    // aside for a fresh one; false when nothing can be written there (logged).
+    // The game's own file: read, or whatever blocks its place moved aside for
+    // a fresh one; false when nothing can be kept (logged).
     bool OpenToKeep();
     // Anyone else's: a copy in memory of a usable file.
     bool OpenToRead();
-    // The file in place read and set up, the install committed; false with the
-    // SQLite code of the failure, leaving no database open and no file that
-    // this call made. opened: the file was read as a database.
-    bool StartInPlace(int& code, bool& opened);
+    // The file at the name read into the session's copy; false with the SQLite code.
+    bool ReadFile(int& code);
     // The session's copy of the database db; false with the SQLite code.
     bool Load(sqlite3* db, int& code);
-    bool OpenCopy(int& code);
     bool OpenEmpty();
+    // The install set up and, when that changed anything, the file written.
+    bool StartInstall();
     // The last key, the install's row and its users.
     bool SetUpInstall(int& code);
-    // Starts the transaction, makes the tables and prepares the statements.
+    // Makes the tables and prepares the statements.
     bool Prepare(int& code);
     void Close();
     // A cut file passes the opening; a whole-file check finds it. SQLITE_CORRUPT then.
@@ -136,36 +120,19 @@ private:
     // Whether nothing of a player's, saves or a file set aside before, lies
     // beside the name: an empty file or none there is then a first start.
     bool NothingOfAPlayerBeside();
-    // Moves what blocks the file's place (and its journals) to a free name
-    // beside it; false (logged) when there is none or the move failed.
+    // Moves what blocks the file's place (and its journals) aside; false
+    // (logged) when it stays.
     bool SetAside(const str& why);
-    // Logs (once) why the file could not be used, unless it is simply missing or unwritable.
-    void ReportUnusable(int code);
-
-    // Logs a failed write or commit, with what became of the change when the file was busy.
-    void LogFailure(int code, const str& error, const char* busyOutcome);
-    // Makes the change in the session's copy and remembers it until the next
-    // commit; the SQLite code. A new row's identifier is written back.
-    int Change(TChange& change);
-    // The SQLite code of the change's first failed statement; a new row's
-    // identifier is chosen when the change has none.
-    static int Apply(sqlite3* db, TStatements& statements, TChange& change);
-    // Makes every change since the last commit in the file db; with touch,
-    // also writes the header, so that the commit always reaches the disk.
-    int ApplyPending(sqlite3* db, bool touch);
-    // The session's copy is what the file holds: the keeper's check compares against it.
-    void NoteCommitted();
-    // Another file was moved from the name while the game ran.
+    // Runs a statement that changes the session's copy, bound by bind; the SQLite code.
+    int Change(TStatement which, const std::function<void(sqlite3_stmt*)>& bind);
+    // Whether the value stored under the statement's row (id, key) is value.
+    bool Holds(TStatement get, int64_t id, const str& key, const str& value);
+    void LogDropped(int code);
+    // Puts the session's copy in the file's place.
+    void WriteOut();
+    // Another file was taken from the name while the game ran.
     void OnSetAside(const str& aside);
-    // A change that could not be kept: counted and handed on.
-    void ChangeNotKept();
     void ListUsers();
-    // Commits the changes since the last commit to the file; busyOutcome as
-    // for LogFailure. The start's first commit is handled by its caller.
-    void CommitChanges(const char* busyOutcome);
-    // The commit itself; code and error tell why it did not happen.
-    TPrefsFileKeeper::TCommit CommitToFile(bool touch, int& code, str& error);
-    TPrefsFileKeeper::TCommit CommitOnce(bool touch, int& code, str& error);
     str ReadValue(sqlite3_stmt* statement, const str& defaultValue);
     std::vector<uint8_t> Encipher(const str& value);
     str Decipher(const void* bytes, int size);
@@ -174,20 +141,25 @@ private:
     TPrefsDB* mOwner = nullptr;
     str mPath;
     std::unique_ptr<TPrefsFileKeeper> mKeeper;
-    // The session's copy, in memory, with a transaction open.
+    // The session's copy, in memory.
     sqlite3* mDb = nullptr;
-    TStatements mStatements = {};
-    bool mReported = false;
+    sqlite3_stmt* mStatements[kStatementCount] = {};
     str mSetAsidePath;
     TPrefsLoss mLoss = TPrefsLoss::kNone;
     str mReplacedAside;
     bool mToldReplaced = false;
     bool mOpening = false;
     bool mCannotKeep = false;
+    // Changes the file does not hold yet.
+    bool mDirty = false;
+    // The last commit is done.
+    bool mStopped = false;
+    // The last write failed, with this errno value.
+    bool mFailing = false;
+    int mLastError = 0;
     int64_t mInstall = 0;
     // The users of the selected install in index order.
     std::vector<int64_t> mUserIds;
-    std::vector<TChange> mPending;
     int mChangesNotKept = 0;
     std::function<void()> mOnChangeNotKept;
     std::function<bool(const str&)> mOnReplaced;
@@ -215,6 +187,9 @@ public:
     void SetCurrentUser(int index);
     void DeleteUser(int index);
     int GetNumUsers() const;
+    // The last commit, as the game ends; nothing is written after it. 0 when
+    // the file holds every change, else the errno value of the failure.
+    int CommitLast();
     // Where a damaged database found at construction was moved; empty when none was.
     str GetSetAsidePath() const;
     // A database found at construction could not be read: this one started empty.
@@ -223,16 +198,18 @@ public:
     // Another file took the database's place at the end of the last session,
     // when nobody could be told: it was moved to this path. Empty when not.
     str GetReplacedAsidePath() const;
-    // Commits are enabled but reach no file (it can be neither written nor
-    // replaced, or its folder is missing or full): this session's changes
-    // stay in memory.
+    // Commits are enabled but reach no file (its folder is missing, or what is
+    // at its name can be neither read nor moved aside): this session's
+    // changes stay in memory.
     bool CannotKeep() const;
     // Commits of this session that could not write its changes (a full disk,
-    // a folder that takes no writes, a file that cannot be written again after
-    // another took its place); each also calls the handler, which is dropped
-    // before the database closes. The session keeps the changes, and the next
-    // commit makes them again unless nothing can be kept (CannotKeep).
+    // a folder that takes no writes). The session keeps the changes, and every
+    // later commit tries again unless nothing can be kept (CannotKeep). The
+    // handler is called at the first of each run of failures, and dropped
+    // before the database closes.
     int GetChangesNotKept() const;
+    // The errno value of the last failed write; 0 once one succeeds.
+    int GetLastWriteError() const;
     void SetChangeNotKeptHandler(std::function<void()> handler);
     // Another file found at the name while the game ran (not this session's
     // database) was moved to the path handed on, and the session's players and

@@ -1,5 +1,6 @@
 #include "core/persist/TPrefsFileKeeper.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/files/WholeFile.h"
 #include "core/foundation/LogLine.h"
@@ -20,26 +22,35 @@ namespace KS50 {
 
 namespace {
 
-// Names tried for a file moved aside; with all of them taken it stays in place.
+// Names a file is kept aside at; with all of them taken the oldest gives way.
 const int kMaxSetAsideNames = 20;
 // The longest name SQLite makes beside the database ("-journal"), with room to spare.
 const int kCompanionRoom = 16;
 // The largest journal looked at whole for a zeroed one; SQLite zeroes only a header.
 const long kMaxZeroedBytes = 1024 * 1024;
-// Times another file is moved from the name in one commit before the commit waits for the next.
-const int kPlaceRounds = 3;
+// Files taken from the name in one write before the write waits for the next.
+const int kSwapRounds = 5;
+// How long the start's read waits for another program's lock on the file.
+const int kReadBusyTimeoutMs = 1000;
+// A new file's names beside the database: ".<name>.new-<pid>-<n>" while it is
+// written, and ".<name>.out-<pid>-<n>" too when it is swapped in, which is
+// then where what it took the place of lies until it is looked at.
+const char* const kNewMark = ".new-";
+const char* const kOutMark = ".out-";
 
 // The files SQLite opens by their own names beside the database.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
 
-std::function<void()>& PlacedHook() {
-    static std::function<void()> hook;
+std::function<int(TPrefsFileKeeper::TStep)>& StepHook() {
+    static std::function<int(TPrefsFileKeeper::TStep)> hook;
     return hook;
 }
 
-bool IsBusy(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+// 0 to go on, or the errno value the step fails with.
+int BeforeStep(TPrefsFileKeeper::TStep step) {
+    // A copy: the hook may take itself away.
+    const std::function<int(TPrefsFileKeeper::TStep)> hook = StepHook();
+    return hook ? hook(step) : 0;
 }
 
 // SQLite's own open, which a pipe swapped in at a name between the look at it
@@ -86,9 +97,9 @@ const char* KindOf(mode_t mode) {
     return "a device";
 }
 
-// The name of the attempt'th move aside of name.
-str AsideName(const str& name, int attempt) {
-    return attempt == 1 ? name + ".damaged" : str::sprintf("%s.damaged-%d", name.c_str(), attempt);
+// The name of the attempt'th place aside of name.
+std::string AsideName(const std::string& name, int attempt) {
+    return attempt == 1 ? name + ".damaged" : name + ".damaged-" + std::to_string(attempt);
 }
 
 // The path with its folder's links resolved; empty when the folder is missing.
@@ -105,18 +116,59 @@ str ResolvedFolderPath(const str& path) {
     return str(out.c_str());
 }
 
-// The whole of a file of at most kMaxWholeFileBytes; false when it cannot be read.
-bool ReadAll(int fd, std::string& bytes) {
+bool Exists(int folder, const std::string& name, struct stat& info) {
+    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool Exists(int folder, const std::string& name) {
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxWholeFileBytes) return false;
-    bytes.assign(static_cast<size_t>(info.st_size), '\0');
+    return Exists(folder, name, info);
+}
+
+// The whole of a regular file at name, not following a link, of at most
+// kMaxWholeFileBytes; false when it cannot be read.
+bool ReadAll(int folder, const std::string& name, std::string& bytes) {
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxWholeFileBytes;
+    if (whole) {
+        bytes.assign(static_cast<size_t>(info.st_size), '\0');
+        size_t done = 0;
+        while (whole && done < bytes.size()) {
+            const ssize_t got = pread(fd, &bytes[done], bytes.size() - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
+            whole = got > 0;
+            if (whole) done += static_cast<size_t>(got);
+        }
+    }
+    close(fd);
+    return whole;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = pread(fd, &bytes[done], bytes.size() - done, static_cast<off_t>(done));
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(put);
     }
     return true;
+}
+
+// Never over what is at to, which may be a player's too.
+bool RenameNoReplace(int folder, const std::string& from, const std::string& to) {
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (Exists(folder, to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return renameat(folder, from.c_str(), folder, to.c_str()) == 0;
 }
 
 // A connection to a database held in bytes that stay the caller's.
@@ -134,6 +186,15 @@ sqlite3* OpenBytes(std::string& bytes) {
         return nullptr;
     }
     return db;
+}
+
+uint64_t Hash(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 }  // namespace
@@ -230,6 +291,23 @@ struct TRegularFilesVfs {
 // ---------------------------------------------------------------------------
 // TPrefsFileKeeper
 
+// Opened by the folder's path for each operation, as the game's saves are
+// written: a folder moved and made again is the new one. Names below it are
+// reached whatever the length of the folder's path.
+class TPrefsFileKeeper::TFolder {
+public:
+    explicit TFolder(const std::string& path) : mFd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~TFolder() {
+        if (mFd >= 0) close(mFd);
+    }
+    TFolder(const TFolder&) = delete;
+    TFolder& operator=(const TFolder&) = delete;
+    int Fd() const { return mFd; }
+
+private:
+    int mFd;
+};
+
 TPrefsFileKeeper::TPrefsFileKeeper() : mVfs(new TRegularFilesVfs()) {
     // The default file system of the moment, so that one a test installs is the one used.
     mVfs->base = sqlite3_vfs_find(nullptr);
@@ -244,28 +322,18 @@ TPrefsFileKeeper::TPrefsFileKeeper() : mVfs(new TRegularFilesVfs()) {
 }
 
 TPrefsFileKeeper::~TPrefsFileKeeper() {
-    CloseDisk();
     sqlite3_vfs_unregister(&mVfs->vfs);
     if (mFolderFd >= 0) close(mFolderFd);
 }
 
-void TPrefsFileKeeper::SetPlacedHook(std::function<void()> hook) { PlacedHook() = std::move(hook); }
-
-void TPrefsFileKeeper::SetBusyTimeout(int ms) {
-    mBusyTimeoutMs = ms;
-    if (mDisk) sqlite3_busy_timeout(mDisk, ms);
-}
-
-void TPrefsFileKeeper::SetLastCommit(int busyTimeoutMs) {
-    mLastCommit = true;
-    SetBusyTimeout(busyTimeoutMs);
-}
+void TPrefsFileKeeper::SetStepHook(std::function<int(TStep)> hook) { StepHook() = std::move(hook); }
 
 bool TPrefsFileKeeper::SetPath(const str& path) {
     mPath = path;
     const std::string whole = path.c_str();
     const size_t slash = whole.rfind('/');
-    mBase = str((slash == std::string::npos ? whole : whole.substr(slash + 1)).c_str());
+    mBase = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    mFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
     ChooseOpenPath();
     return mOpenPath.byteLength() > 0;
 }
@@ -293,153 +361,32 @@ void TPrefsFileKeeper::ChooseOpenPath() {
     mOpenPath = str(mVfs->alias) + str(whole.substr(slash + 1).c_str());
 }
 
-TPrefsFileKeeper::TAt TPrefsFileKeeper::At(const str& suffix) const {
-    // By the folder's path, as the game's saves are written, unless the path
-    // is too long for the system: then below the folder held open.
-    if (mPath.byteLength() + suffix.byteLength() < PATH_MAX || mFolderFd < 0)
-        return {AT_FDCWD, (mPath + suffix).c_str()};
-    return {mFolderFd, (mBase + suffix).c_str()};
-}
-
 bool TPrefsFileKeeper::Stat(const str& suffix, struct stat& info) const {
-    const TAt at = At(suffix);
-    return fstatat(at.folder, at.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return false;
+    return Exists(folder.Fd(), mBase + suffix.c_str(), info);
 }
 
-bool TPrefsFileKeeper::Rename(const str& from, const str& to) const {
-    const TAt source = At(from);
-    const TAt target = At(to);
-    // Never over something already there, which may be a player's too.
-    if (renameat2(source.folder, source.name.c_str(), target.folder, target.name.c_str(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    struct stat info;
-    return !Stat(to, info) &&
-           renameat(source.folder, source.name.c_str(), target.folder, target.name.c_str()) == 0;
+int TPrefsFileKeeper::OpenReader(sqlite3** db, bool write) const {
+    const int flags = (write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
+    const int code = sqlite3_open_v2(mOpenPath.c_str(), db, flags, mVfs->name);
+    if (code == SQLITE_OK) sqlite3_busy_timeout(*db, kReadBusyTimeoutMs);
+    return code;
 }
 
-bool TPrefsFileKeeper::Remove(const str& suffix, bool folder) const {
-    const TAt at = At(suffix);
-    return unlinkat(at.folder, at.name.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
-}
-
-str TPrefsFileKeeper::MoveAside(const str& suffix, bool withCompanions) {
-    struct stat info;
-    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        const str aside = AsideName(suffix, attempt);
-        // A name whose journal's names are taken too would pair the file with someone else's journal.
-        bool taken = Stat(aside, info);
-        for (const char* companion : kCompanions)
-            taken = taken || (withCompanions && Stat(aside + companion, info));
-        if (taken) continue;
-        if (!Rename(suffix, aside)) return str();
-        if (withCompanions) {
-            // A hot journal left beside the old file would be played into the new one.
-            for (const char* companion : kCompanions) {
-                if (Stat(suffix + companion, info) && !Rename(suffix + companion, aside + companion))
-                    LogLine(str::getFormatted(
-                        "ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
-                        mPath + suffix + companion, mPath + aside + companion));
-            }
-        }
-        return aside;
-    }
-    return str();
-}
-
-bool TPrefsFileKeeper::ClearCompanions(bool running) {
-    bool clear = true;
-    for (const char* suffix : kCompanions) {
-        const str name = mPath + suffix;
-        struct stat info;
-        if (!Stat(suffix, info)) continue;
-        if (S_ISREG(info.st_mode)) {
-            // What SQLite would play, or read, is the file's; only the file's
-            // own keeper decides on it.
-            if (Live(suffix, info)) continue;
-            struct stat shared;
-            // An empty log beside the memory of a program reading it is that program's.
-            if (info.st_size == 0 && suffix == str("-wal") && Stat("-shm", shared)) continue;
-            // Empty or zeroed (as SQLite leaves a journal it keeps), it holds
-            // nothing; linked, its bytes stay at the other name; either way the
-            // game's own journal is made anew in its place.
-            if (HoldsNothing(suffix, info) || info.st_nlink > 1) {
-                if (!Remove(suffix, false)) {
-                    LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be removed.",
-                                              name));
-                    clear = false;
-                } else if (info.st_nlink > 1) {
-                    LogLine(str::getFormatted(
-                        "The preferences' journal \"%1%\" was a link to a file elsewhere; it was removed.",
-                        name));
-                }
-                continue;
-            }
-            // Bytes that are no journal SQLite would play stay with a file set
-            // aside; beside the game's own, they make room for its journal.
-            if (!running || suffix == str("-shm")) continue;
-            const str aside = MoveAside(suffix, false);
-            if (aside.byteLength() > 0) {
-                LogLine(
-                    str::getFormatted("The preferences' journal \"%1%\" was no journal SQLite would play; it "
-                                      "was moved to \"%2%\".",
-                                      name, mPath + aside));
-            } else {
-                LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved aside.",
-                                          name));
-                clear = false;
-            }
-            continue;
-        }
-        const char* kind = KindOf(info.st_mode);
-        // A pipe, socket, device node, link or empty folder holds nothing of the
-        // player's; a link's target stays as it is.
-        const bool folder = S_ISDIR(info.st_mode);
-        if (Remove(suffix, folder)) {
-            LogLine(str::getFormatted("The preferences' journal \"%1%\" was %2%, no file; it was removed.",
-                                      name, kind));
-            continue;
-        }
-        const str aside = folder ? MoveAside(suffix, false) : str();
-        if (aside.byteLength() > 0) {
-            LogLine(str::getFormatted(
-                "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", name, kind,
-                mPath + aside));
-            continue;
-        }
-        LogLine(
-            str::getFormatted("ERROR: The preferences' journal \"%1%\" is %2%, no file, and could not be "
-                              "removed.",
-                              name, kind));
-        clear = false;
-    }
-    return clear;
-}
-
-bool TPrefsFileKeeper::HoldsNothing(const str& suffix, const struct stat& info) const {
-    if (info.st_size == 0) return true;
-    if (info.st_size > kMaxZeroedBytes) return false;
-    const TAt at = At(suffix);
-    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    std::string bytes;
-    const bool read = fd >= 0 && ReadAll(fd, bytes);
-    if (fd >= 0) close(fd);
-    return read && bytes.find_first_not_of('\0') == std::string::npos;
-}
-
-bool TPrefsFileKeeper::Live(const str& suffix, const struct stat& info) const {
+bool TPrefsFileKeeper::Live(int folder, const char* suffix) const {
     // SQLite plays a journal, or reads a log, only from a header of its own:
     // one zeroed, or bytes of anything else, are passed over.
     static const unsigned char kJournal[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     static const unsigned char kLog[] = {0x37, 0x7f, 0x06, 0x82};
     static const unsigned char kLogBigEndian[] = {0x37, 0x7f, 0x06, 0x83};
-    const bool journal = suffix == str("-journal");
-    if (!journal && suffix != str("-wal")) return false;
+    const bool journal = std::strcmp(suffix, "-journal") == 0;
+    if (!journal && std::strcmp(suffix, "-wal") != 0) return false;
+    struct stat info;
+    if (!Exists(folder, mBase + suffix, info) || !S_ISREG(info.st_mode)) return false;
     // A log's header alone holds no change.
     if (info.st_size < (journal ? 8 : 33)) return false;
-    const TAt at = At(suffix);
-    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(folder, (mBase + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return true;
     unsigned char header[8] = {};
     const bool read = pread(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header));
@@ -450,32 +397,240 @@ bool TPrefsFileKeeper::Live(const str& suffix, const struct stat& info) const {
                          std::memcmp(header, kLogBigEndian, sizeof(kLogBigEndian)) == 0;
 }
 
-bool TPrefsFileKeeper::ForeignCompanion() const {
+bool TPrefsFileKeeper::AnyLiveCompanion(int folder) const {
+    return Live(folder, "-journal") || Live(folder, "-wal");
+}
+
+void TPrefsFileKeeper::DropCompanions(int folder) {
     for (const char* suffix : {"-journal", "-wal"}) {
-        struct stat info;
-        if (Stat(suffix, info) && S_ISREG(info.st_mode) && Live(suffix, info)) return true;
+        if (!Live(folder, suffix)) continue;
+        unlinkat(folder, (mBase + suffix).c_str(), 0);
+        LogLine(str::getFormatted("The preferences' journal \"%1%\", beside an empty file, was removed.",
+                                  mPath + suffix));
     }
-    return false;
+}
+
+bool TPrefsFileKeeper::ClearCompanions() {
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return false;
+    bool clear = true;
+    for (const char* suffix : kCompanions) {
+        const std::string name = mBase + suffix;
+        const str path = mPath + suffix;
+        struct stat info;
+        if (!Exists(folder.Fd(), name, info)) continue;
+        if (S_ISREG(info.st_mode)) {
+            // What SQLite would play, or read, is the file's: SQLite decides on it.
+            if (Live(folder.Fd(), suffix)) continue;
+            // An empty log beside the memory of a program reading it is that program's.
+            if (info.st_size == 0 && std::strcmp(suffix, "-wal") == 0 && Exists(folder.Fd(), mBase + "-shm"))
+                continue;
+            std::string bytes;
+            const bool zeroed =
+                info.st_size == 0 || (info.st_size <= kMaxZeroedBytes && ReadAll(folder.Fd(), name, bytes) &&
+                                      bytes.find_first_not_of('\0') == std::string::npos);
+            // Empty or zeroed (as SQLite leaves a journal it keeps), it holds
+            // nothing; linked, its bytes stay at the other name; either way
+            // SQLite's own journal is made anew in its place.
+            if (!zeroed && info.st_nlink <= 1) continue;
+            if (unlinkat(folder.Fd(), name.c_str(), 0) != 0) {
+                LogLine(
+                    str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be removed.", path));
+                clear = false;
+            } else if (info.st_nlink > 1) {
+                LogLine(str::getFormatted(
+                    "The preferences' journal \"%1%\" was a link to a file elsewhere; it was removed.",
+                    path));
+            }
+            continue;
+        }
+        const char* kind = KindOf(info.st_mode);
+        // A pipe, socket, device node, link or empty folder holds nothing of the
+        // player's; a link's target stays as it is.
+        const bool isFolder = S_ISDIR(info.st_mode);
+        if (unlinkat(folder.Fd(), name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0) {
+            LogLine(str::getFormatted("The preferences' journal \"%1%\" was %2%, no file; it was removed.",
+                                      path, kind));
+            continue;
+        }
+        // A folder that holds something is kept beside, under a name of its own.
+        bool moved = false;
+        for (int attempt = 1; isFolder && !moved && attempt <= kMaxSetAsideNames; ++attempt) {
+            const std::string aside = AsideName(name, attempt);
+            if (Exists(folder.Fd(), aside)) continue;
+            moved = RenameNoReplace(folder.Fd(), name, aside);
+            if (moved)
+                LogLine(str::getFormatted(
+                    "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", path, kind,
+                    str((mFolder + "/" + aside).c_str())));
+        }
+        if (moved) continue;
+        LogLine(str::getFormatted(
+            "ERROR: The preferences' journal \"%1%\" is %2%, no file, and could not be removed.", path,
+            kind));
+        clear = false;
+    }
+    return clear;
+}
+
+std::string TPrefsFileKeeper::FreeAsideName(int folder) {
+    const auto free = [&](const std::string& name) {
+        if (Exists(folder, name)) return false;
+        for (const char* companion : kCompanions)
+            if (Exists(folder, name + companion)) return false;
+        return true;
+    };
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const std::string name = AsideName(mBase, attempt);
+        if (free(name)) return name;
+    }
+    // The one kept aside longest gives way: moved there, its change time
+    // tells when. A folder stays, with whatever it holds.
+    std::string oldest;
+    struct timespec oldestTime = {};
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const std::string name = AsideName(mBase, attempt);
+        struct stat info;
+        if (!Exists(folder, name, info) || S_ISDIR(info.st_mode)) continue;
+        const bool older =
+            oldest.empty() || info.st_ctim.tv_sec < oldestTime.tv_sec ||
+            (info.st_ctim.tv_sec == oldestTime.tv_sec && info.st_ctim.tv_nsec < oldestTime.tv_nsec);
+        if (!older) continue;
+        oldest = name;
+        oldestTime = info.st_ctim;
+    }
+    if (oldest.empty()) return std::string();
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat info;
+        const std::string name = oldest + suffix;
+        if (Exists(folder, name, info) && !S_ISDIR(info.st_mode) && unlinkat(folder, name.c_str(), 0) != 0) {
+            LogLine(str::getFormatted("ERROR: \"%1%\", kept aside, could not be removed to make room (%2%).",
+                                      str((mFolder + "/" + name).c_str()), std::strerror(errno)));
+            return std::string();
+        }
+    }
+    LogLine(
+        str::getFormatted("Every name for a file kept aside beside \"%1%\" was taken: \"%2%\", kept the "
+                          "longest, was removed to make room.",
+                          mPath, str((mFolder + "/" + oldest).c_str())));
+    return free(oldest) ? oldest : std::string();
+}
+
+str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, bool withCompanions, const str& why) {
+    struct stat info;
+    if (!Exists(folder, from, info)) return str();
+    // Journals and logs that SQLite would play into the file go with it; a
+    // reader's empty log and its memory stay where the reader left them.
+    std::vector<const char*> companions;
+    if (withCompanions) {
+        struct stat journal;
+        if (Exists(folder, mBase + "-journal", journal) && S_ISREG(journal.st_mode))
+            companions.push_back("-journal");
+        if (Live(folder, "-wal")) {
+            companions.push_back("-wal");
+            if (Exists(folder, mBase + "-shm")) companions.push_back("-shm");
+        }
+    }
+    // The same bytes put there again and again are kept once.
+    if (S_ISREG(info.st_mode) && companions.empty()) {
+        std::string bytes;
+        if (ReadAll(folder, from, bytes)) {
+            for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+                const std::string kept = AsideName(mBase, attempt);
+                std::string keptBytes;
+                if (kept == from || !ReadAll(folder, kept, keptBytes) || keptBytes != bytes) continue;
+                const str keptPath((mFolder + "/" + kept).c_str());
+                if (unlinkat(folder, from.c_str(), 0) != 0) break;
+                LogLine(
+                    str::getFormatted("What took the place of the preferences file \"%1%\" holds what "
+                                      "\"%2%\", kept aside before, holds; it was removed.",
+                                      mPath, keptPath));
+                return keptPath;
+            }
+        }
+    }
+    const std::string aside = FreeAsideName(folder);
+    if (aside.empty() || !RenameNoReplace(folder, from, aside)) {
+        LogLine(
+            str::getFormatted("ERROR: What took the place of the preferences file \"%1%\" (%2%) could not "
+                              "be kept aside (%3%).",
+                              mPath, why, aside.empty() ? "no name is free" : std::strerror(errno)));
+        return str();
+    }
+    for (const char* companion : companions) {
+        if (!RenameNoReplace(folder, mBase + companion, aside + companion))
+            LogLine(
+                str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
+                                  mPath + companion, str((mFolder + "/" + aside + companion).c_str())));
+    }
+    return str((mFolder + "/" + aside).c_str());
 }
 
 str TPrefsFileKeeper::MoveAsideWithCompanions() {
-    const str aside = MoveAside(str(), true);
-    return aside.byteLength() > 0 ? mPath + aside : aside;
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return str();
+    return KeepAside(folder.Fd(), mBase, true, "it is not usable");
 }
 
-void TPrefsFileKeeper::RemoveUnfinished() {
-    for (const char* suffix : {"", "-journal"}) {
+void TPrefsFileKeeper::ClearUnfinished() {
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return;
+    const int listing = dup(folder.Fd());
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) close(listing);
+        return;
+    }
+    const std::string newPrefix = "." + mBase + kNewMark;
+    const std::string outPrefix = "." + mBase + kOutMark;
+    std::vector<std::string> fresh;
+    std::vector<std::string> out;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, newPrefix.c_str(), newPrefix.size()) == 0)
+            fresh.push_back(entry->d_name);
+        if (std::strncmp(entry->d_name, outPrefix.c_str(), outPrefix.size()) == 0)
+            out.push_back(entry->d_name);
+    }
+    closedir(dir);
+    const auto remove = [&](const std::string& name) {
+        if (unlinkat(folder.Fd(), name.c_str(), 0) == 0)
+            LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.",
+                                      str((mFolder + "/" + name).c_str())));
+    };
+    for (const std::string& name : out) {
         struct stat info;
-        if (Stat(suffix, info) && S_ISREG(info.st_mode) && !Remove(suffix, false))
-            LogLine(str::getFormatted("ERROR: The unfinished preferences file \"%1%\" could not be removed.",
-                                      mPath + suffix));
+        struct stat mine;
+        if (!Exists(folder.Fd(), name, info) || !S_ISREG(info.st_mode)) continue;
+        // The game's own new file, never swapped in.
+        const std::string own = newPrefix + name.substr(outPrefix.size());
+        if (Exists(folder.Fd(), own, mine) && mine.st_dev == info.st_dev && mine.st_ino == info.st_ino) {
+            remove(name);
+            continue;
+        }
+        // What a swap took from the name: looked at as it would have been.
+        std::string bytes;
+        if (ReadAll(folder.Fd(), name, bytes) && Known(bytes)) {
+            remove(name);
+            continue;
+        }
+        const str aside = KeepAside(folder.Fd(), name, false, "taken from the name by a write cut short");
+        if (aside.byteLength() > 0)
+            LogLine(
+                str::getFormatted("\"%1%\", taken from the name of the preferences file by a write cut "
+                                  "short, was kept as \"%2%\".",
+                                  str((mFolder + "/" + name).c_str()), aside));
+    }
+    for (const std::string& name : fresh) {
+        struct stat info;
+        if (Exists(folder.Fd(), name, info) && S_ISREG(info.st_mode)) remove(name);
     }
 }
 
 bool TPrefsFileKeeper::AnySetAside() const {
-    struct stat info;
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return false;
     for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-        if (Stat(AsideName(str(), attempt), info)) return true;
+        if (Exists(folder.Fd(), AsideName(mBase, attempt))) return true;
     }
     return false;
 }
@@ -486,140 +641,14 @@ str TPrefsFileKeeper::Unusable(const struct stat& info) {
     return str();
 }
 
-bool TPrefsFileKeeper::OpenDisk(int& code) {
-    CloseDisk();
-    code = sqlite3_open_v2(mOpenPath.c_str(), &mDisk,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, mVfs->name);
-    if (code != SQLITE_OK) {
-        CloseDisk();
-        return false;
-    }
-    // SQLite quietly falls back to reading a file it may not write.
-    if (sqlite3_db_readonly(mDisk, "main") == 1) {
-        CloseDisk();
-        code = SQLITE_OK;
-        return false;
-    }
-    sqlite3_busy_timeout(mDisk, mBusyTimeoutMs);
-    if (!NoteIdentity()) {
-        CloseDisk();
-        code = SQLITE_CANTOPEN;
-        return false;
-    }
-    return true;
-}
+void TPrefsFileKeeper::NoteRead(std::string contents) { mReadContents = std::move(contents); }
 
-int TPrefsFileKeeper::OpenReader(sqlite3** db) const {
-    const int code =
-        sqlite3_open_v2(mOpenPath.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, mVfs->name);
-    if (code == SQLITE_OK) sqlite3_busy_timeout(*db, mBusyTimeoutMs);
-    return code;
-}
-
-void TPrefsFileKeeper::CloseDisk() {
-    sqlite3_close(mDisk);
-    mDisk = nullptr;
-    mHaveIdentity = false;
-}
-
-int TPrefsFileKeeper::UseRollbackJournal() {
-    // The game's commits leave no log beside the file; one another program
-    // switched to a log is switched back, its log played into it. A read
-    // first: the connection learns of the switch only when it reads.
-    int code = sqlite3_exec(mDisk, "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode = DELETE",
-                            nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return sqlite3_extended_errcode(mDisk);
-    // Another program reading the log holds the switch back.
-    sqlite3_stmt* mode = nullptr;
-    code = sqlite3_prepare_v2(mDisk, "PRAGMA journal_mode", -1, &mode, nullptr);
-    const bool journal =
-        code == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW && sqlite3_column_text(mode, 0) &&
-        std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "delete") == 0;
-    sqlite3_finalize(mode);
-    return journal ? SQLITE_OK : SQLITE_BUSY;
-}
-
-bool TPrefsFileKeeper::NoteIdentity() {
-    mHaveIdentity = false;
-    struct stat atName;
-    struct stat opened;
-    if (!Stat(str(), atName) || !S_ISREG(atName.st_mode)) return false;
-    if (lstat(mOpenPath.c_str(), &opened) != 0 || opened.st_dev != atName.st_dev ||
-        opened.st_ino != atName.st_ino)
-        return false;
-    // SQLite's own descriptor against the file at its path now.
-    int moved = 1;
-    if (sqlite3_file_control(mDisk, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0)
-        return false;
-    mDevice = atName.st_dev;
-    mInode = atName.st_ino;
-    mHaveIdentity = true;
-    return true;
-}
-
-void TPrefsFileKeeper::SetCommitted(std::string image, std::string contents) {
-    mImage = std::move(image);
-    mContents = std::move(contents);
-    mHaveCommitted = true;
-}
-
-TPrefsFileKeeper::TAtName TPrefsFileKeeper::Look(str& why) {
-    struct stat info;
-    if (!Stat(str(), info)) {
-        if (errno == ENOENT) return kMissing;
-        why = std::strerror(errno);
-        return kUnreachable;
+const std::string& TPrefsFileKeeper::CurrentContents() {
+    if (!mHaveCurrentContents) {
+        mCurrentContents = Contents(mCurrent);
+        mHaveCurrentContents = true;
     }
-    if (!S_ISREG(info.st_mode)) {
-        why = KindOf(info.st_mode);
-        return kOther;
-    }
-    if (!mDisk || !mHaveIdentity || info.st_dev != mDevice || info.st_ino != mInode) {
-        why = info.st_size == 0 ? "an empty file" : "another file";
-        return kOther;
-    }
-    // Written in place, it would be written wherever its other names are.
-    if (info.st_nlink > 1) {
-        why = "it has another name";
-        return kOther;
-    }
-    // As at the start, a file the player may not write is left as it is.
-    const TAt at = At(str());
-    if (faccessat(at.folder, at.name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS)) {
-        why = "it was made read-only";
-        return kUnreachable;
-    }
-    // Between its commits the game leaves no journal: one there is someone else's.
-    if (!ClearCompanions(true) || ForeignCompanion()) {
-        why = "a journal of another program beside it";
-        return kOther;
-    }
-    return HoldsCommitted(why) ? kOurs : kOther;
-}
-
-bool TPrefsFileKeeper::HoldsCommitted(str& why) {
-    if (!mHaveCommitted) return true;
-    sqlite3_file* file = nullptr;
-    sqlite3_int64 size = 0;
-    if (sqlite3_file_control(mDisk, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
-        why = "it cannot be read";
-        return false;
-    }
-    if (size > kMaxWholeFileBytes) {
-        why = str::sprintf("larger than %ld bytes", kMaxWholeFileBytes);
-        return false;
-    }
-    // Read as bytes, through the descriptor the game opened: SQLite's own read
-    // would play a journal or log beside it.
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (size > 0 && file->pMethods->xRead(file, &bytes[0], static_cast<int>(size), 0) != SQLITE_OK) {
-        why = "it cannot be read";
-        return false;
-    }
-    if (Contents(bytes) == mContents) return true;
-    why = size == 0 ? "an empty file" : "other contents";
-    return false;
+    return mCurrentContents;
 }
 
 std::string TPrefsFileKeeper::Contents(std::string bytes) {
@@ -643,209 +672,181 @@ std::string TPrefsFileKeeper::Contents(std::string bytes) {
     return contents;
 }
 
-bool TPrefsFileKeeper::SameAsKept(const str& aside, str& kept) const {
-    const auto read = [this](const str& suffix, std::string& bytes) {
-        const TAt at = At(suffix);
-        const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        const bool whole = fd >= 0 && ReadAll(fd, bytes);
-        if (fd >= 0) close(fd);
-        return whole;
-    };
+bool TPrefsFileKeeper::Known(const std::string& bytes) {
+    if (!mCurrent.empty() && bytes == mCurrent) return true;
+    if (mWritten.count(Hash(bytes))) return true;
+    const std::string contents = Contents(bytes);
+    // A file without tables holds no list.
+    if (contents.empty() || contents == "empty") return false;
+    if (contents == mReadContents) return true;
+    return !mCurrent.empty() && contents == CurrentContents();
+}
+
+bool TPrefsFileKeeper::HoldsCurrent() {
+    TFolder folder(mFolder);
     std::string bytes;
-    if (!read(aside, bytes)) return false;
-    for (const str& earlier : mKeptAside) {
-        std::string keptBytes;
-        if (earlier == aside || !read(earlier, keptBytes) || keptBytes != bytes) continue;
-        kept = earlier;
-        return true;
-    }
-    return false;
+    if (folder.Fd() < 0 || !ReadAll(folder.Fd(), mBase, bytes) || AnyLiveCompanion(folder.Fd())) return false;
+    if (!mCurrent.empty()) return bytes == mCurrent || Contents(bytes) == CurrentContents();
+    return !mReadContents.empty() && Contents(bytes) == mReadContents;
 }
 
-TPrefsFileKeeper::TPlaced TPrefsFileKeeper::Place(TAtName at, str& aside) {
-    // The game's connection has no transaction between commits: closing it writes nothing.
-    CloseDisk();
-    if (at == kOther) {
-        struct stat info;
-        const bool regular = Stat(str(), info) && S_ISREG(info.st_mode);
-        const str moved = MoveAside(str(), true);
-        if (moved.byteLength() == 0) {
-            LogLine(str::getFormatted(
-                "ERROR: Another file took the place of the preferences file \"%1%\" and could not be moved "
-                "aside; preferences are kept in memory only.",
-                mPath));
-            return kCannotPlace;
-        }
-        aside = mPath + moved;
-        // Copies of one file put there again and again are kept once; the
-        // copy is compared where no other program puts anything.
-        str kept;
-        bool alone = regular;
-        for (const char* companion : kCompanions) alone = alone && !Stat(moved + companion, info);
-        if (alone && SameAsKept(moved, kept) && Remove(moved, false)) {
-            LogLine(str::getFormatted("\"%1%\" holds what \"%2%\", kept aside before, holds; it was removed.",
-                                      aside, mPath + kept));
-            aside = mPath + kept;
-        } else if (regular) {
-            mKeptAside.push_back(moved);
-        }
-    } else {
-        // Journals of a file that went would be played into the new one.
-        for (const char* suffix : kCompanions) {
-            struct stat info;
-            if (!Stat(suffix, info) || !S_ISREG(info.st_mode) || !Live(suffix, info)) continue;
-            const str moved = MoveAside(suffix, false);
-            LogLine(str::getFormatted(
-                "The preferences' journal \"%1%\" was left without its file; it was moved to \"%2%\".",
-                mPath + suffix, moved.byteLength() > 0 ? mPath + moved : str()));
-        }
-    }
-    // The folder may have moved, taking a descriptor held for it along.
-    ChooseOpenPath();
-    if (mOpenPath.byteLength() == 0 || !ClearCompanions(true)) {
+void TPrefsFileKeeper::Judge(int folder, const std::string& from) {
+    struct stat info;
+    if (!Exists(folder, from, info)) return;
+    str why;
+    if (!S_ISREG(info.st_mode)) {
+        why = KindOf(info.st_mode);
+    } else if (info.st_size == 0) {
+        // Holds nothing; SQLite itself drops a journal or log beside an empty file.
         LogLine(str::getFormatted(
-            "ERROR: The preferences file \"%1%\" cannot be written again (%2%); preferences are kept in "
-            "memory "
-            "only.",
-            mPath, mOpenPath.byteLength() == 0 ? "its folder is missing" : "its journal is in the way"));
-        return kCannotPlace;
-    }
-    // Made here and now, so that nothing another program put at the name, a
-    // link to a file elsewhere least of all, is written.
-    struct stat made;
-    {
-        const TAt name = At(str());
-        const int fd = openat(name.folder, name.name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            if (error == EEXIST) return kChanged;
-            LogLine(str::getFormatted(
-                "ERROR: The preferences file \"%1%\" cannot be written again (%2%); preferences are kept in "
-                "memory only.",
-                mPath, std::strerror(error)));
-            return kCannotPlace;
+            "An empty file took the place of the preferences file \"%1%\"; it was removed.", mPath));
+        DropCompanions(folder);
+        unlinkat(folder, from.c_str(), 0);
+        return;
+    } else if (AnyLiveCompanion(folder)) {
+        why = "a journal of another program beside it";
+    } else {
+        std::string bytes;
+        if (!ReadAll(folder, from, bytes)) {
+            why = "it cannot be read";
+        } else if (Known(bytes)) {
+            // A copy of the game's own list: nothing of anyone's goes with it.
+            unlinkat(folder, from.c_str(), 0);
+            return;
+        } else {
+            why = "another file";
         }
-        const bool known = fstat(fd, &made) == 0;
-        close(fd);
-        if (!known) return kChanged;
     }
-    int code = SQLITE_OK;
-    if (!OpenDisk(code) || mDevice != made.st_dev || mInode != made.st_ino) {
-        CloseDisk();
-        return kChanged;
-    }
-    if (!WriteCommitted()) {
-        CloseDisk();
-        RemoveUnfinished();
-        return kCannotPlace;
-    }
-    // A copy: the hook may take itself away.
-    const std::function<void()> hook = PlacedHook();
-    if (hook) hook();
-    return kPlaced;
+    str aside = KeepAside(folder, from, true, why);
+    // Kept where the swap left it rather than lost.
+    if (aside.byteLength() == 0) aside = str((mFolder + "/" + from).c_str());
+    LogLine(
+        str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was "
+                          "kept as \"%3%\" and this session's preferences were written in its place.",
+                          mPath, why, aside));
+    if (mOnSetAside) mOnSetAside(aside);
 }
 
-bool TPrefsFileKeeper::WriteCommitted() {
-    sqlite3* from = OpenBytes(mImage);
-    int code = from ? SQLITE_OK : SQLITE_NOMEM;
-    if (from) {
-        sqlite3_backup* backup = sqlite3_backup_init(mDisk, "main", from, "main");
-        code = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(mDisk);
-        sqlite3_backup_finish(backup);
+bool TPrefsFileKeeper::PlaceWithoutExchange(int folder, const std::string& fresh) {
+    struct stat info;
+    if (!Exists(folder, mBase, info)) return RenameNoReplace(folder, fresh, mBase);
+    str why;
+    std::string bytes;
+    if (!S_ISREG(info.st_mode)) {
+        why = KindOf(info.st_mode);
+    } else if (info.st_size == 0) {
+        DropCompanions(folder);
+        return renameat(folder, fresh.c_str(), folder, mBase.c_str()) == 0;
+    } else if (AnyLiveCompanion(folder)) {
+        why = "a journal of another program beside it";
+    } else if (!ReadAll(folder, mBase, bytes)) {
+        why = "it cannot be read";
+    } else if (Known(bytes)) {
+        return renameat(folder, fresh.c_str(), folder, mBase.c_str()) == 0;
+    } else {
+        why = "another file";
     }
-    sqlite3_close(from);
-    if (code == SQLITE_DONE) return true;
+    const str aside = KeepAside(folder, mBase, true, why);
+    if (aside.byteLength() == 0) return false;
     LogLine(
-        str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written again (%2%); preferences "
-                          "are kept in memory only.",
-                          mPath, sqlite3_errstr(code)));
+        str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was "
+                          "kept as \"%3%\" and this session's preferences were written in its place.",
+                          mPath, why, aside));
+    if (mOnSetAside) mOnSetAside(aside);
     return false;
 }
 
-TPrefsFileKeeper::TCommit TPrefsFileKeeper::Commit(const std::function<int(sqlite3*)>& apply,
-                                                   const std::function<void()>& committed, int& code,
-                                                   str& error) {
-    code = SQLITE_OK;
-    error = str();
-    bool done = false;
-    str lockedWhy;
-    // After the commit the name is looked at once more: a file moved under it
-    // took the commit along, and the game's database goes back to the name.
-    for (int round = 0;; ++round) {
-        str why = lockedWhy;
-        const TAtName at = lockedWhy.byteLength() > 0 ? kOther : Look(why);
-        lockedWhy = str();
-        if (at == kOurs) {
-            if (done) return kCommitted;
-            code = UseRollbackJournal();
-            if (code == SQLITE_OK) code = sqlite3_exec(mDisk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            if (code == SQLITE_OK) {
-                code = apply(mDisk);
-                if (code == SQLITE_OK || code == SQLITE_DONE)
-                    code = sqlite3_exec(mDisk, "COMMIT", nullptr, nullptr, nullptr);
-            }
-            if (code == SQLITE_OK) {
-                done = true;
-                committed();
-                continue;
-            }
-            if (code != SQLITE_BUSY) code = sqlite3_extended_errcode(mDisk);
-            error = sqlite3_errmsg(mDisk);
-            // A commit that could not finish leaves its transaction open.
-            if (!sqlite3_get_autocommit(mDisk)) sqlite3_exec(mDisk, "ROLLBACK", nullptr, nullptr, nullptr);
-            if (round >= kPlaceRounds)
-                return IsBusy(code) || code == SQLITE_READONLY_DBMOVED ? kBusy : kFailed;
-            switch (code & 0xff) {
-                // Something at the file's name or its journal's changed between
-                // the look and the write: they are looked at again.
-                case SQLITE_READONLY:
-                case SQLITE_CANTOPEN:
-                case SQLITE_IOERR:
-                    continue;
-                case SQLITE_BUSY:
-                case SQLITE_LOCKED:
-                    // Nothing waits for the last commit: the file another program
-                    // holds is kept aside as it is, and the game's written anew.
-                    if (!mLastCommit) return kBusy;
-                    lockedWhy = "locked by another program";
-                    continue;
-                default:
-                    return kFailed;
-            }
-        }
-        if (at == kUnreachable) {
-            LogLine(
-                str::getFormatted("ERROR: The preferences file \"%1%\" cannot be written (%2%); preferences "
-                                  "are kept in memory only.",
-                                  mPath, why));
-            CloseDisk();
-            return kNotKept;
-        }
-        if (round >= kPlaceRounds) {
-            LogLine(
-                str::getFormatted("ERROR: The preferences file \"%1%\" kept changing while it was written; "
-                                  "the changes are kept "
-                                  "for the next commit.",
-                                  mPath));
-            return done ? kCommitted : kBusy;
-        }
-        str aside;
-        const TPlaced placed = Place(at, aside);
-        if (aside.byteLength() > 0) {
-            LogLine(str::getFormatted(
-                "ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was moved to "
-                "\"%3%\" and this session's preferences were written in its place.",
-                mPath, why, aside));
-            if (mOnSetAside) mOnSetAside(aside);
-        } else if (at == kMissing && placed == kPlaced) {
-            LogLine(str::getFormatted(
-                "The preferences file \"%1%\" was moved or deleted while the game ran; this session's "
-                "preferences were written at its name again.",
-                mPath));
-        }
-        if (placed == kCannotPlace) return kNotKept;
+TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& error) {
+    error = 0;
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) {
+        error = errno;
+        return kFailed;
     }
+    const int dir = folder.Fd();
+    // The new file is written whole under a name of its own, and swapped in
+    // under a second: what a kill leaves at both names is the game's own,
+    // and at the second alone what the swap took from the name.
+    std::string fresh;
+    std::string out;
+    int fd = -1;
+    do {
+        const std::string number = std::to_string(getpid()) + "-" + std::to_string(++mSwapNames);
+        fresh = "." + mBase + kNewMark + number;
+        out = "." + mBase + kOutMark + number;
+        fd = openat(dir, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EEXIST);
+    if (fd < 0) {
+        error = errno;
+        return kFailed;
+    }
+    const auto failed = [&](int why) {
+        error = why;
+        if (fd >= 0) close(fd);
+        unlinkat(dir, out.c_str(), 0);
+        unlinkat(dir, fresh.c_str(), 0);
+        return kFailed;
+    };
+    if ((error = BeforeStep(kWriteNew)) != 0) return failed(error);
+    if (!WriteAll(fd, image)) return failed(errno);
+    if ((error = BeforeStep(kFlushNew)) != 0) return failed(error);
+    if (fsync(fd) != 0) return failed(errno);
+    close(fd);
+    fd = -1;
+    if ((error = BeforeStep(kSwapIn)) != 0) return failed(error);
+    if (linkat(dir, fresh.c_str(), dir, out.c_str(), 0) != 0) return failed(errno);
+
+    bool placed = false;
+    bool exchangeRefused = false;
+    for (int round = 0; round < kSwapRounds && !placed; ++round) {
+        if (exchangeRefused) {
+            placed = PlaceWithoutExchange(dir, out);
+            continue;
+        }
+        if (renameat2(dir, out.c_str(), dir, mBase.c_str(), RENAME_NOREPLACE) == 0) {
+            placed = true;
+            if (!mCurrent.empty() || !mReadContents.empty())
+                LogLine(
+                    str::getFormatted("The preferences file \"%1%\" was moved or deleted while the game ran; "
+                                      "this session's preferences were written at its name again.",
+                                      mPath));
+            break;
+        }
+        if (errno == EINVAL || errno == ENOSYS) {
+            exchangeRefused = true;
+            --round;
+            continue;
+        }
+        if (errno != EEXIST) return failed(errno);
+        // Swapped, not replaced: what was there is looked at before it goes.
+        const int refused = BeforeStep(kExchange);
+        const int exchanged = refused != 0 ? (errno = refused, -1)
+                                           : renameat2(dir, out.c_str(), dir, mBase.c_str(), RENAME_EXCHANGE);
+        if (exchanged == 0) {
+            placed = true;
+            Judge(dir, out);
+            break;
+        }
+        if (errno == ENOENT) continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failed(errno);
+        exchangeRefused = true;
+        --round;
+    }
+    if (!placed) {
+        failed(0);
+        LogLine(str::getFormatted(
+            "ERROR: Other files kept taking the place of the preferences file \"%1%\" while "
+            "it was written; the changes are kept for the next write.",
+            mPath));
+        return kChanging;
+    }
+    unlinkat(dir, fresh.c_str(), 0);
+    mCurrent = image;
+    mHaveCurrentContents = false;
+    mWritten.insert(Hash(image));
+    // The swap reaches the disk with the folder.
+    if (BeforeStep(kFlushFolder) == 0) fsync(dir);
+    return kWritten;
 }
 
 }  // namespace KS50

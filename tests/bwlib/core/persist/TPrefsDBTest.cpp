@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -507,8 +510,9 @@ TEST_F(TPrefsDBFolderTest, WhatLiesAtAJournalsNameButIsNoFileGoesWithOneLineAndT
     }
 }
 
-// The start clears the journal's name; a pipe put there later, between two
-// commits, goes with one line at the next, and blocks no read or write.
+// The start clears the journal's name; a pipe put there later blocks no read
+// or write (the game opens no journal of the file while it runs), and the
+// next start clears it with one line.
 TEST_F(TPrefsDBFolderTest, APipePutAtTheJournalsNameWhileTheGameRunsBlocksNoReadOrWrite) {
     MakeDatabase();
     const std::string journal = DbPath() + "-journal";
@@ -521,11 +525,15 @@ TEST_F(TPrefsDBFolderTest, APipePutAtTheJournalsNameWhileTheGameRunsBlocksNoRead
         EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "8");
         prefs.SetStrPreference("volume", "9", -1, true);
         prefs.SetStrPreference("name", "Bob", 0, true);
-        ASSERT_EQ(LogCount(), 1);
-        EXPECT_TRUE(TPlatformTestEnv::Logged("was a pipe, no file; it was removed"));
+        EXPECT_EQ(LogCount(), 0);
         EXPECT_FALSE(guard.Finish()) << "hang guard: a read or write blocked on the pipe";
     }
+    TPipeHangGuard guard(journal);
+    TPlatformTestEnv::Log().clear();
     TPrefsDB prefs(true);
+    EXPECT_EQ(LogCount(), 1);
+    EXPECT_TRUE(TPlatformTestEnv::Logged("was a pipe, no file; it was removed"));
+    EXPECT_FALSE(guard.Finish()) << "hang guard: the start blocked on the pipe";
     EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "9");
     EXPECT_EQ(prefs.GetStrPreference("name", "", 0), "Bob");
 }
@@ -591,8 +599,10 @@ TEST_F(TPrefsDBFolderTest, AFolderReachedThroughALinkIsUsedInPlace) {
 }
 
 // What can stand where the database should be, and what the game does with
-// each: what blocks the place is moved aside when it can be; what cannot be
-// moved, or a folder or disk that takes no writes, leaves the session in memory.
+// each: what blocks the place is moved aside when it can be, the oldest file
+// kept aside giving way when every name is taken; what cannot be moved leaves
+// the session in memory; a folder or disk that takes no writes keeps the
+// changes in the session, to be written when it does.
 TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeepsNothingAndSaysSo) {
     std::string garbage(2048, '\0');
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>('!' + i % 90);
@@ -603,6 +613,7 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
         bool fullDisk;
         bool lost;          // what the old database held is gone from this session
         bool kept;          // this session's changes reach the disk
+        bool memoryOnly;    // nothing is ever written in this session
         const char* aside;  // where the blocker went, or null when it stays
     };
     const auto takeAsideNames = [this](int count) {
@@ -618,49 +629,44 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
              ASSERT_EQ(mkdir(DbPath().c_str(), 0700), 0);
              Put("user/prefsdb.dat/kept", "someone's");
          },
-         false, false, true, true, ".damaged"},
+         false, false, true, true, false, ".damaged"},
         {"a folder holding a file at the journal's name",
          [this] {
              MakeDatabase();
              Put("user/prefsdb.dat-journal/kept", "someone's");
          },
-         false, false, false, true, "-journal.damaged"},
+         false, false, false, true, false, "-journal.damaged"},
         {"a damaged file, all but the last aside name taken",
          [&] {
              damaged();
              takeAsideNames(19);
          },
-         false, false, true, true, ".damaged-20"},
+         false, false, true, true, false, ".damaged-20"},
         {"a damaged file beside the journal of a file set aside before",
          [&] {
              damaged();
              Put("user/prefsdb.dat.damaged-journal", "older");
          },
-         false, false, true, true, ".damaged-2"},
+         false, false, true, true, false, ".damaged-2"},
+        // The oldest kept aside, the first name's, gives way.
         {"a damaged file, every aside name taken",
          [&] {
              damaged();
              takeAsideNames(20);
          },
-         false, false, true, false, nullptr},
+         false, false, true, true, false, ".damaged"},
         {"an unreadable file",
          [this] {
              MakeDatabase();
              ASSERT_EQ(chmod(DbPath().c_str(), 0), 0);
          },
-         false, false, true, true, ".damaged"},
-        {"a read-only file",
-         [this] {
-             MakeDatabase();
-             ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0);
-         },
-         false, false, false, false, nullptr},
-        {"no file in a read-only folder", [] {}, true, false, false, false, nullptr},
-        {"a database in a read-only folder", database, true, false, false, false, nullptr},
-        {"a damaged file in a read-only folder", damaged, true, false, true, false, nullptr},
-        {"no file on a full disk", [] {}, false, true, false, false, nullptr},
-        {"a database on a full disk", database, false, true, false, false, nullptr},
-        {"a damaged file on a full disk", damaged, false, true, true, false, ".damaged"},
+         false, false, true, true, false, ".damaged"},
+        {"no file in a read-only folder", [] {}, true, false, false, false, false, nullptr},
+        {"a database in a read-only folder", database, true, false, false, false, false, nullptr},
+        {"a damaged file in a read-only folder", damaged, true, false, true, false, true, nullptr},
+        {"no file on a full disk", [] {}, false, true, false, false, false, nullptr},
+        {"a database on a full disk", database, false, true, false, false, false, nullptr},
+        {"a damaged file on a full disk", damaged, false, true, true, false, false, ".damaged"},
     };
     for (const TBlocker& blocker : blockers) {
         SCOPED_TRACE(blocker.name);
@@ -692,7 +698,7 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
                 // with none in its place; a fresh file is not.
                 EXPECT_EQ(prefs.LostStoredValues(),
                           start == 1 ? blocker.lost : blocker.lost && !blocker.kept);
-                EXPECT_EQ(prefs.CannotKeep(), !blocker.kept);
+                EXPECT_EQ(prefs.CannotKeep(), blocker.memoryOnly);
                 if (!prefs.LostStoredValues() && present && start == 1) ExpectStored(prefs);
                 if (start == 2 && blocker.kept) {
                     EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "3");
@@ -705,8 +711,11 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
                 EXPECT_LE(LogCount(), 2);
                 for (const std::string& line : TPlatformTestEnv::Log())
                     EXPECT_NE(line.find(DbPath()), std::string::npos) << line;
-                if (!blocker.kept) {
+                if (blocker.memoryOnly) {
                     EXPECT_TRUE(TPlatformTestEnv::Logged("kept in memory only"));
+                } else if (!blocker.kept) {
+                    EXPECT_TRUE(TPlatformTestEnv::Logged("could not be written"));
+                    EXPECT_FALSE(TPlatformTestEnv::Logged("kept in memory only"));
                 }
             }
         }
@@ -715,6 +724,7 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
         std::vector<std::string> expectedAside = asideBefore;
         if (blocker.aside) expectedAside.push_back(std::string("prefsdb.dat") + blocker.aside);
         std::sort(expectedAside.begin(), expectedAside.end());
+        expectedAside.erase(std::unique(expectedAside.begin(), expectedAside.end()), expectedAside.end());
         EXPECT_EQ(AsideNames(), expectedAside) << "one aside name at most, and only at the first start";
         if (blocker.aside) {
             const std::string aside = DbPath() + blocker.aside;
@@ -820,32 +830,8 @@ TEST_F(TPrefsDBTest, UsersAreCreatedUpToAnIndexAndDeletingMovesLaterOnesDown) {
     EXPECT_EQ(prefs.GetStrPreference("name", "", 2), "New");
 }
 
-// A commit while another program holds the file's write lock waits for the
-// next commit; nothing is lost.
-TEST_F(TPrefsDBTest, ACommitBlockedByAnotherProgramsLockWaitsForTheNextCommit) {
-    { TPrefsDB prefs(true); }
-    {
-        TPrefsDB prefs(true);
-        prefs.SetStrPreference("first", "1", -1, false);
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        TPlatformTestEnv::Log().clear();
-        prefs.SetStrPreference("second", "2", -1, true);
-        EXPECT_TRUE(TPlatformTestEnv::Logged("locked by another program; the changes stay uncommitted"));
-        EXPECT_EQ(prefs.GetStrPreference("first", "none", -1), "1");
-        EXPECT_EQ(prefs.GetChangesNotKept(), 0);
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-        prefs.SetStrPreference("third", "3", -1, true);
-    }
-    TPrefsDB prefs(true);
-    for (const char* key : {"first", "second", "third"})
-        EXPECT_NE(prefs.GetStrPreference(key, "none", -1), "none") << key;
-}
-
 // A commit that fails on a full disk is logged once, with its cause; the
-// session keeps the change, and the next commit that can makes it.
+// session keeps the change, and the next commit that can makes it, and says so.
 TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCauseAndMadeByTheNextCommit) {
     TFullDisk disk;
     {
@@ -855,12 +841,17 @@ TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCauseAndMadeByTheNextCo
         disk.Fill(true);
         prefs.SetStrPreference("waited", "2", -1, true);
         ASSERT_EQ(LogCount(), 1);
-        EXPECT_TRUE(TPlatformTestEnv::Logged("could not be written (database or disk is full)"));
+        EXPECT_TRUE(TPlatformTestEnv::Logged("could not be written (No space left on device)"));
         EXPECT_EQ(prefs.GetStrPreference("waited", "none", -1), "2");
         EXPECT_EQ(prefs.GetChangesNotKept(), 1);
+        prefs.SetStrPreference("again", "2", -1, true);
+        EXPECT_EQ(prefs.GetChangesNotKept(), 2);
+        EXPECT_EQ(LogCount(), 1) << "a run of failures is logged once";
         disk.Fill(false);
         prefs.SetStrPreference("later", "3", -1, true);
-        EXPECT_EQ(LogCount(), 1);
+        EXPECT_EQ(LogCount(), 2);
+        EXPECT_TRUE(TPlatformTestEnv::Logged("was written again"));
+        EXPECT_EQ(prefs.GetLastWriteError(), 0);
     }
     TPrefsDB prefs(true);
     EXPECT_EQ(prefs.GetStrPreference("kept", "none", -1), "1");
@@ -868,96 +859,147 @@ TEST_F(TPrefsDBTest, AWriteOnAFullDiskIsLoggedOnceWithItsCauseAndMadeByTheNextCo
     EXPECT_EQ(prefs.GetStrPreference("later", "none", -1), "3");
 }
 
-// The player's folder as a first start killed in the database's first commit
-// leaves it: an empty file, with its journal or not, or a database whose
-// commit its journal undoes. None of it was ever a list of players.
-TEST_F(TPrefsDBFolderTest, AFirstStartKilledInItsFirstCommitIsAFreshStartWithoutANotice) {
-    std::vector<std::map<std::string, std::string>> kills;
-    {
-        TFullDisk disk;
-        disk.BeforeEachChange([&] { kills.push_back(PrefsFiles()); });
-        TPrefsDB prefs(true);
-    }
-    ASSERT_GE(kills.size(), 3u);
-    EXPECT_EQ(kills.front()["prefsdb.dat"], "") << "the first change is the journal's";
-    // Killed before the journal was made.
-    kills.push_back({{"prefsdb.dat", ""}});
-    // A write-ahead log of another database beside the empty file.
-    Put("elsewhere/w.dat", "");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(Work("elsewhere/w.dat").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        kills.push_back({{"prefsdb.dat", ""}, {"prefsdb.dat-wal", Slurp("elsewhere/w.dat-wal")}});
-        sqlite3_close(db);
-    }
-    ASSERT_GT(kills.back()["prefsdb.dat-wal"].size(), 0u);
-    for (size_t kill = 0; kill < kills.size(); ++kill) {
-        SCOPED_TRACE(kill);
+// The player's folder as a first start cut short leaves it: killed at each
+// step of its first write, or, by an earlier version, in SQLite's first
+// commit (an empty file, with another database's log beside it, or a file
+// whose commit its journal undoes). None of it was ever a list of players:
+// the next start is a fresh one, told nothing, keeping nothing aside.
+TEST_F(TPrefsDBFolderTest, AFirstStartCutShortIsAFreshStartWithoutANotice) {
+    struct TCut {
+        const char* name;
+        std::function<void()> cut;
+    };
+    using TStep = KS50::TPrefsFileKeeper::TStep;
+    const auto killedAt = [](TStep step) {
+        return [step] {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                KS50::TPrefsFileKeeper::SetStepHook([step](TStep now) {
+                    if (now == step) raise(SIGKILL);
+                    return 0;
+                });
+                TPrefsDB prefs(true);
+                _exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "killed in its first write";
+        };
+    };
+    const TCut cuts[] = {
+        {"killed before its first file is written", killedAt(KS50::TPrefsFileKeeper::kWriteNew)},
+        {"killed before its first file is flushed", killedAt(KS50::TPrefsFileKeeper::kFlushNew)},
+        {"killed before its first file is swapped in", killedAt(KS50::TPrefsFileKeeper::kSwapIn)},
+        {"an empty file", [this] { Put("user/prefsdb.dat", ""); }},
+        {"an empty file with another database's log beside it",
+         [this] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(Work("elsewhere/w.dat").c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(
+                 sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+             Put("user/prefsdb.dat-wal", Slurp("elsewhere/w.dat-wal"));
+             sqlite3_close(db);
+             Put("user/prefsdb.dat", "");
+             ASSERT_GT(Slurp("user/prefsdb.dat-wal").size(), 33u);
+         }},
+        {"SQLite's first commit killed half-way",
+         [this] {
+             const pid_t child = fork();
+             ASSERT_GE(child, 0);
+             if (child == 0) {
+                 sqlite3* db = nullptr;
+                 sqlite3_open(DbPath().c_str(), &db);
+                 sqlite3_exec(
+                     db,
+                     "PRAGMA cache_size = 1; BEGIN; CREATE TABLE metaglobals(key TEXT PRIMARY KEY, value "
+                     "BLOB); INSERT INTO metaglobals VALUES('pad', zeroblob(20000));",
+                     nullptr, nullptr, nullptr);
+                 _exit(0);
+             }
+             int status = 0;
+             ASSERT_EQ(waitpid(child, &status, 0), child);
+             ASSERT_GT(Slurp("user/prefsdb.dat-journal").size(), 0u);
+         }},
+    };
+    for (const TCut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
         std::filesystem::remove_all(Work("user"));
-        for (const auto& file : kills[kill]) Put("user/" + file.first, file.second);
+        std::filesystem::remove_all(Work("elsewhere"));
+        std::filesystem::create_directories(Work("user"));
+        std::filesystem::create_directories(Work("elsewhere"));
+        cut.cut();
         TPlatformTestEnv::Log().clear();
         {
             TPrefsDB prefs(true);
             EXPECT_FALSE(prefs.LostStoredValues());
             EXPECT_FALSE(prefs.CannotKeep());
             EXPECT_EQ(prefs.GetSetAsidePath(), "");
+            EXPECT_EQ(prefs.GetReplacedAsidePath(), "");
             EXPECT_EQ(prefs.GetNumUsers(), 0);
             prefs.SetStrPreference("name", "Ann", 0, true);
         }
-        EXPECT_EQ(LogCount(), 0) << TPlatformTestEnv::Log().front();
+        for (const std::string& line : TPlatformTestEnv::Log())
+            EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_TRUE(AsideNames().empty());
-        EXPECT_EQ(PrefsFiles().size(), 1u) << "no journal is left";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(Work("user")))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"prefsdb.dat"}) << "no journal or new file is left";
         TPrefsDB again(true);
         EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
     }
 }
 
-// What cannot be kept is counted and handed on each time; the session keeps
-// what it made, and a later commit that can write makes it in the file.
+// What cannot be written is counted each time and handed on once for each
+// run of failures; the session keeps what it made, and every later commit,
+// the last one included, tries again.
 TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndKeptInTheSession) {
-    enum TBlock { kFullDisk, kFolderInTheWay, kReadOnlyFile };
+    enum TBlock { kFullDisk, kReadOnlyFolder, kFolderInTheWay };
     struct TCase {
         const char* name;
         TBlock block;
-        bool keptByTheLastCommit;  // the disk has room again when the game ends
+        bool keptByTheLastCommit;  // the way is clear again when the game ends
     };
     const TCase cases[] = {
-        {"a full disk", kFullDisk, true},
+        {"a full disk, with room at the end", kFullDisk, true},
+        {"a read-only folder, writable at the end", kReadOnlyFolder, true},
         {"a folder that cannot be moved aside in the place of a file moved away", kFolderInTheWay, false},
-        // As at the start, a file the player may not write is left as it is.
-        {"the file made read-only", kReadOnlyFile, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
+        chmod(Work("user").c_str(), 0700);
         std::filesystem::remove_all(Work("user"));
         std::filesystem::create_directories(Work("user"));
         MakeDatabase();
         int told = 0;
-        std::string before;
         {
             TFullDisk disk;
             TPermissionsBind bind;
             TPrefsDB prefs(true);
-            before = Slurp("user/prefsdb.dat");
             prefs.SetChangeNotKeptHandler([&told] { ++told; });
             if (c.block == kFullDisk) {
                 disk.Fill(true);
-            } else if (c.block == kFolderInTheWay) {
+            } else if (c.block == kReadOnlyFolder) {
+                ASSERT_EQ(chmod(Work("user").c_str(), 0500), 0);
+            } else {
                 ASSERT_EQ(std::rename(DbPath().c_str(), Work("user/moved").c_str()), 0);
                 ASSERT_EQ(mkdir(DbPath().c_str(), 0700), 0);
                 ASSERT_EQ(chmod(Work("user").c_str(), 0500), 0);
-            } else {
-                ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0);
             }
             prefs.SetStrPreference("name", "Bea", 1, true);
-            EXPECT_GE(prefs.GetChangesNotKept(), 1);
-            EXPECT_EQ(told, prefs.GetChangesNotKept());
+            prefs.SetStrPreference("volume", "2", -1, true);
+            EXPECT_EQ(prefs.GetChangesNotKept(), 2);
+            EXPECT_EQ(told, 1) << "once for the run of failures";
+            EXPECT_NE(prefs.GetLastWriteError(), 0);
             EXPECT_EQ(prefs.GetNumUsers(), 2) << "the session keeps what it made";
             EXPECT_EQ(prefs.GetStrPreference("name", "", -2), "Ann");
-            disk.Fill(false);
+            if (c.keptByTheLastCommit) {
+                disk.Fill(false);
+                ASSERT_EQ(chmod(Work("user").c_str(), 0700), 0);
+            }
             told = 0;
         }
         EXPECT_EQ(told, 0) << "nobody is told at the close";
@@ -965,14 +1007,33 @@ TEST_F(TPrefsDBFolderTest, AChangeThatCannotBeKeptIsHandedOnAndKeptInTheSession)
             ASSERT_EQ(chmod(Work("user").c_str(), 0700), 0);
             std::filesystem::remove(DbPath());
             ASSERT_EQ(std::rename(Work("user/moved").c_str(), DbPath().c_str()), 0);
-        } else if (c.block == kReadOnlyFile) {
-            EXPECT_EQ(Slurp("user/prefsdb.dat"), before) << "the read-only file is not written";
-            ASSERT_EQ(chmod(DbPath().c_str(), 0600), 0);
         }
         TPrefsDB again(true);
         EXPECT_EQ(again.GetNumUsers(), c.keptByTheLastCommit ? 2 : 1);
         EXPECT_EQ(again.GetStrPreference("name", "", 0), "Ann");
     }
+}
+
+// The last commit tells what it could not keep, and nothing is written after it.
+TEST_F(TPrefsDBFolderTest, TheLastCommitSaysWhetherEveryChangeIsKept) {
+    MakeDatabase();
+    {
+        TFullDisk disk;
+        TPrefsDB prefs(true);
+        prefs.SetStrPreference("name", "Bea", 1, false);
+        EXPECT_EQ(prefs.CommitLast(), 0);
+        prefs.SetStrPreference("name", "Cy", 2, true);
+    }
+    {
+        TPrefsDB prefs(true);
+        EXPECT_EQ(prefs.GetNumUsers(), 2) << "nothing is written after the last commit";
+        TFullDisk disk;
+        disk.Fill(true);
+        prefs.SetStrPreference("name", "Cy", 2, false);
+        EXPECT_EQ(prefs.CommitLast(), ENOSPC);
+    }
+    TPrefsDB again(true);
+    EXPECT_EQ(again.GetNumUsers(), 2);
 }
 
 // What other programs leave beside the game's own list that SQLite would not
@@ -1032,8 +1093,7 @@ TEST_F(TPrefsDBFolderTest, WhatLeavesTheGamesOwnListAsItWasIsNoOtherFile) {
 
 // A journal with a second name elsewhere (a backup's hard link) is never
 // written: a journal SQLite would play is played at the start, its bytes left
-// under the other name; one that appears just as the game takes its write
-// lock goes, and the game's own journal is made anew.
+// under the other name; one that holds nothing goes at the next start.
 TEST_F(TPrefsDBFolderTest, AJournalLinkedFromElsewhereIsPlayedOrRemovedButNeverWritten) {
     // The game's list as a commit killed half-way leaves it.
     const auto killInACommit = [this] {
@@ -1069,61 +1129,21 @@ TEST_F(TPrefsDBFolderTest, AJournalLinkedFromElsewhereIsPlayedOrRemovedButNeverW
         std::remove(Work("elsewhere-backup").c_str());
     }
     {
-        SCOPED_TRACE("a link made as the game takes its write lock");
+        SCOPED_TRACE("a link made while the game runs");
         std::filesystem::remove_all(Work("user"));
         std::filesystem::create_directories(Work("user"));
         Put("elsewhere/outside", "");
-        TFullDisk disk;
         MakeDatabase();
         {
             TPrefsDB prefs(true);
-            disk.BeforeNextWriteLock([this] {
-                ASSERT_EQ(link(Work("elsewhere/outside").c_str(), (DbPath() + "-journal").c_str()), 0);
-            });
+            ASSERT_EQ(link(Work("elsewhere/outside").c_str(), (DbPath() + "-journal").c_str()), 0);
             prefs.SetStrPreference("name", "Bea", 1, true);
             EXPECT_EQ(prefs.GetChangesNotKept(), 0);
         }
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
         EXPECT_EQ(Slurp("elsewhere/outside"), "") << "nothing of the game's is written elsewhere";
-        TPrefsDB again(true);
-        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
-    }
-}
-
-// Another program that holds the file locked when the game ends (a viewer in
-// the middle of a read) keeps it, aside, as it is; the game's list, with the
-// last changes, is written in its place, and the next start tells. While the
-// game runs, the changes wait for a commit the lock lets through.
-TEST_F(TPrefsDBFolderTest, AListLockedByAnotherProgramAtTheEndIsKeptAsideAndTheGamesWrittenInItsPlace) {
-    MakeDatabase();
-    sqlite3* viewer = nullptr;
-    {
-        TPrefsDB prefs(true);
-        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &viewer), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(viewer, "PRAGMA journal_mode = WAL; BEGIN; SELECT count(*) FROM users;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        TPlatformTestEnv::Log().clear();
-        prefs.SetStrPreference("name", "Bea", 1, true);
-        EXPECT_EQ(prefs.GetChangesNotKept(), 0);
-        EXPECT_EQ(prefs.GetNumUsers(), 2);
-        EXPECT_TRUE(AsideNames().empty()) << "while the game runs the changes wait";
-    }
-    // The viewer's file, log and all, is where the viewer reads it.
-    EXPECT_EQ(AsideNames(), (std::vector<std::string>{"prefsdb.dat.damaged", "prefsdb.dat.damaged-shm",
-                                                      "prefsdb.dat.damaged-wal"}));
-    sqlite3_stmt* count = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(viewer, "SELECT count(*) FROM users", -1, &count, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(count, 0), 1);
-    sqlite3_finalize(count);
-    sqlite3_exec(viewer, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(viewer);
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE(start);
-        TPrefsDB again(true);
-        EXPECT_EQ(again.GetNumUsers(), 2);
-        EXPECT_EQ(again.GetStrPreference("name", "", 1), "Bea");
-        EXPECT_EQ(again.GetReplacedAsidePath(), (start == 1 ? DbPath() + ".damaged" : std::string()).c_str());
+        EXPECT_FALSE(Exists(DbPath() + "-journal"));
     }
 }
 
@@ -1131,7 +1151,10 @@ TEST_F(TPrefsDBFolderTest, AListLockedByAnotherProgramAtTheEndIsKeptAsideAndTheG
 // backup tool restoring the same copy) leaves one of them aside, however
 // often; the game's list is at the name at the end.
 TEST_F(TPrefsDBFolderTest, CopiesOfOneFilePutAtTheNameAgainAndAgainAreKeptAsideOnce) {
-    MakeDatabase();
+    {
+        TPrefsDB prefs(true);
+        prefs.SetStrPreference("name", "Someone", 0, false);
+    }
     const std::string theirs = Slurp("user/prefsdb.dat");
     std::filesystem::remove(DbPath());
     MakeDatabase();
@@ -1152,24 +1175,29 @@ TEST_F(TPrefsDBFolderTest, CopiesOfOneFilePutAtTheNameAgainAndAgainAreKeptAsideO
     EXPECT_EQ(again.GetIntPreference("round", -1, -1), 24);
 }
 
-// Every way another program changes the file's place while the game runs
-// (another player's list renamed over it or copied into it, a copy of the
-// game's own, garbage, a folder, a link, a file with a journal or a log of
-// its own, an empty file just after the game's own write) ends the same: what
-// was there is kept aside as it was with its journals, never written with the
-// game's changes, the player is told once, and the next start lists exactly the
-// game's players with their options. A file moved away, alone or with its
-// folder, is written again at its name, and nothing is set aside.
-TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlayersAreWrittenAtTheName) {
-    TFullDisk disk;
-    // Once, at the next change to the disk.
-    const auto beforeNextChange = [&disk](std::function<void()> hook) {
-        disk.BeforeEachChange([&disk, hook] {
-            disk.BeforeEachChange(nullptr);
-            hook();
-        });
-    };
+// The game's list is only ever replaced whole, and what is the game's is told
+// by what it holds. Each route plays one session on ada and bob's list (zed
+// and his option are made and kept, then whatever the route does, then one
+// last change, then the end) and ends in two starts that list exactly the
+// game's players with their options: what was at the name and is no list of
+// the game's is kept aside byte for byte (with its journal or log), the player
+// is told once of it, and a copy of the game's own list is neither kept nor
+// told of, whatever its inode, mode, second name or journal mode.
+TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheGamesOwn) {
+    using TStep = KS50::TPrefsFileKeeper::TStep;
+    std::function<int(TStep)> onStep;
+    // A file system that refuses to exchange two names: what is at the name is looked at before the rename.
+    bool refuseExchange = false;
+    KS50::TPrefsFileKeeper::SetStepHook([&](TStep step) {
+        const int answer = onStep ? onStep(step) : 0;
+        return answer == 0 && refuseExchange && step == KS50::TPrefsFileKeeper::kExchange ? EINVAL : answer;
+    });
+    struct TStepHookReset {
+        ~TStepHookReset() { KS50::TPrefsFileKeeper::SetStepHook(nullptr); }
+    } stepHookReset;
+
     const auto makePlayers = [this](std::vector<const char*> names) {
+        chmod(Work("user").c_str(), 0700);
         std::filesystem::remove_all(Work("user"));
         std::filesystem::remove_all(Work("user.old"));
         std::filesystem::create_directories(Work("user"));
@@ -1181,17 +1209,18 @@ TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlaye
         }
         return Slurp("user/prefsdb.dat");
     };
+    // Another player's list, and 25 lists of players of their own.
     const std::string other = makePlayers({"carl", "dora", "eve"});
-    const std::string older = makePlayers({"ada", "bob"});
+    std::vector<std::string> lists;
+    for (int i = 0; i < 25; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        lists.push_back(makePlayers({name.c_str()}));
+    }
     const std::string garbage(3000, 'x');
-    // Another player's list as a program killed in its commit leaves it: its
-    // pages written, their old contents in a journal beside it.
-    std::map<std::string, std::string> killed;
-    {
-        Put("elsewhere/killed.dat", other);
-        const std::string path = Work("elsewhere/killed.dat");
+    // A process killed inside an SQLite commit of path: its pages written,
+    // their old contents in a hot journal beside it.
+    const auto killInACommit = [](const std::string& path) {
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
         if (child == 0) {
             sqlite3* db = nullptr;
             sqlite3_open(path.c_str(), &db);
@@ -1203,13 +1232,20 @@ TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlaye
             _exit(0);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        waitpid(child, &status, 0);
+    };
+    std::filesystem::create_directories(Work("elsewhere"));
+    std::map<std::string, std::string> killed;
+    {
+        Put("elsewhere/killed.dat", other);
+        killInACommit(Work("elsewhere/killed.dat"));
         killed = {{"", Slurp("elsewhere/killed.dat")}, {"-journal", Slurp("elsewhere/killed.dat-journal")}};
         ASSERT_GT(killed["-journal"].size(), 512u);
         ASSERT_NE(killed[""], other) << "the killed commit wrote pages into the file";
     }
-    // Another player's list with changes in its write-ahead log.
+    // Another player's list with changes in its write-ahead log, and a log's header alone.
     std::map<std::string, std::string> logged;
+    std::string logHeader;
     {
         Put("elsewhere/logged.dat", other);
         sqlite3* db = nullptr;
@@ -1219,8 +1255,11 @@ TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlaye
                   SQLITE_OK);
         logged = {{"", Slurp("elsewhere/logged.dat")}, {"-wal", Slurp("elsewhere/logged.dat-wal")}};
         sqlite3_close(db);
-        ASSERT_GT(logged["-wal"].size(), 0u);
+        ASSERT_GT(logged["-wal"].size(), 33u);
+        logHeader = logged["-wal"].substr(0, 32);
     }
+    std::filesystem::remove_all(Work("elsewhere"));
+
     // Put at the name as sync tools do: a new file renamed over it, journals first.
     const auto renameOver = [this](const std::map<std::string, std::string>& files) {
         for (auto file = files.rbegin(); file != files.rend(); ++file) {
@@ -1228,225 +1267,526 @@ TEST_F(TPrefsDBFolderTest, WhateverTakesTheFilesPlaceIsKeptAsideAndTheGamesPlaye
             ASSERT_EQ(std::rename(Work("elsewhere/next").c_str(), (DbPath() + file->first).c_str()), 0);
         }
     };
+    const auto sql = [this](const char* statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    // Another program's connection held across the rest of the session.
+    sqlite3* held = nullptr;
+    const auto hold = [this, &held](const char* statements) {
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &held), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(held, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    const auto heldUsers = [&held] {
+        sqlite3_stmt* count = nullptr;
+        int users = -1;
+        if (sqlite3_prepare_v2(held, "SELECT count(*) FROM users", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            users = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        return users;
+    };
+    const auto release = [&held] {
+        sqlite3_exec(held, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(held);
+        held = nullptr;
+    };
+    // A sync tool that copies what is at the name and renames the copy over
+    // it, as fast as it can; the test waits for a number of its copies.
+    std::atomic<bool> copying{false};
+    std::atomic<int> copies{0};
+    std::thread copier;
+    const auto waitForCopies = [&copies](int more) {
+        // Wall time only guards a copier that stopped: 60 s.
+        const int until = copies + more;
+        for (int i = 0; i < 60000 && copies < until; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(copies.load(), until) << "hang guard: the copier stopped";
+    };
     std::string copied;  // what a route put there that the game's file held
+    bool full = false;
+
+    enum TLast { kKept, kLost, kMayBeLost };
+    using TKept = std::vector<std::map<std::string, std::string>>;
     struct TRoute {
         const char* name;
-        std::function<void()> put;
-        // Before the player makes zed, after, or after the last commit (told at the next start).
-        enum { kBeforeZed, kAfterZed, kAtTheEnd } when;
-        // What is kept aside, checked at its path; null: nothing is.
-        std::function<void(const std::string&)> expectAside;
+        std::function<void()> before;           // on ada and bob's list, before the session
+        std::function<void(TPrefsDB&)> during;  // once zed and his option are kept
+        std::function<void()> atEnd;            // after the last change
+        std::function<void()> after;            // once the session is over
+        int killAt = -1;                        // the session is killed before this step of the last write
+        TLast last = kKept;                     // the last change at the next start
+        std::function<TKept()> kept;            // what is kept aside, by suffix, read as the route ends
+        int replaced = 0;                       // the player is told another file took the place
+        int notKept = 0;                        // the player is told a write failed
     };
-    const auto asideFiles = [this](const std::map<std::string, std::string>* files) {
-        return [this, files](const std::string& aside) {
-            for (const auto& file : *files)
-                EXPECT_EQ(ReadFixture(aside + file.first), file.second) << file.first;
-        };
+    const std::map<std::string, std::string> otherFile = {{"", other}};
+    const auto killAt = [](TStep step, TLast last) {
+        TRoute route;
+        route.killAt = step;
+        route.last = last;
+        return route;
     };
-    const std::map<std::string, std::string> otherFile = {{"", other}}, olderFile = {{"", older}},
-                                             garbageFile = {{"", garbage}}, emptyFile = {{"", ""}};
-    const auto asideCopied = [this, &copied](const std::string& aside) {
-        EXPECT_EQ(ReadFixture(aside), copied);
+    std::vector<TRoute> routes;
+    const auto add = [&routes](const char* name, TRoute route) {
+        route.name = name;
+        routes.push_back(std::move(route));
     };
-    const TRoute routes[] = {
-        {"another player's list renamed over it", [&] { renameOver(otherFile); }, TRoute::kBeforeZed,
-         asideFiles(&otherFile)},
-        {"another player's list renamed over it after zed", [&] { renameOver(otherFile); }, TRoute::kAfterZed,
-         asideFiles(&otherFile)},
-        {"another player's list renamed over it as the game ends", [&] { renameOver(otherFile); },
-         TRoute::kAtTheEnd, asideFiles(&otherFile)},
-        {"a copy of the game's own renamed over it",
-         [&] {
-             copied = Slurp("user/prefsdb.dat");
-             renameOver({{"", copied}});
-         },
-         TRoute::kAfterZed, asideCopied},
-        {"a copy from before zed renamed over it", [&] { renameOver(olderFile); }, TRoute::kAfterZed,
-         asideFiles(&olderFile)},
-        {"another player's list copied into it in place",
-         [&] { std::ofstream(DbPath(), std::ios::binary | std::ios::trunc) << other; }, TRoute::kAfterZed,
-         asideFiles(&otherFile)},
-        {"another program's commit into it",
-         [&] {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(db, "DELETE FROM user_values", nullptr, nullptr, nullptr), SQLITE_OK);
-             sqlite3_close(db);
-             copied = Slurp("user/prefsdb.dat");
-         },
-         TRoute::kAfterZed, asideCopied},
-        {"another player's list renamed over it as the game takes its write lock",
-         [&] { disk.BeforeNextWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
-         asideFiles(&otherFile)},
-        {"another player's list renamed over it as the game's last commit takes its write lock",
-         [&] { disk.BeforeNextWriteLock([&] { renameOver(otherFile); }); }, TRoute::kAtTheEnd,
-         asideFiles(&otherFile)},
-        {"another player's list renamed over it during the game's commit",
-         [&] { beforeNextChange([&] { renameOver(otherFile); }); }, TRoute::kAfterZed,
-         asideFiles(&otherFile)},
-        {"a trigger another program added to it",
-         [&] {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
-             ASSERT_EQ(
-                 sqlite3_exec(db, "CREATE TRIGGER wipe AFTER UPDATE ON globals BEGIN DELETE FROM users; END",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-             sqlite3_close(db);
-             copied = Slurp("user/prefsdb.dat");
-         },
-         TRoute::kAfterZed, asideCopied},
-        {"garbage written over an index, in place",
-         [&] {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
-             sqlite3_stmt* page = nullptr;
-             ASSERT_EQ(sqlite3_prepare_v2(db,
-                                          "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
-                                          "sqlite_master WHERE type = 'index' AND tbl_name = 'install'",
-                                          -1, &page, nullptr),
-                       SQLITE_OK);
-             ASSERT_EQ(sqlite3_step(page), SQLITE_ROW);
-             const long offset = (sqlite3_column_int64(page, 0) - 1) * sqlite3_column_int64(page, 1);
-             sqlite3_finalize(page);
-             sqlite3_close(db);
-             std::fstream file(DbPath(), std::ios::binary | std::ios::in | std::ios::out);
-             file.seekp(offset + 8);
-             file << std::string(64, 'x');
-             file.close();
-             copied = Slurp("user/prefsdb.dat");
-         },
-         TRoute::kAfterZed, asideCopied},
-        {"another player's list with the journal of a commit cut short", [&] { renameOver(killed); },
-         TRoute::kAfterZed, asideFiles(&killed)},
-        {"another player's list with its write-ahead log", [&] { renameOver(logged); }, TRoute::kAfterZed,
-         asideFiles(&logged)},
-        {"garbage", [&] { renameOver(garbageFile); }, TRoute::kAfterZed, asideFiles(&garbageFile)},
-        {"an empty file", [&] { renameOver(emptyFile); }, TRoute::kAfterZed, asideFiles(&emptyFile)},
-        {"an empty file just after the game's own write",
-         [&] {
-             ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/moved").c_str()), 0);
-             KS50::TPrefsFileKeeper::SetPlacedHook([&] {
-                 KS50::TPrefsFileKeeper::SetPlacedHook(nullptr);
-                 renameOver(emptyFile);
-             });
-         },
-         TRoute::kAfterZed, asideFiles(&emptyFile)},
-        {"a folder",
-         [this] {
-             ASSERT_EQ(std::remove(DbPath().c_str()), 0);
-             Put("user/prefsdb.dat/inside", "someone's");
-         },
-         TRoute::kAfterZed,
-         [this](const std::string& aside) { EXPECT_EQ(ReadFixture(aside + "/inside"), "someone's"); }},
-        {"a pipe",
-         [this] {
-             ASSERT_EQ(std::remove(DbPath().c_str()), 0);
-             ASSERT_EQ(mkfifo(DbPath().c_str(), 0600), 0);
-         },
-         TRoute::kAfterZed,
-         [](const std::string& aside) {
-             struct stat info;
-             ASSERT_EQ(lstat(aside.c_str(), &info), 0);
-             EXPECT_TRUE(S_ISFIFO(info.st_mode));
-         }},
-        {"a link to another player's file",
-         [&] {
-             Put("elsewhere/theirs", other);
-             ASSERT_EQ(std::remove(DbPath().c_str()), 0);
-             ASSERT_EQ(symlink(Work("elsewhere/theirs").c_str(), DbPath().c_str()), 0);
-         },
-         TRoute::kAfterZed,
-         [&](const std::string& aside) {
-             EXPECT_EQ(LinkTarget(aside), Work("elsewhere/theirs"));
-             EXPECT_EQ(Slurp("elsewhere/theirs"), other) << "what the link points at is untouched";
-         }},
-        {"given a second name elsewhere",
-         [&] {
-             ASSERT_EQ(link(DbPath().c_str(), Work("elsewhere/second").c_str()), 0);
-             copied = Slurp("user/prefsdb.dat");
-         },
-         TRoute::kAfterZed,
-         [&](const std::string& aside) {
-             EXPECT_EQ(ReadFixture(aside), copied);
-             EXPECT_EQ(Slurp("elsewhere/second"), copied) << "nothing is written under the other name";
-         }},
-        {"moved out and a link left to it",
-         [&] {
-             ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/synced").c_str()), 0);
-             copied = Slurp("elsewhere/synced");
-             ASSERT_EQ(symlink(Work("elsewhere/synced").c_str(), DbPath().c_str()), 0);
-         },
-         TRoute::kAfterZed,
-         [&](const std::string& aside) {
-             EXPECT_EQ(LinkTarget(aside), Work("elsewhere/synced"));
-             EXPECT_EQ(Slurp("elsewhere/synced"), copied) << "nothing is written through the link";
-         }},
-        {"moved away",
-         [this] { ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/moved").c_str()), 0); },
-         TRoute::kAfterZed, nullptr},
-        {"moved away with its folder, and the folder made again",
-         [this] {
-             ASSERT_EQ(std::rename(Work("user").c_str(), Work("user.old").c_str()), 0);
-             std::filesystem::create_directories(Work("user"));
-         },
-         TRoute::kAfterZed, nullptr},
-    };
-    for (const TRoute& route : routes) {
-        SCOPED_TRACE(route.name);
-        std::filesystem::remove_all(Work("elsewhere"));
-        std::filesystem::create_directories(Work("elsewhere"));
-        makePlayers({"ada", "bob"});
-        std::vector<std::string> told;
-        {
-            TPrefsDB prefs(true);
-            TPipeHangGuard guard(DbPath());
-            prefs.SetReplacedHandler([&told](const str& aside) {
-                told.push_back(aside.c_str());
-                return true;
+    add("killed before the new file is written", killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost));
+    add("killed before the new file is flushed", killAt(KS50::TPrefsFileKeeper::kFlushNew, kLost));
+    add("killed before the swap", killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost));
+    add("killed before the exchange", killAt(KS50::TPrefsFileKeeper::kExchange, kLost));
+    add("killed before the folder is flushed", killAt(KS50::TPrefsFileKeeper::kFlushFolder, kKept));
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            copying = true;
+            copier = std::thread([&] {
+                while (copying) {
+                    std::ifstream in(DbPath(), std::ios::binary);
+                    const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+                    if (!in.good() && !in.eof()) continue;
+                    { std::ofstream(Work("elsewhere/sync"), std::ios::binary | std::ios::trunc) << bytes; }
+                    if (std::rename(Work("elsewhere/sync").c_str(), DbPath().c_str()) == 0) ++copies;
+                }
             });
-            if (route.when == TRoute::kBeforeZed) route.put();
-            prefs.SetStrPreference("name", "zed", 2, true);
-            prefs.SetCurrentUser(2);
-            if (route.when == TRoute::kAfterZed) route.put();
-            prefs.SetStrPreference("soundoff", "1", 2, true);
-            if (route.when == TRoute::kAtTheEnd) route.put();
-            EXPECT_EQ(prefs.GetNumUsers(), 3);
-            EXPECT_EQ(prefs.GetStrPreference("name", "", 1), "bob");
-            EXPECT_EQ(prefs.GetStrPreference("name", "", -2), "zed");
-            EXPECT_EQ(prefs.GetChangesNotKept(), 0);
-            EXPECT_FALSE(prefs.CannotKeep());
-            EXPECT_FALSE(guard.Finish()) << "hang guard: an open blocked on the pipe";
-        }
-        KS50::TPrefsFileKeeper::SetPlacedHook(nullptr);
-        const std::string aside = DbPath() + ".damaged";
-        if (route.expectAside) {
-            route.expectAside(aside);
-            EXPECT_EQ(told, route.when == TRoute::kAtTheEnd ? std::vector<std::string>{}
-                                                            : std::vector<std::string>{aside})
-                << "the player is told once, at once when the game runs";
-        } else {
-            EXPECT_TRUE(AsideNames().empty());
-            EXPECT_TRUE(told.empty());
-        }
-        for (int start = 1; start <= 2; ++start) {
-            SCOPED_TRACE(start);
-            TPrefsDB again(true);
-            std::vector<std::string> names;
-            for (int i = 0; i < again.GetNumUsers(); ++i)
-                names.push_back(again.GetStrPreference("name", "", i).c_str());
-            EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
-            EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
-            EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
-            EXPECT_EQ(again.GetReplacedAsidePath(),
-                      (start == 1 && route.when == TRoute::kAtTheEnd ? aside : std::string()).c_str())
-                << "a replacement nobody was told of is told at the next start, once";
-        }
+            waitForCopies(3);
+        };
+        // Through the end: copies go on across the last commit and after it.
+        route.atEnd = [&] { waitForCopies(3); };
+        route.after = [&] {
+            waitForCopies(3);
+            copying = false;
+            copier.join();
+        };
+        route.last = kMayBeLost;
+        add("a copier renaming copies over it as fast as it can, through the end", route);
     }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            copied = Slurp("user/prefsdb.dat");
+            renameOver({{"", copied}});
+        };
+        add("a byte-identical copy renamed over it", route);
+    }
+    {
+        TRoute route;
+        route.before = [&] { copied = Slurp("user/prefsdb.dat"); };
+        route.during = [&](TPrefsDB&) { renameOver({{"", copied}}); };
+        add("a copy of the list the session read renamed over it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            copied = Slurp("user/prefsdb.dat");
+            ASSERT_EQ(link(DbPath().c_str(), Work("elsewhere/snapshot").c_str()), 0);
+        };
+        route.after = [&] { EXPECT_EQ(Slurp("elsewhere/snapshot"), copied) << "the snapshot is as it was"; };
+        add("a hard-link snapshot", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0); };
+        add("made read-only", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { hold("BEGIN IMMEDIATE"); };
+        route.after = release;
+        add("another program's write lock held across the end", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { hold("BEGIN; SELECT count(*) FROM users"); };
+        route.after = [&] {
+            EXPECT_EQ(heldUsers(), 3) << "the reader reads on what it read";
+            release();
+        };
+        add("a reader's lock held across the end", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            hold("PRAGMA journal_mode = WAL; BEGIN; SELECT count(*) FROM users");
+        };
+        route.after = [&] {
+            EXPECT_EQ(heldUsers(), 3) << "the reader reads on what it read";
+            release();
+        };
+        add("a reader through its own log held across the end", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { Put("user/prefsdb.dat-wal", logHeader); };
+        add("a log of 32 bytes, its header alone, beside it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            copied = Slurp("user/prefsdb.dat");
+            Put("user/prefsdb.dat-wal", logHeader + "x");
+        };
+        route.kept = [&] { return TKept{{{"", copied}, {"-wal", logHeader + "x"}}}; };
+        route.replaced = 1;
+        add("a log of 33 bytes beside it", route);
+    }
+    {
+        TRoute route;
+        route.before = [&] { killInACommit(DbPath()); };
+        route.after = [&] { EXPECT_FALSE(Exists(DbPath() + "-journal")); };
+        add("a hot journal of a commit killed by an earlier version, at the start", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            full = true;
+            onStep = [&full](TStep step) {
+                return full && step == KS50::TPrefsFileKeeper::kWriteNew ? ENOSPC : 0;
+            };
+            prefs.SetStrPreference("volume", "9", -1, true);
+            EXPECT_EQ(prefs.GetLastWriteError(), ENOSPC);
+            full = false;
+        };
+        route.notKept = 1;
+        add("the disk full at a write, then room", route);
+    }
+    {
+        TRoute route;
+        route.before = [&] { ASSERT_EQ(chmod(Work("user").c_str(), 0500), 0); };
+        route.during = [&](TPrefsDB& prefs) {
+            EXPECT_EQ(prefs.GetLastWriteError(), EACCES);
+            ASSERT_EQ(chmod(Work("user").c_str(), 0700), 0);
+        };
+        route.notKept = 1;
+        add("the folder read-only at the start, then writable", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { renameOver(otherFile); };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("another player's list renamed over it", route);
+    }
+    {
+        TRoute route;
+        route.atEnd = [&] { renameOver(otherFile); };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("another player's list renamed over it as the game ends", route);
+    }
+    for (const TStep step : {KS50::TPrefsFileKeeper::kSwapIn, KS50::TPrefsFileKeeper::kExchange}) {
+        TRoute route;
+        route.during = [&, step](TPrefsDB&) {
+            onStep = [&, step](TStep now) {
+                if (now == step) {
+                    onStep = nullptr;
+                    renameOver(otherFile);
+                }
+                return 0;
+            };
+        };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add(step == KS50::TPrefsFileKeeper::kSwapIn
+                ? "another player's list renamed over it during the write"
+                : "another player's list renamed over it just before the swap",
+            route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            std::ofstream(DbPath(), std::ios::binary | std::ios::trunc) << other;
+        };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("another player's list copied into it in place", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            sql("DELETE FROM user_values");
+            copied = Slurp("user/prefsdb.dat");
+        };
+        route.kept = [&] { return TKept{{{"", copied}}}; };
+        route.replaced = 1;
+        add("another program's commit into it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            sql("CREATE TRIGGER wipe AFTER UPDATE ON globals BEGIN DELETE FROM users; END");
+            copied = Slurp("user/prefsdb.dat");
+        };
+        route.kept = [&] { return TKept{{{"", copied}}}; };
+        route.replaced = 1;
+        add("a trigger another program added to it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+            sqlite3_stmt* page = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db,
+                                         "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                         "sqlite_master WHERE type = 'index' AND tbl_name = 'install'",
+                                         -1, &page, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(page), SQLITE_ROW);
+            const long offset = (sqlite3_column_int64(page, 0) - 1) * sqlite3_column_int64(page, 1);
+            sqlite3_finalize(page);
+            sqlite3_close(db);
+            std::fstream file(DbPath(), std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(offset + 8);
+            file << std::string(64, 'x');
+            file.close();
+            copied = Slurp("user/prefsdb.dat");
+        };
+        route.kept = [&] { return TKept{{{"", copied}}}; };
+        route.replaced = 1;
+        add("garbage written over an index, in place", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { renameOver(killed); };
+        route.kept = [&] { return TKept{killed}; };
+        route.replaced = 1;
+        add("another player's list with the journal of a commit cut short", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { renameOver(logged); };
+        route.kept = [&] { return TKept{logged}; };
+        route.replaced = 1;
+        add("another player's list with its write-ahead log", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { renameOver({{"", garbage}}); };
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("garbage", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { renameOver({{"", ""}}); };
+        add("an empty file, which holds nothing of anyone's", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            ASSERT_EQ(std::remove(DbPath().c_str()), 0);
+            Put("user/prefsdb.dat/inside", "someone's");
+        };
+        route.kept = [&] { return TKept{{{"", "a folder holding someone's"}}}; };
+        route.replaced = 1;
+        add("a folder", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            ASSERT_EQ(std::remove(DbPath().c_str()), 0);
+            ASSERT_EQ(mkfifo(DbPath().c_str(), 0600), 0);
+        };
+        route.kept = [&] { return TKept{{{"", "a pipe"}}}; };
+        route.replaced = 1;
+        add("a pipe", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            Put("elsewhere/theirs", other);
+            ASSERT_EQ(std::remove(DbPath().c_str()), 0);
+            ASSERT_EQ(symlink(Work("elsewhere/theirs").c_str(), DbPath().c_str()), 0);
+        };
+        route.after = [&] {
+            EXPECT_EQ(Slurp("elsewhere/theirs"), other) << "what the link points at is untouched";
+        };
+        route.kept = [&] { return TKept{{{"", "a link to " + Work("elsewhere/theirs")}}}; };
+        route.replaced = 1;
+        add("a link to another player's file", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/synced").c_str()), 0);
+            copied = Slurp("elsewhere/synced");
+            ASSERT_EQ(symlink(Work("elsewhere/synced").c_str(), DbPath().c_str()), 0);
+        };
+        route.after = [&] {
+            EXPECT_EQ(Slurp("elsewhere/synced"), copied) << "nothing is written through the link";
+        };
+        route.kept = [&] { return TKept{{{"", "a link to " + Work("elsewhere/synced")}}}; };
+        route.replaced = 1;
+        add("moved out and a link left to it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            ASSERT_EQ(std::rename(DbPath().c_str(), Work("elsewhere/moved").c_str()), 0);
+        };
+        add("moved away", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            ASSERT_EQ(std::rename(Work("user").c_str(), Work("user.old").c_str()), 0);
+            std::filesystem::create_directories(Work("user"));
+        };
+        add("moved away with its folder, and the folder made again", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            for (int i = 0; i < 25; ++i) {
+                renameOver({{"", lists[static_cast<size_t>(i)]}});
+                prefs.SetIntPreference("round", i, -1, true);
+            }
+        };
+        route.kept = [&] {
+            TKept files;
+            for (int i = 5; i < 25; ++i) files.push_back({{"", lists[static_cast<size_t>(i)]}});
+            return files;
+        };
+        route.replaced = 1;
+        add("25 different files in turn: the oldest kept gives way", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            renameOver(otherFile);
+            prefs.SetStrPreference("volume", "8", -1, true);
+            ASSERT_EQ(std::remove((DbPath() + ".damaged").c_str()), 0);
+            renameOver(otherFile);
+            prefs.SetStrPreference("volume", "9", -1, true);
+        };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("an aside name freed between two copies of one file", route);
+    }
+
+    for (const bool refused : {false, true})
+        for (const TRoute& route : routes) {
+            SCOPED_TRACE(route.name);
+            SCOPED_TRACE(refused ? "exchange refused" : "exchange");
+            refuseExchange = refused;
+            makePlayers({"ada", "bob"});
+            std::filesystem::remove_all(Work("elsewhere"));
+            std::filesystem::create_directories(Work("elsewhere"));
+            onStep = nullptr;
+            if (route.before) route.before();
+            int replaced = 0;
+            int notKept = 0;
+            const auto play = [&] {
+                TPermissionsBind bind;
+                TPipeHangGuard guard(DbPath());
+                {
+                    TPrefsDB prefs(true);
+                    prefs.SetReplacedHandler([&replaced](const str&) {
+                        ++replaced;
+                        return true;
+                    });
+                    prefs.SetChangeNotKeptHandler([&notKept] { ++notKept; });
+                    prefs.SetStrPreference("name", "zed", 2, true);
+                    prefs.SetCurrentUser(2);
+                    prefs.SetStrPreference("soundoff", "1", 2, true);
+                    if (route.during) route.during(prefs);
+                    if (route.killAt >= 0) {
+                        onStep = [&route](TStep step) {
+                            if (step == route.killAt) raise(SIGKILL);
+                            return 0;
+                        };
+                    }
+                    prefs.SetStrPreference("music", "5", -1, true);
+                    if (route.atEnd) route.atEnd();
+                    EXPECT_EQ(prefs.GetNumUsers(), 3);
+                }
+                onStep = nullptr;
+                EXPECT_FALSE(guard.Finish()) << "hang guard: an open blocked on the pipe";
+            };
+            if (route.killAt >= 0) {
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    play();
+                    _exit(3);
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the session was killed";
+            } else {
+                play();
+            }
+            if (route.after) route.after();
+            chmod(Work("user").c_str(), 0700);
+
+            // What is kept aside, by name: files as bytes, anything else described.
+            std::map<std::string, std::map<std::string, std::string>> aside;
+            for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
+                const std::string name = entry.path().filename().string();
+                const size_t at = name.find(".damaged");
+                if (at == std::string::npos) continue;
+                const size_t dash = name.find('-', at);
+                std::string base = name;
+                if (dash != std::string::npos)
+                    base = std::isdigit(static_cast<unsigned char>(name[dash + 1]))
+                               ? name.substr(0, name.find_first_not_of("0123456789", dash + 1))
+                               : name.substr(0, dash);
+                const std::string suffix = name.substr(base.size());
+                struct stat info;
+                ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+                std::string what;
+                if (S_ISREG(info.st_mode)) {
+                    what = ReadFixture(entry.path().string());
+                } else if (S_ISLNK(info.st_mode)) {
+                    what = "a link to " + LinkTarget(entry.path().string());
+                } else if (S_ISFIFO(info.st_mode)) {
+                    what = "a pipe";
+                } else if (S_ISDIR(info.st_mode)) {
+                    what = "a folder holding " + ReadFixture(entry.path().string() + "/inside");
+                }
+                aside[base][suffix] = what;
+            }
+            std::vector<std::map<std::string, std::string>> kept;
+            for (const auto& group : aside) kept.push_back(group.second);
+            TKept expected = route.kept ? route.kept() : TKept();
+            std::sort(kept.begin(), kept.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_TRUE(kept == expected)
+                << "kept aside: " << kept.size() << ", expected " << expected.size();
+
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(start);
+                TPrefsDB again(true);
+                std::vector<std::string> names;
+                for (int i = 0; i < again.GetNumUsers(); ++i)
+                    names.push_back(again.GetStrPreference("name", "", i).c_str());
+                EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
+                EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
+                EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
+                const std::string music = again.GetStrPreference("music", "none", -1).c_str();
+                if (route.last == kKept) EXPECT_EQ(music, "5");
+                if (route.last == kLost) EXPECT_EQ(music, "none");
+                EXPECT_FALSE(again.LostStoredValues());
+                if (again.GetReplacedAsidePath().byteLength() > 0) ++replaced;
+            }
+            EXPECT_EQ(replaced, route.replaced) << "the player is told once of another file, and only then";
+            EXPECT_EQ(notKept, route.notKept);
+            for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name.rfind(".prefsdb", 0) != 0 && name != "prefsdb.dat-journal")
+                    << name << " is left";
+            }
+        }
 }
 
-// A change committed before the file went is in what the session writes
-// again, and is never made a second time; only the later ones are.
+// A change committed before the file went, or before a copy of the game's
+// list was put back, is in what the session writes again; the copy is the
+// game's own, neither kept aside nor told of.
 TEST_F(TPrefsDBFolderTest, AChangeCommittedBeforeTheFileWentIsNotMadeAgain) {
     struct TCase {
         const char* name;
@@ -1456,8 +1796,8 @@ TEST_F(TPrefsDBFolderTest, AChangeCommittedBeforeTheFileWentIsNotMadeAgain) {
     };
     const TCase cases[] = {
         {"moved away", false, true, {}},
-        {"a copy of it renamed over it", false, false, {"prefsdb.dat.damaged"}},
-        {"a copy from before the delete renamed over it", true, false, {"prefsdb.dat.damaged"}},
+        {"a copy of it renamed over it", false, false, {}},
+        {"a copy from before the delete renamed over it", true, false, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1596,10 +1936,10 @@ TEST_F(TPrefsDBTest, AFolderJustShortOfThePathLimitKeepsADamagedFileAside) {
     KS50::ShutdownFileSystem();
 }
 
-// A file system that swaps a pipe in at a name just before its first read-only open.
+// A file system that swaps a pipe in at a name just before its first open.
 struct TPipeSwapper {
     static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-        if (sPipe && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READONLY)) {
+        if (sPipe && (flags & SQLITE_OPEN_MAIN_DB)) {
             std::remove(sPipe->c_str());
             mkfifo(sPipe->c_str(), 0600);
             sPipe = nullptr;
@@ -1614,15 +1954,10 @@ struct TPipeSwapper {
 // its open: the open does not wait for a writer that never comes.
 TEST_F(TPrefsDBFolderTest, APipeSwappedInAtTheNameJustBeforeItsOpenBlocksNoStart) {
     for (bool commitEnabled : {false, true}) {
-        SCOPED_TRACE(commitEnabled ? "the game's start on a read-only file" : "a reader's start");
+        SCOPED_TRACE(commitEnabled ? "the game's start" : "a reader's start");
         std::filesystem::remove_all(Work("user"));
         std::filesystem::create_directories(Work("user"));
         MakeDatabase();
-        // A file the game may not write is read through a read-only open.
-        if (commitEnabled) {
-            ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0);
-        }
-        TPermissionsBind bind;
         const std::string pipe = DbPath();
         TPipeSwapper::sBase = sqlite3_vfs_find(nullptr);
         sqlite3_vfs swapper = *TPipeSwapper::sBase;
