@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,7 +16,9 @@
 #include "engine/core/ProgressKit.h"
 #include "engine/core/SaveEncoding.h"
 #include "engine/core/SaveNotices.h"
+#include "engine/core/Settings.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullDiskVfs.h"
 #include "support/PermissionsBind.h"
 
 using namespace lantern_works;
@@ -768,5 +771,73 @@ TEST_F(FailedSaveTest, TheMarkOfAnUnsavedSessionIsToldOnce) {
         chmod(user.c_str(), userMode.st_mode & 07777);
         EXPECT_EQ(startTells(), "progress|") << "told once it can be removed";
         EXPECT_EQ(startTells(), "");
+    }
+}
+
+// Players and options that the game's last write could not keep are told at
+// the next start, once, with why; a mark of the game's progress, which says
+// more, is not replaced by them, and they replace one of the scores.
+TEST_F(FailedSaveTest, PlayersAndOptionsTheEndCouldNotKeepAreToldAtTheNextStart) {
+    game_test::RecordingHooks hooks;
+    InstallGameHooks(&hooks);
+    ASSERT_TRUE(settings->CreateNewUser("Ann"));
+    const std::string mark = std::string(KS50::GetUserDirectory().c_str()) + "/unsaved_session.dat";
+    const std::string profilesLost = "tell Progress not saved / The players and options of your last session";
+    const std::string progressLost = "tell Progress not saved / The progress of your last session";
+    const auto startTells = [&]() {
+        hooks.calls.clear();
+        TellLastSessionNotSaved();
+        return hooks.calls;
+    };
+    // A session that ends with a change the full disk did not take.
+    const auto endOnAFullDisk = [&] {
+        TFullDisk disk;
+        disk.Fill(true);
+        settings->SetUserInt("soundoff", 1, -2, true);
+        hooks.calls.clear();
+        Settings::Destroy();
+        EXPECT_TRUE(hooks.calls.empty()) << "nothing is shown as the game ends";
+        Settings::Create();
+        settings = Settings::Instance();
+        EXPECT_EQ(settings->GetUserInt("soundoff", 0, -2), 0) << "the change was not kept";
+    };
+    const std::string user = KS50::GetUserDirectory().c_str();
+    const struct {
+        const char* name;
+        std::function<void()> before;  // a save that fails as the game ends, before the last write
+        const std::string* told;
+    } cases[] = {
+        {"nothing else", nullptr, &profilesLost},
+        {"after the scores",
+         [&] {
+             mkdir((user + "/score.dat.tmp").c_str(), 0700);
+             GameState::Instance().AddScore(5, 0);
+             SaveCurrentProgress();
+             rmdir((user + "/score.dat.tmp").c_str());
+         },
+         &profilesLost},
+        {"after the game's progress",
+         [&] {
+             const Blocked blocked(DiskPath(GetGameStateFileName(0, "")));
+             EXPECT_FALSE(SaveCurrentProgress());
+         },
+         &progressLost},
+    };
+    Fresh();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) {
+            const GameEnding ending;
+            c.before();
+        }
+        endOnAFullDisk();
+        const std::vector<std::string> told = startTells();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(*c.told, 0), 0u) << told[0];
+        if (c.told == &profilesLost) {
+            EXPECT_NE(told[0].find(Localize("saves@dlc@why_full").c_str()), std::string::npos) << told[0];
+        }
+        EXPECT_TRUE(startTells().empty()) << "once";
+        EXPECT_TRUE(SaveCurrentProgress());
     }
 }
