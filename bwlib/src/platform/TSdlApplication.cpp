@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/assets/TLoader.h"
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
@@ -211,6 +212,13 @@ int TSdlApplication::Main() {
     if (!application.LoadViews()) return 1;
     application.ApplicationDidFinishLaunching();
     application.RunUntilTerminated();
+    if (const uint64_t leftOut = ConsoleLinesLeftOut()) {
+        // Said once, at the end, where the log file has it.
+        LogLine(
+            str::getFormatted("Standard output and error were not read in time: %s lines of output were left "
+                              "out of them (the log file has every line logged since it opened).",
+                              std::to_string(leftOut).c_str()));
+    }
     return 0;
 }
 
