@@ -26,8 +26,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 GAME_ARGS=(--fixed-step --raster-read-only)
 trap 'kill -9 "${PID:-}" 2>/dev/null || true; exec 3>&- || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
 
-# fill FIFO: writes into the pipe until it takes no more.
-fill() { dd if=/dev/zero of="$1" bs=4096 count=4096 oflag=nonblock 2>/dev/null || true; }
+# fill FIFO: writes into the pipe until it takes no more: pages, then bytes into the last page's room.
+fill() {
+  dd if=/dev/zero of="$1" bs=4096 count=4096 oflag=nonblock 2>/dev/null || true
+  dd if=/dev/zero of="$1" bs=1 count=4096 oflag=nonblock 2>/dev/null || true
+}
 
 for case in full filled; do
   export HOME="$HOST_TMP/home_$case"
