@@ -91,6 +91,8 @@ void TQuitSignals::IgnoreBrokenPipes() {
 
 bool TQuitSignals::PipeSignalWasDefault() { return !gPipeSignalWasIgnored.load(); }
 
+bool TQuitSignals::Came() { return gQuitAtMs.load() != kNever; }
+
 TQuitSignals::TQuitSignals() {
     gQuitAtMs.store(kNever);
     gEndAskedAtMs.store(kNever);

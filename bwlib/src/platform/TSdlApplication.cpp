@@ -189,7 +189,10 @@ int TSdlApplication::Main() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
     // SDL would turn a quit signal into a quit request that the game is free
-    // to refuse; the application handles them itself (TQuitSignals).
+    // to refuse; the application handles them itself, from here on: one that
+    // comes while the host starts, or while a second copy's alert is up,
+    // ends it the same way.
+    TQuitSignals quitSignals;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The close button is the game's to answer; SDL must not add a quit of its own.
@@ -206,7 +209,7 @@ int TSdlApplication::Main() {
     }
 
     if (gFixedStep) TPlatformData::SetTimeSource(&FixedStepMicros);
-    TSdlApplication application;
+    TSdlApplication application(quitSignals);
     gInstance = &application;
     gMainThread = std::this_thread::get_id();
     if (!application.LoadViews()) return 1;
