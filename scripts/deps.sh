@@ -9,7 +9,7 @@ PKGS=(
   libopenjp2-7-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libsqlite3-dev
   libprotobuf-dev protobuf-compiler libcurl4-openssl-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool libx11-dev libxfixes-dev xfonts-base
+  xvfb xauth xdotool libx11-dev libxfixes-dev xfonts-base procps
 )
 
 missing=()

@@ -6,7 +6,9 @@
 # its text and its button do, also for a folder whose path alone would be
 # taller than the screen: one of long names, one of short names with spaces,
 # and for one wider than the screen in East Asian wide characters; Return
-# dismisses it and the copy ends with status 3.
+# dismisses it and the copy ends with status 3. A TERM, HUP or INT to the
+# copy while its box is up ends it with status 3, and a KILL ends it too: no
+# process of it and no box is left.
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -28,7 +30,19 @@ while [ "${#short}" -lt 3900 ]; do short+="/a b c"; done
 # A name of 64 East Asian wide characters, each wider than a Latin letter in the box's font.
 wide="$HOST_TMP/home/"
 for ((i = 0; i < 64; i++)); do wide+=$'\xe6\xbc\xa2'; done
-trap 'kill -9 "${FIRST:-}" "${PID:-}" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
+trap 'kill -9 "${FIRST:-}" "${PID:-}" ${shown:-} 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
+# The message box titles itself in UTF-8, which "search --name" does not match: each shown
+# window's name is read instead. Sets BOX.
+box_shown() {
+  local window
+  for window in $(xdotool search --onlyvisible --class '' 2>/dev/null || true); do
+    if [ "$(xdotool getwindowname "$window" 2>/dev/null || true)" = 'Lantern Works' ]; then
+      BOX="$window"
+      return 0
+    fi
+  done
+  return 1
+}
 
 for HOME in "$long" "$short" "$wide"; do
   export HOME
@@ -44,16 +58,8 @@ for HOME in "$long" "$short" "$wide"; do
   ERR="$HOST_TMP/second.err"
   "$GAME" >"$LOG" 2>"$ERR" &
   PID=$!
-  # The message box titles itself in UTF-8, which "search --name" does not match:
-  # each shown window's name is read instead.
   boxed() {
-    local window
-    for window in $(xdotool search --onlyvisible --class '' 2>/dev/null || true); do
-      if [ "$(xdotool getwindowname "$window" 2>/dev/null || true)" = 'Lantern Works' ]; then
-        BOX="$window"
-        return 0
-      fi
-    done
+    box_shown && return 0
     kill -0 "$PID" 2>/dev/null || fail "box: the second copy ended without showing its message"
     return 1
   }
@@ -72,4 +78,54 @@ for HOME in "$long" "$short" "$wide"; do
   kill -9 "$FIRST"
   wait "$FIRST" 2>/dev/null || true
 done
-echo "ok: the second copy's message lies inside the screen"
+
+# A quit signal to the second copy while its box is up ends it with status 3 and takes the box with
+# it: no process of it is left, and no window. A KILL, which the copy cannot answer, takes the box too.
+export HOME="$HOST_TMP/home/signals"
+mkdir -p "$HOME"
+SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null \
+  "$GAME" >"$HOST_TMP/first.out" 2>"$HOST_TMP/first.err" &
+FIRST=$!
+ERR="$HOST_TMP/first.err"
+game_started "$FIRST" "$HOME/.local/share/Application Support/org.lanternworks.game/user/logfile.txt" first
+x11_env
+descendants() {
+  local child
+  for child in $(pgrep -P "$1" || true); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+# A process that has ended but was not yet reaped (its parent gone) runs no more.
+running() {
+  local state
+  state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
+  [ -n "$state" ] && [[ "$state" != Z* ]]
+}
+for signal in TERM HUP INT KILL; do
+  LOG="$HOST_TMP/second_$signal.out"
+  ERR="$HOST_TMP/second_$signal.err"
+  # With the quit signals at their defaults, as a terminal's foreground job has them.
+  env --default-signal=HUP,INT,TERM "$GAME" >"$LOG" 2>"$ERR" &
+  PID=$!
+  poll "$signal: no message box named 'Lantern Works'" boxed
+  shown="$(descendants "$PID")"
+  [ -n "$shown" ] || fail "$signal: no process of the second copy shows its box"
+  kill -"$signal" "$PID"
+  expected=3
+  [ "$signal" = KILL ] && expected=137
+  x11_wait_end "$signal" "its $signal" "$expected"
+  gone() {
+    local process
+    for process in $shown; do
+      running "$process" && return 1
+    done
+    ! box_shown
+  }
+  poll "$signal: the box, or a process that showed it, is left" gone
+  if [ "$signal" != KILL ]; then
+    grep -q 'A quit signal came while the alert was up' "$ERR" || fail "$signal: the box's end is not logged"
+  fi
+done
+kill -0 "$FIRST" 2>/dev/null || fail "signals: the first copy ended"
+echo "ok: the second copy's message lies inside the screen and goes with it"

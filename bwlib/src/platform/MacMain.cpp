@@ -1,11 +1,13 @@
 #include "platform/MacMain.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TPlatform.h"
 #include "platform/TQuitSignals.h"
@@ -15,7 +17,16 @@ namespace KS50 {
 
 namespace {
 bool gFrameReady = false;
+
+// SDL's own messages go the engine's way: into the log file as well, and
+// never waiting on a console. Its priority words as SDL itself writes them.
+void SDLCALL LogSdlMessage(void*, int, SDL_LogPriority priority, const char* message) {
+    static const char* const kPriorities[] = {"", "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "CRITICAL"};
+    const int index = static_cast<int>(priority);
+    const bool known = index > 0 && index < static_cast<int>(sizeof(kPriorities) / sizeof(kPriorities[0]));
+    LogLine(str::getFormatted("SDL %s: %s", known ? kPriorities[index] : "LOG", message ? message : ""));
 }
+}  // namespace
 
 TStartupRecord& GetStartupRecord() {
     static TStartupRecord record;
@@ -33,6 +44,8 @@ void PrepareProcess() {
         // close-on-exec: the programs the game starts get /dev/null there too.
         open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
+    PrepareConsoleOutput();
+    SDL_LogSetOutputFunction(&LogSdlMessage, nullptr);
     TQuitSignals::IgnoreBrokenPipes();
 }
 

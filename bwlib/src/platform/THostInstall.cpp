@@ -1,6 +1,15 @@
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <string>
 
 #include "core/foundation/LogLine.h"
@@ -9,6 +18,7 @@
 #include "core/text/TextFitting.h"
 #include "platform/TDisplay.h"
 #include "platform/TPlatformData.h"
+#include "platform/TQuitSignals.h"
 
 namespace KS50 {
 
@@ -53,6 +63,98 @@ void AlertRoom(int& columns, int& rows) {
     rows = std::max((bounds.h - kBesideTheText) / kPixelsPerLine, kFewestRows);
 }
 
+bool ShowBoxHere(const char* title, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) == 0) return true;
+    LogLine(str::getFormatted("The alert could not be shown: %s", SDL_GetError()));
+    return false;
+}
+
+// The process the box belongs to, as its own processes see it.
+pid_t gBoxOwner = 0;
+
+// Each of the box's processes ends with the one that started it, whatever
+// ends that: no box is left on the screen by a process that is gone.
+void EndWithOwner() {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != gBoxOwner) _exit(2);
+}
+
+// The box's process: SDL shows the box from a child of its own, which it
+// waits for. What SDL could not show is reported through the pipe.
+[[noreturn]] void RunBox(int report, const char* title, const std::string& text) {
+    EndWithOwner();
+    // Every process of the box holds the pipe, a program SDL starts for it too: the
+    // owner's wait ends when the last has gone.
+    fcntl(report, F_SETFD, 0);
+    gBoxOwner = getpid();
+    pthread_atfork(nullptr, nullptr, &EndWithOwner);
+    // A terminal's Ctrl-C or hang-up ends the box as it ends any program.
+    for (const int signal : TQuitSignals::kSignals) {
+        struct sigaction previous = {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            std::signal(signal, SIG_DFL);
+    }
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) == 0) _exit(0);
+    const char* error = SDL_GetError();
+    const ssize_t written = write(report, error, std::strlen(error));
+    (void)written;
+    _exit(1);
+}
+
+// The box runs in processes of its own, so that a quit signal, which ends
+// this process's wait for it, takes them with it: SDL's own child would
+// otherwise keep the box up after its owner has gone.
+bool ShowBox(const char* title, const std::string& text) {
+    // How often the wait looks for a quit signal that landed on another thread.
+    constexpr int kQuitCheckMs = 50;
+    // After the kill, the checks (kQuitCheckMs each) the box's processes have to go in.
+    constexpr int kGoneChecks = 40;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return ShowBoxHere(title, text);
+    gBoxOwner = getpid();
+    const pid_t box = fork();
+    if (box < 0) {
+        close(report[0]);
+        close(report[1]);
+        return ShowBoxHere(title, text);
+    }
+    if (box == 0) {
+        close(report[0]);
+        RunBox(report[1], title, text);
+    }
+    close(report[1]);
+    std::string error;
+    bool quit = false;
+    int checksLeft = kGoneChecks;
+    // Until the pipe's last writer, the last of the box's processes, has gone.
+    for (;;) {
+        if (!quit && TQuitSignals::Came()) {
+            quit = true;
+            kill(box, SIGKILL);
+        }
+        if (quit && --checksLeft < 0) break;
+        struct pollfd entry = {report[0], POLLIN, 0};
+        if (poll(&entry, 1, kQuitCheckMs) <= 0) continue;
+        char chunk[256];
+        const ssize_t got = read(report[0], chunk, sizeof(chunk));
+        if (got > 0) {
+            error.append(chunk, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(report[0]);
+    int status = 0;
+    while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (quit) {
+        LogLine("A quit signal came while the alert was up: the alert is closed.");
+        return true;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    LogLine(str::getFormatted("The alert could not be shown: %s", error.c_str()));
+    return false;
+}
+
 // Only where there is a screen to show it on: with "nowindow" set or no video
 // up, the caller's own log line is all there is.
 bool ShowAlert(const char* title, const char* message) {
@@ -60,12 +162,7 @@ bool ShowAlert(const char* title, const char* message) {
     int columns = 0;
     int rows = 0;
     AlertRoom(columns, rows);
-    const std::string text = FitAlertText(message ? message : "", columns, rows);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr) != 0) {
-        LogLine(str::getFormatted("The alert could not be shown: %s", SDL_GetError()));
-        return false;
-    }
-    return true;
+    return ShowBox(title, FitAlertText(message ? message : "", columns, rows));
 }
 
 // East Asian wide characters and emoji: about twice as wide as a letter in

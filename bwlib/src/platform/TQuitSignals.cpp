@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "core/foundation/ConsoleOutput.h"
+
 namespace KS50 {
 
 namespace {
@@ -38,11 +40,11 @@ extern "C" void OnQuitSignal(int signal) {
                 SetOnce(gEndAskedAtMs, now);
                 break;
             case TQuitSignals::TAnswer::kDefaultAction: {
-                // Only write() may say so here; the log file is the main loop's.
+                // Only a plain write may say so here, and one that never waits; the log file is the
+                // main loop's.
                 static const char kSaid[] =
                     "A quit signal came after the game's end had its time: it ends now.\n";
-                const ssize_t written = ::write(STDERR_FILENO, kSaid, sizeof(kSaid) - 1);
-                (void)written;
+                WriteConsole(STDERR_FILENO, kSaid, sizeof(kSaid) - 1);
                 struct sigaction action = {};
                 action.sa_handler = SIG_DFL;
                 sigemptyset(&action.sa_mask);
@@ -88,6 +90,8 @@ void TQuitSignals::IgnoreBrokenPipes() {
 }
 
 bool TQuitSignals::PipeSignalWasDefault() { return !gPipeSignalWasIgnored.load(); }
+
+bool TQuitSignals::Came() { return gQuitAtMs.load() != kNever; }
 
 TQuitSignals::TQuitSignals() {
     gQuitAtMs.store(kNever);

@@ -68,6 +68,10 @@ public:
     // programs the process starts get it as the process got it.
     static bool PipeSignalWasDefault();
 
+    // Whether a quit signal came since the handlers were last installed: a
+    // wait outside the main loop (an alert) ends on it.
+    static bool Came();
+
     // Installs the handlers; the destructor puts the previous ones back.
     TQuitSignals();
     ~TQuitSignals();

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/THostServices.h"
 #include "core/foundation/TPlatform.h"
@@ -53,8 +54,8 @@ bool MakeFolders(const std::string& path) {
 }
 
 void Say(const std::string& line) {
-    std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
+    const std::string text = line + "\n";
+    WriteConsole(STDOUT_FILENO, text.data(), text.size());
 }
 
 uint32_t WindowId() {
@@ -253,7 +254,8 @@ void TReplayDriver::Fail(int line, const std::string& message) {
     mFailed = true;
     const std::string text = "replay failed: line " + std::to_string(line) + ": " + message;
     Say(text);
-    std::fprintf(stderr, "%s\n", text.c_str());
+    const std::string said = text + "\n";
+    WriteConsole(STDERR_FILENO, said.data(), said.size());
     if (TPlatform* platform = TPlatform::GetInstance()) platform->Quit();
 }
 
@@ -326,8 +328,7 @@ void TReplayDriver::Finish() {
     const std::string table = mFrameTimes.Format();
     if (table.empty()) return;
     Say("frame times per screen (update + draw, wall time)");
-    std::fputs(table.c_str(), stdout);
-    std::fflush(stdout);
+    WriteConsole(STDOUT_FILENO, table.data(), table.size());
     if (mOptions.shotsFolder.empty()) return;
     const std::string path = mShotsPath + "/frame-times.txt";
     if (FILE* file = std::fopen(path.c_str(), "w")) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/assets/TLoader.h"
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
@@ -188,7 +189,10 @@ int TSdlApplication::Main() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
     // SDL would turn a quit signal into a quit request that the game is free
-    // to refuse; the application handles them itself (TQuitSignals).
+    // to refuse; the application handles them itself, from here on: one that
+    // comes while the host starts, or while a second copy's alert is up,
+    // ends it the same way.
+    TQuitSignals quitSignals;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The close button is the game's to answer; SDL must not add a quit of its own.
@@ -205,12 +209,19 @@ int TSdlApplication::Main() {
     }
 
     if (gFixedStep) TPlatformData::SetTimeSource(&FixedStepMicros);
-    TSdlApplication application;
+    TSdlApplication application(quitSignals);
     gInstance = &application;
     gMainThread = std::this_thread::get_id();
     if (!application.LoadViews()) return 1;
     application.ApplicationDidFinishLaunching();
     application.RunUntilTerminated();
+    if (const uint64_t leftOut = ConsoleLinesLeftOut()) {
+        // Said once, at the end, where the log file has it.
+        LogLine(
+            str::getFormatted("Standard output and error were not read in time: %s lines of output were left "
+                              "out of them (the log file has every line logged since it opened).",
+                              std::to_string(leftOut).c_str()));
+    }
     return 0;
 }
 

@@ -59,7 +59,7 @@ public:
     TSdlApplication& operator=(const TSdlApplication&) = delete;
 
 private:
-    TSdlApplication() = default;
+    explicit TSdlApplication(TQuitSignals& quitSignals) : mQuitSignals(quitSignals) {}
     ~TSdlApplication();
 
     bool LoadViews();
@@ -100,7 +100,7 @@ private:
     void FrameTimerFired();
 
     TBootstrapper mBootstrapper;
-    TQuitSignals mQuitSignals;
+    TQuitSignals& mQuitSignals;
     bool mApplicationActive = false;
     bool mDidApplicationFinishLaunching = false;
     bool mTerminatePending = false;

@@ -1,9 +1,13 @@
 #include "core/foundation/LogLine.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/OwnFile.h"
 
 namespace KS50 {
@@ -26,7 +30,9 @@ void LogLine(const char* text) {
         hook(text);
         return;
     }
-    std::fprintf(stderr, "%s\n", text);
+    // A console nobody reads leaves the line out; the log file below has it.
+    const std::string line = std::string(text) + "\n";
+    WriteConsole(STDERR_FILENO, line.data(), line.size());
     std::lock_guard<std::mutex> lock(LogFileMutex());
     if (gLogFile) {
         std::fprintf(gLogFile, "%s\n", text);

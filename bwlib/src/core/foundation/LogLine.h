@@ -3,7 +3,8 @@
 namespace KS50 {
 
 // The engine's log: one text and a line break on the standard error stream,
-// and in the log file when one is open. Safe from any thread.
+// as far as it takes them without waiting (WriteConsole), and in the log file
+// when one is open. Safe from any thread.
 void LogLine(const char* text);
 
 // Tests capture the log through this hook; null restores standard error and the log file.

@@ -1,8 +1,11 @@
 #include "core/lua/ScriptLibraries.h"
 
+#include <unistd.h>
+
 #include <lua.hpp>
 
 #include "core/files/TFile.h"
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/LogLine.h"
 #include "core/lua/LuaBind.h"
 #include "core/lua/LuaState.h"
@@ -129,6 +132,29 @@ int Alert(lua_State* L) {
 
 void IgnoreDebugText(const str&) {}
 
+// The base library's print, written through the console's own writer: the C
+// library's buffered standard output would wait for a reader that may never
+// come.
+int Print(lua_State* L) {
+    const int count = lua_gettop(L);
+    luaL_checkstack(L, 2 * count + 3, "too many values to print");
+    lua_getglobal(L, "tostring");
+    const int tostring = count + 1;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) lua_pushliteral(L, "\t");
+        lua_pushvalue(L, tostring);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (!lua_tostring(L, -1)) return luaL_error(L, "'tostring' must return a string to 'print'");
+    }
+    lua_pushliteral(L, "\n");
+    lua_concat(L, lua_gettop(L) - tostring);
+    size_t length = 0;
+    const char* line = lua_tolstring(L, -1, &length);
+    WriteConsole(STDOUT_FILENO, line, length);
+    return 0;
+}
+
 int ToParams(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
     const int count = static_cast<int>(lua_objlen(L, 1));
@@ -204,6 +230,8 @@ void OpenScriptLibraries(lua_State* L) {
     SecurePackage(L);
     InstallFileFunctions(L);
 
+    lua_pushcfunction(L, &Print);
+    lua_setglobal(L, "print");
     lua_pushcfunction(L, &Alert);
     lua_setglobal(L, "_ALERT");
     BindFunction(L, "DebugOut", &IgnoreDebugText);

@@ -17,7 +17,8 @@ void SetPackagePathOf(lua_State* L, const str& path);
 
 // Opens the libraries scripts may use (base with coroutine, package, table,
 // string, and jit unless "nojit" is set) and the engine's globals: _ALERT,
-// DebugOut, toparams, the table dumper and GetClosure.
+// DebugOut, toparams, the table dumper and GetClosure. print writes to
+// standard output as far as it takes the line without waiting (WriteConsole).
 //
 // Scripts get no native code and no bytecode from outside the game's data:
 // package.loadlib is gone, package.cpath is empty and only the preload and

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The real game with its standard output and error on a pipe that stays open and is never read (a
+# launcher that reads its child's output only at the end), in an X window under a virtual X server:
+#   console_pipe_x11_test.sh <lanternworks> <gamecheck> <data folder>
+# full:   the pipe is full before the game starts;
+# filled: the pipe is filled once the game's window is up.
+# Either way the window opens, the room's chest (cheat_sample_room) is found with a real click, and a
+# TERM ends the game by its own exit with status 0; the next start has the find, and the log file
+# has the click, the quit and, once, the count of the lines the console did not take.
+# Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
+set -euo pipefail
+[ -n "${KS50_TRACE:-}" ] && set -x
+GAME="$1"
+HOST="$2"
+DATA="$3"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+
+. "$HERE/../host/host_common.sh"
+. "$HERE/../host/x11_common.sh"
+. "$HERE/game_common.sh"
+X11_SCREEN=1024x768 x11_enter "$@"
+game_setup "$DATA"
+export ALSOFT_DRIVERS=null
+# SDL unloads the GL driver at the end (see game_x11_test.sh).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+GAME_ARGS=(--fixed-step --raster-read-only)
+trap 'kill -9 "${PID:-}" 2>/dev/null || true; exec 3>&- || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
+
+# fill FIFO: writes into the pipe until it takes no more: pages, then bytes into the last page's room.
+fill() {
+  dd if=/dev/zero of="$1" bs=4096 count=4096 oflag=nonblock 2>/dev/null || true
+  dd if=/dev/zero of="$1" bs=1 count=4096 oflag=nonblock 2>/dev/null || true
+}
+
+for case in full filled; do
+  export HOME="$HOST_TMP/home_$case"
+  mkdir -p "$HOME"
+  user="$HOME/.local/share/Application Support/org.lanternworks.game/user"
+  fifo="$HOST_TMP/$case.pipe"
+  mkfifo "$fifo"
+  # The script holds the pipe open to read and never reads it.
+  exec 3<>"$fifo"
+  [ "$case" = full ] && fill "$fifo"
+  x11_env
+  # With the quit signals at their defaults, as a terminal's foreground job has them.
+  env --default-signal=HUP,INT,TERM,PIPE "$GAME" cheat_sample_room >"$fifo" 2>&1 &
+  PID=$!
+  ERR="$user/logfile.txt"
+  LOG=""
+  titled() {
+    XID="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
+    [ -n "$XID" ] && return 0
+    kill -0 "$PID" 2>/dev/null || fail "$case: the game ended before its window opened"
+    return 1
+  }
+  poll "$case: no window named 'Lantern Works'" titled
+  [ "$case" = filled ] && fill "$fifo"
+  # The chest lies at (280, 540); clicks before the room has come in find nothing.
+  found() {
+    grep -q '^Clicked on room_pr_chest$' "$ERR" 2>/dev/null && return 0
+    kill -0 "$PID" 2>/dev/null || fail "$case: the game ended before the chest was found"
+    timeout "$(hang_guard_seconds)" xdotool mousemove --window "$XID" 280 540 click 1 >/dev/null 2>&1 || true
+    return 1
+  }
+  poll "$case: the chest's click" found
+  kill -TERM "$PID"
+  x11_wait_end "$case" TERM
+  grep -q 'A quit signal came' "$ERR" || fail "$case: the signal is not logged"
+  ! grep -E 'had not ended 5 s after|Another quit signal' "$ERR" || fail "$case: the game's own exit did not end it"
+  [ "$(grep -c 'lines of output were left out' "$ERR")" = 1 ] || fail "$case: the lines left out are not counted once"
+  exec 3>&-
+
+  # Offscreen, the next start reads back what the exit saved.
+  SDL_VIDEODRIVER=offscreen run_game "${case}_after" --updates=3600 \
+    "--lua=20:print('chest ' .. GetLOState('sample_room_chest_1'))" --inject-close=30 --click=50:412:464
+  expect_exit 0 "${case}_after"
+  in_order "${case}_after" '^mainloop started$' '^chest 3$' '^shutdown$'
+done
+echo "ok: a console nobody reads"
