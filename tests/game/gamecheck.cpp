@@ -19,6 +19,8 @@
 //                                             2 blocked)
 //   hud status <text>                         the HUD's status bar shows the text
 //   hud to-inventory <item>                   an inventory item flies into the bar
+//   inventory-bar <open|closed>               the game's own HUD's inventory bar came to rest open,
+//                                             or left that rest
 //   inventory <item>:<count>/<total>:<presentation> ...   the carried items changed (--hud;
 //                                             presentation 0 in the bar, 1 held)
 //   sound <name>                              the game asked for a sound of its database (--hud,
@@ -758,7 +760,15 @@ void ReportHud() {
     if (CheckHud* hud = FindCheckHud()) {
         hud->ReportList();
         hud->ReportInventory();
+        return;
     }
+    // The game's own HUD: its inventory bar resting open or not.
+    static bool barOpen = false;
+    const boost::shared_ptr<lantern_works::HudSurface> hud =
+        boost::dynamic_pointer_cast<lantern_works::HudSurface>(lantern_works::GameWindow::GetHudSurface());
+    const bool open = hud && hud->IsInventoryOpen();
+    if (open != barOpen) Line("inventory-bar %s", open ? "open" : "closed");
+    barOpen = open;
 }
 
 void RunTimeUp() {
