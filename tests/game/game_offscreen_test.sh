@@ -75,6 +75,9 @@
 # jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): the frame found where it is drawn, round
 #          the slots; each part clicked upright and dragged into its place in that frame, a click on another part while one turns ignored; the last one completes the
 #          picture.
+# jigsawoff: the jigsaw sample (cheat_jigsaw_sample, seeded): each part dropped upright 8 pixels off its
+#          place is seated there; in a second run each part is dropped there turned and clicked
+#          upright where it lies, which seats it, and the last turn ends the puzzle.
 # jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
 #          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
 #          way back. Started again, its time runs out after "go" while the jewels of a refused swap
@@ -680,6 +683,28 @@ case "$CHECK" in
     [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsaw: not six parts snapped to their slots"
     # The picture whole: its top band inside the first part.
     [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsaw: the picture is not whole at (300, 110): $(pixel 300 110)"
+    ;;
+  jigsawoff)
+    # Upright parts dropped 8 pixels right of and below their places are seated there; so are
+    # parts dropped there turned and then clicked upright where they lie, the last of which
+    # ends the puzzle as its turn ends, with no drop after it.
+    rm -f "$SHOT"
+    run_game upright --updates=10200 --seed=7 --jigsaw=60 --jigsaw-off=8 cheat_jigsaw_sample
+    expect_exit 0 jigsawoff
+    in_order jigsawoff '^jigsaw frame 272 100 752 420$' '^jigsaw drop ' '^jigsaw finished 1$' '^shutdown$'
+    [ "$(grep -c '^jigsaw drop ' "$LOG")" = 6 ] || fail "jigsawoff: not six upright drops"
+    [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsawoff: not six upright parts seated"
+    run_game turned --updates=10200 --seed=7 --jigsaw=60 --jigsaw-off=8 --jigsaw-turned --screenshot="$SHOT" \
+      cheat_jigsaw_sample
+    expect_exit 0 jigsawoff
+    [ "$(grep -c '^jigsaw drop .* turned$' "$LOG")" = 6 ] || fail "jigsawoff: not six parts dropped turned"
+    ! grep -q '^jigsaw drop .*[^d]$' "$LOG" || fail "jigsawoff: a part upright in its place was dropped again"
+    [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsawoff: not six turned parts seated"
+    [ "$(grep '^jigsaw ' "$LOG" | tail -n 2 | head -n 1 | cut -d' ' -f2)" = turn ] ||
+      fail "jigsawoff: the puzzle did not end on a turn"
+    in_order jigsawoff '^jigsaw finished 1$' '^screenshot ' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JP: jigsaw_sample$' "$ERR" || fail "jigsawoff: no leaving line in the log"
+    [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsawoff: the picture is not whole at (300, 110): $(pixel 300 110)"
     ;;
   jewelplay)
     # The scene API's "PlayActionSound" is wrapped before the board's time line can reach "go", so
