@@ -575,7 +575,7 @@ def hud():
     save("hud", "hud_strip.png", image)
     for name, size, colour in (
             ("advcontainer.png", (420, 85), (128, 128, 128)),
-            ("inventorybcg.png", (500, 90), (70, 60, 50)),
+            ("inventorybcg.png", (500, 110), (70, 60, 50)),
             ("inventoryrim.png", (500, 4), (200, 170, 90)),
             ("caseslot.png", (60, 60), (95, 85, 70)),
             ("hocontainer.png", (360, 75), (205, 195, 165)),

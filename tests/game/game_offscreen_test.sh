@@ -75,6 +75,9 @@
 # jigsaw:  the jigsaw sample (cheat_jigsaw_sample, seeded): the frame found where it is drawn, round
 #          the slots; each part clicked upright and dragged into its place in that frame, a click on another part while one turns ignored; the last one completes the
 #          picture.
+# jigsawoff: the jigsaw sample (cheat_jigsaw_sample, seeded): each part dropped upright 8 pixels off its
+#          place is seated there; in a second run each part is dropped there turned and clicked
+#          upright where it lies, which seats it, and the last turn ends the puzzle.
 # jewelplay: the sample jewel board (cheat_jb_sample, seeded) from its start: once "go" has opened
 #          input the board is drawn filled; the cheat window's skip key (S) wins it, which logs the
 #          way back. Started again, its time runs out after "go" while the jewels of a refused swap
@@ -137,6 +140,10 @@
 #          take the gem in the status bar's two lines; the pointer on the HUD's strip
 #          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
 #          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket.
+# inventorybar: in the hall (cheat_sample_hall), then in its cabinet's close-up, the pointer brought
+#          down onto the HUD's strip and left at rest: the inventory bar opens where its region lies
+#          and stays open, past its own close 1.5 s later, wherever it is drawn open; the pointer off
+#          the bar closes it. Each edge of the two places and one past it.
 # jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
 #          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
 #          done (5000), and the way back follows; the engine logs no error.
@@ -677,6 +684,28 @@ case "$CHECK" in
     # The picture whole: its top band inside the first part.
     [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsaw: the picture is not whole at (300, 110): $(pixel 300 110)"
     ;;
+  jigsawoff)
+    # Upright parts dropped 8 pixels right of and below their places are seated there; so are
+    # parts dropped there turned and then clicked upright where they lie, the last of which
+    # ends the puzzle as its turn ends, with no drop after it.
+    rm -f "$SHOT"
+    run_game upright --updates=10200 --seed=7 --jigsaw=60 --jigsaw-off=8 cheat_jigsaw_sample
+    expect_exit 0 jigsawoff
+    in_order jigsawoff '^jigsaw frame 272 100 752 420$' '^jigsaw drop ' '^jigsaw finished 1$' '^shutdown$'
+    [ "$(grep -c '^jigsaw drop ' "$LOG")" = 6 ] || fail "jigsawoff: not six upright drops"
+    [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsawoff: not six upright parts seated"
+    run_game turned --updates=10200 --seed=7 --jigsaw=60 --jigsaw-off=8 --jigsaw-turned --screenshot="$SHOT" \
+      cheat_jigsaw_sample
+    expect_exit 0 jigsawoff
+    [ "$(grep -c '^jigsaw drop .* turned$' "$LOG")" = 6 ] || fail "jigsawoff: not six parts dropped turned"
+    ! grep -q '^jigsaw drop .*[^d]$' "$LOG" || fail "jigsawoff: a part upright in its place was dropped again"
+    [ "$(grep -c '^SNAP TO SLOT' "$ERR")" = 6 ] || fail "jigsawoff: not six turned parts seated"
+    [ "$(grep '^jigsaw ' "$LOG" | tail -n 2 | head -n 1 | cut -d' ' -f2)" = turn ] ||
+      fail "jigsawoff: the puzzle did not end on a turn"
+    in_order jigsawoff '^jigsaw finished 1$' '^screenshot ' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JP: jigsaw_sample$' "$ERR" || fail "jigsawoff: no leaving line in the log"
+    [ "$(pixel 300 110)" = "230 190 80" ] || fail "jigsawoff: the picture is not whole at (300, 110): $(pixel 300 110)"
+    ;;
   jewelplay)
     # The scene API's "PlayActionSound" is wrapped before the board's time line can reach "go", so
     # the run waits for "go" however fast or slow the host draws.
@@ -1070,7 +1099,7 @@ case "$CHECK" in
     ;;
   zoomgem)
     # The real HUD's inventory bar over the close-up: the pointer on the strip's bar region
-    # (330, 730) opens it, the gem's slot (302, 641) and the socket (512, 342) take a click
+    # (330, 730) opens it, the gem's slot (302, 706) and the socket (512, 342) take a click
     # each. The room's and the hall's clicks are the doors check's; each wait is game time. The
     # empty socket is clicked once the painting's text (3.5 s) has left the status bar.
     lever="$HOST_TMP/lever.ppm"
@@ -1087,7 +1116,7 @@ case "$CHECK" in
       --lua=241:"DelayedLuaCall('zoom_in = 1', 3500)" --hold=242:=zoom_in --click=243:512:342 \
       --lua=244:"DelayedLuaCall('said = 1', 1000)" --hold=245:=said --step-shot=246:"$said" --move=253:330:730 \
       --lua=254:"DelayedLuaCall('bar_open = 1', 600)" --hold=255:=bar_open --step-shot=256:"$bar" \
-      --click=260:302:641 --click=270:512:342 --hold=271:"=GetLOState('sample_zoom_socket') == 2" \
+      --click=260:302:706 --click=270:512:342 --hold=271:"=GetLOState('sample_zoom_socket') == 2" \
       --lua=272:"DelayedLuaCall('placed = 1', 3000)" --hold=273:=placed --step-shot=274:"$placed" \
       "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
       --inject-close=290 --click=310:412:464 cheat_sample_room
@@ -1111,12 +1140,125 @@ case "$CHECK" in
     # The open bar over the darkening: its background and the (green) gem in its first slot in
     # their own colours.
     SHOT="$bar"
-    [ "$(pixel 700 640)" = "70 60 50" ] || fail "zoomgem: the open bar is not drawn over the close-up: $(pixel 700 640)"
-    gem="$(count_pixels 272 611 332 671 'g > r + 60 && g > b + 30')"
+    [ "$(pixel 700 760)" = "70 60 50" ] || fail "zoomgem: the open bar is not drawn over the close-up: $(pixel 700 760)"
+    gem="$(count_pixels 272 676 332 736 'g > r + 60 && g > b + 30')"
     [ "$gem" -gt 300 ] || fail "zoomgem: no gem in the bar's first slot ($gem green pixels)"
     SHOT="$placed"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
+    ;;
+  inventorybar)
+    # Each case brings the pointer down from the play area onto a point as a player would (a few
+    # moves, a step apart) and leaves it there at rest for 2.5 s, past the 1.5 s after which the
+    # bar's own close looks for the pointer on it; "mark <case>" is printed then, and the bar's
+    # state at that line is the last "inventory-bar" line before it. The pointer then goes up to
+    # (512, 420) and the bar is given 1 s to close. The bar opens where its region lies,
+    # (300, 683)-(720, 768), and stays open wherever it is drawn open, (262, 658)-(762, 768):
+    # each edge and one past it, in the hall and in its cabinet's close-up.
+    steps=()
+    at=2
+    move() { steps+=("--move=$at:$1:$2"); at=$((at + 1)); }
+    mark() { steps+=("--lua=$at:print('mark $1')"); }
+    rest() { at=$((at + $1)); }
+    leave() {
+      move 512 420
+      rest 60
+    }
+    # opens NAME X Y: down at X onto (X, Y), at rest.
+    opens() {
+      move "$2" 560
+      move "$2" 620
+      move "$2" "$3"
+      rest 150
+      mark "$1"
+      leave
+    }
+    # stays NAME X Y: onto (512, 720), which opens the bar, then along the bar to (X, Y), at rest.
+    stays() {
+      move 512 620
+      move 512 720
+      rest 40
+      move $(((512 + $2) / 2)) $(((720 + $3) / 2))
+      move "$2" "$3"
+      rest 150
+      mark "$1"
+      leave
+    }
+    hall_shot="${SHOT%.ppm}_hall.ppm"
+    zoom_shot="$SHOT"
+    rm -f "$hall_shot" "$zoom_shot"
+    # At rest, the bar still open just before and just after the forced close's 1.5 s.
+    move 512 560
+    move 512 620
+    move 512 720
+    rest 84
+    mark hall_1.4s
+    rest 12
+    mark hall_1.6s
+    steps+=("--step-shot=$at:$hall_shot")
+    rest 54
+    mark hall_rest
+    leave
+    opens hall_open_top 512 683
+    opens hall_open_above 512 682
+    opens hall_open_left 300 720
+    opens hall_open_left_past 299 720
+    opens hall_open_right 720 720
+    opens hall_open_right_past 721 720
+    stays hall_stay_top 512 658
+    stays hall_stay_top_past 512 657
+    stays hall_stay_left 262 720
+    stays hall_stay_left_past 261 720
+    stays hall_stay_right 762 720
+    stays hall_stay_right_past 763 720
+    # The cabinet's close-up, once its zoom is over; the pointer where the README says.
+    steps+=("--click=$at:710:450" "--hold=$((at + 1)):sample_zoom"
+      "--lua=$((at + 2)):DelayedLuaCall('zoomed = 1', 1500)" "--hold=$((at + 3)):=zoomed")
+    at=$((at + 4))
+    move 330 600
+    move 330 680
+    move 330 730
+    rest 150
+    mark zoom_rest
+    steps+=("--step-shot=$at:$zoom_shot")
+    rest 10
+    leave
+    opens zoom_open_top 512 683
+    opens zoom_open_above 512 682
+    stays zoom_stay_top 512 658
+    stays zoom_stay_top_past 512 657
+    run_game inventorybar --updates=12000 --seed=7 --hold=1:sample_hall@1500 "${steps[@]}" \
+      --inject-close=$at --click=$((at + 20)):412:464 cheat_sample_hall
+    expect_exit 0 inventorybar
+    in_order inventorybar "^screenshot $hall_shot\$" '^mark hall_rest$' '^exchanged sample_zoom zoom ' \
+      '^mark zoom_rest$' "^screenshot $zoom_shot\$" '^shutdown$'
+    states="$(awk '/^inventory-bar / { bar = $2 } /^mark / { print $2, (bar == "" ? "closed" : bar) }' "$LOG")"
+    expected="hall_1.4s open
+hall_1.6s open
+hall_rest open
+hall_open_top open
+hall_open_above closed
+hall_open_left open
+hall_open_left_past closed
+hall_open_right open
+hall_open_right_past closed
+hall_stay_top open
+hall_stay_top_past closed
+hall_stay_left open
+hall_stay_left_past closed
+hall_stay_right open
+hall_stay_right_past closed
+zoom_rest open
+zoom_open_top open
+zoom_open_above closed
+zoom_stay_top open
+zoom_stay_top_past closed"
+    [ "$states" = "$expected" ] || fail "inventorybar: the bar's states at rest differ:
+$(diff <(echo "$expected") <(echo "$states"))"
+    # Drawn open under the pointer at rest: the bar's background beside it.
+    for SHOT in "$hall_shot" "$zoom_shot"; do
+      [ "$(pixel 700 760)" = "70 60 50" ] || fail "inventorybar: no open bar at (700, 760) in $SHOT: $(pixel 700 760)"
+    done
     ;;
   jewelwin)
     # The shop's close button (512, 610); the board is played from step 4, held or not, until it is won.

@@ -19,6 +19,8 @@
 //                                             2 blocked)
 //   hud status <text>                         the HUD's status bar shows the text
 //   hud to-inventory <item>                   an inventory item flies into the bar
+//   inventory-bar <open|closed>               the game's own HUD's inventory bar came to rest open,
+//                                             or left that rest
 //   inventory <item>:<count>/<total>:<presentation> ...   the carried items changed (--hud;
 //                                             presentation 0 in the bar, 1 held)
 //   sound <name>                              the game asked for a sound of its database (--hud,
@@ -121,6 +123,9 @@
 //   --jigsaw=N           from the Nth update, plays the jigsaw with real clicks: the frame found on the
 //                        drawn frame, then the topmost free part clicked until upright and dragged into
 //                        its place in that frame, until none is left
+//   --jigsaw-off=D       the jigsaw's drops land D pixels right of and below the middle of the part's place
+//   --jigsaw-turned      the jigsaw's parts are dropped on their places while turned, then clicked
+//                        upright where they lie
 //   --puzzle=N:NAME      from the Nth step, waits for the puzzle's board (tokens, atoms: the scene;
 //                        similarity, codelock: the close-up), takes the screenshot there, then plays
 //                        it with real clicks and drags: the tokens dragged onto their cells kind by
@@ -168,6 +173,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -274,6 +280,8 @@ struct Options {
     long pipes = -1;
     bool pipesTurnOnly = false;
     long jigsaw = -1;
+    int jigsawOff = 0;
+    bool jigsawTurned = false;
     // Step, screen.
     std::vector<std::pair<long, std::string>> holds;
     // The step after which --screenshot is taken (a few draws on); -1 by draw.
@@ -383,6 +391,10 @@ void ParseOptions(int argc, char** argv) {
         }
         else if (Option(argv[i], "--jigsaw", &value))
             gOptions.jigsaw = std::atol(value);
+        else if (Option(argv[i], "--jigsaw-off", &value))
+            gOptions.jigsawOff = std::atoi(value);
+        else if (Option(argv[i], "--jigsaw-turned", &value))
+            gOptions.jigsawTurned = true;
         else if (Option(argv[i], "--hold", &value))
             gOptions.holds.push_back(LuaStep(value));
         else if (Option(argv[i], "--screenshot-step", &value))
@@ -758,7 +770,15 @@ void ReportHud() {
     if (CheckHud* hud = FindCheckHud()) {
         hud->ReportList();
         hud->ReportInventory();
+        return;
     }
+    // The game's own HUD: its inventory bar resting open or not.
+    static bool barOpen = false;
+    const boost::shared_ptr<lantern_works::HudSurface> hud =
+        boost::dynamic_pointer_cast<lantern_works::HudSurface>(lantern_works::GameWindow::GetHudSurface());
+    const bool open = hud && hud->IsInventoryOpen();
+    if (open != barOpen) Line("inventory-bar %s", open ? "open" : "closed");
+    barOpen = open;
 }
 
 void RunTimeUp() {
@@ -1017,9 +1037,11 @@ struct PipesRound {
 // The jigsaw round: the frame found where it is drawn, then the topmost free
 // part turned upright with clicks and dragged into its place in the frame (the
 // goal's picture cut 3 x 2, row by row); looked at every 10 updates, a step
-// taken once no group turns.
+// taken once no group turns. With --jigsaw-turned a part is dropped there
+// turned, then clicked upright where it lies.
 struct JigsawRound {
     bool done = false;
+    std::set<lantern_works::VisualItemSet*> droppedTurned;
     lantern_works::VisualItemSet* probed = nullptr;
     uint32_t probedSteps = 0;
     bool probeReported = false;
@@ -1081,7 +1103,8 @@ struct JigsawRound {
         lantern_works::VisualItemSet* part = jigsaw->GetFreeParts().back();
         const lantern_works::PuzzleSurface::PuzzlePartInfo& info = jigsaw->GetParts().at(part);
         const KS50::TVec2 at = lantern_works::PuzzleSurface::PicturePosition(*part, true);
-        if (info.steps != 0) {
+        const bool dropTurned = gOptions.jigsawTurned && !droppedTurned.count(part);
+        if (dropTurned ? info.steps == 0 : info.steps != 0) {
             Line("jigsaw turn %s", part->GetName().c_str());
             PostClick(int(at.x), int(at.y));
             return;
@@ -1091,11 +1114,14 @@ struct JigsawRound {
         const int column = int(info.number - 1) % 3, row = int(info.number - 1) / 3;
         const int cellX = frame.left + (2 * column + 1) * (frame.right - frame.left) / 6;
         const int cellY = frame.top + (2 * row + 1) * (frame.bottom - frame.top) / 4;
-        Line("jigsaw drop %s", part->GetName().c_str());
+        const int toX = cellX + gOptions.jigsawOff, toY = cellY + gOptions.jigsawOff;
+        Line("jigsaw drop %s%s", part->GetName().c_str(), dropTurned ? " turned" : "");
+        if (dropTurned) droppedTurned.insert(part);
         PostMove(int(at.x), int(at.y));
         PostButton(int(at.x), int(at.y), {SDL_MOUSEBUTTONDOWN});
-        PostMove(cellX, cellY);
-        PostButton(cellX, cellY, {SDL_MOUSEBUTTONUP});
+        PostMove((int(at.x) + toX) / 2, (int(at.y) + toY) / 2);
+        PostMove(toX, toY);
+        PostButton(toX, toY, {SDL_MOUSEBUTTONUP});
     }
 };
 

@@ -4,7 +4,7 @@
 
 -- Texture sizes (tools/make_game_samples.py draws them).
 local sizes = {
-    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 500, 90 },
+    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 500, 110 },
     ["inventoryrim.png"] = { 500, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
     ["middletxt.png"] = { 360, 75 }, ["scorebcg.png"] = { 120, 28 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
@@ -87,15 +87,19 @@ for n = 1, 6 do
     pictures[#pictures + 1] = { "hud_pr_jbbonus" .. n .. "grayed", "jbbonus" .. n .. "grayed.png", x, y }
 end
 
--- The inventory bar, below the screen while closed; "AdvHud" lifts it above
--- the strip. Its background and rim are the bar's decor, under the slots.
--- Two digits: the bar takes its slots in name order.
+-- The inventory bar, below the screen while closed; "AdvHud" lifts it by 180
+-- to (262, 658)-(762, 768), over the strip and the whole of the region
+-- "hud_rg_advcontainer": the pointer that opened the bar is on the bar, which
+-- stays open under it. The icons stand in its upper part, centred at y 706,
+-- their tooltips 42 below them, still on the screen. Its background and rim
+-- are the bar's decor, under the slots. Two digits: the bar takes its slots
+-- in name order.
 local bar = {
-    { "hud_pr_inventorybcg", "inventorybcg.png", 262, 776 },
-    { "hud_pr_inventoryrim", "inventoryrim.png", 262, 776 },
+    { "hud_pr_inventorybcg", "inventorybcg.png", 262, 838 },
+    { "hud_pr_inventoryrim", "inventoryrim.png", 262, 838 },
 }
 for i = 1, 7 do
-    bar[#bar + 1] = { string.format("hud_rg_caseslot%02d", i), "caseslot.png", 272 + 70 * (i - 1), 791 }
+    bar[#bar + 1] = { string.format("hud_rg_caseslot%02d", i), "caseslot.png", 272 + 70 * (i - 1), 856 }
 end
 -- Some slots stand turned (degrees) or scaled: animations that hold one
 -- value.
@@ -156,7 +160,10 @@ for _, p in ipairs(pictures) do
         seen[p[2]] = true
         textures[#textures + 1] = { image = p[2], width = sizes[p[2]][1], height = sizes[p[2]][2] }
     end
-    items[#items + 1] = { name = p[1], image = { image = p[2], x = p[3], y = p[4] } }
+    -- The open bar's background takes the pointer: its hover keeps the bar
+    -- open, leaving it closes the bar, and a press on it stays in the bar.
+    items[#items + 1] = { name = p[1], selectable = p[1] == "hud_pr_inventorybcg" or nil,
+                          image = { image = p[2], x = p[3], y = p[4] } }
     -- The bar moves with its own animation only.
     if not in_bar[p[1]] then names[#names + 1] = p[1] end
 end

@@ -1,8 +1,7 @@
 -- The jigsaw: a 480 x 320 picture cut 3 x 2 into 160-pixel parts, numbered
 -- row by row; their slots lie on the board at (272, 100). The parts are drawn
 -- by the two render layers, the free ones over the placed ones. The whole
--- picture, shown once solved, lies over both: a part may count as in its slot
--- while still loose, tinted and a few pixels off.
+-- picture, shown once solved, lies over both.
 return {
     surface_items = {
         Textures = {

@@ -1478,7 +1478,16 @@ SubscriberList* HudSurface::GetInventoryEntryClickedEvent() {
     return inventoryBar ? &inventoryBar->entryClickedEvent : nullptr;
 }
 
-void HudSurface::OnBarShown(const IControl::Ptr&) { DisableMapButton(); }
+void HudSurface::OnBarShown(const IControl::Ptr&) {
+    DisableMapButton();
+    // The bar may have risen under a pointer at rest: hover is otherwise only
+    // noted on moves, and a pointer that then left the bar in one move would
+    // leave it open.
+    GameWindow* window = GetGameWindow();
+    if (!window || inputBlocked || GameWindowInputLocked() || !TakesPointer()) return;
+    bool handled = false;
+    activityRegistry.UpdateHover(window->GetMousePosition(), handled);
+}
 
 void HudSurface::OnBarHidden(const IControl::Ptr&) { EnableMapButton(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/lua/TLuaTable.h"
 #include "engine/core/Common.h"
@@ -272,6 +273,8 @@ void PuzzleSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     }
     dragged = nullptr;
     handled = true;
+    // A group set turning is seated, if at all, once its turn ends.
+    if (!turningSequencer->IsRunning()) SeatPartsInPlace();
     CheckAndFinish(false);
 }
 
@@ -310,11 +313,36 @@ void PuzzleSurface::OnTurnEnd(boost::shared_ptr<Sequencer>) {
         part->Update();
     }
     turning = nullptr;
+    SeatPartsInPlace();
+    // A turn may bring the last part into place; a press on a loose part may
+    // already have ended the puzzle before its turn ended.
+    if (!finished) CheckAndFinish(false);
 }
 
 void PuzzleSurface::StopTurning() {
     turningSequencer->Pause();
     turningSequencer->SetProgress(0);
+}
+
+void PuzzleSurface::Seat(PuzzlePartInfo& info) {
+    VisualItemSet* part = info.part;
+    part->SetOffset(TVec2(0, 0));
+    part->SetPosition(PicturePosition(*info.slot, false));
+    part->SetColor(1, 1, 1, 1);
+    DebugTrace("SNAP TO SLOT", __FILE__, 0);
+    HoldRotation(info);
+    freeParts.remove(part);
+    if (std::find(placedParts.begin(), placedParts.end(), part) == placedParts.end())
+        placedParts.push_back(part);
+}
+
+bool PuzzleSurface::SeatPartsInPlace() {
+    std::vector<VisualItemSet*> inPlace;
+    for (VisualItemSet* part : freeParts)
+        if (IsInSlot(parts[part])) inPlace.push_back(part);
+    for (VisualItemSet* part : inPlace) Seat(parts[part]);
+    if (!inPlace.empty()) PlaySurfaceSound("place", 0.6f);
+    return !inPlace.empty();
 }
 
 bool PuzzleSurface::SnapToSlot(Group& group) {
@@ -323,16 +351,8 @@ bool PuzzleSurface::SnapToSlot(Group& group) {
                                     PicturePosition(*first.slot, false)))
         return false;
     for (VisualItemSet* part : group) {
-        PuzzlePartInfo& info = parts[part];
-        part->SetOffset(TVec2(0, 0));
-        part->SetPosition(PicturePosition(*info.slot, false));
-        part->SetColor(1, 1, 1, 1);
-        DebugTrace("SNAP TO SLOT", __FILE__, 0);
         StopTurning();
-        HoldRotation(info);
-        freeParts.remove(part);
-        if (std::find(placedParts.begin(), placedParts.end(), part) == placedParts.end())
-            placedParts.push_back(part);
+        Seat(parts[part]);
     }
     PlaySurfaceSound("place", 0.6f);
     return true;

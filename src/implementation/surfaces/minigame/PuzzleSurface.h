@@ -92,6 +92,12 @@ private:
     // Holds the part at its steps' angle about its own position.
     void HoldRotation(PuzzlePartInfo& info);
     void StopTurning();
+    // Into its slot, upright, in full colour, drawn with the placed parts.
+    void Seat(PuzzlePartInfo& info);
+    // Seats every loose part that passes the in-slot test (dropped turned on
+    // its place, then turned upright there): what counts for the end is what
+    // the player sees seated. True when one was seated.
+    bool SeatPartsInPlace();
     bool SnapToSlot(Group& group);
     bool SnapToGroup(Group& group);
     void TurnGroup(Group& group);

@@ -504,23 +504,32 @@ TEST_F(InventoryTest, HoverRulesOpenAndCloseTheBar) {
     PuzzleLogicalSequence::Destroy();
 }
 
-// The region is disabled (never drawn); a pointer move over it still opens the bar.
-TEST_F(InventoryTest, ThePointerOverTheBarsRegionOpensIt) {
+// The region is disabled (never drawn); a pointer move over it still opens the
+// bar, which rises under the pointer; leaving the bar closes it.
+TEST_F(InventoryTest, ThePointerOverTheBarsRegionOpensItAndOffTheBarClosesIt) {
     PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
     flow->SetActive(true);
     flow->SetCurrentScreen("sample_room");
     HudSurface& hud = OpenHud();
     hud.SetHudMode(1);
     hud.SetButtonsBlocked(false);
+    hud.ShowHud();
+    Run(1000);
     ASSERT_FALSE(Set("hud_rg_advcontainer").IsEnabled());
-    // Wherever the HUD's slide holds the region now.
+    // The game window's pointer, where the shown HUD holds the region.
     const KS50::TRect region = Set("hud_rg_advcontainer").GetBoundingRect();
-    bool handled = false;
-    hud.OnMouseMove(TPoint(int(region.left) + 30, int(region.top) + 40), handled);
+    TPoint at(int(region.left) + 30, int(region.top) + 40);
+    game->OnMouseMove(&at);
     EXPECT_EQ(hud.GetPointerOverBar(), 1);
     EXPECT_TRUE(BarSequencer()->IsRunning());
     Run(400);
     EXPECT_TRUE(hud.IsInventoryOpen());
+    // The bar rose under the pointer at rest: one move off it closes it.
+    TPoint off(512, 400);
+    game->OnMouseMove(&off);
+    EXPECT_EQ(hud.GetPointerOverBar(), 0);
+    Run(400);
+    EXPECT_FALSE(hud.IsInventoryOpen());
     CloseGame();
     PuzzleLogicalSequence::Destroy();
 }

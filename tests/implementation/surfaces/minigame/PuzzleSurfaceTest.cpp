@@ -3,6 +3,7 @@
 // picture as a player's presses and drags leave it drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -60,13 +61,28 @@ protected:
         Container().DispatchMouseUp(at);
         Frames(40);
     }
+    // A press, the pointer moved by way of the middle, a release.
     void Drag(const KS50::TPoint& from, const KS50::TPoint& to) {
         Container().DispatchMouseDown(from);
+        Container().DispatchMouseMove(KS50::TPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
         Container().DispatchMouseMove(to);
         Container().DispatchMouseUp(to);
     }
     void TurnUpright(VisualItemSet* part) {
         for (int turns = 0; turns < 4 && Info(part).steps != 0; ++turns) Click(At(*part));
+    }
+    // The topmost free part, turned away from upright.
+    VisualItemSet* TurnedPart() {
+        VisualItemSet* part = jigsaw->GetFreeParts().back();
+        if (Info(part).steps == 0) Click(At(*part));
+        return part;
+    }
+    static KS50::TPoint Off(const KS50::TPoint& at, int dx, int dy) {
+        return KS50::TPoint(at.x + dx, at.y + dy);
+    }
+    bool Seated(VisualItemSet* part) {
+        const std::list<VisualItemSet*>& placed = jigsaw->GetPlacedParts();
+        return std::find(placed.begin(), placed.end(), part) != placed.end();
     }
     // The texture and colour of the last picture the game window draws over
     // the point.
@@ -152,35 +168,95 @@ TEST_F(PuzzleSurfaceTest, ASkipPutsEveryPartUprightInItsSlot) {
     EXPECT_FALSE(jigsaw->GetDraggedGroup());
 }
 
-TEST_F(PuzzleSurfaceTest, TheSolvedPictureShowsWholeOverAPartTurnedUprightInItsPlace) {
+// Dropped upright, a part is seated within 70 pixels of its place on each
+// axis: it lies in its place, drawn with the placed ones.
+TEST_F(PuzzleSurfaceTest, AnUprightPartDroppedNearItsPlaceIsSeated) {
+    const struct {
+        int dx, dy;
+        bool seated;
+    } kDrops[] = {{8, 8, true},   {70, 0, true},   {0, 70, true},   {-70, -70, true},
+                  {71, 0, false}, {0, -71, false}, {-71, 8, false}, {8, 71, false}};
+    for (const auto& drop : kDrops) {
+        jigsaw->OnTimeOut();
+        for (const auto& entry : jigsaw->GetParts()) entry.first->GetCurrentImage()->alphaThreshold = 0;
+        VisualItemSet* part = jigsaw->GetFreeParts().back();
+        TurnUpright(part);
+        const KS50::TPoint place = At(*Info(part).slot);
+        sounds.clear();
+        Drag(At(*part), Off(place, drop.dx, drop.dy));
+        Frames(2);
+        EXPECT_EQ(Seated(part), drop.seated) << drop.dx << "," << drop.dy;
+        EXPECT_EQ(At(*part), drop.seated ? place : Off(place, drop.dx, drop.dy)) << drop.dx << "," << drop.dy;
+        EXPECT_EQ(sounds,
+                  (Lines{"bp_jigsawmap_take", drop.seated ? "jigsaw_sample_place" : "bp_jigsawmap_wrong"}))
+            << drop.dx << "," << drop.dy;
+        EXPECT_FALSE(jigsaw->IsFinished());
+    }
+}
+
+// Dropped turned on its place, a part stays loose; turned upright where it
+// lies, it is seated once it lies within 15 pixels of its place on each axis,
+// where it counts as in its place for the end.
+TEST_F(PuzzleSurfaceTest, APartTurnedUprightInItsPlaceIsSeatedThere) {
+    const struct {
+        int dx, dy;
+        bool seated;
+    } kDrops[] = {{8, 8, true}, {15, -15, true}, {-15, 0, true}, {16, 0, false}, {0, -16, false}};
+    for (const auto& drop : kDrops) {
+        jigsaw->OnTimeOut();
+        for (const auto& entry : jigsaw->GetParts()) entry.first->GetCurrentImage()->alphaThreshold = 0;
+        VisualItemSet* part = TurnedPart();
+        const KS50::TPoint place = At(*Info(part).slot);
+        const KS50::TPoint dropped = Off(place, drop.dx, drop.dy);
+        Drag(At(*part), dropped);
+        ASSERT_FALSE(Seated(part)) << drop.dx << "," << drop.dy;
+        ASSERT_EQ(At(*part), dropped);
+        sounds.clear();
+        TurnUpright(part);
+        ASSERT_EQ(Info(part).steps, 0u);
+        EXPECT_EQ(Seated(part), drop.seated) << drop.dx << "," << drop.dy;
+        EXPECT_EQ(jigsaw->IsInSlot(Info(part)), drop.seated) << drop.dx << "," << drop.dy;
+        EXPECT_EQ(At(*part), drop.seated ? place : dropped) << drop.dx << "," << drop.dy;
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "jigsaw_sample_place"), drop.seated ? 1 : 0)
+            << drop.dx << "," << drop.dy;
+    }
+}
+
+// The last part dropped turned 8 pixels off its place and turned upright
+// there: the turn's end seats it and ends the puzzle, the whole picture over
+// the parts.
+TEST_F(PuzzleSurfaceTest, TheLastPartTurnedUprightInItsPlaceEndsThePuzzle) {
     // The recording back end draws no pixels: the parts, opaque squares, are
     // hit by their box.
     for (const auto& entry : jigsaw->GetParts()) entry.first->GetCurrentImage()->alphaThreshold = 0;
-    // The topmost part is dropped on its place while turned, which leaves it
-    // loose, and turned upright there; the others go in upright, one last.
-    VisualItemSet* turned = jigsaw->GetFreeParts().back();
-    VisualItemSet* last = jigsaw->GetFreeParts().front();
-    const KS50::TPoint place = At(*Info(turned).slot);
-    if (Info(turned).steps == 0) Click(At(*turned));
-    Drag(At(*turned), place);
-    ASSERT_EQ(At(*turned), place);
-    ASSERT_TRUE(jigsaw->GetPlacedParts().empty());
+    VisualItemSet* last = TurnedPart();
+    const KS50::TPoint place = At(*Info(last).slot);
+    Drag(At(*last), Off(place, 8, 8));
     const std::list<VisualItemSet*> others(jigsaw->GetFreeParts().rbegin(), jigsaw->GetFreeParts().rend());
     for (VisualItemSet* part : others) {
-        if (part == turned || part == last) continue;
+        if (part == last) continue;
         TurnUpright(part);
         Drag(At(*part), At(*Info(part).slot));
-        ASSERT_EQ(jigsaw->GetPlacedParts().back(), part);
+        ASSERT_TRUE(Seated(part));
     }
-    TurnUpright(turned);
-    ASSERT_TRUE(jigsaw->IsInSlot(Info(turned)));
-    TurnUpright(last);
-    Drag(At(*last), At(*Info(last).slot));
-    ASSERT_TRUE(jigsaw->IsFinished());
-    // The part is still loose, tinted as the loose ones are; the picture
-    // lies over it in full colour.
-    EXPECT_EQ(jigsaw->GetFreeParts(), std::list<VisualItemSet*>{turned});
+    ASSERT_FALSE(jigsaw->IsFinished());
+    // One turn from upright.
+    for (int turns = 0; turns < 4 && Info(last).steps != 3; ++turns) Click(At(*last));
+    ASSERT_EQ(Info(last).steps, 3u);
+    // Clicked: its turn runs, and the puzzle ends when it does.
+    Container().DispatchMouseDown(At(*last));
+    Container().DispatchMouseUp(At(*last));
+    EXPECT_FALSE(jigsaw->IsFinished());
+    Frames(40);
+    EXPECT_TRUE(jigsaw->IsFinished());
+    EXPECT_TRUE(jigsaw->GetFreeParts().empty());
+    EXPECT_EQ(At(*last), place);
+    EXPECT_TRUE(Logged("LEAVING BACK FROM JP: jigsaw_sample"));
     EXPECT_EQ(TopmostAt(place), "surfaces/jigsaw_sample/images/platecompleted.png 255,255,255");
+    // The end's steps ran once.
+    EXPECT_EQ(Queued(), (Lines{"5000 LeaveBackFrom(\"jigsaw_sample\");",
+                               "1000 SpawnParticles(512.000000,307.000000,1,\"particles/"
+                               "message_puzzlecompleted.lua\",4500,4500)"}));
 }
 
 TEST_F(PuzzleSurfaceTest, ATimeOutShufflesPlacedPartsToo) {
