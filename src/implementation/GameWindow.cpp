@@ -1,6 +1,9 @@
 #include "implementation/GameWindow.h"
 
+#include <cstdint>
+
 #include "core/foundation/KeyCodes.h"
+#include "core/window/TModalWindow.h"
 #include "core/window/TWindowManager.h"
 #include "core/winscript/TWindowScript.h"
 #include "engine/core/Common.h"
@@ -19,6 +22,7 @@
 #include "engine/visualitem/VisualItemManager.h"
 #include "implementation/EntryHooks.h"
 #include "implementation/GameEntry.h"
+#include "implementation/QuestionWindow.h"
 #include "implementation/dialogs/guide/GuideLink.h"
 #include "implementation/surfaces/FlashSurface.h"
 
@@ -203,8 +207,31 @@ boost::shared_ptr<FlashSurface> GetFlashSurface() {
     return boost::dynamic_pointer_cast<FlashSurface>(GetMainSurface());
 }
 
+namespace {
+
+// How far below the top of the modal stack the window's modal window lies; past
+// the bottom when it lies on none.
+size_t ModalDepth(KS50::TWindow* window) {
+    KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance();
+    KS50::TModalWindow* modal = window->GetModalParent();
+    if (!manager || !modal) return SIZE_MAX;
+    size_t depth = 0;
+    for (KS50::TModalWindow* open : manager->GetModalStack()) {
+        if (open == modal) return depth;
+        ++depth;
+    }
+    return SIZE_MAX;
+}
+
+}  // namespace
+
 BasicWindow* GetActiveWindow() {
-    if (BasicWindow* pause = GetPauseWindow()) return pause;
+    BasicWindow* pause = GetPauseWindow();
+    // A question asked over the pause, or a pause over a question: the one on top.
+    if (QuestionWindow* question = GetQuestionWindow()) {
+        if (!pause || ModalDepth(question) < ModalDepth(pause)) return question;
+    }
+    if (pause) return pause;
     if (GameWindow* window = GetGameWindow()) return window;
     RaiseFatalError("Strange - we don't have any window!");
 }

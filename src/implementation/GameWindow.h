@@ -89,8 +89,8 @@ BasicSurface::Ptr GetMainSurface();
 bool IsFlashSurfaceActive();
 // The main surface as the cut-scene screen; empty when it is another kind.
 boost::shared_ptr<FlashSurface> GetFlashSurface();
-// The pause window when one is open, else the game window; fatal with
-// neither.
+// The window the player is on: of a question window and the pause window the
+// one on top, else the game window; fatal with none.
 BasicWindow* GetActiveWindow();
 void ShowGuide(const KS50::str& name);
 // The location flow's delayed guide; nothing without one.

@@ -13,6 +13,7 @@
 #include "implementation/PauseWindow.h"
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
+#include "implementation/QuestionWindow.h"
 #include "implementation/ReallyExitWindow.h"
 #include "implementation/dialogs/ChapterTallyContent.h"
 #include "implementation/dialogs/CreditsContent.h"
@@ -140,6 +141,7 @@ KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "ProfilesWindow") return ProfilesWindow::ClassId();
     if (name == "PauseWindow") return PauseWindow::ClassId();
     if (name == "CheatWindow") return CheatWindow::ClassId();
+    if (name == "QuestionWindow") return QuestionWindow::ClassId();
     return nullptr;
 }
 

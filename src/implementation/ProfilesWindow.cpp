@@ -48,6 +48,15 @@ ProfilesWindow::ProfilesWindow() {
         ProfilesDialogUpdateView();
         return 0;
     });
+    globals.Install("ProfilesDialogDeleteQuestion", [this](lua_State* L) {
+        const KS50::str question = ProfilesDialogDeleteQuestion();
+        if (question.byteLength() == 0) {
+            lua_pushnil(L);
+        } else {
+            lua_pushlstring(L, question.c_str(), size_t(question.byteLength()));
+        }
+        return 1;
+    });
     globals.Install("ProfilesDialogDeleteRememberYesNo", [this](lua_State* L) {
         ProfilesDialogDeleteRememberYesNo(lua_tonumber(L, 1) != 0);
         return 0;
@@ -83,6 +92,12 @@ bool ProfilesWindow::ProfilesDialogDelete() {
     return false;
 }
 
+KS50::str ProfilesWindow::ProfilesDialogDeleteQuestion() {
+    Settings* settings = Settings::Instance();
+    if (!settings || settings->GetNumUsers() < 2) return KS50::str();
+    return Localize("profiles@dlc@delete", settings->GetCurrentUserName());
+}
+
 void ProfilesWindow::ProfilesDialogUpdateView() {
     Settings* settings = Settings::Instance();
     if (!settings) return;
@@ -94,14 +109,19 @@ void ProfilesWindow::ProfilesDialogUpdateView() {
             KS50::TWindow::GetCast<KS50::TButton>(Child(KS50::str::sprintf("check_%d", row)));
         KS50::TText* label = KS50::TWindow::GetCast<KS50::TText>(Child(KS50::str::sprintf("label_%d", row)));
         if (!button || !label) continue;
+        // The label goes with its box: a row left over from a player deleted
+        // would still show a name.
         if (row < count) {
             button->AddFlags(KS50::kWindowVisible);
+            label->AddFlags(KS50::kWindowVisible);
             label->SetText(settings->GetUserName(row));
             button->SetToggleState(row == current);
             ++shown;
         } else {
             button->RemoveFlags(KS50::kWindowVisible);
             button->SetToggleState(false);
+            label->RemoveFlags(KS50::kWindowVisible);
+            label->SetText(KS50::str());
         }
     }
     Layout(shown);

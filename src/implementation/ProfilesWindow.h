@@ -4,7 +4,7 @@
 // all made by the dialog's script. Pressing a row switches the current
 // profile (saving the old one's progress and loading the new one's). The
 // dialog lays itself out for the shown rows, centres itself and slides in
-// from above; "StartFadeout" slides it out and closes it.
+// from above; "StartFadeout" slides it out and closes it. Delete asks first.
 
 #include "core/window/TWindow.h"
 #include "engine/core/GameScript.h"
@@ -30,9 +30,12 @@ public:
 
     virtual void Close();
 
-    // The four script functions.
+    // The script functions.
     bool ProfilesDialogNew();
     bool ProfilesDialogDelete();
+    // What Delete asks, naming the current player; empty while there is no
+    // other player to keep.
+    KS50::str ProfilesDialogDeleteQuestion();
     void ProfilesDialogUpdateView();
     void ProfilesDialogDeleteRememberYesNo(bool confirmed) { deleteConfirmed = confirmed; }
 

@@ -43,6 +43,9 @@
 #          exit took it; and with the game's output piped to a reader that ends before the signal. The
 #          first start's name box, with the window focused or not, and Players' New end the same way, no
 #          script error logged.
+# players: Players with two players: Delete asks "Are you sure?", naming the current player, over
+#          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
+#          menu show the player left.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
 #          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
 #          the map with a marker for the room; the marker enters the room; Escape opens the pause
@@ -537,6 +540,30 @@ case "$CHECK" in
     run_game played_again --updates=3600 --inject-close=30 --click=60:412:464
     expect_exit 0 played_again
     in_order played_again '^menu VER: 1\.27 \| profiles 1 .*ada' '^visited .*cutscene1' '^shutdown$'
+    ;;
+  players)
+    # Players (512, 640) once there is a player; in the profiles window with one row its New
+    # (384, 436) and OK (640, 436), with two rows its Delete (512, 454); the name box's OK
+    # (412, 464); the question's Yes (422, 449) and No (602, 449), over the profiles window.
+    rm -f "$SHOT"
+    users() { echo "--lua=$1:print('users ' .. GetNumUsers())"; }
+    # A first start makes the default player, whom the first named one replaces.
+    run_game players_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
+    expect_exit 0 players_first
+    run_game players --updates=3600 --click=60:512:640 --click=100:384:436 --text=120:ann --click=130:412:464 \
+      --click=170:384:436 --text=190:eve --click=200:412:464 "$(users 220)" --click=240:512:454 \
+      --screenshot="$SHOT" --screenshot-step=330 --click=340:602:449 "$(users 430)" --click=440:512:454 \
+      --click=530:422:449 "$(users 620)" --click=630:640:436 --inject-close=670 --click=710:412:464
+    expect_exit 0 players
+    in_order players '^modal profile_dialog$' '^modal new_profile_dialog$' '^modal profile_dialog$' \
+      '^modal new_profile_dialog$' '^modal profile_dialog$' '^menu .*profiles 1 Player: eve$' '^users 2$' \
+      '^modal delete_profile_question$' '^modal profile_dialog$' '^users 2$' '^modal delete_profile_question$' \
+      '^modal profile_dialog$' '^menu .*profiles 1 Player: ann$' '^users 1$' '^modal game$' '^shutdown$'
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "players: the scripts logged an error"
+    # Eve's saves, written as she was closed for the delete, went with her: ann's are left.
+    saves=("$HOME/.local/share/Application Support/"*/user/gamestate_*.dat)
+    [ "${#saves[@]}" -eq 1 ] && [ -f "${saves[0]}" ] || fail "players: saves left: ${saves[*]}"
+    [ -s "$SHOT" ] || fail "players: no screenshot of the question"
     ;;
   doors)
     # Centres: the room's door (940, 370), key pieces (528, 620) and (868, 200), gem (644, 324);

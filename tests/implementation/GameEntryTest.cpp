@@ -301,8 +301,8 @@ TEST_F(GameEntryTest, InitSetsTheGameUpAndRunsTheMainLoop) {
     ASSERT_TRUE(basic && game);
     EXPECT_STREQ(basic->GetClassName(), "TestBasicWindow");
     EXPECT_STREQ(game->GetClassName(), "TestGameWindow");
-    for (const char* name :
-         {"AnimatedWindow", "ReallyExitWindow", "ProfilesWindow", "PauseWindow", "CheatWindow"}) {
+    for (const char* name : {"AnimatedWindow", "ReallyExitWindow", "ProfilesWindow", "PauseWindow",
+                             "CheatWindow", "QuestionWindow"}) {
         EXPECT_TRUE(TPlatformTestEnv::Logged(std::string("Window class ") + name + " is not built")) << name;
         EXPECT_EQ(Eval(name), "nil");
     }

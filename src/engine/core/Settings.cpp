@@ -412,7 +412,15 @@ bool Settings::ToggleFullScreen() {
     KS50::TPlatform* platform = KS50::TPlatform::GetInstance();
     if (!platform) return false;
     const bool wanted = !platform->IsFullScreen();
-    if (!platform->SetFullScreen(wanted)) return false;
+    if (!platform->SetFullScreen(wanted)) {
+        // The preference follows the display, which stayed as it was; full
+        // screen asked for and not given is told, the reason being logged.
+        StoreFullScreenState();
+        if (wanted)
+            GetGameHooks().TellPlayer(Localize("options@ttl@no_full_screen"),
+                                      Localize("options@dlc@no_full_screen"));
+        return false;
+    }
     SetUserInt("fullscreen", wanted ? 1 : 0, kGlobal, true);
     return true;
 }

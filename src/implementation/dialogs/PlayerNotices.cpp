@@ -43,7 +43,13 @@ bool IsLeftBehind(const BasicSurface::Ptr& dialogue) {
 
 }  // namespace
 
-void QueuePlayerNotice(const str& caption, const str& text) { Pending().push_back({caption, text}); }
+void QueuePlayerNotice(const str& caption, const str& text) {
+    // Told again before it showed (a refused switch tried twice), it still shows once.
+    for (const Notice& notice : Pending()) {
+        if (notice.caption == caption && notice.text == text) return;
+    }
+    Pending().push_back({caption, text});
+}
 
 void ShowPlayerNotices(SurfaceContainer* container) {
     if (!container || (Pending().empty() && !Shown()) || EarlyQuit() || !IsSettled(*container)) return;

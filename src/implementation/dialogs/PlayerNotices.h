@@ -10,6 +10,7 @@ namespace lantern_works {
 
 class SurfaceContainer;
 
+// A notice the same as one that waits is dropped.
 void QueuePlayerNotice(const KS50::str& caption, const KS50::str& text);
 // Shows what waits, as one info window with the first caption, on the
 // container once its screen is settled: no layer waiting for an exchange,

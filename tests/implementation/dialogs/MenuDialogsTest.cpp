@@ -17,10 +17,13 @@
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/LwTextGraphic.h"
 #include "implementation/dialogs/CreditsContent.h"
+#include "implementation/dialogs/DialogueShowing.h"
 #include "implementation/dialogs/OptionsContent.h"
+#include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/dialogs/PremiumContent.h"
 #include "implementation/dialogs/RulesContent.h"
 #include "implementation/dialogs/ScoreContent.h"
+#include "implementation/dialogs/TextualContent.h"
 #include "implementation/menus/MenusTestKit.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "tests/engine/core/GameSoundKit.h"
@@ -219,6 +222,62 @@ TEST_F(MenuDialogsTest, TheFullScreenBoxShowsTheModeTheDisplayTook) {
     modes.current.fullScreen = true;
     options.Activate();
     EXPECT_TRUE(box.IsChecked());
+}
+
+// Full screen the display does not take is told (once, however often the box
+// is ticked) when the options close, the box left unticked and the preference
+// windowed; full screen it takes is told nothing.
+TEST_F(MenuDialogsTest, FullScreenTheDisplayRefusesIsToldAndLeftUnticked) {
+    struct NoneLeft {
+        ~NoneLeft() { ClearPlayerNotices(); }
+    } noneLeft;
+    // As a start the display refused leaves it: the default says full screen.
+    Settings::Instance()->SetUserInt("fullscreen", 1, -1, true);
+    MainMenuSurface& menu = OpenMenu();
+    const struct {
+        bool refused;
+        bool checked;
+        int stored;
+        size_t told;
+    } cases[] = {{true, false, 0, 1}, {false, true, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused ? "refused" : "taken");
+        modes.refuseFullScreen = c.refused;
+        Press(menu, "options");
+        OptionsContent& options = Shown<OptionsContent>();
+        CheckBox& box = *options.GetFullScreenBox();
+        const TPoint at = Centre(box.GetBox(), options.GetOrigin());
+        for (int tick = 0; tick < (c.refused ? 2 : 1); ++tick) {
+            ClickAt(options, at);
+            EXPECT_EQ(box.IsChecked(), c.checked);
+            EXPECT_EQ(modes.current.fullScreen, c.checked);
+            EXPECT_EQ(Pref("fullscreen", -1), c.stored);
+        }
+        EXPECT_EQ(PendingPlayerNotices(), c.told);
+        Frames(30);
+        EXPECT_EQ(Dialogue().GetContent(), &options) << "the notice waits for the options to close";
+        CloseActiveDialogue();
+        // The options fade out; a notice then fades in.
+        const auto settled = [&] {
+            for (int update = 0; update < 300; ++update) {
+                const SurfaceVisibility::Visibility shown = Dialogue().GetVisibility();
+                if (update >= 10 &&
+                    (shown == SurfaceVisibility::kHidden || shown == SurfaceVisibility::kShown))
+                    return shown;
+                Frames(1);
+            }
+            return Dialogue().GetVisibility();
+        };
+        if (c.told) {
+            ASSERT_EQ(settled(), SurfaceVisibility::kShown);
+            TextualContent& notice = Shown<TextualContent>();
+            EXPECT_EQ(TextOf(notice, "txtCaption"), Localize("options@ttl@no_full_screen").c_str());
+            EXPECT_EQ(TextOf(notice, "txtContent"), Localize("options@dlc@no_full_screen").c_str());
+            CloseActiveDialogue();
+        }
+        EXPECT_EQ(settled(), SurfaceVisibility::kHidden) << "nothing else told";
+        EXPECT_EQ(PendingPlayerNotices(), 0u);
+    }
 }
 
 TEST_F(MenuDialogsTest, CreditsOpenFromTheOptionsInTheSameDialogue) {

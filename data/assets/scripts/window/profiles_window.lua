@@ -41,9 +41,17 @@ table.insert(window, Button{ name = "button_new", x = 12, y = 480, w = 120, h = 
 table.insert(window, Button{ name = "button_delete", x = 140, y = 480, w = 120, h = 40,
                              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
                              command = function()
-                               ProfilesDialogDeleteRememberYesNo(1)
-                               ProfilesDialogDelete()
-                               ProfilesDialogDeleteRememberYesNo(0)
+                               -- Asked by name first; the only player is kept, unasked.
+                               local question = ProfilesDialogDeleteQuestion()
+                               if not question then return end
+                               -- Taken before the wait, as New's: a closed window's do nothing.
+                               local remember, delete = ProfilesDialogDeleteRememberYesNo, ProfilesDialogDelete
+                               local answer = DisplayDialog{ "scripts/window/question_window.lua",
+                                                             name = "delete_profile_question",
+                                                             title = GetString("jb@dlg@title"), body = question }
+                               remember(answer == "1" and 1 or 0)
+                               delete()
+                               remember(0)
                              end,
                              Face("profiles@btn@delete") })
 table.insert(window, Button{ name = "button_ok", x = 268, y = 480, w = 120, h = 40,
