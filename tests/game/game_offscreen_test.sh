@@ -49,6 +49,9 @@
 #          window, whose Menu returns to the menu with the profile's name on its profiles button;
 #          Exit and Yes end the game, which saved the profile's game state (the opening scene
 #          visited, as a second run reads back).
+# name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
+#          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
+#          which the menu's profiles line names, and the opening follows.
 # doors:   on the sample room with a recording HUD: the door to the hall takes a click once the
 #          key's first piece is found but does not open (its text in the status bar, the blocked
 #          sound); the gem's one piece and the key's two make them inventory items; the door then leads
@@ -530,6 +533,23 @@ case "$CHECK" in
     run_game played_again --updates=3600 --inject-close=30 --click=60:412:464
     expect_exit 0 played_again
     in_order played_again '^menu VER: 1\.27 \| profiles 1 .*ada' '^visited .*cutscene1' '^shutdown$'
+    ;;
+  name)
+    rm -f "$SHOT"
+    # The menu's Play (512, 324), the name field (512, 356), then OK (412, 464) after the shot.
+    run_game name --updates=2400 --click=60:512:324 --click=90:512:356 --text=100:Ёлка --step-shot=160:"$SHOT" \
+      --click=170:412:464 --hold=180:cutscene1
+    expect_exit 0 name
+    in_order name '^modal new_profile_dialog$' "^screenshot $SHOT\$" '^modal game$' '^menu .*profiles 1 .*Ёлка$' \
+      '^exchanged cutscene1$'
+    # The letters, light on the field's dark ground from its left edge, each in its own columns;
+    # nothing after the last but the caret, up to the pointer (512, 356).
+    for band in 354:361 363:371 373:381 383:390; do
+      letter="$(count_pixels "${band%:*}" 340 "${band#*:}" 374 'r > 150 && g > 150')"
+      [ "$letter" -ge 8 ] || fail "name: no letter drawn in columns $band ($letter light pixels)"
+    done
+    rest="$(count_pixels 397 340 505 374 'r > 150 && g > 150')"
+    [ "$rest" = 0 ] || fail "name: $rest light pixels after the name's last letter"
     ;;
   doors)
     # Centres: the room's door (940, 370), key pieces (528, 620) and (868, 200), gem (644, 324);
