@@ -324,9 +324,9 @@ def border():
 
 
 def dialogue():
-    # Dims what lies behind a dialog, dark enough that the dialog's own light
-    # words read over a busy or pale picture.
-    save("dialogue", "dialog_dim.png", Image.new("RGBA", (16, 16), (12, 14, 22, 230)))
+    # The ground of a dialog's rectangle, under its panels and words: opaque,
+    # so that nothing behind (the menu's words) shows through a window's text.
+    save("dialogue", "dialog_dim.png", Image.new("RGBA", (16, 16), (12, 14, 22, 255)))
 
 
 def buttons():

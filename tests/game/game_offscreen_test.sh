@@ -52,6 +52,9 @@
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
 #          which the menu's profiles line names, and the opening follows.
+# notice:  a notice over the main menu (a folder where the list of players belongs, set aside) and the
+#          map's info window raised there by Lua: below their words, where the menu's Scores button and
+#          its label lie behind, every pixel is the window's own ground.
 # doors:   on the sample room with a recording HUD: the door to the hall takes a click once the
 #          key's first piece is found but does not open (its text in the status bar, the blocked
 #          sound); the gem's one piece and the key's two make them inventory items; the door then leads
@@ -550,6 +553,35 @@ case "$CHECK" in
     done
     rest="$(count_pixels 397 340 505 374 'r > 150 && g > 150')"
     [ "$rest" = 0 ] || fail "name: $rest light pixels after the name's last letter"
+    ;;
+  notice)
+    # ground WHAT: the band across the menu's buttons (x 400-625) from 30 to 4 rows above the
+    # window's Close button, below its words however many lines they take, is the window's ground.
+    ground() {
+      local top
+      read -r _ top _ < <(awk '$1 == "close" { print $2, $3, $4; exit }' "$LOG")
+      [ -n "$top" ] || fail "$1: no Close button logged"
+      local other
+      other="$(count_pixels 400 $((top - 30)) 625 $((top - 4)) 'r != 12 || g != 14 || b != 22')"
+      [ "$other" = 0 ] || fail "$1: $other pixels below the words are not the window's ground (12 14 22)"
+    }
+    rm -f "$SHOT"
+    # A first run makes the user folder; then a folder stands where the list of players belongs.
+    run_game notice_first --updates=3600 --inject-close=30 --click=60:412:464
+    expect_exit 0 notice_first
+    user="$(dirname "$(ls "$HOME/.local/share/Application Support/"*/user/logfile.txt)")"
+    rm -rf "$user"/prefsdb.dat*
+    mkdir "$user/prefsdb.dat"
+    run_game notice --updates=240 --screenshot="$SHOT" --screenshot-draw=200
+    expect_exit 0 notice
+    in_order notice '^dialog textual$' '^close ' "^screenshot $SHOT\$"
+    ground notice
+    rm -f "$SHOT"
+    run_game notice_info --updates=240 --lua=30:"ShowInfoWindow('map_0', false, true, '')" --screenshot="$SHOT" \
+      --screenshot-draw=200
+    expect_exit 0 notice_info
+    in_order notice_info '^dialog info$' '^close ' "^screenshot $SHOT\$"
+    ground notice_info
     ;;
   doors)
     # Centres: the room's door (940, 370), key pieces (528, 620) and (868, 200), gem (644, 324);
