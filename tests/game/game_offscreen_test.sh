@@ -102,9 +102,11 @@
 #          and "fisuspectnamevic1" is 1004.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
-# roomhint: in the room (cheat_sample_room) a press on the bare wall shows the key's balloon above
-#          the chest; a click on the key's piece by the floor finds it, and the balloon goes with it
-#          while the room stays.
+# roomhint: in the room (cheat_sample_room) a press on the bare wall shows the balloon that names the
+#          key's piece on the floor, above the chest; a click on that piece finds it, and the balloon goes
+#          with it while the room stays. The next press names the piece up high, which is left, by it; once
+#          that is found too a press names none. With the floor's piece found before any press, the
+#          first press names the one up high.
 # scrolling: the sample scrolling puzzle (cheat_sp_shore): its door starts the run, the intro closes,
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
@@ -858,12 +860,21 @@ case "$CHECK" in
     # and after the key's piece (480, 600)-(576, 640) is clicked at (540, 620).
     shown="$HOST_TMP/roomhint_shown.ppm"
     rm -f "$SHOT" "$shown"
-    run_game roomhint --updates=4800 --hold=1:sample_room@1000 --click=5:100:100 --hold=10:sample_room@2500 \
+    # Then the press again at 6.5 s, the shot of what it shows, the piece up high (820, 180)-(916, 220)
+    # clicked at (860, 200) and a last press at 9.5 s.
+    top="$HOST_TMP/roomhint_top.ppm"
+    run_game roomhint --updates=7200 --hold=1:sample_room@1000 --click=5:100:100 --hold=10:sample_room@2500 \
       --step-shot=11:"$shown" --click=15:540:620 --hold=20:sample_room@5000 --step-shot=21:"$SHOT" \
-      --inject-close=30 --click=50:412:464 cheat_sample_room
+      --click=25:100:100 --hold=30:sample_room@6500 --step-shot=31:"$top" --click=35:860:200 \
+      --hold=40:sample_room@8000 --click=45:100:100 --hold=50:sample_room@9500 \
+      --inject-close=60 --click=80:412:464 cheat_sample_room
     expect_exit 0 roomhint
-    in_order roomhint '^mainloop started$' "^screenshot $shown\$" "^screenshot $SHOT\$" '^shutdown$'
+    in_order roomhint '^mainloop started$' '^balloons A piece of the key lies on the floor\.$' "^screenshot $shown\$" \
+      '^balloons -$' "^screenshot $SHOT\$" '^balloons A piece of the key hangs up high\.$' "^screenshot $top\$" \
+      '^balloons -$' '^shutdown$'
+    [ "$(grep -c '^balloons ' "$LOG")" = 4 ] || fail "roomhint: the last press, with no piece left, showed a balloon"
     grep -q '^Clicked on room_pr_key$' "$ERR" || fail "roomhint: the key's piece took no click"
+    grep -q '^Clicked on room_pr_key_2$' "$ERR" || fail "roomhint: the key's piece up high took no click"
     later="$SHOT"
     # The balloon's body above the chest; after the find, the room's band there.
     ground="90 86 64"
@@ -881,6 +892,20 @@ case "$CHECK" in
     # Left of the pointer, which stays where it clicked.
     SHOT="$later"
     [ "$(pixel 520 620)" = "100 88 62" ] || fail "roomhint: the key's piece still lies at (520, 620): $(pixel 520 620)"
+    # The balloon of the piece up high, between the clock and the gem.
+    SHOT="$top"
+    for at in 540:240 800:240 540:280 800:280; do
+      read -r r g b <<<"$(pixel "${at%:*}" "${at#*:}")"
+      [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 160 ] || fail "roomhint: no balloon at $at by the piece up high"
+    done
+    # The floor's piece found first: the first press names the one up high (a new user folder: the
+    # run before saved both pieces found).
+    rm -rf "$HOME/.local/share/Application Support"
+    run_game roomhint_found --updates=4800 --hold=1:sample_room@1000 --click=5:540:620 --hold=10:sample_room@2500 \
+      --click=15:100:100 --hold=20:sample_room@4000 --inject-close=30 --click=50:412:464 cheat_sample_room
+    expect_exit 0 roomhint_found
+    in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^shutdown$'
+    ! grep -q '^balloons .*floor' "$LOG" || fail "roomhint: the found piece on the floor was named"
     ;;
   scrolling)
     # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),

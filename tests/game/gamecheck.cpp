@@ -29,6 +29,7 @@
 //   modal <name | ->                          the window manager's top modal window changed
 //   menu <version line> | profiles <0|1> <text>   the main menu's lines changed
 //   markers <area> ...                        the map's markers changed
+//   balloons <words> [| <words>...] | -       the guide's balloons on the screen changed (their words)
 //   visited <location> ...                    the game state's visited locations, at the end
 //   chapter-timer <ms>                        the game state's chapter time left, at the end
 //   pause <visibility> <active> <paused> <closing>   the pause screen's state changed
@@ -211,6 +212,7 @@
 #include "implementation/dialogs/YesNoContent.h"
 #include "implementation/dialogs/ChapterTallyContent.h"
 #include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
+#include "implementation/surfaces/BalloonSurface.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
@@ -507,12 +509,15 @@ void PostKey(SDL_Keycode code) { KS50::TReplayDriver::PostKey(code); }
 void ReportLayers(lantern_works::SurfaceContainer& container);
 
 // Logs what a player would see change: the top modal window, the main menu's
-// version and profiles lines, the map's markers.
+// version and profiles lines, the map's markers, the guide's balloons.
 struct ScreenReports {
     std::string modal = "-";
     std::string menu;
     std::string markers;
     std::string pause;
+    std::string balloons = "-";
+    // The guide's balloon layer.
+    static constexpr int32_t kBalloonSlot = 11;
 
     void Report() {
         ReportPause();
@@ -530,6 +535,7 @@ struct ScreenReports {
         else
             menu.clear();
         if (auto map = container.GetSurface<lantern_works::MapSurface>(scene, true)) ReportMap(*map);
+        ReportBalloons(container);
     }
     static std::string FirstText(lantern_works::VisualItemSurface& surface, const char* set) {
         lantern_works::VisualItemSet* found = surface.GetVisualItemManager()->GetSet(set, true);
@@ -560,6 +566,24 @@ struct ScreenReports {
         // The pause window shows its screen as it comes.
         if (screen && pause == "-") ReportLayers(window->GetContainer());
         Line("pause %s", (pause = state).c_str());
+    }
+    // The guide's balloons on the screen (appearing or shown), by their words.
+    void ReportBalloons(lantern_works::SurfaceContainer& container) {
+        const boost::shared_ptr<lantern_works::BalloonSurface> surface =
+            container.GetSurface<lantern_works::BalloonSurface>(
+                static_cast<lantern_works::ContainerSurfaceType::Type>(kBalloonSlot), true);
+        std::string words;
+        if (surface) {
+            for (const lantern_works::Balloon::Ptr& balloon : surface->GetBalloons()) {
+                const lantern_works::SurfaceVisibility::Visibility seen = balloon->GetVisibility();
+                if (seen != lantern_works::SurfaceVisibility::kShown &&
+                    seen != lantern_works::SurfaceVisibility::kAppearing)
+                    continue;
+                words += std::string(words.empty() ? "" : " | ") + balloon->GetText().GetText().c_str();
+            }
+        }
+        if (words.empty()) words = "-";
+        if (words != balloons) Line("balloons %s", (balloons = words).c_str());
     }
     void ReportMap(lantern_works::MapSurface& map) {
         std::string names;
