@@ -1226,7 +1226,7 @@ def codelock():
     draw = ImageDraw.Draw(background)
     draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
     for row, text in enumerate(("Type the lock's", "five-digit code.", "The keeper wrote", "it in the notebook.",
-                                "A star for each digit.")):
+                                "One star per digit.")):
         centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, CODE_WORDS, 15, bold=False)
     save("codelock_sample", "codelock_background.png", background)
     # The sign of a wrong code, beside the stars until the next digit.
