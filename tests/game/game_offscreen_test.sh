@@ -52,6 +52,12 @@
 #          window, whose Menu returns to the menu with the profile's name on its profiles button;
 #          Exit and Yes end the game, which saved the profile's game state (the opening scene
 #          visited, as a second run reads back).
+# name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
+#          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
+#          which the menu's profiles line names, and the opening follows.
+# notice:  a notice over the main menu (a folder where the list of players belongs, set aside) and the
+#          map's info window raised there by Lua: below their words, where the menu's Scores button and
+#          its label lie behind, every pixel is the window's own ground.
 # doors:   on the sample room with a recording HUD: the door to the hall takes a click once the
 #          key's first piece is found but does not open (its text in the status bar, the blocked
 #          sound); the gem's one piece and the key's two make them inventory items; the door then leads
@@ -97,13 +103,16 @@
 # similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items and what to
 #          do (click an item, then a drawer's place), then each pair put into a
 #          drawer: the close-up goes and "e1chapter2end" is set.
-# codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn, then "12345" and the code typed: the lock opens
+# codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn with what to do, then "12345" typed: the
+#          sign of a wrong code drawn with its words, gone at the next digit; then the code: the lock opens
 #          and "fisuspectnamevic1" is 1004.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
-# roomhint: in the room (cheat_sample_room) a press on the bare wall shows the key's balloon above
-#          the chest; a click on the key's piece by the floor finds it, and the balloon goes with it
-#          while the room stays.
+# roomhint: in the room (cheat_sample_room) a press on the bare wall shows the balloon that names the
+#          key's piece on the floor, above the chest; a click on that piece finds it, and the balloon goes
+#          with it while the room stays. The next press names the piece up high, which is left, by it; once
+#          that is found too a press names none. With the floor's piece found before any press, the
+#          first press names the one up high.
 # scrolling: the sample scrolling puzzle (cheat_sp_shore): its door starts the run, the intro closes,
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
@@ -565,6 +574,52 @@ case "$CHECK" in
     [ "${#saves[@]}" -eq 1 ] && [ -f "${saves[0]}" ] || fail "players: saves left: ${saves[*]}"
     [ -s "$SHOT" ] || fail "players: no screenshot of the question"
     ;;
+  name)
+    rm -f "$SHOT"
+    # The menu's Play (512, 324), the name field (512, 356), then OK (412, 464) after the shot.
+    run_game name --updates=2400 --click=60:512:324 --click=90:512:356 --text=100:Ёлка --step-shot=160:"$SHOT" \
+      --click=170:412:464 --hold=180:cutscene1
+    expect_exit 0 name
+    in_order name '^modal new_profile_dialog$' "^screenshot $SHOT\$" '^modal game$' '^menu .*profiles 1 .*Ёлка$' \
+      '^exchanged cutscene1$'
+    # The letters, light on the field's dark ground from its left edge, each in its own columns;
+    # nothing after the last but the caret, up to the pointer (512, 356).
+    for band in 354:361 363:371 373:381 383:390; do
+      letter="$(count_pixels "${band%:*}" 340 "${band#*:}" 374 'r > 150 && g > 150')"
+      [ "$letter" -ge 8 ] || fail "name: no letter drawn in columns $band ($letter light pixels)"
+    done
+    rest="$(count_pixels 397 340 505 374 'r > 150 && g > 150')"
+    [ "$rest" = 0 ] || fail "name: $rest light pixels after the name's last letter"
+    ;;
+  notice)
+    # ground WHAT: the band across the menu's buttons (x 400-625) from 30 to 4 rows above the
+    # window's Close button, below its words however many lines they take, is the window's ground.
+    ground() {
+      local top
+      read -r _ top _ < <(awk '$1 == "close" { print $2, $3, $4; exit }' "$LOG")
+      [ -n "$top" ] || fail "$1: no Close button logged"
+      local other
+      other="$(count_pixels 400 $((top - 30)) 625 $((top - 4)) 'r != 12 || g != 14 || b != 22')"
+      [ "$other" = 0 ] || fail "$1: $other pixels below the words are not the window's ground (12 14 22)"
+    }
+    rm -f "$SHOT"
+    # A first run makes the user folder; then a folder stands where the list of players belongs.
+    run_game notice_first --updates=3600 --inject-close=30 --click=60:412:464
+    expect_exit 0 notice_first
+    user="$(dirname "$(ls "$HOME/.local/share/Application Support/"*/user/logfile.txt)")"
+    rm -rf "$user"/prefsdb.dat*
+    mkdir "$user/prefsdb.dat"
+    run_game notice --updates=240 --screenshot="$SHOT" --screenshot-draw=200
+    expect_exit 0 notice
+    in_order notice '^dialog textual$' '^close ' "^screenshot $SHOT\$"
+    ground notice
+    rm -f "$SHOT"
+    run_game notice_info --updates=240 --lua=30:"ShowInfoWindow('map_0', false, true, '')" --screenshot="$SHOT" \
+      --screenshot-draw=200
+    expect_exit 0 notice_info
+    in_order notice_info '^dialog info$' '^close ' "^screenshot $SHOT\$"
+    ground notice_info
+    ;;
   doors)
     # Centres: the room's door (940, 370), key pieces (528, 620) and (868, 200), gem (644, 324);
     # the hall's door to the map (920, 370), vase (630, 590), lever (250, 600) on its points at
@@ -820,10 +875,14 @@ case "$CHECK" in
     rm -f "$SHOT"
     run_game codelock --updates=10200 --seed=7 --puzzle=20:codelock --screenshot="$SHOT" cheat_codelock_sample
     expect_exit 0 codelock
-    in_order codelock '^puzzle codelock ready$' '^screenshot ' '^puzzle codelock open 1 stars 5$' \
+    in_order codelock '^puzzle codelock ready$' '^screenshot ' \
+      '^puzzle codelock after 5 digits: wrong code sign drawn with words$' \
+      '^puzzle codelock after 6 digits: wrong code sign not drawn$' '^puzzle codelock open 1 stars 5$' \
       '^puzzle state fisuspectnamevic1 1004$' '^shutdown$'
-    # Before the code: the key "1" unlit.
+    # Before the code: the key "1" unlit, and what to do written on the plate left of the keys.
     [ "$(pixel 450 282)" = "120 110 100" ] || fail "codelock: no key at (450, 282): $(pixel 450 282)"
+    words="$(count_pixels 228 238 390 396 'r > 200 && g > 200 && b > 180')"
+    [ "$words" -gt 300 ] || fail "codelock: no instruction left of the keys ($words light pixels)"
     ;;
   hint)
     # Held on the hall's own clock, not counted in updates (the game's time is not frames): the
@@ -857,12 +916,21 @@ case "$CHECK" in
     # and after the key's piece (480, 600)-(576, 640) is clicked at (540, 620).
     shown="$HOST_TMP/roomhint_shown.ppm"
     rm -f "$SHOT" "$shown"
-    run_game roomhint --updates=4800 --hold=1:sample_room@1000 --click=5:100:100 --hold=10:sample_room@2500 \
+    # Then the press again at 6.5 s, the shot of what it shows, the piece up high (820, 180)-(916, 220)
+    # clicked at (860, 200) and a last press at 9.5 s.
+    top="$HOST_TMP/roomhint_top.ppm"
+    run_game roomhint --updates=7200 --hold=1:sample_room@1000 --click=5:100:100 --hold=10:sample_room@2500 \
       --step-shot=11:"$shown" --click=15:540:620 --hold=20:sample_room@5000 --step-shot=21:"$SHOT" \
-      --inject-close=30 --click=50:412:464 cheat_sample_room
+      --click=25:100:100 --hold=30:sample_room@6500 --step-shot=31:"$top" --click=35:860:200 \
+      --hold=40:sample_room@8000 --click=45:100:100 --hold=50:sample_room@9500 \
+      --inject-close=60 --click=80:412:464 cheat_sample_room
     expect_exit 0 roomhint
-    in_order roomhint '^mainloop started$' "^screenshot $shown\$" "^screenshot $SHOT\$" '^shutdown$'
+    in_order roomhint '^mainloop started$' '^balloons A piece of the key lies on the floor\.$' "^screenshot $shown\$" \
+      '^balloons -$' "^screenshot $SHOT\$" '^balloons A piece of the key hangs up high\.$' "^screenshot $top\$" \
+      '^balloons -$' '^shutdown$'
+    [ "$(grep -c '^balloons ' "$LOG")" = 4 ] || fail "roomhint: the last press, with no piece left, showed a balloon"
     grep -q '^Clicked on room_pr_key$' "$ERR" || fail "roomhint: the key's piece took no click"
+    grep -q '^Clicked on room_pr_key_2$' "$ERR" || fail "roomhint: the key's piece up high took no click"
     later="$SHOT"
     # The balloon's body above the chest; after the find, the room's band there.
     ground="90 86 64"
@@ -880,6 +948,20 @@ case "$CHECK" in
     # Left of the pointer, which stays where it clicked.
     SHOT="$later"
     [ "$(pixel 520 620)" = "100 88 62" ] || fail "roomhint: the key's piece still lies at (520, 620): $(pixel 520 620)"
+    # The balloon of the piece up high, between the clock and the gem.
+    SHOT="$top"
+    for at in 540:240 800:240 540:280 800:280; do
+      read -r r g b <<<"$(pixel "${at%:*}" "${at#*:}")"
+      [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 160 ] || fail "roomhint: no balloon at $at by the piece up high"
+    done
+    # The floor's piece found first: the first press names the one up high (a new user folder: the
+    # run before saved both pieces found).
+    rm -rf "$HOME/.local/share/Application Support"
+    run_game roomhint_found --updates=4800 --hold=1:sample_room@1000 --click=5:540:620 --hold=10:sample_room@2500 \
+      --click=15:100:100 --hold=20:sample_room@4000 --inject-close=30 --click=50:412:464 cheat_sample_room
+    expect_exit 0 roomhint_found
+    in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^shutdown$'
+    ! grep -q '^balloons .*floor' "$LOG" || fail "roomhint: the found piece on the floor was named"
     ;;
   scrolling)
     # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),

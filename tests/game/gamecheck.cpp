@@ -31,6 +31,7 @@
 //   modal <name | ->                          the window manager's top modal window changed
 //   menu <version line> | profiles <0|1> <text>   the main menu's lines changed
 //   markers <area> ...                        the map's markers changed
+//   balloons <words> [| <words>...] | -       the guide's balloons on the screen changed (their words)
 //   visited <location> ...                    the game state's visited locations, at the end
 //   chapter-timer <ms>                        the game state's chapter time left, at the end
 //   pause <visibility> <active> <paused> <closing>   the pause screen's state changed
@@ -50,9 +51,10 @@
 //                                             (--puzzle): "ready" when the board is drawn for the
 //                                             screenshot, the moves made ("tokens kind <k> out of the
 //                                             tray open|closed" at (200, 296)), "atoms praise drawn <rect>
-//                                             with words|blank"), then "won" with what the
-//                                             end left ("queued <statement>", "state <item> <n>",
-//                                             "jewels <n>", "blocked <0|1>")
+//                                             with words|blank", "codelock after <n> digits: wrong code
+//                                             sign drawn with words|drawn blank|not drawn"), then "won"
+//                                             with what the end left ("queued <statement>", "state
+//                                             <item> <n>", "jewels <n>", "blocked <0|1>")
 //   evaluation <count> <bill 0|1> <total>     the scrolling puzzle's evaluation changed
 //   tally <phase> <chapter score line>        the chapter tally changed
 //   shutdown                                  after the game's shutdown
@@ -216,6 +218,7 @@
 #include "implementation/dialogs/YesNoContent.h"
 #include "implementation/dialogs/ChapterTallyContent.h"
 #include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
+#include "implementation/surfaces/BalloonSurface.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/MainMenuSurface.h"
 #include "implementation/surfaces/minigame/ScrollingPuzzleServices.h"
@@ -518,12 +521,15 @@ void PostKey(SDL_Keycode code) { KS50::TReplayDriver::PostKey(code); }
 void ReportLayers(lantern_works::SurfaceContainer& container);
 
 // Logs what a player would see change: the top modal window, the main menu's
-// version and profiles lines, the map's markers.
+// version and profiles lines, the map's markers, the guide's balloons.
 struct ScreenReports {
     std::string modal = "-";
     std::string menu;
     std::string markers;
     std::string pause;
+    std::string balloons = "-";
+    // The guide's balloon layer.
+    static constexpr int32_t kBalloonSlot = 11;
 
     void Report() {
         ReportPause();
@@ -541,6 +547,7 @@ struct ScreenReports {
         else
             menu.clear();
         if (auto map = container.GetSurface<lantern_works::MapSurface>(scene, true)) ReportMap(*map);
+        ReportBalloons(container);
     }
     static std::string FirstText(lantern_works::VisualItemSurface& surface, const char* set) {
         lantern_works::VisualItemSet* found = surface.GetVisualItemManager()->GetSet(set, true);
@@ -571,6 +578,24 @@ struct ScreenReports {
         // The pause window shows its screen as it comes.
         if (screen && pause == "-") ReportLayers(window->GetContainer());
         Line("pause %s", (pause = state).c_str());
+    }
+    // The guide's balloons on the screen (appearing or shown), by their words.
+    void ReportBalloons(lantern_works::SurfaceContainer& container) {
+        const boost::shared_ptr<lantern_works::BalloonSurface> surface =
+            container.GetSurface<lantern_works::BalloonSurface>(
+                static_cast<lantern_works::ContainerSurfaceType::Type>(kBalloonSlot), true);
+        std::string words;
+        if (surface) {
+            for (const lantern_works::Balloon::Ptr& balloon : surface->GetBalloons()) {
+                const lantern_works::SurfaceVisibility::Visibility seen = balloon->GetVisibility();
+                if (seen != lantern_works::SurfaceVisibility::kShown &&
+                    seen != lantern_works::SurfaceVisibility::kAppearing)
+                    continue;
+                words += std::string(words.empty() ? "" : " | ") + balloon->GetText().GetText().c_str();
+            }
+        }
+        if (words.empty()) words = "-";
+        if (words != balloons) Line("balloons %s", (balloons = words).c_str());
     }
     void ReportMap(lantern_works::MapSurface& map) {
         std::string names;
@@ -1158,6 +1183,9 @@ struct PuzzleRound {
     Phase phase = kWait;
     long shotDraw = 0;
     uint32_t move = 0;
+    // The code lock's sign of a wrong code, looked for once after the wrong
+    // five digits and once after the digit that follows.
+    uint32_t signLooked = 0;
 
     void Run(const std::string& name) {
         if (phase == kDone) return;
@@ -1290,9 +1318,29 @@ struct PuzzleRound {
         ++move;
     }
 
-    // "12345", then the code.
+    // "12345", then the code; after the fifth and the sixth digit, whether
+    // the frame shows the sign of a wrong code, and with its words.
     void Codelock(lantern_works::CodeSurface& lock) {
         static const char kTyped[] = "1234538617";
+        if ((move == 5 || move == 6) && signLooked < move - 4) {
+            if (gFrame.empty()) {
+                gFrameWanted = true;
+                return;
+            }
+            const KS50::TRect at = FindDrawn(gFrame, "surfaces/codelock_sample/images/wrongcode.png");
+            static const uint8_t kWords[3] = {250, 240, 210};
+            int words = 0;
+            for (int y = std::max(0, at.top); y < at.bottom && y < host_probes::kFrameHeight; ++y)
+                for (int x = std::max(0, at.left); x < at.right && x < host_probes::kFrameWidth; ++x)
+                    words += host_probes::FrameHasColour(gFrame, x, y, kWords) ? 1 : 0;
+            gFrame.clear();
+            Line("puzzle codelock after %u digits: wrong code sign %s", move,
+                 at.right <= at.left ? "not drawn"
+                 : words >= 50       ? "drawn with words"
+                                     : "drawn blank");
+            ++signLooked;
+            return;
+        }
         if (move == sizeof(kTyped) - 1) {
             Line("puzzle codelock open %d stars %u", lock.IsOpen() ? 1 : 0,
                  unsigned(lock.GetEntry().GetStarCount()));

@@ -35,10 +35,12 @@ struct TRange {
     uint32_t first, last;
 };
 
-// Printable ASCII, Latin-1 and Latin Extended-A, general punctuation, the
-// euro and trade mark signs.
+// Printable ASCII, Latin-1 and Latin Extended-A, Greek (with its polytonic
+// letters), Cyrillic and its supplement, general punctuation, the euro and
+// trade mark signs: names and folder paths in those scripts are drawn.
 constexpr TRange kRanges[] = {
-    {0x20, 0x7E}, {0xA0, 0x17F}, {0x2000, 0x206F}, {0x20AC, 0x20AC}, {0x2122, 0x2122},
+    {0x20, 0x7E},     {0xA0, 0x17F},    {0x370, 0x3FF},   {0x400, 0x52F},
+    {0x1F00, 0x1FFF}, {0x2000, 0x206F}, {0x20AC, 0x20AC}, {0x2122, 0x2122},
 };
 
 struct TPoint {

@@ -253,6 +253,20 @@ for area, objects in pairs(rounds) do
     end
 end
 
+-- The room's key hints (see its tooltips.lua): a piece found spends its own
+-- hint and, while the other piece still lies, gives the room's hint back.
+for number, piece in ipairs({ "floor", "top" }) do
+    table.insert(items, { item = "sample_room_hint_" .. piece, states = { { state = 4001 }, { state = 5000 } } })
+    local other = 3 - number
+    for _, state in ipairs(item_named("sample_room_key_" .. number).states) do
+        if state.state == 3 then
+            state.on_set_state_callback = state.on_set_state_callback ..
+                string.format(" SetLOState('sample_room_hint_%s', 5000) if GetLOState('sample_room_key_%d') == 1 then" ..
+                              " SetLOState('sample_room_hint', 4001) end", piece, other)
+        end
+    end
+end
+
 -- The map's toggle stands beside the chapter's.
 table.insert(items, { item = "Whole_map_toggle", states = { { state = 4001 }, { state = 5000 } } })
 -- The room's status hint shows once: its start spends this.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/text/TBuiltInFont.h"
 #include "core/text/TFontCache.h"
@@ -131,6 +132,33 @@ TEST(MvecFont, TheBuiltInFontIsCompleteForTheStringTables) {
     EXPECT_NEAR(font->GetAscent(), 137, 3);
     EXPECT_NEAR(font->GetAdvance(font->FindGlyph(' ')), 56, 6);
     EXPECT_GT(font->GetDescent(), 20);
+}
+
+// Names and folder paths in Greek and Cyrillic: every letter of both
+// alphabets, with the Greek accents and the Cyrillic letters beyond Russian's,
+// has a glyph with ink, as tall as the Latin capitals.
+TEST(MvecFont, TheBuiltInFontHasTheGreekAndCyrillicLetters) {
+    std::unique_ptr<TMvecFont> font = Font(BuiltIn());
+    std::vector<uint32_t> letters;
+    for (uint32_t c = 0x391; c <= 0x3C9; ++c)
+        if (c != 0x3A2 && (c <= 0x3A9 || c >= 0x3B1)) letters.push_back(c);
+    for (uint32_t c : {0x386u, 0x388u, 0x389u, 0x38Au, 0x38Cu, 0x38Eu, 0x38Fu, 0x390u, 0x3ACu, 0x3ADu, 0x3AEu,
+                       0x3AFu, 0x3CAu, 0x3CBu, 0x3CCu, 0x3CDu, 0x3CEu, 0x1F00u, 0x1FF6u})
+        letters.push_back(c);
+    for (uint32_t c = 0x400; c <= 0x45F; ++c) letters.push_back(c);
+    for (uint32_t c : {0x490u, 0x491u, 0x4D8u, 0x4D9u, 0x4E8u, 0x4E9u, 0x4AEu, 0x4AFu}) letters.push_back(c);
+    for (uint32_t c : letters) {
+        const int g = font->FindGlyph(c);
+        ASSERT_GE(g, 0) << std::hex << c;
+        EXPECT_GT(font->GetInkRight(g), font->GetInkLeft(g)) << std::hex << c;
+        EXPECT_GT(font->GetAdvance(g), 0) << std::hex << c;
+    }
+    // Capitals share the Latin cap height; the Greek small letters and the
+    // Cyrillic ones sit on the baseline.
+    for (uint32_t c : {0x416u, 0x3A9u, 0x41Bu})
+        EXPECT_NEAR(-font->GetInkTop(font->FindGlyph(c)), font->GetAscent(), 3) << std::hex << c;
+    for (uint32_t c : {0x43Eu, 0x3BFu})
+        EXPECT_NEAR(font->GetInkBottom(font->FindGlyph(c)), 0, 3) << std::hex << c;
 }
 
 TEST(FontCache, LoadsOnceByNameAndFallsBackToTheDefaultFileThenTheBuiltInFont) {

@@ -343,6 +343,66 @@ TEST(TextQueries, SettersLayOutOnlyOnChange) {
     EXPECT_EQ(text->GetLines()[0]->runs[0].size, 12);
 }
 
+// A player's name or a folder in Greek or Cyrillic, in the default font:
+// every letter comes from that font (no run stands in for it) and is drawn
+// where the font's advances put it, so the name is as wide as its letters.
+TEST(TextDrawing, GreekAndCyrillicNamesAreDrawnWithTheirLetters) {
+    const std::u32string names[] = {
+        U"\u041D\u0430\u0442\u0430\u043B\u044C\u044F \u0401\u043B\u043A\u0438\u043D\u0430",
+        U"\u0395\u03BB\u03AD\u03BD\u03B7 \u039E\u03C5\u03B4\u03AC\u03BA\u03B7",
+        U"\u0490\u0430\u043D\u043D\u0430/\u0407\u0436\u0430\u043A"};
+    TMvecFont* font = TFontCache::GetCurrent().GetFont("__DEFAULT");
+    for (const std::u32string& name : names) {
+        // Every letter here takes two bytes.
+        std::string utf8;
+        for (char32_t c : name) {
+            if (c < 0x80) {
+                utf8 += char(c);
+            } else {
+                utf8 += char(0xC0 | (c >> 6));
+                utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        SCOPED_TRACE(utf8);
+        std::unique_ptr<TTextGraphic> text(new TTextGraphic(str(utf8.c_str()), 1000, 100, 0, "", 25, kInk));
+        ASSERT_EQ(text->GetLineCount(), 1);
+        const std::vector<TTextRun>& runs = text->GetLines()[0]->runs;
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].font, font);
+        EXPECT_EQ(runs[0].fallbackOwner, nullptr);
+        const float pixels = runs[0].scale / 4;
+        ASSERT_GT(pixels, 0);
+
+        boost::shared_ptr<TSurfaceTexture> target = WhiteTarget(512, 64);
+        text->Draw(TVec2(8, 8), 100, 1, 1, target);
+        const TRect box = InkBox(target);
+        // Each letter's ink, by the advances of those before it from the
+        // first's ink: the middle half of its ink's columns holds ink.
+        const int first = font->FindGlyph(name[0]);
+        const float origin = box.left - font->GetInkLeft(first) * pixels;
+        float pen = 0;
+        uint32_t* rows = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(target->Lock(&rows, &pitch, 1));
+        for (char32_t c : name) {
+            const int g = font->FindGlyph(c);
+            ASSERT_GE(g, 0) << std::hex << uint32_t(c);
+            const float left = origin + (pen + font->GetInkLeft(g)) * pixels;
+            const float right = origin + (pen + font->GetInkRight(g)) * pixels;
+            pen += font->GetAdvance(g);
+            if (c == U' ') continue;
+            int ink = 0;
+            for (int x = int(std::ceil(left + (right - left) / 4)); x <= int(right - (right - left) / 4); ++x)
+                for (int y = 0; y < target->GetHeight(); ++y) ink += (rows[y * pitch + x] & 0xFF) <= 128;
+            EXPECT_GE(ink, 3) << "letter U+" << std::hex << uint32_t(c) << " at " << left << "-" << right;
+        }
+        target->Unlock();
+        const int last = font->FindGlyph(name.back());
+        EXPECT_NEAR(box.right, origin + (pen - font->GetAdvance(last) + font->GetInkRight(last)) * pixels, 2);
+    }
+    ReleaseMiniVecDraw();
+}
+
 TEST(TextDrawing, TurnsAboutThePivot) {
     std::unique_ptr<TTextGraphic> text = Mono("WW", 200, 100);
     boost::shared_ptr<TSurfaceTexture> straight = WhiteTarget(128, 128);

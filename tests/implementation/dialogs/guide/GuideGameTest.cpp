@@ -303,31 +303,64 @@ TEST_F(GuideWindowTest, CallsThroughTheWindowsLinkReachTheManager) {
     EXPECT_EQ(manager->GetEventItem(), nullptr);
 }
 
-TEST_F(GuideWindowTest, TheRoomsBalloonShowsOnTheFirstStrayPressUntilTheKeyIsFound) {
+// The room's balloons name a piece of the key still lying, one at a time.
+TEST_F(GuideWindowTest, TheRoomsBalloonNamesAPieceOfTheKeyStillLyingUntilItIsFound) {
     Run("PrecacheAndSwitchTo('sample_room')");
     ASSERT_TRUE(ShowsScreen("sample_room"));
-    AddPicture(*Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kScene), "room_pr_key",
-               TVec2(528, 620));
+    VisualItemSurface& scene = *Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kScene);
+    AddPicture(scene, "room_pr_key", TVec2(528, 620));
+    AddPicture(scene, "room_pr_key_2", TVec2(868, 200));
     const auto& room = *manager->FindList("sample_room");
-    // The balloon, the talk and the status hint.
-    ASSERT_EQ(room.size(), 3u);
-    EXPECT_EQ(room[2]->Kind(), 1);
+    // The two pieces' balloons, the talk and the status hint.
+    ASSERT_EQ(room.size(), 4u);
+    EXPECT_EQ(room[3]->Kind(), 1);
     ShowGuide("MouseClick");
     ASSERT_TRUE(room[0]->IsActive());
-    EXPECT_TRUE(room[1]->IsActive());
+    EXPECT_FALSE(room[1]->IsActive());
+    EXPECT_TRUE(room[2]->IsActive());
     ASSERT_EQ(balloons->GetBalloons().size(), 1u);
     EXPECT_EQ(balloons->GetBalloons().back()->GetAnchor(), TPoint(588, 520));
     // Later stray presses leave it as it is.
     ShowGuide("MouseClick");
     EXPECT_EQ(balloons->GetBalloons().size(), 1u);
-    // The piece it points at, found, ends it; the other piece does not, nor
-    // does the found piece's line, which is collected (1000) only with both.
-    Helper().SetLOState("sample_room_key_2", 3);
-    EXPECT_TRUE(room[0]->IsActive());
-    EXPECT_NE(Helper().GetLOState("sample_room_key"), 1000u);
+    // The piece it points at, found, ends it, and the next press names the
+    // other, by it; the found piece's line is collected (1000) only with both.
     Helper().SetLOState("sample_room_key_1", 3);
     EXPECT_FALSE(room[0]->IsActive());
     EXPECT_EQ(balloons->GetBalloons().back()->GetVisibility(), SurfaceVisibility::kDisappearing);
+    EXPECT_NE(Helper().GetLOState("sample_room_key"), 1000u);
+    ShowGuide("MouseClick");
+    EXPECT_FALSE(room[0]->IsActive());
+    ASSERT_TRUE(room[1]->IsActive());
+    EXPECT_EQ(balloons->GetBalloons().back()->GetAnchor(), TPoint(888, 186));
+    Helper().SetLOState("sample_room_key_2", 3);
+    EXPECT_FALSE(room[1]->IsActive());
+    // Both found: a press names no piece.
+    ShowGuide("MouseClick");
+    EXPECT_FALSE(room[0]->IsActive());
+    EXPECT_FALSE(room[1]->IsActive());
 }
+
+// A piece found before any stray press is not named: the first press names
+// the other one (the parameter: the piece found, 1 on the floor, 2 up high).
+class GuideRoomPieceFoundTest : public GuideWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GuideRoomPieceFoundTest, APieceFoundBeforeTheFirstStrayPressIsNotNamed) {
+    const int found = GetParam();
+    Run("PrecacheAndSwitchTo('sample_room')");
+    ASSERT_TRUE(ShowsScreen("sample_room"));
+    VisualItemSurface& scene = *Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kScene);
+    AddPicture(scene, "room_pr_key", TVec2(528, 620));
+    AddPicture(scene, "room_pr_key_2", TVec2(868, 200));
+    const auto& room = *manager->FindList("sample_room");
+    Helper().SetLOState(found == 1 ? "sample_room_key_1" : "sample_room_key_2", 3);
+    ShowGuide("MouseClick");
+    EXPECT_EQ(room[0]->IsActive(), found == 2);
+    EXPECT_EQ(room[1]->IsActive(), found == 1);
+    ASSERT_EQ(balloons->GetBalloons().size(), 1u);
+    EXPECT_EQ(balloons->GetBalloons().back()->GetAnchor(), found == 1 ? TPoint(888, 186) : TPoint(588, 520));
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherPiece, GuideRoomPieceFoundTest, ::testing::Values(1, 2));
 
 }  // namespace
