@@ -1225,16 +1225,11 @@ def codelock():
     background = banded(600, 400, (70, 75, 85), (35, 38, 45), 4)
     draw = ImageDraw.Draw(background)
     draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
-    for row, text in enumerate(("Type the lock's", "five-digit code.", "The keeper wrote", "it in the notebook.",
-                                "One star per digit.")):
+    # A wrong code gives no sign of its own: the plate says what to do then.
+    for row, text in enumerate(("Type the five-digit", "code: the keeper", "wrote it down.",
+                                "Still shut? The next", "digit starts again.")):
         centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, CODE_WORDS, 15, bold=False)
     save("codelock_sample", "codelock_background.png", background)
-    # The sign of a wrong code, beside the stars until the next digit.
-    wrong = shape(168, 56, lambda d: d.rounded_rectangle([0, 0, 167, 55], 10, fill=(150, 40, 40, 255),
-                                                         outline=(250, 200, 120, 255), width=2))
-    for row, text in enumerate(("Wrong code.", "Type it again.")):
-        centred_text(ImageDraw.Draw(wrong), (4, 4 + 24 * row, 164, 28 + 24 * row), text, CODE_WORDS, 15)
-    save("codelock_sample", "wrongcode.png", wrong)
     for digit in range(10):
         save("codelock_sample", "button%dna.png" % digit, key_face(digit, False))
         save("codelock_sample", "button%dmo.png" % digit, key_face(digit, True))

@@ -103,8 +103,8 @@
 # similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items and what to
 #          do (click an item, then a drawer's place), then each pair put into a
 #          drawer: the close-up goes and "e1chapter2end" is set.
-# codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn with what to do, then "12345" typed: the
-#          sign of a wrong code drawn with its words, gone at the next digit; then the code: the lock opens
+# codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn with what to do, then "12345" and the
+#          code typed: the lock opens
 #          and "fisuspectnamevic1" is 1004.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
@@ -875,9 +875,7 @@ case "$CHECK" in
     rm -f "$SHOT"
     run_game codelock --updates=10200 --seed=7 --puzzle=20:codelock --screenshot="$SHOT" cheat_codelock_sample
     expect_exit 0 codelock
-    in_order codelock '^puzzle codelock ready$' '^screenshot ' \
-      '^puzzle codelock after 5 digits: wrong code sign drawn with words$' \
-      '^puzzle codelock after 6 digits: wrong code sign not drawn$' '^puzzle codelock open 1 stars 5$' \
+    in_order codelock '^puzzle codelock ready$' '^screenshot ' '^puzzle codelock open 1 stars 5$' \
       '^puzzle state fisuspectnamevic1 1004$' '^shutdown$'
     # Before the code: the key "1" unlit, and what to do written on the plate left of the keys.
     [ "$(pixel 450 282)" = "120 110 100" ] || fail "codelock: no key at (450, 282): $(pixel 450 282)"

@@ -51,10 +51,9 @@
 //                                             (--puzzle): "ready" when the board is drawn for the
 //                                             screenshot, the moves made ("tokens kind <k> out of the
 //                                             tray open|closed" at (200, 296)), "atoms praise drawn <rect>
-//                                             with words|blank", "codelock after <n> digits: wrong code
-//                                             sign drawn with words|drawn blank|not drawn"), then "won"
-//                                             with what the end left ("queued <statement>", "state
-//                                             <item> <n>", "jewels <n>", "blocked <0|1>")
+//                                             with words|blank"), then "won" with what the
+//                                             end left ("queued <statement>", "state <item> <n>",
+//                                             "jewels <n>", "blocked <0|1>")
 //   evaluation <count> <bill 0|1> <total>     the scrolling puzzle's evaluation changed
 //   tally <phase> <chapter score line>        the chapter tally changed
 //   shutdown                                  after the game's shutdown
@@ -1183,9 +1182,6 @@ struct PuzzleRound {
     Phase phase = kWait;
     long shotDraw = 0;
     uint32_t move = 0;
-    // The code lock's sign of a wrong code, looked for once after the wrong
-    // five digits and once after the digit that follows.
-    uint32_t signLooked = 0;
 
     void Run(const std::string& name) {
         if (phase == kDone) return;
@@ -1318,29 +1314,9 @@ struct PuzzleRound {
         ++move;
     }
 
-    // "12345", then the code; after the fifth and the sixth digit, whether
-    // the frame shows the sign of a wrong code, and with its words.
+    // "12345", then the code.
     void Codelock(lantern_works::CodeSurface& lock) {
         static const char kTyped[] = "1234538617";
-        if ((move == 5 || move == 6) && signLooked < move - 4) {
-            if (gFrame.empty()) {
-                gFrameWanted = true;
-                return;
-            }
-            const KS50::TRect at = FindDrawn(gFrame, "surfaces/codelock_sample/images/wrongcode.png");
-            static const uint8_t kWords[3] = {250, 240, 210};
-            int words = 0;
-            for (int y = std::max(0, at.top); y < at.bottom && y < host_probes::kFrameHeight; ++y)
-                for (int x = std::max(0, at.left); x < at.right && x < host_probes::kFrameWidth; ++x)
-                    words += host_probes::FrameHasColour(gFrame, x, y, kWords) ? 1 : 0;
-            gFrame.clear();
-            Line("puzzle codelock after %u digits: wrong code sign %s", move,
-                 at.right <= at.left ? "not drawn"
-                 : words >= 50       ? "drawn with words"
-                                     : "drawn blank");
-            ++signLooked;
-            return;
-        }
         if (move == sizeof(kTyped) - 1) {
             Line("puzzle codelock open %d stars %u", lock.IsOpen() ? 1 : 0,
                  unsigned(lock.GetEntry().GetStarCount()));

@@ -1,7 +1,7 @@
 -- The code lock's keypad, 600 x 400: keys 1-9 in three rows of three, 0
 -- below 8, each a normal ("na") and a lit ("mo") picture; five stars above
 -- count the digits typed, and the secret beside fades in once it opens. The
--- background says what to do; a wrong code shows its sign beside the stars.
+-- background says what to do.
 return {
     surface_items = {
         Textures = {
@@ -28,7 +28,6 @@ return {
             { image = "button9mo.png", width = 64, height = 64 },
             { image = "star.png", width = 32, height = 32 },
             { image = "secret.png", width = 120, height = 80 },
-            { image = "wrongcode.png", width = 168, height = 56 },
         },
         Items = {
             { name = "codelock_sample_pr_background", image = { image = "codelock_background.png", x = 0, y = 0 } },
@@ -58,7 +57,6 @@ return {
             { name = "codelock_sample_pr_starletter4", image = { image = "star.png", x = 324, y = 30 } },
             { name = "codelock_sample_pr_starletter5", image = { image = "star.png", x = 360, y = 30 } },
             { name = "codelock_sample_pr_secret", image = { image = "secret.png", x = 440, y = 160 } },
-            { name = "codelock_sample_pr_wrongcode", image = { image = "wrongcode.png", x = 416, y = 20 } },
         },
     },
     surface_items_animations = {

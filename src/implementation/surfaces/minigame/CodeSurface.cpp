@@ -1,6 +1,5 @@
 #include "implementation/surfaces/minigame/CodeSurface.h"
 
-#include "engine/core/ExtendedSound.h"
 #include "engine/lo/ScriptHelper.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/VisualItemManager.h"
@@ -38,8 +37,6 @@ void CodeSurface::Initialize() {
     for (int star = 1; star <= kStarCount; ++star)
         stars.push_back(manager.FindSetContaining(str::sprintf("starletter%d", star), false));
     ShowStars();
-    wrongCode = manager.FindSetContaining("wrongcode", true);
-    ShowWrongCode(false);
 }
 
 void CodeSurface::OnDigit(const ItemButton::Ptr& button) {
@@ -47,14 +44,7 @@ void CodeSurface::OnDigit(const ItemButton::Ptr& button) {
     if (name.byteLength() == 0) return;
     const bool opens = entry.Type(name.c_str()[name.byteLength() - 1]);
     ShowStars();
-    const bool wrong = !opens && entry.GetStarCount() == CodeEntry::kLength;
-    ShowWrongCode(wrong);
-    if (wrong) PlaySoundFromDatabase("bad_click", false, 1.0f, 0, 0);
     if (opens) Open();
-}
-
-void CodeSurface::ShowWrongCode(bool shown) {
-    if (wrongCode) wrongCode->SetEnabled(shown);
 }
 
 void CodeSurface::ShowStars() {

@@ -1,9 +1,7 @@
 #pragma once
 // The code lock: a close-up of a keypad whose ten buttons type digits; five
 // stars count them, and the code opens the lock once: the buttons go dead,
-// the secret's animation starts and the story moves on. Five digits that are
-// not the code show the sign of a wrong code (a set named "wrongcode", when
-// the close-up has one) with the bad-click sound, until the next digit.
+// the secret's animation starts and the story moves on.
 
 #include <vector>
 
@@ -27,12 +25,10 @@ public:
 
 private:
     void ShowStars();
-    void ShowWrongCode(bool shown);
     void Open();
 
     CodeEntry entry;
     std::vector<VisualItemSet*> stars;
-    VisualItemSet* wrongCode = nullptr;
     bool open = false;
 };
 

@@ -2,8 +2,6 @@
 // opening.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "implementation/surfaces/minigame/CodeSurface.h"
@@ -45,10 +43,6 @@ protected:
         return lit;
     }
     size_t LitStars() { return Lit("starletter%d", 1, 5); }
-    bool WrongCodeShown() {
-        return lock->GetVisualItemManager()->GetSet("codelock_sample_pr_wrongcode", false)->IsEnabled();
-    }
-    size_t BadClicks() { return size_t(std::count(sounds.begin(), sounds.end(), "bad_click")); }
 
     size_t LitKeys() { return Lit("button%dmo", 0, 9); }
     void PointAt(const KS50::TPoint& point) {
@@ -96,25 +90,6 @@ TEST_F(CodeSurfaceTest, StarsCountTheDigitsAndWrapAfterFive) {
     Type("3");
     EXPECT_EQ(LitStars(), 1u);
     EXPECT_EQ(State("fisuspectnamevic1"), 4001u);
-}
-
-// Five digits that are not the code: the sign and the bad-click sound, once;
-// the next digit takes the sign away. Four digits, or the code, show none.
-TEST_F(CodeSurfaceTest, AWrongCodeShowsItsSignUntilTheNextDigit) {
-    EXPECT_FALSE(WrongCodeShown());
-    Type("3861");
-    EXPECT_FALSE(WrongCodeShown());
-    Type("8");
-    EXPECT_TRUE(WrongCodeShown());
-    EXPECT_EQ(BadClicks(), 1u);
-    EXPECT_EQ(LitStars(), 5u);
-    Type("3");
-    EXPECT_FALSE(WrongCodeShown());
-    EXPECT_EQ(BadClicks(), 1u);
-    Type("8617");
-    EXPECT_FALSE(WrongCodeShown());
-    EXPECT_TRUE(lock->IsOpen());
-    EXPECT_EQ(BadClicks(), 1u);
 }
 
 TEST_F(CodeSurfaceTest, TheCodeOpensTheLockOnceAndKillsTheButtons) {
