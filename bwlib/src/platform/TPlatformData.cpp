@@ -370,16 +370,15 @@ void TPlatformData::OpenURL(const str& text) {
     }
     const std::string opener = UrlOpener();
     char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(text.c_str()), nullptr};
-    // The game's own ignoring of SIGPIPE is not the opener's.
+    // The game's own ignoring of SIGPIPE and SIGXFSZ is not the opener's.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (TQuitSignals::PipeSignalWasDefault()) {
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    }
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (TQuitSignals::PipeSignalWasDefault()) sigaddset(&defaults, SIGPIPE);
+    if (TQuitSignals::FileSizeSignalWasDefault()) sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     int error = posix_spawnp(&pid, opener.c_str(), nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);

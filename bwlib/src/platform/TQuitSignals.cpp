@@ -18,8 +18,9 @@ namespace {
 std::atomic<int64_t> gQuitAtMs{TQuitSignals::kNever};
 std::atomic<int64_t> gEndAskedAtMs{TQuitSignals::kNever};
 std::atomic<TQuitSignals::TClock> gClock{&TQuitSignals::MonotonicMs};
-// Until the host ignores SIGPIPE, it has whatever the process was started with.
+// Until the host ignores SIGPIPE and SIGXFSZ, they have whatever the process was started with.
 std::atomic<bool> gPipeSignalWasIgnored{false};
+std::atomic<bool> gFileSizeSignalWasIgnored{false};
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler needs lock-free times");
 static_assert(std::atomic<TQuitSignals::TClock>::is_always_lock_free,
               "the signal handler needs a lock-free clock");
@@ -86,10 +87,14 @@ void TQuitSignals::IgnoreBrokenPipes() {
         struct sigaction previous = {};
         if (sigaction(SIGPIPE, &action, &previous) == 0)
             gPipeSignalWasIgnored.store(previous.sa_handler == SIG_IGN);
+        if (sigaction(SIGXFSZ, &action, &previous) == 0)
+            gFileSizeSignalWasIgnored.store(previous.sa_handler == SIG_IGN);
     });
 }
 
 bool TQuitSignals::PipeSignalWasDefault() { return !gPipeSignalWasIgnored.load(); }
+
+bool TQuitSignals::FileSizeSignalWasDefault() { return !gFileSizeSignalWasIgnored.load(); }
 
 bool TQuitSignals::Came() { return gQuitAtMs.load() != kNever; }
 

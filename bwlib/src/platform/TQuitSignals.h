@@ -60,13 +60,16 @@ public:
     // A write to a pipe or socket whose reader has gone (standard output or
     // error piped to a reader that a log-out ended first, a connection the
     // peer closed) fails with EPIPE instead of ending the process by SIGPIPE,
-    // so the quit still saves. Once, at the program's start (PrepareProcess),
-    // for the whole process, and never put back: the teardown writes to the
-    // same pipe.
+    // so the quit still saves; a write past the file-size limit the game was
+    // started with fails with EFBIG, told as a full disk, instead of ending it
+    // by SIGXFSZ. Once, at the program's start (PrepareProcess), for the whole
+    // process, and never put back: the teardown writes to the same pipe.
     static void IgnoreBrokenPipes();
     // Whether SIGPIPE had its default action before the host ignored it: the
     // programs the process starts get it as the process got it.
     static bool PipeSignalWasDefault();
+    // The same for SIGXFSZ.
+    static bool FileSizeSignalWasDefault();
 
     // Whether a quit signal came since the handlers were last installed: a
     // wait outside the main loop (an alert) ends on it.

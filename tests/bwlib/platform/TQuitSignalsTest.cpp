@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/TQuitSignals.h"
@@ -203,5 +208,35 @@ TEST(BrokenPipes, AWriteWithoutAReaderFailsAndTheProcessGoesOn) {
                 ::testing::ExitedWithCode(0), "");
         }
     }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A write past the file-size limit the process was started with fails with
+// EFBIG and the process goes on, at the limit's edge and one byte past it.
+TEST(BrokenPipes, AWritePastTheFileSizeLimitFailsAndTheProcessGoesOn) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char folder[] = "/tmp/ks50-fsize-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/f";
+    for (const bool startedIgnored : {false, true}) {
+        SCOPED_TRACE(startedIgnored ? "started ignored" : "started with its default");
+        EXPECT_EXIT(
+            {
+                std::signal(SIGXFSZ, startedIgnored ? SIG_IGN : SIG_DFL);
+                TQuitSignals::IgnoreBrokenPipes();
+                if (TQuitSignals::FileSizeSignalWasDefault() == startedIgnored) std::_Exit(2);
+                rlimit limit;
+                limit.rlim_cur = limit.rlim_max = 4;
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+                const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0 || write(fd, "abcd", 4) != 4) std::_Exit(4);
+                if (write(fd, "e", 1) != -1 || errno != EFBIG) std::_Exit(5);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    std::remove(file.c_str());
+    rmdir(folder);
     GTEST_FLAG_SET(death_test_style, style);
 }

@@ -154,6 +154,7 @@ bool TPrefsDBData::OpenToKeep() {
                               mPath));
         return false;
     }
+    mKeeper->TakeBackUnfinished();
     const bool companionsClear = mKeeper->ClearCompanions();
 
     struct stat info;
@@ -181,7 +182,7 @@ bool TPrefsDBData::OpenToKeep() {
         int code = SQLITE_OK;
         if (ReadFile(code)) {
             mCannotKeep = false;
-            mKeeper->NoteRead(PrefsContents(mDb));
+            mKeeper->NoteRead(mReadContents);
             mKeeper->ClearUnfinished();
             return StartInstall();
         }
@@ -306,12 +307,15 @@ bool TPrefsDBData::Load(sqlite3* db, int& code) {
             code = sqlite3_errcode(mDb);
         }
     }
-    // A cut file can still open and answer its first pages.
-    if (code == SQLITE_OK) code = QuickCheck();
+    // A cut file can still open and answer its first pages, and an index can
+    // disagree with its table where no read looks.
+    if (code == SQLITE_OK) code = IntegrityCheck();
     if (code != SQLITE_OK) {
         Close();
         return false;
     }
+    // As read, before the game's tables are made in the copy.
+    mReadContents = PrefsContents(mDb);
     return Prepare(code);
 }
 
@@ -405,9 +409,9 @@ bool TPrefsDBData::Prepare(int& code) {
     return false;
 }
 
-int TPrefsDBData::QuickCheck() {
+int TPrefsDBData::IntegrityCheck() {
     sqlite3_stmt* check = nullptr;
-    int code = sqlite3_prepare_v2(mDb, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    int code = sqlite3_prepare_v2(mDb, "PRAGMA integrity_check(1)", -1, &check, nullptr);
     if (code == SQLITE_OK) {
         code = sqlite3_step(check);
         const unsigned char* answer = code == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
@@ -496,8 +500,10 @@ void TPrefsDBData::WriteOut() {
                                       mPath));
             return;
         }
-        const std::string image(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+        std::string image(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
         sqlite3_free(bytes);
+        // Read and written without a log, whatever another program had switched the file to.
+        if (image.size() >= 20) image[18] = image[19] = 1;
         mDirty = false;
         int error = 0;
         const TPrefsFileKeeper::TWrite outcome = mKeeper->Write(image, error);

@@ -115,7 +115,7 @@ private:
     bool Prepare(int& code);
     void Close();
     // A cut file passes the opening; a whole-file check finds it. SQLITE_CORRUPT then.
-    int QuickCheck();
+    int IntegrityCheck();
     static bool IsDamage(int code);
     // Whether nothing of a player's, saves or a file set aside before, lies
     // beside the name: an empty file or none there is then a first start.
@@ -160,6 +160,8 @@ private:
     int64_t mInstall = 0;
     // The users of the selected install in index order.
     std::vector<int64_t> mUserIds;
+    // PrefsContents of the file read at the start, as it was.
+    std::string mReadContents;
     int mChangesNotKept = 0;
     std::function<void()> mOnChangeNotKept;
     std::function<bool(const str&)> mOnReplaced;

@@ -374,7 +374,7 @@ int TPrefsFileKeeper::OpenReader(sqlite3** db, bool write) const {
     return code;
 }
 
-bool TPrefsFileKeeper::Live(int folder, const char* suffix) const {
+bool TPrefsFileKeeper::Live(int folder, const std::string& name, const char* suffix) const {
     // SQLite plays a journal, or reads a log, only from a header of its own:
     // one zeroed, or bytes of anything else, are passed over.
     static const unsigned char kJournal[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
@@ -383,10 +383,10 @@ bool TPrefsFileKeeper::Live(int folder, const char* suffix) const {
     const bool journal = std::strcmp(suffix, "-journal") == 0;
     if (!journal && std::strcmp(suffix, "-wal") != 0) return false;
     struct stat info;
-    if (!Exists(folder, mBase + suffix, info) || !S_ISREG(info.st_mode)) return false;
+    if (!Exists(folder, name + suffix, info) || !S_ISREG(info.st_mode)) return false;
     // A log's header alone holds no change.
     if (info.st_size < (journal ? 8 : 33)) return false;
-    const int fd = openat(folder, (mBase + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(folder, (name + suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return true;
     unsigned char header[8] = {};
     const bool read = pread(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header));
@@ -397,16 +397,28 @@ bool TPrefsFileKeeper::Live(int folder, const char* suffix) const {
                          std::memcmp(header, kLogBigEndian, sizeof(kLogBigEndian)) == 0;
 }
 
-bool TPrefsFileKeeper::AnyLiveCompanion(int folder) const {
-    return Live(folder, "-journal") || Live(folder, "-wal");
+bool TPrefsFileKeeper::AnyLive(int folder, const std::string& name) const {
+    return Live(folder, name, "-journal") || Live(folder, name, "-wal");
 }
 
-void TPrefsFileKeeper::DropCompanions(int folder) {
-    for (const char* suffix : {"-journal", "-wal"}) {
-        if (!Live(folder, suffix)) continue;
-        unlinkat(folder, (mBase + suffix).c_str(), 0);
-        LogLine(str::getFormatted("The preferences' journal \"%1%\", beside an empty file, was removed.",
-                                  mPath + suffix));
+void TPrefsFileKeeper::MoveCompanions(int folder, const std::string& from, const std::string& to) {
+    for (const char* suffix : kCompanions) {
+        struct stat info;
+        if (!Exists(folder, from + suffix, info) || !S_ISREG(info.st_mode)) continue;
+        if (!RenameNoReplace(folder, from + suffix, to + suffix))
+            LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
+                                      str((mFolder + "/" + from + suffix).c_str()),
+                                      str((mFolder + "/" + to + suffix).c_str())));
+    }
+}
+
+void TPrefsFileKeeper::RemoveCompanions(int folder, const std::string& name) {
+    for (const char* suffix : kCompanions) {
+        struct stat info;
+        if (!Exists(folder, name + suffix, info) || !S_ISREG(info.st_mode)) continue;
+        if (unlinkat(folder, (name + suffix).c_str(), 0) == 0)
+            LogLine(str::getFormatted("\"%1%\", beside a file that holds no one's list, was removed.",
+                                      str((mFolder + "/" + name + suffix).c_str())));
     }
 }
 
@@ -421,7 +433,7 @@ bool TPrefsFileKeeper::ClearCompanions() {
         if (!Exists(folder.Fd(), name, info)) continue;
         if (S_ISREG(info.st_mode)) {
             // What SQLite would play, or read, is the file's: SQLite decides on it.
-            if (Live(folder.Fd(), suffix)) continue;
+            if (Live(folder.Fd(), mBase, suffix)) continue;
             // An empty log beside the memory of a program reading it is that program's.
             if (info.st_size == 0 && std::strcmp(suffix, "-wal") == 0 && Exists(folder.Fd(), mBase + "-shm"))
                 continue;
@@ -516,23 +528,17 @@ std::string TPrefsFileKeeper::FreeAsideName(int folder) {
     return free(oldest) ? oldest : std::string();
 }
 
-str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, bool withCompanions, const str& why) {
+str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& why) {
     struct stat info;
     if (!Exists(folder, from, info)) return str();
-    // Journals and logs that SQLite would play into the file go with it; a
-    // reader's empty log and its memory stay where the reader left them.
-    std::vector<const char*> companions;
-    if (withCompanions) {
-        struct stat journal;
-        if (Exists(folder, mBase + "-journal", journal) && S_ISREG(journal.st_mode))
-            companions.push_back("-journal");
-        if (Live(folder, "-wal")) {
-            companions.push_back("-wal");
-            if (Exists(folder, mBase + "-shm")) companions.push_back("-shm");
-        }
+    // A journal or log beside it is kept with it.
+    bool companions = false;
+    for (const char* suffix : kCompanions) {
+        struct stat companion;
+        companions = companions || (Exists(folder, from + suffix, companion) && S_ISREG(companion.st_mode));
     }
     // The same bytes put there again and again are kept once.
-    if (S_ISREG(info.st_mode) && companions.empty()) {
+    if (S_ISREG(info.st_mode) && !companions) {
         std::string bytes;
         if (ReadAll(folder, from, bytes)) {
             for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
@@ -541,27 +547,29 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, bool withCo
                 if (kept == from || !ReadAll(folder, kept, keptBytes) || keptBytes != bytes) continue;
                 const str keptPath((mFolder + "/" + kept).c_str());
                 if (unlinkat(folder, from.c_str(), 0) != 0) break;
-                LogLine(
-                    str::getFormatted("What took the place of the preferences file \"%1%\" holds what "
-                                      "\"%2%\", kept aside before, holds; it was removed.",
-                                      mPath, keptPath));
+                LogLine(str::getFormatted("What took the place of the preferences file \"%1%\" holds what "
+                                          "\"%2%\", kept aside before, holds; it was removed.",
+                                          mPath, keptPath));
                 return keptPath;
             }
         }
     }
     const std::string aside = FreeAsideName(folder);
-    if (aside.empty() || !RenameNoReplace(folder, from, aside)) {
-        LogLine(
-            str::getFormatted("ERROR: What took the place of the preferences file \"%1%\" (%2%) could not "
-                              "be kept aside (%3%).",
-                              mPath, why, aside.empty() ? "no name is free" : std::strerror(errno)));
+    if (aside.empty()) {
+        LogLine(str::getFormatted("ERROR: What took the place of the preferences file \"%1%\" (%2%) could not "
+                                  "be kept aside (no name is free).",
+                                  mPath, why));
         return str();
     }
-    for (const char* companion : companions) {
-        if (!RenameNoReplace(folder, mBase + companion, aside + companion))
-            LogLine(
-                str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
-                                  mPath + companion, str((mFolder + "/" + aside + companion).c_str())));
+    // The journals first: whenever this stops, no journal lies beside a
+    // file it does not belong to.
+    MoveCompanions(folder, from, aside);
+    if (!RenameNoReplace(folder, from, aside)) {
+        LogLine(str::getFormatted("ERROR: What took the place of the preferences file \"%1%\" (%2%) could not "
+                                  "be kept aside (%3%).",
+                                  mPath, why, std::strerror(errno)));
+        MoveCompanions(folder, aside, from);
+        return str();
     }
     return str((mFolder + "/" + aside).c_str());
 }
@@ -569,60 +577,83 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, bool withCo
 str TPrefsFileKeeper::MoveAsideWithCompanions() {
     TFolder folder(mFolder);
     if (folder.Fd() < 0) return str();
-    return KeepAside(folder.Fd(), mBase, true, "it is not usable");
+    return KeepAside(folder.Fd(), mBase, "it is not usable");
+}
+
+std::vector<std::string> TPrefsFileKeeper::Unfinished(int folder, const char* mark) const {
+    std::vector<std::string> names;
+    // A description of its own: a copy of the folder's would share its place in the listing.
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) close(listing);
+        return names;
+    }
+    const std::string prefix = "." + mBase + mark;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+void TPrefsFileKeeper::TakeBackUnfinished() {
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return;
+    const std::string newPrefix = "." + mBase + kNewMark;
+    const std::string outPrefix = "." + mBase + kOutMark;
+    const auto removed = [&](const std::string& name) {
+        if (unlinkat(folder.Fd(), name.c_str(), 0) == 0)
+            LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.",
+                                      str((mFolder + "/" + name).c_str())));
+    };
+    for (const std::string& out : Unfinished(folder.Fd(), kOutMark)) {
+        struct stat info;
+        struct stat own;
+        if (!Exists(folder.Fd(), out, info) || !S_ISREG(info.st_mode)) continue;
+        const std::string fresh = newPrefix + out.substr(outPrefix.size());
+        if (Exists(folder.Fd(), fresh, own) && own.st_dev == info.st_dev && own.st_ino == info.st_ino) {
+            // The game's own list, written whole, that a kill kept from its
+            // name: the newest there is, where the name holds nothing.
+            struct stat atName;
+            if (!Exists(folder.Fd(), mBase, atName) && RenameNoReplace(folder.Fd(), out, mBase)) {
+                LogLine(str::getFormatted("The preferences file \"%1%\", written whole by a session cut short "
+                                          "before it took its name, was put at its name.",
+                                          mPath));
+            } else {
+                removed(out);
+            }
+            continue;
+        }
+        // What a swap took from the name, not yet looked at: the journals
+        // beside the name were its own.
+        MoveCompanions(folder.Fd(), mBase, out);
+    }
+    for (const std::string& fresh : Unfinished(folder.Fd(), kNewMark)) {
+        struct stat info;
+        if (Exists(folder.Fd(), fresh, info) && S_ISREG(info.st_mode)) removed(fresh);
+    }
 }
 
 void TPrefsFileKeeper::ClearUnfinished() {
     TFolder folder(mFolder);
     if (folder.Fd() < 0) return;
-    const int listing = dup(folder.Fd());
-    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0) close(listing);
-        return;
-    }
-    const std::string newPrefix = "." + mBase + kNewMark;
-    const std::string outPrefix = "." + mBase + kOutMark;
-    std::vector<std::string> fresh;
-    std::vector<std::string> out;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, newPrefix.c_str(), newPrefix.size()) == 0)
-            fresh.push_back(entry->d_name);
-        if (std::strncmp(entry->d_name, outPrefix.c_str(), outPrefix.size()) == 0)
-            out.push_back(entry->d_name);
-    }
-    closedir(dir);
-    const auto remove = [&](const std::string& name) {
-        if (unlinkat(folder.Fd(), name.c_str(), 0) == 0)
-            LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.",
-                                      str((mFolder + "/" + name).c_str())));
-    };
-    for (const std::string& name : out) {
+    for (const std::string& out : Unfinished(folder.Fd(), kOutMark)) {
         struct stat info;
-        struct stat mine;
-        if (!Exists(folder.Fd(), name, info) || !S_ISREG(info.st_mode)) continue;
-        // The game's own new file, never swapped in.
-        const std::string own = newPrefix + name.substr(outPrefix.size());
-        if (Exists(folder.Fd(), own, mine) && mine.st_dev == info.st_dev && mine.st_ino == info.st_ino) {
-            remove(name);
+        if (!Exists(folder.Fd(), out, info) || !S_ISREG(info.st_mode)) continue;
+        const str path((mFolder + "/" + out).c_str());
+        str why;
+        if (Disposable(folder.Fd(), out, why)) {
+            RemoveCompanions(folder.Fd(), out);
+            if (unlinkat(folder.Fd(), out.c_str(), 0) == 0)
+                LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.", path));
             continue;
         }
-        // What a swap took from the name: looked at as it would have been.
-        std::string bytes;
-        if (ReadAll(folder.Fd(), name, bytes) && Known(bytes)) {
-            remove(name);
-            continue;
-        }
-        const str aside = KeepAside(folder.Fd(), name, false, "taken from the name by a write cut short");
+        const str aside = KeepAside(folder.Fd(), out, why);
         if (aside.byteLength() > 0)
-            LogLine(
-                str::getFormatted("\"%1%\", taken from the name of the preferences file by a write cut "
-                                  "short, was kept as \"%2%\".",
-                                  str((mFolder + "/" + name).c_str()), aside));
-    }
-    for (const std::string& name : fresh) {
-        struct stat info;
-        if (Exists(folder.Fd(), name, info) && S_ISREG(info.st_mode)) remove(name);
+            LogLine(str::getFormatted("\"%1%\", taken from the name of the preferences file by a write cut "
+                                      "short (%2%), was kept as \"%3%\".",
+                                      path, why, aside));
     }
 }
 
@@ -676,83 +707,90 @@ bool TPrefsFileKeeper::Known(const std::string& bytes) {
     if (!mCurrent.empty() && bytes == mCurrent) return true;
     if (mWritten.count(Hash(bytes))) return true;
     const std::string contents = Contents(bytes);
-    // A file without tables holds no list.
-    if (contents.empty() || contents == "empty") return false;
-    if (contents == mReadContents) return true;
+    if (contents.empty()) return false;
+    // A database without tables holds no one's list.
+    if (contents == "empty" || contents == mReadContents) return true;
     return !mCurrent.empty() && contents == CurrentContents();
+}
+
+bool TPrefsFileKeeper::Disposable(int folder, const std::string& name, str& why) {
+    struct stat info;
+    why = str();
+    if (!Exists(folder, name, info)) return true;
+    if (!S_ISREG(info.st_mode)) {
+        why = KindOf(info.st_mode);
+        return false;
+    }
+    if (info.st_size == 0) {
+        // Holds nothing; SQLite itself drops a journal or log beside an empty file.
+        why = "an empty file";
+        return true;
+    }
+    if (AnyLive(folder, name)) {
+        why = "a journal of another program beside it";
+        return false;
+    }
+    std::string bytes;
+    if (!ReadAll(folder, name, bytes)) {
+        why = "it cannot be read";
+        return false;
+    }
+    if (Known(bytes)) return true;
+    why = "another file";
+    return false;
 }
 
 bool TPrefsFileKeeper::HoldsCurrent() {
     TFolder folder(mFolder);
     std::string bytes;
-    if (folder.Fd() < 0 || !ReadAll(folder.Fd(), mBase, bytes) || AnyLiveCompanion(folder.Fd())) return false;
+    if (folder.Fd() < 0 || !ReadAll(folder.Fd(), mBase, bytes)) return false;
+    // What SQLite would read there is the file with its journals.
+    for (const char* suffix : kCompanions)
+        if (Exists(folder.Fd(), mBase + suffix)) return false;
     if (!mCurrent.empty()) return bytes == mCurrent || Contents(bytes) == CurrentContents();
     return !mReadContents.empty() && Contents(bytes) == mReadContents;
 }
 
-void TPrefsFileKeeper::Judge(int folder, const std::string& from) {
-    struct stat info;
-    if (!Exists(folder, from, info)) return;
-    str why;
-    if (!S_ISREG(info.st_mode)) {
-        why = KindOf(info.st_mode);
-    } else if (info.st_size == 0) {
-        // Holds nothing; SQLite itself drops a journal or log beside an empty file.
-        LogLine(str::getFormatted(
-            "An empty file took the place of the preferences file \"%1%\"; it was removed.", mPath));
-        DropCompanions(folder);
-        unlinkat(folder, from.c_str(), 0);
-        return;
-    } else if (AnyLiveCompanion(folder)) {
-        why = "a journal of another program beside it";
-    } else {
-        std::string bytes;
-        if (!ReadAll(folder, from, bytes)) {
-            why = "it cannot be read";
-        } else if (Known(bytes)) {
-            // A copy of the game's own list: nothing of anyone's goes with it.
-            unlinkat(folder, from.c_str(), 0);
-            return;
-        } else {
-            why = "another file";
-        }
-    }
-    str aside = KeepAside(folder, from, true, why);
-    // Kept where the swap left it rather than lost.
-    if (aside.byteLength() == 0) aside = str((mFolder + "/" + from).c_str());
-    LogLine(
-        str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was "
-                          "kept as \"%3%\" and this session's preferences were written in its place.",
-                          mPath, why, aside));
+void TPrefsFileKeeper::TellKeptAside(const str& why, const str& aside) {
+    LogLine(str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was "
+                              "kept as \"%3%\" and this session's preferences were written in its place.",
+                              mPath, why, aside));
     if (mOnSetAside) mOnSetAside(aside);
 }
 
-bool TPrefsFileKeeper::PlaceWithoutExchange(int folder, const std::string& fresh) {
-    struct stat info;
-    if (!Exists(folder, mBase, info)) return RenameNoReplace(folder, fresh, mBase);
+void TPrefsFileKeeper::Judge(int folder, const std::string& out) {
+    // What lay beside the name belonged to what the swap took from it.
+    MoveCompanions(folder, mBase, out);
     str why;
-    std::string bytes;
-    if (!S_ISREG(info.st_mode)) {
-        why = KindOf(info.st_mode);
-    } else if (info.st_size == 0) {
-        DropCompanions(folder);
-        return renameat(folder, fresh.c_str(), folder, mBase.c_str()) == 0;
-    } else if (AnyLiveCompanion(folder)) {
-        why = "a journal of another program beside it";
-    } else if (!ReadAll(folder, mBase, bytes)) {
-        why = "it cannot be read";
-    } else if (Known(bytes)) {
-        return renameat(folder, fresh.c_str(), folder, mBase.c_str()) == 0;
-    } else {
-        why = "another file";
+    if (Disposable(folder, out, why)) {
+        // A copy of the game's own list, or a file that holds nothing:
+        // nothing of anyone's goes with it.
+        if (why.byteLength() > 0)
+            LogLine(str::getFormatted("What took the place of the preferences file \"%1%\" (%2%) holds no one's "
+                                      "list; it was removed.",
+                                      mPath, why));
+        RemoveCompanions(folder, out);
+        unlinkat(folder, out.c_str(), 0);
+        return;
     }
-    const str aside = KeepAside(folder, mBase, true, why);
+    str aside = KeepAside(folder, out, why);
+    // Kept where the swap left it rather than lost.
+    if (aside.byteLength() == 0) aside = str((mFolder + "/" + out).c_str());
+    TellKeptAside(why, aside);
+}
+
+bool TPrefsFileKeeper::PlaceWithoutExchange(int folder, const std::string& out) {
+    struct stat info;
+    if (!Exists(folder, mBase, info)) return RenameNoReplace(folder, out, mBase);
+    str why;
+    if (Disposable(folder, mBase, why)) {
+        RemoveCompanions(folder, mBase);
+        return renameat(folder, out.c_str(), folder, mBase.c_str()) == 0;
+    }
+    const str aside = KeepAside(folder, mBase, why);
     if (aside.byteLength() == 0) return false;
-    LogLine(
-        str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was "
-                          "kept as \"%3%\" and this session's preferences were written in its place.",
-                          mPath, why, aside));
-    if (mOnSetAside) mOnSetAside(aside);
+    TellKeptAside(why, aside);
+    BeforeStep(kTakenOut);
     return false;
 }
 
@@ -764,29 +802,42 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
         return kFailed;
     }
     const int dir = folder.Fd();
-    // The new file is written whole under a name of its own, and swapped in
-    // under a second: what a kill leaves at both names is the game's own,
-    // and at the second alone what the swap took from the name.
+    // The mode of the list there is kept, never open to others' writes; a
+    // list of the game's that its owner made read-only stays as it is.
+    mode_t mode = 0644;
+    struct stat atName;
+    if (Exists(dir, mBase, atName) && S_ISREG(atName.st_mode)) {
+        mode = (atName.st_mode & 0755) | 0600;
+        std::string bytes;
+        if (faccessat(dir, mBase.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES && ReadAll(dir, mBase, bytes) &&
+            !bytes.empty() && Known(bytes)) {
+            error = EACCES;
+            return kFailed;
+        }
+    }
+    // The new file is written whole under a name of its own, then takes a
+    // second name to be swapped in under: what a kill leaves at both names
+    // is the game's own, and at the second alone what the swap took out.
     std::string fresh;
-    std::string out;
     int fd = -1;
     do {
-        const std::string number = std::to_string(getpid()) + "-" + std::to_string(++mSwapNames);
-        fresh = "." + mBase + kNewMark + number;
-        out = "." + mBase + kOutMark + number;
-        fd = openat(dir, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fresh = "." + mBase + kNewMark + std::to_string(getpid()) + "-" + std::to_string(++mSwapNames);
+        fd = openat(dir, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EEXIST);
     if (fd < 0) {
         error = errno;
         return kFailed;
     }
+    std::string out;
     const auto failed = [&](int why) {
         error = why;
         if (fd >= 0) close(fd);
-        unlinkat(dir, out.c_str(), 0);
+        // Only what this write made goes.
+        if (!out.empty()) unlinkat(dir, out.c_str(), 0);
         unlinkat(dir, fresh.c_str(), 0);
         return kFailed;
     };
+    if (fchmod(fd, mode) != 0) return failed(errno);
     if ((error = BeforeStep(kWriteNew)) != 0) return failed(error);
     if (!WriteAll(fd, image)) return failed(errno);
     if ((error = BeforeStep(kFlushNew)) != 0) return failed(error);
@@ -794,7 +845,24 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
     close(fd);
     fd = -1;
     if ((error = BeforeStep(kSwapIn)) != 0) return failed(error);
-    if (linkat(dir, fresh.c_str(), dir, out.c_str(), 0) != 0) return failed(errno);
+    for (;;) {
+        const std::string name = "." + mBase + kOutMark + std::to_string(getpid()) + "-" + std::to_string(++mSwapNames);
+        const int refused = BeforeStep(kLink);
+        if (refused != 0) {
+            errno = refused;
+        } else if (linkat(dir, fresh.c_str(), dir, name.c_str(), 0) == 0) {
+            out = name;
+            break;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without links (a memory card's): the new file takes
+        // its second name alone.
+        if (RenameNoReplace(dir, fresh, name)) {
+            out = name;
+            break;
+        }
+        if (errno != EEXIST) return failed(errno);
+    }
 
     bool placed = false;
     bool exchangeRefused = false;
@@ -806,10 +874,9 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
         if (renameat2(dir, out.c_str(), dir, mBase.c_str(), RENAME_NOREPLACE) == 0) {
             placed = true;
             if (!mCurrent.empty() || !mReadContents.empty())
-                LogLine(
-                    str::getFormatted("The preferences file \"%1%\" was moved or deleted while the game ran; "
-                                      "this session's preferences were written at its name again.",
-                                      mPath));
+                LogLine(str::getFormatted("The preferences file \"%1%\" was moved or deleted while the game ran; "
+                                          "this session's preferences were written at its name again.",
+                                          mPath));
             break;
         }
         if (errno == EINVAL || errno == ENOSYS) {
@@ -820,10 +887,11 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
         if (errno != EEXIST) return failed(errno);
         // Swapped, not replaced: what was there is looked at before it goes.
         const int refused = BeforeStep(kExchange);
-        const int exchanged = refused != 0 ? (errno = refused, -1)
-                                           : renameat2(dir, out.c_str(), dir, mBase.c_str(), RENAME_EXCHANGE);
+        const int exchanged =
+            refused != 0 ? (errno = refused, -1) : renameat2(dir, out.c_str(), dir, mBase.c_str(), RENAME_EXCHANGE);
         if (exchanged == 0) {
             placed = true;
+            BeforeStep(kTakenOut);
             Judge(dir, out);
             break;
         }
@@ -834,10 +902,9 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
     }
     if (!placed) {
         failed(0);
-        LogLine(str::getFormatted(
-            "ERROR: Other files kept taking the place of the preferences file \"%1%\" while "
-            "it was written; the changes are kept for the next write.",
-            mPath));
+        LogLine(str::getFormatted("ERROR: Other files kept taking the place of the preferences file \"%1%\" while "
+                                  "it was written; the changes are kept for the next write.",
+                                  mPath));
         return kChanging;
     }
     unlinkat(dir, fresh.c_str(), 0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/foundation/str.h"
 
@@ -49,8 +50,12 @@ public:
         kFlushNew,
         // Before the new file takes its second name and is swapped in.
         kSwapIn,
-        // The hook's answer here is taken as the system's to an exchange of two names.
+        // The hook's answer here is taken as the system's to a link, and to an exchange of two names.
+        kLink,
         kExchange,
+        // A file was taken from the name (exchanged, or moved aside where
+        // exchange is refused) and is not yet looked at.
+        kTakenOut,
         kFlushFolder,
     };
 
@@ -74,9 +79,13 @@ public:
     bool ClearCompanions();
     // Moves what is at the name, with its journals, aside; that path, or empty when it stays.
     str MoveAsideWithCompanions();
-    // After the start's read: what a write cut short by the end of an earlier
-    // session left beside the name goes, unless the swap had taken it from
-    // the name and it is not a list of the game's: that is kept aside.
+    // Before the start's read: a whole list a write cut short kept from the
+    // name takes it when nothing is there; the game's unfinished files go; a
+    // journal beside the name goes with what a swap took out of it.
+    void TakeBackUnfinished();
+    // After the start's read: what a swap took from the name and a kill kept
+    // from being looked at goes, unless it is not a list of the game's: that
+    // is kept aside.
     void ClearUnfinished();
     // Whether a name that set-aside files take is taken.
     bool AnySetAside() const;
@@ -106,26 +115,33 @@ private:
     class TFolder;
 
     void ChooseOpenPath();
-    // Moves from (a name in the folder) aside, with the live journals beside
-    // the database's name when withCompanions; kept once when the same bytes
-    // are kept aside already. The path it is kept at, or empty when it stays.
-    str KeepAside(int folder, const std::string& from, bool withCompanions, const str& why);
+    // Moves from (a name in the folder) aside with the journal and log beside
+    // it; kept once when the same bytes are kept aside already. The path it
+    // is kept at, or empty when it stays.
+    str KeepAside(int folder, const std::string& from, const str& why);
     // The first aside name free with its journals' names; the oldest gives
     // way when none is. Empty when none can be had.
     std::string FreeAsideName(int folder);
-    // Whether the journal (or log) with suffix beside the name would be played (or read) by SQLite.
-    bool Live(int folder, const char* suffix) const;
-    bool AnyLiveCompanion(int folder) const;
-    // Removes the live journal and log beside the name, as SQLite does beside an empty file.
-    void DropCompanions(int folder);
-    // Whether bytes hold a list the game wrote or read in this session.
+    // Whether the journal (or log) with suffix beside name would be played (or read) by SQLite.
+    bool Live(int folder, const std::string& name, const char* suffix) const;
+    bool AnyLive(int folder, const std::string& name) const;
+    // The journal, log and log's memory beside from, to beside to.
+    void MoveCompanions(int folder, const std::string& from, const std::string& to);
+    void RemoveCompanions(int folder, const std::string& name);
+    // The names a write cut short leaves, marked with mark.
+    std::vector<std::string> Unfinished(int folder, const char* mark) const;
+    // Whether bytes hold a list the game wrote or read in this session, or no list at all.
     bool Known(const std::string& bytes);
+    // Whether what is at name (with the journals beside it) holds nothing of
+    // anyone's but the game's; why, when it is another's or holds nothing.
+    bool Disposable(int folder, const std::string& name, str& why);
     const std::string& CurrentContents();
-    // Looks at what an exchange took from the name, now at the name from.
-    void Judge(int folder, const std::string& from);
+    // Looks at what an exchange took from the name, now at out.
+    void Judge(int folder, const std::string& out);
+    void TellKeptAside(const str& why, const str& aside);
     // Where renaming with exchange is refused: what is at the name is looked
     // at first. True when the new file is at the name.
-    bool PlaceWithoutExchange(int folder, const std::string& fresh);
+    bool PlaceWithoutExchange(int folder, const std::string& out);
     // PrefsContents of a database's bytes, when it is whole; empty when not.
     static std::string Contents(std::string bytes);
 

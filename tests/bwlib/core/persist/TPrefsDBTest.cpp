@@ -1391,7 +1391,19 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     {
         TRoute route;
         route.during = [&](TPrefsDB&) { ASSERT_EQ(chmod(DbPath().c_str(), 0400), 0); };
-        add("made read-only", route);
+        route.last = kLost;
+        route.notKept = 1;
+        add("made read-only by its owner: left as it is", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { ASSERT_EQ(chmod(DbPath().c_str(), 0600), 0); };
+        route.after = [&] {
+            struct stat info;
+            ASSERT_EQ(stat(DbPath().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << "the list stays private";
+        };
+        add("made private", route);
     }
     {
         TRoute route;
@@ -1769,8 +1781,11 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                 EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
                 EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
                 const std::string music = again.GetStrPreference("music", "none", -1).c_str();
-                if (route.last == kKept) EXPECT_EQ(music, "5");
-                if (route.last == kLost) EXPECT_EQ(music, "none");
+                if (route.last == kKept) {
+                    EXPECT_EQ(music, "5");
+                } else if (route.last == kLost) {
+                    EXPECT_EQ(music, "none");
+                }
                 EXPECT_FALSE(again.LostStoredValues());
                 if (again.GetReplacedAsidePath().byteLength() > 0) ++replaced;
             }
