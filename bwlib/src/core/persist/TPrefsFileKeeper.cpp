@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/WholeFile.h"
@@ -200,16 +202,17 @@ uint64_t Hash(const std::string& bytes) {
 }  // namespace
 
 std::string PrefsContents(sqlite3* db) {
-    static const char* const kTables[] = {
+    // Each with the table it reads, which a list may lack.
+    static const char* const kTables[][2] = {
         // What the file is made of, not only its rows: a trigger or an index
         // added by another program changes what the game's writes do.
-        "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name",
-        "PRAGMA user_version",
-        "SELECT key, value FROM metaglobals ORDER BY key",
-        "SELECT id, key FROM install ORDER BY id",
-        "SELECT install, key, value FROM globals ORDER BY install, key",
-        "SELECT id, install FROM users ORDER BY id",
-        "SELECT user, key, value FROM user_values ORDER BY user, key",
+        {nullptr, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"},
+        {nullptr, "PRAGMA user_version"},
+        {"metaglobals", "SELECT key, value FROM metaglobals ORDER BY key"},
+        {"install", "SELECT id, key FROM install ORDER BY id"},
+        {"globals", "SELECT install, key, value FROM globals ORDER BY install, key"},
+        {"users", "SELECT id, install FROM users ORDER BY id"},
+        {"user_values", "SELECT user, key, value FROM user_values ORDER BY user, key"},
     };
     {
         sqlite3_stmt* count = nullptr;
@@ -223,7 +226,22 @@ std::string PrefsContents(sqlite3* db) {
         if (tables == 0) return "empty";
     }
     std::string out;
-    for (const char* query : kTables) {
+    for (const auto& table : kTables) {
+        if (table[0]) {
+            sqlite3_stmt* find = nullptr;
+            bool present = false;
+            if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &find,
+                                   nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(find, 1, table[0], -1, SQLITE_STATIC);
+                present = sqlite3_step(find) == SQLITE_ROW;
+            }
+            sqlite3_finalize(find);
+            if (!present) {
+                out += "-|";
+                continue;
+            }
+        }
+        const char* query = table[1];
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) {
             sqlite3_finalize(statement);
@@ -591,7 +609,10 @@ std::vector<std::string> TPrefsFileKeeper::Unfinished(int folder, const char* ma
     }
     const std::string prefix = "." + mBase + mark;
     while (const dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) names.push_back(entry->d_name);
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        // The write's own names end in its numbers; a journal's beside one is no write's.
+        const char* rest = entry->d_name + prefix.size();
+        if (*rest && std::strspn(rest, "0123456789-") == std::strlen(rest)) names.push_back(entry->d_name);
     }
     closedir(dir);
     return names;
@@ -600,38 +621,51 @@ std::vector<std::string> TPrefsFileKeeper::Unfinished(int folder, const char* ma
 void TPrefsFileKeeper::TakeBackUnfinished() {
     TFolder folder(mFolder);
     if (folder.Fd() < 0) return;
-    const std::string newPrefix = "." + mBase + kNewMark;
-    const std::string outPrefix = "." + mBase + kOutMark;
     const auto removed = [&](const std::string& name) {
         if (unlinkat(folder.Fd(), name.c_str(), 0) == 0)
             LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.",
                                       str((mFolder + "/" + name).c_str())));
     };
+    // The game's new files, by what they are: a second name of one is the game's too.
+    const std::vector<std::string> freshNames = Unfinished(folder.Fd(), kNewMark);
+    std::set<std::pair<dev_t, ino_t>> fresh;
+    std::string newest;
+    struct timespec newestTime = {};
+    for (const std::string& name : freshNames) {
+        struct stat info;
+        if (!Exists(folder.Fd(), name, info) || !S_ISREG(info.st_mode)) continue;
+        fresh.insert({info.st_dev, info.st_ino});
+        std::string bytes;
+        const bool whole = ReadAll(folder.Fd(), name, bytes) && !bytes.empty();
+        const std::string contents = whole ? Contents(bytes) : std::string();
+        if (contents.empty() || contents == "empty") continue;
+        if (newest.empty() || info.st_mtim.tv_sec > newestTime.tv_sec ||
+            (info.st_mtim.tv_sec == newestTime.tv_sec && info.st_mtim.tv_nsec > newestTime.tv_nsec)) {
+            newest = name;
+            newestTime = info.st_mtim;
+        }
+    }
+    // A whole list of the game's that a kill kept from the name takes it
+    // where the name holds nothing: the newest there is.
+    struct stat atName;
+    if (!newest.empty() && !Exists(folder.Fd(), mBase, atName) && RenameNoReplace(folder.Fd(), newest, mBase))
+        LogLine(str::getFormatted("The preferences file \"%1%\", written whole by a session cut short before it "
+                                  "took its name, was put at its name.",
+                                  mPath));
     for (const std::string& out : Unfinished(folder.Fd(), kOutMark)) {
         struct stat info;
-        struct stat own;
         if (!Exists(folder.Fd(), out, info) || !S_ISREG(info.st_mode)) continue;
-        const std::string fresh = newPrefix + out.substr(outPrefix.size());
-        if (Exists(folder.Fd(), fresh, own) && own.st_dev == info.st_dev && own.st_ino == info.st_ino) {
-            // The game's own list, written whole, that a kill kept from its
-            // name: the newest there is, where the name holds nothing.
-            struct stat atName;
-            if (!Exists(folder.Fd(), mBase, atName) && RenameNoReplace(folder.Fd(), out, mBase)) {
-                LogLine(str::getFormatted("The preferences file \"%1%\", written whole by a session cut short "
-                                          "before it took its name, was put at its name.",
-                                          mPath));
-            } else {
-                removed(out);
-            }
+        if (fresh.count({info.st_dev, info.st_ino})) {
+            removed(out);
             continue;
         }
         // What a swap took from the name, not yet looked at: the journals
         // beside the name were its own.
         MoveCompanions(folder.Fd(), mBase, out);
     }
-    for (const std::string& fresh : Unfinished(folder.Fd(), kNewMark)) {
+    for (const std::string& name : freshNames) {
         struct stat info;
-        if (Exists(folder.Fd(), fresh, info) && S_ISREG(info.st_mode)) removed(fresh);
+        if (Exists(folder.Fd(), name, info) && S_ISREG(info.st_mode)) removed(name);
     }
 }
 
@@ -845,6 +879,9 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
     close(fd);
     fd = -1;
     if ((error = BeforeStep(kSwapIn)) != 0) return failed(error);
+    // What is swapped in: the new file under its second name.
+    std::string source;
+    bool exchangeRefused = false;
     for (;;) {
         const std::string name = "." + mBase + kOutMark + std::to_string(getpid()) + "-" + std::to_string(++mSwapNames);
         const int refused = BeforeStep(kLink);
@@ -852,26 +889,25 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
             errno = refused;
         } else if (linkat(dir, fresh.c_str(), dir, name.c_str(), 0) == 0) {
             out = name;
+            source = out;
             break;
         }
         if (errno == EEXIST) continue;
-        // A file system without links (a memory card's): the new file takes
-        // its second name alone.
-        if (RenameNoReplace(dir, fresh, name)) {
-            out = name;
-            break;
-        }
-        if (errno != EEXIST) return failed(errno);
+        // A file system without links (a memory card's): the new file goes in
+        // under its first name, and never by an exchange, which would leave
+        // what it took out at a name of the game's own.
+        source = fresh;
+        exchangeRefused = true;
+        break;
     }
 
     bool placed = false;
-    bool exchangeRefused = false;
     for (int round = 0; round < kSwapRounds && !placed; ++round) {
         if (exchangeRefused) {
-            placed = PlaceWithoutExchange(dir, out);
+            placed = PlaceWithoutExchange(dir, source);
             continue;
         }
-        if (renameat2(dir, out.c_str(), dir, mBase.c_str(), RENAME_NOREPLACE) == 0) {
+        if (renameat2(dir, source.c_str(), dir, mBase.c_str(), RENAME_NOREPLACE) == 0) {
             placed = true;
             if (!mCurrent.empty() || !mReadContents.empty())
                 LogLine(str::getFormatted("The preferences file \"%1%\" was moved or deleted while the game ran; "
@@ -888,11 +924,11 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
         // Swapped, not replaced: what was there is looked at before it goes.
         const int refused = BeforeStep(kExchange);
         const int exchanged =
-            refused != 0 ? (errno = refused, -1) : renameat2(dir, out.c_str(), dir, mBase.c_str(), RENAME_EXCHANGE);
+            refused != 0 ? (errno = refused, -1) : renameat2(dir, source.c_str(), dir, mBase.c_str(), RENAME_EXCHANGE);
         if (exchanged == 0) {
             placed = true;
             BeforeStep(kTakenOut);
-            Judge(dir, out);
+            Judge(dir, source);
             break;
         }
         if (errno == ENOENT) continue;

@@ -249,10 +249,32 @@ protected:
             for (int user = 0; user < 3; ++user) prefs.SetStrPreference("name", "someone", user, false);
         }
         const std::string whole = Slurp("user/prefsdb.dat");
+        // An index that disagrees with its table where no read looks: a key
+        // changed in the index alone, the page still well formed.
+        std::string mismatch = whole;
+        {
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+            sqlite3_stmt* page = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db,
+                                         "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                         "sqlite_master WHERE name = 'sqlite_autoindex_metaglobals_1'",
+                                         -1, &page, nullptr),
+                      SQLITE_OK);
+            EXPECT_EQ(sqlite3_step(page), SQLITE_ROW);
+            const size_t size = static_cast<size_t>(sqlite3_column_int64(page, 1));
+            const size_t offset = static_cast<size_t>(sqlite3_column_int64(page, 0) - 1) * size;
+            sqlite3_finalize(page);
+            sqlite3_close(db);
+            const size_t key = mismatch.find("lastkey", offset);
+            EXPECT_LT(key, offset + size);
+            if (key < offset + size) mismatch[key + 6] = 'z';
+        }
         std::remove(DbPath().c_str());
         return {{"garbage", garbage},
                 {"foreign", foreign},
                 {"cut in half", whole.substr(0, whole.size() / 2)},
+                {"an index that disagrees with its table", mismatch},
                 {"pipe", "", true}};
     }
 
@@ -1186,11 +1208,16 @@ TEST_F(TPrefsDBFolderTest, CopiesOfOneFilePutAtTheNameAgainAndAgainAreKeptAsideO
 TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheGamesOwn) {
     using TStep = KS50::TPrefsFileKeeper::TStep;
     std::function<int(TStep)> onStep;
-    // A file system that refuses to exchange two names: what is at the name is looked at before the rename.
-    bool refuseExchange = false;
+    // A file system that refuses to exchange two names (what is at the name is
+    // looked at before the rename), and one that refuses links too (a memory card's).
+    enum TSystem { kExchanges, kNoExchange, kNoLinks };
+    TSystem system = kExchanges;
     KS50::TPrefsFileKeeper::SetStepHook([&](TStep step) {
         const int answer = onStep ? onStep(step) : 0;
-        return answer == 0 && refuseExchange && step == KS50::TPrefsFileKeeper::kExchange ? EINVAL : answer;
+        if (answer != 0) return answer;
+        if (system != kExchanges && step == KS50::TPrefsFileKeeper::kExchange) return EINVAL;
+        if (system == kNoLinks && step == KS50::TPrefsFileKeeper::kLink) return EPERM;
+        return 0;
     });
     struct TStepHookReset {
         ~TStepHookReset() { KS50::TPrefsFileKeeper::SetStepHook(nullptr); }
@@ -1321,6 +1348,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         std::function<TKept()> kept;            // what is kept aside, by suffix, read as the route ends
         int replaced = 0;                       // the player is told another file took the place
         int notKept = 0;                        // the player is told a write failed
+        bool byExchange = false;                // it needs the exchange, which comes only with links
     };
     const std::map<std::string, std::string> otherFile = {{"", other}};
     const auto killAt = [](TStep step, TLast last) {
@@ -1337,7 +1365,11 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     add("killed before the new file is written", killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost));
     add("killed before the new file is flushed", killAt(KS50::TPrefsFileKeeper::kFlushNew, kLost));
     add("killed before the swap", killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost));
-    add("killed before the exchange", killAt(KS50::TPrefsFileKeeper::kExchange, kLost));
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kExchange, kLost);
+        route.byExchange = true;
+        add("killed before the exchange", route);
+    }
     add("killed before the folder is flushed", killAt(KS50::TPrefsFileKeeper::kFlushFolder, kKept));
     {
         TRoute route;
@@ -1433,8 +1465,29 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     }
     {
         TRoute route;
-        route.during = [&](TPrefsDB&) { Put("user/prefsdb.dat-wal", logHeader); };
+        route.during = [&](TPrefsDB&) {
+            Put("user/prefsdb.dat-wal", logHeader);
+            Put("user/prefsdb.dat-shm", std::string(32768, '\0'));
+        };
+        // It belonged to the file the write took out, and went with it.
+        route.after = [&] { EXPECT_FALSE(Exists(DbPath() + "-wal")) << "the log is beside the game's new list"; };
         add("a log of 32 bytes, its header alone, beside it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB&) { Put("user/prefsdb.dat-journal", std::string(4096, '\0')); };
+        // Were it left, another program's commit cut short later would make it one to play into the new list.
+        route.after = [&] {
+            EXPECT_FALSE(Exists(DbPath() + "-journal")) << "the journal is beside the game's new list";
+        };
+        add("a journal of another program's commit under way, its header still zeroed", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kTakenOut, kKept);
+        route.during = [&](TPrefsDB&) { renameOver(killed); };
+        route.kept = [&] { return TKept{killed}; };
+        add("another player's list with a live journal, the game killed before it looked at what it took out",
+            route);
     }
     {
         TRoute route;
@@ -1503,6 +1556,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         };
         route.kept = [&] { return TKept{otherFile}; };
         route.replaced = 1;
+        route.byExchange = step == KS50::TPrefsFileKeeper::kExchange;
         add(step == KS50::TPrefsFileKeeper::kSwapIn
                 ? "another player's list renamed over it during the write"
                 : "another player's list renamed over it just before the swap",
@@ -1681,11 +1735,12 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         add("an aside name freed between two copies of one file", route);
     }
 
-    for (const bool refused : {false, true})
+    for (const TSystem each : {kExchanges, kNoExchange, kNoLinks})
         for (const TRoute& route : routes) {
             SCOPED_TRACE(route.name);
-            SCOPED_TRACE(refused ? "exchange refused" : "exchange");
-            refuseExchange = refused;
+            SCOPED_TRACE(each == kExchanges ? "exchange" : each == kNoExchange ? "exchange refused" : "links refused");
+            system = each;
+            if (each == kNoLinks && route.byExchange) continue;
             makePlayers({"ada", "bob"});
             std::filesystem::remove_all(Work("elsewhere"));
             std::filesystem::create_directories(Work("elsewhere"));
@@ -1736,7 +1791,26 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             if (route.after) route.after();
             chmod(Work("user").c_str(), 0700);
 
-            // What is kept aside, by name: files as bytes, anything else described.
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(start);
+                TPrefsDB again(true);
+                std::vector<std::string> names;
+                for (int i = 0; i < again.GetNumUsers(); ++i)
+                    names.push_back(again.GetStrPreference("name", "", i).c_str());
+                EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
+                EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
+                EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
+                const std::string music = again.GetStrPreference("music", "none", -1).c_str();
+                if (route.last == kKept) {
+                    EXPECT_EQ(music, "5");
+                } else if (route.last == kLost) {
+                    EXPECT_EQ(music, "none");
+                }
+                EXPECT_FALSE(again.LostStoredValues());
+                if (again.GetReplacedAsidePath().byteLength() > 0) ++replaced;
+            }
+            // What is kept aside, by name, once the starts have cleared what a kill left: files as bytes,
+            // anything else described.
             std::map<std::string, std::map<std::string, std::string>> aside;
             for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
                 const std::string name = entry.path().filename().string();
@@ -1771,24 +1845,6 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             EXPECT_TRUE(kept == expected)
                 << "kept aside: " << kept.size() << ", expected " << expected.size();
 
-            for (int start = 1; start <= 2; ++start) {
-                SCOPED_TRACE(start);
-                TPrefsDB again(true);
-                std::vector<std::string> names;
-                for (int i = 0; i < again.GetNumUsers(); ++i)
-                    names.push_back(again.GetStrPreference("name", "", i).c_str());
-                EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
-                EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
-                EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
-                const std::string music = again.GetStrPreference("music", "none", -1).c_str();
-                if (route.last == kKept) {
-                    EXPECT_EQ(music, "5");
-                } else if (route.last == kLost) {
-                    EXPECT_EQ(music, "none");
-                }
-                EXPECT_FALSE(again.LostStoredValues());
-                if (again.GetReplacedAsidePath().byteLength() > 0) ++replaced;
-            }
             EXPECT_EQ(replaced, route.replaced) << "the player is told once of another file, and only then";
             EXPECT_EQ(notKept, route.notKept);
             for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
@@ -1988,6 +2044,105 @@ TEST_F(TPrefsDBFolderTest, APipeSwappedInAtTheNameJustBeforeItsOpenBlocksNoStart
         TPipeSwapper::sPipe = nullptr;
         EXPECT_TRUE(returned) << "hang guard: the open waited on the pipe";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A list that lacks one of the game's tables, or has none, is read as it is:
+// the game's first write neither keeps it aside nor tells the player of it.
+TEST_F(TPrefsDBFolderTest, AListWithoutSomeOfTheGamesTablesIsReadAndWrittenAsTheGamesOwn) {
+    const struct {
+        const char* name;
+        const char* change;
+        int users;
+    } cases[] = {
+        {"without the players' values", "DROP TABLE user_values", 1},
+        {"without any table",
+         "DROP TABLE user_values; DROP TABLE users; DROP TABLE globals; DROP TABLE install; DROP TABLE metaglobals",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Work("user"));
+        std::filesystem::create_directories(Work("user"));
+        MakeDatabase();
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        std::vector<std::string> told;
+        {
+            TPrefsDB prefs(true);
+            prefs.SetReplacedHandler([&told](const str& aside) {
+                told.push_back(aside.c_str());
+                return true;
+            });
+            EXPECT_EQ(prefs.GetNumUsers(), c.users);
+            EXPECT_FALSE(prefs.LostStoredValues());
+            EXPECT_EQ(prefs.GetReplacedAsidePath(), "");
+            prefs.SetStrPreference("name", "Bea", c.users, true);
+        }
+        EXPECT_TRUE(told.empty());
+        EXPECT_TRUE(AsideNames().empty());
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetNumUsers(), c.users + 1);
+        EXPECT_EQ(again.GetStrPreference("name", "", c.users), "Bea");
+    }
+}
+
+// Files at the names a write takes for its new file while the game runs are
+// another program's: the write takes other names, and they stay as they were.
+TEST_F(TPrefsDBFolderTest, FilesAtTheNamesOfAWriteAreLeftAsTheyAre) {
+    MakeDatabase();
+    std::map<std::string, std::string> theirs;
+    {
+        TPrefsDB prefs(true);
+        for (int n = 1; n <= 12; ++n) {
+            for (const char* mark : {".new-", ".out-"}) {
+                const std::string name =
+                    std::string(".prefsdb.dat") + mark + std::to_string(getpid()) + "-" + std::to_string(n);
+                theirs[name] = "theirs " + name;
+                Put("user/" + name, theirs[name]);
+            }
+        }
+        for (int round = 0; round < 4; ++round) prefs.SetIntPreference("round", round, -1, true);
+        EXPECT_EQ(prefs.GetChangesNotKept(), 0);
+    }
+    for (const auto& file : theirs) EXPECT_EQ(Slurp("user/" + file.first), file.second) << file.first;
+    for (const auto& file : theirs) std::filesystem::remove(Work("user/" + file.first));
+    TPrefsDB again(true);
+    EXPECT_EQ(again.GetIntPreference("round", -1, -1), 3);
+}
+
+// What another program switched to a log is written back without the log's
+// mark: a folder that takes no writes still reads it.
+TEST_F(TPrefsDBFolderTest, TheListIsWrittenWithoutALogsMark) {
+    MakeDatabase();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(Slurp("user/prefsdb.dat").substr(18, 2), std::string("\x02\x02"));
+    {
+        TPrefsDB prefs(true);
+        prefs.SetStrPreference("name", "Bea", 1, true);
+    }
+    EXPECT_EQ(Slurp("user/prefsdb.dat").substr(18, 2), std::string("\x01\x01"));
+    ASSERT_EQ(chmod(Work("user").c_str(), 0500), 0);
+    {
+        TPermissionsBind bind;
+        ASSERT_FALSE(TPermissionsBind::CanCreateIn(Work("user")));
+        TPrefsDB prefs(true);
+        EXPECT_EQ(prefs.GetNumUsers(), 2);
+        EXPECT_EQ(prefs.GetStrPreference("name", "", 1), "Bea");
+    }
+    ASSERT_EQ(chmod(Work("user").c_str(), 0700), 0);
 }
 
 }  // namespace
