@@ -155,6 +155,7 @@ bool TPrefsDBData::OpenToKeep() {
         return false;
     }
     mKeeper->TakeBackUnfinished();
+    mKeeper->KeepForeignJournalsAside();
     const bool companionsClear = mKeeper->ClearCompanions();
 
     struct stat info;
@@ -500,10 +501,8 @@ void TPrefsDBData::WriteOut() {
                                       mPath));
             return;
         }
-        std::string image(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+        const std::string image(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
         sqlite3_free(bytes);
-        // Read and written without a log, whatever another program had switched the file to.
-        if (image.size() >= 20) image[18] = image[19] = 1;
         mDirty = false;
         int error = 0;
         const TPrefsFileKeeper::TWrite outcome = mKeeper->Write(image, error);

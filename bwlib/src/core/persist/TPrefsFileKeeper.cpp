@@ -42,6 +42,8 @@ const char* const kOutMark = ".out-";
 
 // The files SQLite opens by their own names beside the database.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+// In the header's application field of every list written whole: "KS50".
+const uint32_t kWrittenWhole = 0x4b533530;
 
 std::function<int(TPrefsFileKeeper::TStep)>& StepHook() {
     static std::function<int(TPrefsFileKeeper::TStep)> hook;
@@ -440,6 +442,33 @@ void TPrefsFileKeeper::RemoveCompanions(int folder, const std::string& name) {
     }
 }
 
+void TPrefsFileKeeper::KeepForeignJournalsAside() {
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return;
+    char header[100] = {};
+    const int fd = openat(folder.Fd(), mBase.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    const bool read = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      pread(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header));
+    if (fd >= 0) close(fd);
+    uint32_t mark = 0;
+    for (int i = 0; i < 4; ++i) mark = (mark << 8) | static_cast<unsigned char>(header[68 + i]);
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0 || mark != kWrittenWhole) return;
+    for (const char* suffix : {"-journal", "-wal"}) {
+        if (!Live(folder.Fd(), mBase, suffix)) continue;
+        for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+            const std::string aside = AsideName(mBase + suffix, attempt);
+            if (Exists(folder.Fd(), aside) || !RenameNoReplace(folder.Fd(), mBase + suffix, aside)) continue;
+            // A log's memory goes with it.
+            if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder.Fd(), mBase + "-shm", aside + "-shm");
+            LogLine(str::getFormatted("ERROR: \"%1%\" was left by another program, not by the writes of the list "
+                                      "beside it; it was kept as \"%2%\" and not played into the list.",
+                                      mPath + suffix, str((mFolder + "/" + aside).c_str())));
+            break;
+        }
+    }
+}
+
 bool TPrefsFileKeeper::ClearCompanions() {
     TFolder folder(mFolder);
     if (folder.Fd() < 0) return false;
@@ -828,8 +857,15 @@ bool TPrefsFileKeeper::PlaceWithoutExchange(int folder, const std::string& out) 
     return false;
 }
 
-TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& error) {
+TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, int& error) {
     error = 0;
+    // Read and written without a log, whatever another program switched the
+    // list to, and marked as written whole (see KeepForeignJournalsAside).
+    std::string image = database;
+    if (image.size() >= 100) {
+        image[18] = image[19] = 1;
+        for (int i = 0; i < 4; ++i) image[68 + i] = static_cast<char>(kWrittenWhole >> (24 - 8 * i));
+    }
     TFolder folder(mFolder);
     if (folder.Fd() < 0) {
         error = errno;
@@ -871,7 +907,8 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& image, int& 
         unlinkat(dir, fresh.c_str(), 0);
         return kFailed;
     };
-    if (fchmod(fd, mode) != 0) return failed(errno);
+    // A file system without modes (a memory card's) keeps its own.
+    fchmod(fd, mode);
     if ((error = BeforeStep(kWriteNew)) != 0) return failed(error);
     if (!WriteAll(fd, image)) return failed(errno);
     if ((error = BeforeStep(kFlushNew)) != 0) return failed(error);

@@ -72,6 +72,12 @@ public:
     // folder too long for SQLite.
     const str& OpenPath() const { return mOpenPath; }
 
+    // At the start, before SQLite opens the file: the game's whole writes
+    // leave no journal or log, so a live one beside a list they wrote is
+    // another program's, made for a file no longer there: kept aside, never
+    // played into the list. One beside a list written in place by an earlier
+    // version is the list's, and SQLite plays it.
+    void KeepForeignJournalsAside();
     // At the start, before SQLite opens the file: clears the journals' names of
     // what SQLite could not open or would not play (anything no regular file,
     // an empty or zeroed file, a link to a file elsewhere); false when one of
@@ -103,7 +109,7 @@ public:
     bool HoldsCurrent();
     // Puts the database's bytes at the name as a whole new file. error: the
     // errno value of a failure.
-    TWrite Write(const std::string& image, int& error);
+    TWrite Write(const std::string& database, int& error);
     // Told where another file taken from the name was kept.
     void SetSetAsideHandler(std::function<void(const str&)> handler) { mOnSetAside = std::move(handler); }
 

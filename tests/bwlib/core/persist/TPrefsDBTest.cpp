@@ -1137,6 +1137,13 @@ TEST_F(TPrefsDBFolderTest, AJournalLinkedFromElsewhereIsPlayedOrRemovedButNeverW
     {
         SCOPED_TRACE("a journal to play, linked from a backup");
         MakeDatabase();
+        // A list as the earlier version wrote it, in place: no mark of a whole write.
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "PRAGMA application_id = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
         killInACommit();
         const std::string journal = Slurp("user/prefsdb.dat-journal");
         ASSERT_GT(journal.size(), 512u);
@@ -1501,9 +1508,22 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     }
     {
         TRoute route;
-        route.before = [&] { killInACommit(DbPath()); };
+        route.before = [&] {
+            // A list as the earlier version wrote it, in place: no mark of a whole write.
+            sql("PRAGMA application_id = 0");
+            killInACommit(DbPath());
+        };
         route.after = [&] { EXPECT_FALSE(Exists(DbPath() + "-journal")); };
         add("a hot journal of a commit killed by an earlier version, at the start", route);
+    }
+    {
+        // SQLite makes no journal beside a file that was moved, but one may
+        // still come there (copied back with the list, say): one the game's
+        // whole writes did not leave is not played into them.
+        TRoute route;
+        route.after = [&] { Put("user/prefsdb.dat-journal", killed["-journal"]); };
+        route.kept = [&] { return TKept{{{"", killed["-journal"]}}}; };
+        add("a live journal of another file beside the game's list after its last write", route);
     }
     {
         TRoute route;
