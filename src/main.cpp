@@ -1,7 +1,10 @@
 // The game's process entry: the settings file, then the game's own settings
 // over it, then the platform runs the game through its five callbacks.
-#include <cstdio>
+#include <unistd.h>
 
+#include <cstddef>
+
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/TPlatform.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWiring.h"
@@ -10,9 +13,11 @@
 int main(int argc, char** argv) {
     KS50::PrepareProcess();
     const lantern_works::ProgramArguments arguments = lantern_works::ReadProgramArguments(argc, argv);
-    // Before anything reads or writes a file.
+    // Before anything reads or writes a file. A command-line answer waits for its reader; one
+    // that cannot be written (the reader has gone) ends the program all the same.
     if (arguments.usage) {
-        std::fputs(lantern_works::GetUsage().c_str(), stdout);
+        const KS50::str usage = lantern_works::GetUsage();
+        KS50::WriteConsoleWaiting(STDOUT_FILENO, usage.c_str(), static_cast<size_t>(usage.byteLength()));
         return 0;
     }
     lantern_works::SetUnknownArguments(arguments.unknown);

@@ -67,7 +67,7 @@ for case in full filled; do
   x11_wait_end "$case" TERM
   grep -q 'A quit signal came' "$ERR" || fail "$case: the signal is not logged"
   ! grep -E 'had not ended 5 s after|Another quit signal' "$ERR" || fail "$case: the game's own exit did not end it"
-  [ "$(grep -c 'lines of output were left out' "$ERR")" = 1 ] || fail "$case: the lines left out are not counted once"
+  [ "$(grep -c '^Standard output and error left out' "$ERR")" = 1 ] || fail "$case: the lines left out are not counted once"
   exec 3>&-
 
   # Offscreen, the next start reads back what the exit saved.

@@ -8,7 +8,8 @@
 # and for one wider than the screen in East Asian wide characters; Return
 # dismisses it and the copy ends with status 3. A TERM, HUP or INT to the
 # copy while its box is up ends it with status 3, and a KILL ends it too: no
-# process of it and no box is left.
+# process of it and no box is left. The X server going away while the box is
+# up ends it with status 3 too.
 # Exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -30,7 +31,7 @@ while [ "${#short}" -lt 3900 ]; do short+="/a b c"; done
 # A name of 64 East Asian wide characters, each wider than a Latin letter in the box's font.
 wide="$HOST_TMP/home/"
 for ((i = 0; i < 64; i++)); do wide+=$'\xe6\xbc\xa2'; done
-trap 'kill -9 "${FIRST:-}" "${PID:-}" ${shown:-} 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
+trap 'kill -9 "${FIRST:-}" "${PID:-}" ${shown:-} "${XVFB:-}" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 # The message box titles itself in UTF-8, which "search --name" does not match: each shown
 # window's name is read instead. Sets BOX.
 box_shown() {
@@ -128,4 +129,29 @@ for signal in TERM HUP INT KILL; do
   fi
 done
 kill -0 "$FIRST" 2>/dev/null || fail "signals: the first copy ended"
+
+# The X server the box is on goes away while the box is up (the session ends): the copy ends with
+# status 3 all the same. An X server of its own, on a display number it picks itself.
+exec 9>"$HOST_TMP/display"
+Xvfb -displayfd 9 -screen 0 1024x768x24 >"$HOST_TMP/xvfb.log" 2>&1 &
+XVFB=$!
+exec 9>&-
+numbered() {
+  [ -s "$HOST_TMP/display" ] && return 0
+  kill -0 "$XVFB" 2>/dev/null || fail "gone: the X server of its own did not start: $(cat "$HOST_TMP/xvfb.log")"
+  return 1
+}
+poll "gone: the X server of its own has no display number" numbered
+SHARED_DISPLAY="$DISPLAY"
+export DISPLAY=":$(head -n 1 "$HOST_TMP/display")"
+LOG="$HOST_TMP/second_gone.out"
+ERR="$HOST_TMP/second_gone.err"
+"$GAME" >"$LOG" 2>"$ERR" &
+PID=$!
+poll "gone: no message box named 'Lantern Works'" boxed
+kill -TERM "$XVFB"
+wait "$XVFB" 2>/dev/null || true
+x11_wait_end gone "the end of its X server" 3
+export DISPLAY="$SHARED_DISPLAY"
+kill -0 "$FIRST" 2>/dev/null || fail "gone: the first copy ended"
 echo "ok: the second copy's message lies inside the screen and goes with it"

@@ -44,9 +44,13 @@ void PrepareProcess() {
         // close-on-exec: the programs the game starts get /dev/null there too.
         open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
+    // Before the console's thread exists: it writes to pipes whose reader may have gone, and to a
+    // terminal that may be set to stop background writers; and it inherits this thread's mask.
+    TQuitSignals::IgnoreBrokenPipes();
+    TQuitSignals::IgnoreTerminalStops();
+    TQuitSignals::UnblockQuitSignals();
     PrepareConsoleOutput();
     SDL_LogSetOutputFunction(&LogSdlMessage, nullptr);
-    TQuitSignals::IgnoreBrokenPipes();
 }
 
 str JoinCommandLine(int argc, const char* const* argv) {

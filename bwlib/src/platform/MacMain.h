@@ -33,12 +33,14 @@ void SetFrameReady();
 // The program's first step, before it reads its arguments or opens a file:
 // each of the standard descriptors 0, 1 and 2 that is closed is opened on
 // /dev/null (0 to read, 1 and 2 to write), so that no file the program opens
-// takes its number and gets what goes to standard output or error; no write
-// to standard output or error waits for a reader (PrepareConsoleOutput), and
-// SDL's messages go to the engine's log; and a write to a pipe or socket
-// without a reader fails instead of ending the process
-// (TQuitSignals::IgnoreBrokenPipes). MacMain takes it too, for a program that
-// does not.
+// takes its number and gets what goes to standard output or error; a write to
+// a pipe or socket without a reader fails instead of ending the process
+// (TQuitSignals::IgnoreBrokenPipes), a write to a terminal that stops
+// background writers goes through (IgnoreTerminalStops), and quit signals
+// that the launcher left blocked come (UnblockQuitSignals); no write to
+// standard output or error waits for a reader (PrepareConsoleOutput), and
+// SDL's messages go to the engine's log. MacMain takes it too, for a program
+// that does not.
 void PrepareProcess();
 
 // The game's process entry, after the settings are loaded: runs the

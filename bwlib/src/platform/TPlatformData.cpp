@@ -25,6 +25,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBundleInfo.h"
 #include "core/foundation/TEvent.h"
@@ -370,17 +371,27 @@ void TPlatformData::OpenURL(const str& text) {
     }
     const std::string opener = UrlOpener();
     char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(text.c_str()), nullptr};
-    // The game's own ignoring of SIGPIPE and SIGXFSZ is not the opener's.
+    // The game's own ignoring of SIGPIPE, SIGXFSZ and SIGTTOU is not the opener's.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     if (TQuitSignals::PipeSignalWasDefault()) sigaddset(&defaults, SIGPIPE);
     if (TQuitSignals::FileSizeSignalWasDefault()) sigaddset(&defaults, SIGXFSZ);
+    if (TQuitSignals::TerminalStopSignalWasDefault()) sigaddset(&defaults, SIGTTOU);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // Nor is the console's pipe, which ends with the game: the opener writes where the game was
+    // started to write.
+    posix_spawn_file_actions_t descriptors;
+    posix_spawn_file_actions_init(&descriptors);
+    for (const int descriptor : {STDOUT_FILENO, STDERR_FILENO}) {
+        const int destination = ConsoleDestination(descriptor);
+        if (destination != descriptor) posix_spawn_file_actions_adddup2(&descriptors, destination, descriptor);
+    }
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, opener.c_str(), nullptr, &attributes, argv, environ);
+    int error = posix_spawnp(&pid, opener.c_str(), &descriptors, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&descriptors);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         LogLine(str::getFormatted("OpenURL: cannot start %s: %s", opener.c_str(), std::strerror(error)));

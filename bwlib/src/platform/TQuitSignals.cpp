@@ -1,5 +1,6 @@
 #include "platform/TQuitSignals.h"
 
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ std::atomic<TQuitSignals::TClock> gClock{&TQuitSignals::MonotonicMs};
 // Until the host ignores SIGPIPE and SIGXFSZ, they have whatever the process was started with.
 std::atomic<bool> gPipeSignalWasIgnored{false};
 std::atomic<bool> gFileSizeSignalWasIgnored{false};
+std::atomic<bool> gTerminalStopSignalWasIgnored{false};
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler needs lock-free times");
 static_assert(std::atomic<TQuitSignals::TClock>::is_always_lock_free,
               "the signal handler needs a lock-free clock");
@@ -46,6 +48,9 @@ extern "C" void OnQuitSignal(int signal) {
                 static const char kSaid[] =
                     "A quit signal came after the game's end had its time: it ends now.\n";
                 WriteConsole(STDERR_FILENO, kSaid, sizeof(kSaid) - 1);
+                // The process is gone once the signal is delivered: the console's thread gets a
+                // short while to forward the line.
+                FlushConsole();
                 struct sigaction action = {};
                 action.sa_handler = SIG_DFL;
                 sigemptyset(&action.sa_mask);
@@ -95,6 +100,27 @@ void TQuitSignals::IgnoreBrokenPipes() {
 bool TQuitSignals::PipeSignalWasDefault() { return !gPipeSignalWasIgnored.load(); }
 
 bool TQuitSignals::FileSizeSignalWasDefault() { return !gFileSizeSignalWasIgnored.load(); }
+
+void TQuitSignals::IgnoreTerminalStops() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        struct sigaction previous = {};
+        if (sigaction(SIGTTOU, &action, &previous) == 0)
+            gTerminalStopSignalWasIgnored.store(previous.sa_handler == SIG_IGN);
+    });
+}
+
+bool TQuitSignals::TerminalStopSignalWasDefault() { return !gTerminalStopSignalWasIgnored.load(); }
+
+void TQuitSignals::UnblockQuitSignals() {
+    sigset_t quit;
+    sigemptyset(&quit);
+    for (const int signal : kSignals) sigaddset(&quit, signal);
+    pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
+}
 
 bool TQuitSignals::Came() { return gQuitAtMs.load() != kNever; }
 

@@ -71,6 +71,21 @@ public:
     // The same for SIGXFSZ.
     static bool FileSizeSignalWasDefault();
 
+    // A terminal set to stop its background jobs' writes (stty tostop) stops
+    // the whole process with SIGTTOU at its first line there, and a stopped
+    // process takes no quit signal. The game never reads its terminal: SIGTTOU
+    // is ignored, once, at the program's start (PrepareProcess), and such a
+    // write goes through. The programs the process starts get it as the
+    // process got it.
+    static void IgnoreTerminalStops();
+    static bool TerminalStopSignalWasDefault();
+
+    // A launcher may start the game with the quit signals blocked (a signal
+    // mask is kept across exec): they would never come. At the program's
+    // start, before any thread exists, they are unblocked; one that the
+    // process was started with ignored stays ignored all the same.
+    static void UnblockQuitSignals();
+
     // Whether a quit signal came since the handlers were last installed: a
     // wait outside the main loop (an alert) ends on it.
     static bool Came();

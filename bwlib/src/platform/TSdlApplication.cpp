@@ -204,7 +204,9 @@ int TSdlApplication::Main() {
     // Held past the application's teardown, whose last writes go to the folder.
     TUserFolderLock userFolder;
     if (!TakeUserFolder(userFolder)) {
-        SDL_Quit();
+        // Without SDL_Quit: the X server may have gone while the message was up, and Xlib ends a
+        // process whose display connection it finds broken, as SDL closes it, with status 1. The
+        // process's end closes the connection.
         return kAnotherCopyExitCode;
     }
 
@@ -215,13 +217,11 @@ int TSdlApplication::Main() {
     if (!application.LoadViews()) return 1;
     application.ApplicationDidFinishLaunching();
     application.RunUntilTerminated();
-    if (const uint64_t leftOut = ConsoleLinesLeftOut()) {
-        // Said once, at the end, where the log file has it.
-        LogLine(
-            str::getFormatted("Standard output and error were not read in time: %s lines of output were left "
-                              "out of them (the log file has every line logged since it opened).",
-                              std::to_string(leftOut).c_str()));
-    }
+    // What the run wrote is forwarded or left out, and counted; said once, at the end, where the
+    // log file has it.
+    FlushConsole();
+    const std::string leftOut = ConsoleLeftOutReport();
+    if (!leftOut.empty()) LogLine(leftOut.c_str());
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/files/TStringTable.h"
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/THostServices.h"
 #include "core/foundation/TMatrix.h"
@@ -43,6 +44,8 @@ void RaiseFatalError(const str& message) {
     } else {
         KS50::HostShowAlert("!!CRASH!!", message.c_str());
     }
+    // The message reaches a console on a pipe before the abort takes the process.
+    KS50::FlushConsole();
     std::abort();
 }
 

@@ -1,15 +1,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/TPlatform.h"
 #include "platform/MacMain.h"
 
@@ -81,7 +87,8 @@ TEST_F(JoinCommandLineTest, NullArgumentsAreSkipped) {
 
 // A program started with standard descriptors closed ("2>&-"): each closed one
 // is /dev/null before anything opens a file, so no file takes its number, and
-// an open one stays what it was. Each case runs in a process of its own.
+// an open one stays what it was (standard output and error: where they write,
+// behind the console's own pipe). Each case runs in a process of its own.
 TEST(PrepareProcess, OpensEveryClosedStandardDescriptorOnDevNull) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -101,10 +108,11 @@ TEST(PrepareProcess, OpensEveryClosedStandardDescriptorOnDevNull) {
                 for (int descriptor = 0; descriptor < 3; ++descriptor) {
                     const bool wasClosed = std::count(closed.begin(), closed.end(), descriptor) > 0;
                     const struct stat& expected = wasClosed ? null : before[descriptor];
+                    const int destination = ConsoleDestination(descriptor);
                     struct stat now = {};
-                    if (fstat(descriptor, &now) != 0) std::_Exit(3);
+                    if (fstat(destination, &now) != 0) std::_Exit(3);
                     if (now.st_dev != expected.st_dev || now.st_ino != expected.st_ino) std::_Exit(4);
-                    const int access = fcntl(descriptor, F_GETFL) & O_ACCMODE;
+                    const int access = fcntl(destination, F_GETFL) & O_ACCMODE;
                     if (wasClosed && access != (descriptor == 0 ? O_RDONLY : O_WRONLY)) std::_Exit(5);
                 }
                 const int file = open("/dev/null", O_RDONLY);
@@ -112,6 +120,97 @@ TEST(PrepareProcess, OpensEveryClosedStandardDescriptorOnDevNull) {
             },
             ::testing::ExitedWithCode(0), "");
     }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A launcher that leaves the quit signals blocked (the mask is kept across
+// exec): after the start they come, and one at its default action ends the
+// process. Each signal in a process of its own.
+TEST(PrepareProcess, QuitSignalsTheLauncherLeftBlockedCome) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                sigset_t quit;
+                sigemptyset(&quit);
+                for (const int blocked : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&quit, blocked);
+                sigprocmask(SIG_BLOCK, &quit, nullptr);
+                std::signal(signal, SIG_DFL);
+                PrepareProcess();
+                raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A session of its own on a new terminal set to stop its background jobs'
+// writes (stty tostop), a process of it in a background group that takes the
+// program's start and writes two lines: 0 when that process ends by itself and
+// the terminal shows them, else where it went wrong.
+int WriteInTheBackground() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 2;
+    const std::string name = ptsname(master);
+    const pid_t leader = fork();
+    if (leader == 0) {
+        // The session's leader: the terminal becomes its controlling one, its group the foreground.
+        if (setsid() < 0) _exit(3);
+        const int terminal = open(name.c_str(), O_RDWR);
+        struct termios modes = {};
+        if (terminal < 0 || tcgetattr(terminal, &modes) != 0) _exit(3);
+        modes.c_lflag |= TOSTOP;
+        if (tcsetattr(terminal, TCSANOW, &modes) != 0) _exit(3);
+        const pid_t game = fork();
+        if (game == 0) {
+            if (setpgid(0, 0) != 0) _exit(4);
+            dup2(terminal, STDOUT_FILENO);
+            dup2(terminal, STDERR_FILENO);
+            PrepareProcess();
+            WriteConsole(STDERR_FILENO, "in the background\n", 18);
+            // As where the console could not put its pipe in front of the terminal: from this thread,
+            // straight to it.
+            if (write(ConsoleDestination(STDERR_FILENO), "straight\n", 9) != 9) _exit(5);
+            _exit(FlushConsole() ? 0 : 5);
+        }
+        int status = 0;
+        while (waitpid(game, &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        if (WIFSTOPPED(status)) {
+            kill(game, SIGKILL);
+            _exit(6);
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 7);
+    }
+    int status = 0;
+    while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status)) return 8;
+    if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
+    // Wall time only guards the wait against a line that never comes.
+    std::string shown;
+    while (shown.find("in the background") == std::string::npos ||
+           shown.find("straight") == std::string::npos) {
+        struct pollfd entry = {master, POLLIN, 0};
+        if (poll(&entry, 1, 60000) <= 0) return 9;
+        char chunk[256];
+        const ssize_t got = read(master, chunk, sizeof(chunk));
+        if (got <= 0) return 9;
+        shown.append(chunk, static_cast<size_t>(got));
+    }
+    return 0;
+}
+
+// The game started in the background from such a terminal writes its line
+// there and goes on, where SIGTTOU would stop it at that line (and a stopped
+// process takes no quit signal).
+TEST(PrepareProcess, ABackgroundWriteToATerminalThatStopsThemGoesThrough) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(WriteInTheBackground()), ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

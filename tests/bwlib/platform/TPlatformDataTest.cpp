@@ -12,6 +12,7 @@
 #include "support/UrlOpenerStandIn.h"
 #include "core/files/TFile.h"
 #include "core/foundation/TPlatform.h"
+#include "platform/MacMain.h"
 #include "platform/TPlatformData.h"
 
 using namespace KS50;
@@ -237,8 +238,8 @@ TEST_F(OpenUrl, RefusedOrFailedOpensOnlyLog) {
     EXPECT_TRUE(TPlatformTestEnv::Logged("cannot start"));
 }
 
-// The game ignores SIGPIPE; the opener, a program of its own, starts with the
-// default action a program expects.
+// The game ignores SIGPIPE and SIGTTOU; the opener, a program of its own,
+// starts with the default actions a program expects.
 TEST_F(OpenUrl, TheOpenerStartsWithSigpipesDefaultAction) {
     const std::string script = mEnv.Path("") + "/signals.sh";
     const std::string output = mEnv.Path("") + "/opened.txt";
@@ -249,14 +250,51 @@ TEST_F(OpenUrl, TheOpenerStartsWithSigpipesDefaultAction) {
     struct sigaction ignore = {}, previous = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
+    struct sigaction previousStop = {};
     ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+    ASSERT_EQ(sigaction(SIGTTOU, &ignore, &previousStop), 0);
     TPlatformData record(nullptr, nullptr, nullptr);
     record.OpenURL("https://example.org/");
     const std::string ignored = mOpener.WaitForOutput();
     sigaction(SIGPIPE, &previous, nullptr);
+    sigaction(SIGTTOU, &previousStop, nullptr);
     ASSERT_EQ(ignored.size(), 17u) << ignored;
     const unsigned long long mask = std::strtoull(ignored.c_str(), nullptr, 16);
     EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << ignored;
+    EXPECT_EQ(mask & (1ull << (SIGTTOU - 1)), 0u) << ignored;
+}
+
+// The game's standard output and error go through a pipe of its own that
+// ends with it; the opener, which may outlive the game, writes where the game
+// was started to write. In a process of its own, which that pipe is made in.
+TEST_F(OpenUrl, TheOpenerWritesWhereTheGameWasStartedToWrite) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string script = mEnv.Path("") + "/descriptors.sh";
+    const std::string output = mEnv.Path("") + "/opened.txt";
+    std::ofstream(script) << "#!/bin/sh\no=$(readlink /proc/$$/fd/1) e=$(readlink /proc/$$/fd/2)\n"
+                          << "printf '%s\\n%s\\n' \"$o\" \"$e\" > '" << output << ".tmp' && mv '" << output
+                          << ".tmp' '" << output << "'\n";
+    chmod(script.c_str(), 0700);
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0) std::_Exit(2);
+            dup2(ends[1], STDOUT_FILENO);
+            dup2(ends[1], STDERR_FILENO);
+            char launcher[64];
+            const ssize_t length = readlink("/proc/self/fd/1", launcher, sizeof(launcher) - 1);
+            if (length <= 0) std::_Exit(2);
+            launcher[length] = 0;
+            PrepareProcess();
+            TPlatformData::SetUrlOpener(script.c_str());
+            TPlatformData record(nullptr, nullptr, nullptr);
+            record.OpenURL("https://example.org/");
+            const std::string expected = std::string(launcher) + "\n" + launcher + "\n";
+            std::_Exit(mOpener.WaitForOutput() == expected ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 namespace {
