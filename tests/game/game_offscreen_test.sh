@@ -159,6 +159,12 @@
 # jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
 #          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
 #          done (5000), and the way back follows; the engine logs no error.
+# jewelrefill: the sample jewel board (cheat_jb_sample, seeded) played as a new player plays it, only
+#          swaps that make a line (--jewels --jewels-swaps; a board left without a move played again),
+#          with three seeds: each is won before its time runs out, and whenever the board takes input
+#          every playable cell holds a jewel (what a match empties, the fall and the refill fill again). Shot half a second and three
+#          quarters of a second after the first match's fall, the board is in sight: no more than
+#          500 near-white pixels of sparkles over it.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -466,8 +472,8 @@ case "$CHECK" in
     top="$(pixel 408 230)"
     [ "$top" != "$tile" ] && [ "$top" != "$ground" ] || fail "jewelboard: no shading at (408, 230): $top"
     [ "$(echo "$top" | cut -d' ' -f1)" -lt 90 ] || fail "jewelboard: the shading is not darker: $top"
-    # The gap and the outside corner show the ground.
-    [ "$(pixel 512 358)" = "$ground" ] || fail "jewelboard: the gap is drawn: $(pixel 512 358)"
+    # The gap (5, 1) and the outside corner show the ground.
+    [ "$(pixel 408 514)" = "$ground" ] || fail "jewelboard: the gap is drawn: $(pixel 408 514)"
     [ "$(pixel 356 254)" = "$ground" ] || fail "jewelboard: the outside corner is drawn: $(pixel 356 254)"
     ;;
   sets)
@@ -1381,6 +1387,29 @@ $(diff <(echo "$expected") <(echo "$states"))"
     won_ms="$(sed -n 's/^jewels won after [0-9]* moves, \([0-9]*\) ms, .*/\1/p' "$LOG")"
     [ "$won_ms" -lt 90000 ] || fail "jewelwin: won after $won_ms ms of the board's time"
     [ "$(grep -c '^jewels won' "$LOG")" = 1 ] || fail "jewelwin: not won exactly once"
+    ;;
+  jewelrefill)
+    # The shop's close button (512, 610); the board is played from step 4 until it is won. The
+    # board's "DoFall" is wrapped once it is bound, so the shots follow the first match's fall.
+    for seed in 7 3 11; do
+      # A new user folder each time: the round before saved the board won.
+      rm -rf "$HOME/.local/share/Application Support"
+      rm -f "$SHOT" "$HOST_TMP/fall_late.ppm"
+      run_game "jewelrefill_$seed" --updates=18000 --seed=$seed --sounds --hold=1:dialogue --click=2:512:610 \
+        --hold=3:-dialogue --jewels=4 --jewels-swaps \
+        "--lua=4:local fall = DoFall DoFall = function(...) jb_falls = (jb_falls or 0) + 1 return fall(...) end" \
+        "--hold=5:=(jb_falls or 0) > 0" --step-shot=35:"$SHOT" --step-shot=50:"$HOST_TMP/fall_late.ppm" \
+        "--hold=60:=GetLOState('jb_sample_minigame') == 5000" --inject-close=61 --click=81:412:464 cheat_jb_sample
+      expect_exit 0 "jewelrefill_$seed"
+      in_order "jewelrefill_$seed" '^dialog upgrades$' '^jewels move [0-9],[0-9] to [0-9],[0-9] score ' \
+        "^screenshot $SHOT\$" '^jewels won after [0-9]+ moves, [0-9]+ ms, jb_sample_minigame 5000$' '^shutdown$'
+      ! grep '^jewels empty' "$LOG" || fail "jewelrefill: seed $seed: the board took input with empty cells"
+      ! grep -q '^sound jb_timesup$' "$LOG" || fail "jewelrefill: seed $seed: the board's time ran out"
+      for shot in "$SHOT" "$HOST_TMP/fall_late.ppm"; do
+        white="$(SHOT="$shot" count_pixels 330 228 694 540 'r > 225 && g > 225 && b > 225')"
+        [ "$white" -le 500 ] || fail "jewelrefill: seed $seed: $white near-white pixels over the board after a match"
+      done
+    done
     ;;
   *)
     fail "unknown check $CHECK"
