@@ -76,6 +76,8 @@
 //   jewels no move left, play again           the board had no move: the question's Yes clicked
 //   jewels empty <r>,<c> ...                  the board took input with these playable cells empty
 //                                             (--jewels-swaps; said again when the cells change)
+//   buttons <first> | <second>                a dialog content with two answer buttons showed: their
+//                                             words, left and right
 //   late swap <what> [...]                    the jewel board's last second (--late-swap): the refused
 //                                             swap, the clock out while it resolves, the HUD's Map, the
 //                                             question's No, the clock then, the time-out, the shop
@@ -2399,6 +2401,19 @@ public:
         Line("close %d %d %d %d", at.left, at.top, at.right, at.bottom);
     }
 
+    // The words of a question's two answer buttons, as its content shows them.
+    static void ReportAnswerButtons(lantern_works::DialogueContent& content) {
+        auto* shown = dynamic_cast<lantern_works::VisualItemContent*>(&content);
+        if (!shown) return;
+        const auto words = [shown](const char* name) {
+            lantern_works::VisualItemSet* set = shown->GetItemManager().GetSet(name, true);
+            lantern_works::VisualItem* item = set ? set->GetItem(0) : nullptr;
+            return item ? std::string(item->GetText().c_str()) : std::string();
+        };
+        const std::string yes = words("txtYes"), no = words("txtNo");
+        if (!yes.empty() || !no.empty()) Line("buttons %s | %s", yes.c_str(), no.c_str());
+    }
+
 private:
     static lantern_works::BasicWindow* ActiveWindow() {
         if (!lantern_works::GetGameWindow() && !lantern_works::GetPauseWindow()) return nullptr;
@@ -2469,6 +2484,7 @@ int main(int argc, char** argv) {
     lantern_works::SetContentShownListener([](lantern_works::DialogueContent& content) {
         Line("dialog %s", GameProbe::ContentName(content).c_str());
         GameProbe::ReportCloseButton();
+        GameProbe::ReportAnswerButtons(content);
     });
     std::string replayError;
     if (!gDriver.Start(gOptions.replay, replayError)) {
