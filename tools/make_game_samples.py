@@ -719,6 +719,10 @@ CONFIRMATIONS = {
 }
 YES_COLOURS = {"": (40, 160, 60), "mo": (90, 210, 110), "cl": (20, 100, 40)}
 NO_COLOURS = {"": (170, 50, 50), "mo": (220, 100, 100), "cl": (110, 30, 30)}
+# A choice between two ways on (skip the board, or play it again) is no yes
+# or no: both its buttons are alike.
+CHOICE_COLOURS = {"": (60, 100, 150), "mo": (100, 145, 200), "cl": (35, 65, 105)}
+CHOICES = {"jewel_skip"}
 
 
 def confirmations():
@@ -726,9 +730,10 @@ def confirmations():
         where = "dialog/specializations/%s/images" % folder
         save_asset(where, "panel.png", flat(400, 220, panel))
         save_asset(where, "region.png", flat(360, 100, (128, 128, 128)))
-        for suffix, colour in YES_COLOURS.items():
+        choice = folder in CHOICES
+        for suffix, colour in (CHOICE_COLOURS if choice else YES_COLOURS).items():
             save_asset(where, "yesbutton%s.png" % suffix, flat(140, 50, colour))
-        for suffix, colour in NO_COLOURS.items():
+        for suffix, colour in (CHOICE_COLOURS if choice else NO_COLOURS).items():
             save_asset(where, "nobutton%s.png" % suffix, flat(140, 50, colour))
 
 

@@ -159,6 +159,18 @@
 # jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
 #          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
 #          done (5000), and the way back follows; the engine logs no error.
+# jewelrefill: the sample jewel board (cheat_jb_sample, seeded) played as a new player plays it, only
+#          swaps that make a line (--jewels --jewels-swaps; a board left without a move played again),
+#          with three seeds: each is won before its time runs out, and whenever the board takes input
+#          every playable cell holds a jewel (what a match empties, the fall and the refill fill again). Shot half a second and three
+#          quarters of a second after the first match's fall, the board is in sight: no more than
+#          500 near-white pixels of sparkles over it.
+# jewelskip: the sample jewel board (cheat_jb_sample) with its time cut to 3 s, left to run out: each
+#          round opens input with the board's time plus a minute for each time-out so far (3, 63, 123
+#          s); the first time-out's words "Time is up!" still stand over the board 2.5 s later, before
+#          its shop comes. The third time-out asks "Skip" or "Play again" on two buttons alike; Play
+#          again runs the board once more with two extra minutes, its time-out asks again, and Skip
+#          wins the board (5000) and takes the way back.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 [ -n "${KS50_TRACE:-}" ] && set -x
@@ -466,8 +478,8 @@ case "$CHECK" in
     top="$(pixel 408 230)"
     [ "$top" != "$tile" ] && [ "$top" != "$ground" ] || fail "jewelboard: no shading at (408, 230): $top"
     [ "$(echo "$top" | cut -d' ' -f1)" -lt 90 ] || fail "jewelboard: the shading is not darker: $top"
-    # The gap and the outside corner show the ground.
-    [ "$(pixel 512 358)" = "$ground" ] || fail "jewelboard: the gap is drawn: $(pixel 512 358)"
+    # The gap (5, 1) and the outside corner show the ground.
+    [ "$(pixel 408 514)" = "$ground" ] || fail "jewelboard: the gap is drawn: $(pixel 408 514)"
     [ "$(pixel 356 254)" = "$ground" ] || fail "jewelboard: the outside corner is drawn: $(pixel 356 254)"
     ;;
   sets)
@@ -1381,6 +1393,81 @@ $(diff <(echo "$expected") <(echo "$states"))"
     won_ms="$(sed -n 's/^jewels won after [0-9]* moves, \([0-9]*\) ms, .*/\1/p' "$LOG")"
     [ "$won_ms" -lt 90000 ] || fail "jewelwin: won after $won_ms ms of the board's time"
     [ "$(grep -c '^jewels won' "$LOG")" = 1 ] || fail "jewelwin: not won exactly once"
+    ;;
+  jewelrefill)
+    # The shop's close button (512, 610); the board is played from step 4 until it is won. The
+    # board's "DoFall" is wrapped once it is bound, so the shots follow the first match's fall.
+    for seed in 7 3 11; do
+      # A new user folder each time: the round before saved the board won.
+      rm -rf "$HOME/.local/share/Application Support"
+      rm -f "$SHOT" "$HOST_TMP/fall_late.ppm"
+      run_game "jewelrefill_$seed" --updates=18000 --seed=$seed --sounds --hold=1:dialogue --click=2:512:610 \
+        --hold=3:-dialogue --jewels=4 --jewels-swaps \
+        "--lua=4:local fall = DoFall DoFall = function(...) jb_falls = (jb_falls or 0) + 1 return fall(...) end" \
+        "--hold=5:=(jb_falls or 0) > 0" --step-shot=35:"$SHOT" --step-shot=50:"$HOST_TMP/fall_late.ppm" \
+        "--hold=60:=GetLOState('jb_sample_minigame') == 5000" --inject-close=61 --click=81:412:464 cheat_jb_sample
+      expect_exit 0 "jewelrefill_$seed"
+      in_order "jewelrefill_$seed" '^dialog upgrades$' '^jewels move [0-9],[0-9] to [0-9],[0-9] score ' \
+        "^screenshot $SHOT\$" '^jewels won after [0-9]+ moves, [0-9]+ ms, jb_sample_minigame 5000$' '^shutdown$'
+      ! grep '^jewels empty' "$LOG" || fail "jewelrefill: seed $seed: the board took input with empty cells"
+      ! grep -q '^sound jb_timesup$' "$LOG" || fail "jewelrefill: seed $seed: the board's time ran out"
+      for shot in "$SHOT" "$HOST_TMP/fall_late.ppm"; do
+        white="$(SHOT="$shot" count_pixels 330 228 694 540 'r > 225 && g > 225 && b > 225')"
+        [ "$white" -le 500 ] || fail "jewelrefill: seed $seed: $white near-white pixels over the board after a match"
+      done
+    done
+    ;;
+  jewelskip)
+    # Three seconds a round; each round's length is taken from its input's opening ("StartPlayerInput")
+    # to its time-out's clearing ("ClearBoard", 200 ms after it) or to the question shown.
+    sed -i 's/board_time = 150000/board_time = 3000/' "$KS50_RESOURCES/assets/surfaces/jb_sample/board.lua"
+    grep -q 'board_time = 3000' "$KS50_RESOURCES/assets/surfaces/jb_sample/board.lua" ||
+      fail "jewelskip: the board's time was not cut"
+    words="$HOST_TMP/time_is_up.ppm"
+    asked="$HOST_TMP/asked.ppm"
+    rm -f "$words" "$asked"
+    clock="local input, clear = StartPlayerInput, ClearBoard
+      StartPlayerInput = function(...) jb_open = GetActualTime() return input(...) end
+      ClearBoard = function(...) if jb_open then print('round ' .. (GetActualTime() - jb_open)) jb_open = nil end
+        jb_cleared = (jb_cleared or 0) + 1 return clear(...) end"
+    run_game jewelskip --updates=30000 --hold=1:dialogue --click=2:512:610 --hold=3:-dialogue --lua=4:"$clock" \
+      "--hold=5:=(jb_cleared or 0) >= 1" --step-shot=143:"$words" \
+      --hold=150:dialogue --click=151:512:610 --hold=152:-dialogue \
+      "--hold=153:=(jb_cleared or 0) >= 2" --hold=154:dialogue --click=155:512:610 --hold=156:-dialogue \
+      --hold=157:dialogue "--lua=158:print('asked after ' .. (GetActualTime() - jb_open)) jb_open = nil" \
+      --step-shot=159:"$asked" --click=170:602:449 --hold=171:-dialogue \
+      --hold=172:dialogue --click=173:512:610 --hold=174:-dialogue \
+      --hold=175:dialogue "--lua=176:print('asked after ' .. (GetActualTime() - jb_open))" --click=186:422:449 \
+      "--hold=187:=GetLOState('jb_sample_minigame') == 5000" --inject-close=188 --click=208:412:464 cheat_jb_sample
+    expect_exit 0 jewelskip
+    in_order jewelskip '^dialog upgrades$' '^round ' "^screenshot $words\$" '^dialog upgrades$' '^round ' \
+      '^dialog upgrades$' '^dialog jewel_skip$' '^buttons Skip \| Play again$' '^asked after ' \
+      "^screenshot $asked\$" '^dialog upgrades$' '^dialog jewel_skip$' '^buttons Skip \| Play again$' \
+      '^asked after ' '^shutdown$'
+    grep -q '^LEAVING BACK FROM JB: jb_sample$' "$ERR" || fail "jewelskip: no way back in the log"
+    # The rounds by the board's clock: 3 s, then a minute more for each time-out (the time-out's
+    # clearing comes 200 ms after it, the question once it has faded in), and after Play again two
+    # minutes more: its clock starts as the question closes, a few seconds before input opens.
+    lengths=($(sed -n 's/^round \([0-9]*\)$/\1/p; s/^asked after \([0-9]*\)$/\1/p' "$LOG"))
+    [ "${#lengths[@]}" = 4 ] || fail "jewelskip: expected four rounds, got ${lengths[*]}"
+    least=(3000 63000 123000 119000)
+    most=(3600 63600 124000 124000)
+    for i in 0 1 2 3; do
+      [ "${lengths[$i]}" -ge "${least[$i]}" ] && [ "${lengths[$i]}" -le "${most[$i]}" ] ||
+        fail "jewelskip: round $((i + 1)) lasted ${lengths[$i]} ms, not ${least[$i]} to ${most[$i]} ms"
+    done
+    # "Time is up!" 2.5 s after the time-out, risen 30 pixels: its dark plate under the words.
+    plate="$(SHOT="$words" count_pixels 340 300 684 301 'r <= 80 && r >= g + 10 && g <= 35 && b <= 45')"
+    [ "$plate" -ge 300 ] || fail "jewelskip: no \"Time is up!\" 2.5 s after the time-out ($plate of 344 pixels)"
+    # The question's two buttons alike, each with its word on it.
+    SHOT="$asked"
+    for x in 382 562; do
+      [ "$(pixel $x 440)" = "60 100 150" ] || fail "jewelskip: no answer button at ($x, 440): $(pixel $x 440)"
+    done
+    for x in 352 532; do
+      ink_pixels="$(count_pixels $x 424 $((x + 140)) 474 'r > 200 && g > 200 && b > 200')"
+      [ "$ink_pixels" -gt 40 ] || fail "jewelskip: no word on the button at x $x ($ink_pixels light pixels)"
+    done
     ;;
   *)
     fail "unknown check $CHECK"

@@ -73,6 +73,11 @@
 //                                             time and worst frame
 //   jewels move <r>,<c> to <r>,<c> score <n>  the jewel board's move (--jewels), and once it is won:
 //   jewels won after <moves> moves, <board's clock> ms, <item> <state>
+//   jewels no move left, play again           the board had no move: the question's Yes clicked
+//   jewels empty <r>,<c> ...                  the board took input with these playable cells empty
+//                                             (--jewels-swaps; said again when the cells change)
+//   buttons <first> | <second>                a dialog content with two answer buttons showed: their
+//                                             words, left and right
 //   late swap <what> [...]                    the jewel board's last second (--late-swap): the refused
 //                                             swap, the clock out while it resolves, the HUD's Map, the
 //                                             question's No, the clock then, the time-out, the shop
@@ -160,7 +165,10 @@
 //   --jewels=N           from the Nth step (held steps too), plays the jewel board with real drags whenever
 //                        it takes input, until it is won: the swap whose groups turn the most cells gold
 //                        (melt ice, break rock), a step into an empty slot that no fall fills, any other
-//                        step only when no swap is left and never up ("jewels" lines)
+//                        step only when no swap is left and never up; the question a board without
+//                        a move asks answered Yes, to play it again ("jewels" lines)
+//   --jewels-swaps       the board is played as a new player plays it: swaps that make a line only,
+//                        never a step into an empty slot, and its empty cells reported
 //   --late-swap=N        from the Nth step, the jewel board's clock at one second once it takes input; a
 //                        refused swap clicked in its last 150 ms, the HUD's Map and the question's No while
 //                        its jewels move; then the time-out and the shop ("late swap" lines)
@@ -296,6 +304,7 @@ struct Options {
     std::pair<long, std::string> bonuses{-1, std::string()};
     KS50::TReplayDriver::TOptions replay;
     long jewels = -1;
+    bool jewelsSwapsOnly = false;
     bool rasterReadOnly = false;
     long lateSwap = -1;
 };
@@ -417,6 +426,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.replay.fixedStep = true;
         else if (Option(argv[i], "--frames-over", &value))
             gOptions.replay.slowFrameMs = std::atof(value);
+        else if (Option(argv[i], "--jewels-swaps", &value))
+            gOptions.jewelsSwapsOnly = true;
         else if (Option(argv[i], "--jewels", &value))
             gOptions.jewels = std::atol(value);
         else if (Option(argv[i], "--raster-read-only", &value))
@@ -2066,6 +2077,8 @@ struct JewelRound {
             done = true;
             return;
         }
+        if (board->GetState() == lantern_works::JBSurface::kLost) return PlayAgain();
+        if (answered) return CloseShop();
         if (board->GetState() != lantern_works::JBSurface::kPlaying || board->IsInputBlocked() ||
             board->IsBoardPaused() || DialogueVisibility() != lantern_works::SurfaceVisibility::kHidden)
             return;
@@ -2074,6 +2087,7 @@ struct JewelRound {
             return;
         }
         const Rules& rules = board->GetRules();
+        if (gOptions.jewelsSwapsOnly) ReportEmpty(rules);
         Cell bestA, bestB;
         long long best = -1;
         // Rows from the bottom: among equal moves the lower one stirs more
@@ -2085,6 +2099,8 @@ struct JewelRound {
                 for (const Cell& other : Neighbours(a)) {
                     if (!rules.OnBoard(other.row, other.column)) continue;
                     int score = SwapScore(rules, a, other);
+                    // A new player only swaps jewels into lines.
+                    if (score < 0 && gOptions.jewelsSwapsOnly) continue;
                     const bool lastResort = score < 0 && (score = StepScore(rules, a, other)) < kUsefulStep;
                     if (score < 0) continue;
                     const long long rank = score + (lastResort ? 0 : kAboveLastResort);
@@ -2109,6 +2125,52 @@ struct JewelRound {
         phase = 0;
         Drag();
     }
+    // No move was left and no bonus: the question's Yes, where it is drawn,
+    // plays the board again.
+    void PlayAgain() {
+        if (answered || DialogueVisibility() != lantern_works::SurfaceVisibility::kShown) return;
+        lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+            window ? window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+                         lantern_works::ContainerSurfaceType::kDialogue, true)
+                   : boost::shared_ptr<lantern_works::DialogueSurface>();
+        auto* question =
+            dynamic_cast<lantern_works::QuestionContent*>(dialogue ? dialogue->GetContent() : nullptr);
+        if (!question) return;
+        Line("jewels no move left, play again");
+        ClickSet(question->GetItemManager().GetSet(
+            KS50::str::getFormatted("%s_pr_yesbutton", question->GetStyle().prefix), true));
+        answered = true;
+    }
+    // The shop that opens as the board starts again, closed with its Close
+    // where the border draws it.
+    void CloseShop() {
+        if (DialogueVisibility() != lantern_works::SurfaceVisibility::kShown) return;
+        lantern_works::GameWindow* window = lantern_works::GetGameWindow();
+        const boost::shared_ptr<lantern_works::DialogueSurface> dialogue =
+            window->GetContainer().GetSurface<lantern_works::DialogueSurface>(
+                lantern_works::ContainerSurfaceType::kDialogue, true);
+        if (!dialogue || !dynamic_cast<lantern_works::UpgradesContent*>(dialogue->GetContent())) return;
+        const lantern_works::BasicSurface::Ptr over = dialogue->GetOverSurface();
+        auto* border = dynamic_cast<lantern_works::BorderSurface*>(over.get());
+        if (!border) return;
+        ClickSet(border->GetVisualItemManager()->GetSet("border_pr_buttonclose", false));
+        answered = false;
+    }
+    bool answered = false;
+    // The playable cells without a jewel while the board takes input, once
+    // for each change of them.
+    void ReportEmpty(const Rules& rules) {
+        std::string cells;
+        for (int32_t row = 0; row < rules.Rows(); ++row)
+            for (int32_t column = 0; column < rules.Columns(); ++column)
+                if (rules.IsPlayable(row, column) && rules.At(row, column).jewel == Rules::kNoJewel)
+                    cells += " " + std::to_string(row) + "," + std::to_string(column);
+        if (cells == reportedEmpty) return;
+        reportedEmpty = cells;
+        if (!cells.empty()) Line("jewels empty%s", cells.c_str());
+    }
+    std::string reportedEmpty;
     // The replay's own drag, one phase an update.
     void Drag() {
         if (KS50::TReplayDriver::PostDragPhase(from[0], from[1], to[0], to[1], phase++)) phase = -1;
@@ -2339,6 +2401,19 @@ public:
         Line("close %d %d %d %d", at.left, at.top, at.right, at.bottom);
     }
 
+    // The words of a question's two answer buttons, as its content shows them.
+    static void ReportAnswerButtons(lantern_works::DialogueContent& content) {
+        auto* shown = dynamic_cast<lantern_works::VisualItemContent*>(&content);
+        if (!shown) return;
+        const auto words = [shown](const char* name) {
+            lantern_works::VisualItemSet* set = shown->GetItemManager().GetSet(name, true);
+            lantern_works::VisualItem* item = set ? set->GetItem(0) : nullptr;
+            return item ? std::string(item->GetText().c_str()) : std::string();
+        };
+        const std::string yes = words("txtYes"), no = words("txtNo");
+        if (!yes.empty() || !no.empty()) Line("buttons %s | %s", yes.c_str(), no.c_str());
+    }
+
 private:
     static lantern_works::BasicWindow* ActiveWindow() {
         if (!lantern_works::GetGameWindow() && !lantern_works::GetPauseWindow()) return nullptr;
@@ -2409,6 +2484,7 @@ int main(int argc, char** argv) {
     lantern_works::SetContentShownListener([](lantern_works::DialogueContent& content) {
         Line("dialog %s", GameProbe::ContentName(content).c_str());
         GameProbe::ReportCloseButton();
+        GameProbe::ReportAnswerButtons(content);
     });
     std::string replayError;
     if (!gDriver.Start(gOptions.replay, replayError)) {

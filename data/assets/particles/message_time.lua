@@ -1,6 +1,6 @@
--- The end of a time: the words "Time is up!" rise slowly from the emitter
--- and fade after two seconds; a board that ran out of time starts again
--- after them.
+-- The end of a time (a search's or the jewel board's): the words "Time is
+-- up!" rise slowly from the emitter, stand for two and a half seconds and
+-- fade by the time the jewel board's shop comes in to start it again.
 -- One particle, made on the first update while "gActive" is true.
 
 pVelocity = Allocate(2)
@@ -18,8 +18,8 @@ pLife:Init(0)
 
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
 pLife:Anim(pLife + fAge() / 1000)
-pColor:Anim(fAlpha(pTint, fFade(pLife, 2, 2.5, 0)))
-Anim(fExpire(fGreater(pLife, 2.5)))
+pColor:Anim(fAlpha(pTint, fFade(pLife, 1, 2.6, 1, 0.5, 0)))
+Anim(fExpire(fGreater(pLife, 3.1)))
 
 local shown = false
 

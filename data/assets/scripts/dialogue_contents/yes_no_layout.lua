@@ -2,9 +2,11 @@
 -- question's region (only measured) and the Yes and No buttons with their
 -- hover ("mo") and pressed ("cl") pictures, every set named after the folder.
 -- The buttons' hover half-animations grow the hover picture while the pointer
--- enters and stop at the midpoint; the second half shrinks it back.
---   dofile("scripts/dialogue_contents/yes_no_layout.lua")(prefix, question, yes_animation, no_animation)
-return function(prefix, question, yes_animation, no_animation)
+-- enters and stop at the midpoint; the second half shrinks it back. A
+-- question whose answers are not yes and no names its buttons' texts.
+--   dofile("scripts/dialogue_contents/yes_no_layout.lua")(prefix, question, yes_animation, no_animation,
+--                                                         yes_text, no_text)
+return function(prefix, question, yes_animation, no_animation, yes_text, no_text)
     local function picture(name, file, x, y)
         return { name = prefix .. "_" .. name, image = { image = file, x = x, y = y } }
     end
@@ -32,8 +34,8 @@ return function(prefix, question, yes_animation, no_animation)
         content_texts = {
             Items = {
                 { name = "txtContent", text = { text = question, x = 20, y = 20, width = 360, height = 100 } },
-                { name = "txtYes", text = { text = "dialog@btn@yes", x = 40, y = 150, width = 140, height = 50 } },
-                { name = "txtNo", text = { text = "dialog@btn@no", x = 220, y = 150, width = 140, height = 50 } },
+                { name = "txtYes", text = { text = yes_text or "dialog@btn@yes", x = 40, y = 150, width = 140, height = 50 } },
+                { name = "txtNo", text = { text = no_text or "dialog@btn@no", x = 220, y = 150, width = 140, height = 50 } },
             },
         },
     }

@@ -18,15 +18,17 @@ end
 return {
     jb_table = {
         -- 0 outside, 1 gap, 2 tile; 12 iced, 22 under rock, 102 a marked tile.
-        -- No ice here: only fire melts it, and no new jewel falls below it,
-        -- so a round of this small board could stall before its end.
+        -- New jewels come only from the top of a column, and none falls past
+        -- a gap or a covered cell, so no tile lies below either: the gaps
+        -- and the rock sit at the foot of their columns. No ice here: only
+        -- fire melts it, and fire comes only while ice is left.
         board_definition = {
             { 0, 2, 2, 2, 2, 2, 0 },
             { 2, 2, 2, 2, 2, 2, 2 },
-            { 2, 2, 2, 1, 2, 22, 2 },
-            { 2, 22, 2, 2, 2, 2, 2 },
-            { 2, 2, 2, 2, 102, 2, 2 },
-            { 0, 2, 2, 2, 2, 2, 0 },
+            { 2, 2, 2, 2, 2, 2, 2 },
+            { 2, 2, 2, 2, 2, 2, 2 },
+            { 22, 2, 2, 2, 102, 2, 22 },
+            { 0, 1, 2, 2, 2, 1, 0 },
         },
         -- Specials come seldom: each one that stays takes a cell no line
         -- can use.

@@ -127,6 +127,53 @@ TEST_F(JBSurfaceTest, TheSampleBoardLoadsThroughTheFactory) {
     EXPECT_EQ(Center(*board, 0, 0), KS50::TVec2(356, 254));
 }
 
+// The sample's own board, as the game ships it: whatever a round empties,
+// the fall and the refill reach every playable cell again, while its rock is
+// on and once it is broken; and every edge of its shape has its shading.
+TEST_F(JBSurfaceTest, TheShippedSampleBoardRefillsEveryCell) {
+    game_test::ServeFile("surfaces/jb_sample/board.lua",
+                         surface_test::DataFile("surfaces/jb_sample/board.lua"));
+    const boost::shared_ptr<JBSurface> board = LoadBoard();
+    ASSERT_TRUE(board);
+    const JewelRules& loaded = board->GetRules();
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "rock broken" : "rock on");
+        JewelRules rules = loaded;
+        for (int32_t r = 0; r < rules.Rows(); ++r) {
+            for (int32_t c = 0; c < rules.Columns(); ++c) {
+                JewelCell& cell = rules.At(r, c);
+                if (broken) cell.buried = cell.iced = false;
+                // A cover keeps its jewel; every other cell is emptied.
+                cell.jewel = cell.kind >= 2 && (cell.buried || cell.iced) ? 0 : JewelRules::kNoJewel;
+            }
+        }
+        // Falls and refills after a match, which pass no gap, until the
+        // board stands still; each fill lands as the board places it.
+        for (int round = 0; round < 100; ++round) {
+            bool moved = !rules.Fall(false).empty();
+            for (int32_t c = 0; c < rules.Columns(); ++c) {
+                for (const FillStep& step : rules.QueueColumnFill(c, 1, false)) {
+                    JewelCell& cell = rules.At(step.cell);
+                    cell.jewel = 0;
+                    cell.kind = cell.storedKind = 2;
+                    moved = true;
+                }
+            }
+            if (!moved) break;
+        }
+        std::string empty;
+        for (int32_t r = 0; r < rules.Rows(); ++r)
+            for (int32_t c = 0; c < rules.Columns(); ++c)
+                if (rules.IsPlayable(r, c) && rules.At(r, c).jewel == JewelRules::kNoJewel)
+                    empty += " " + std::to_string(r) + "," + std::to_string(c);
+        EXPECT_EQ(empty, "") << "cells no fall or refill reaches";
+    }
+    for (int32_t r = 0; r < loaded.Rows(); ++r)
+        for (int32_t c = 0; c < loaded.Columns(); ++c)
+            if (loaded.IsPlayable(r, c) && loaded.ShadingMask(r, c) != 0)
+                EXPECT_NE(board->GetShadingSet(r, c), nullptr) << r << "," << c;
+}
+
 TEST_F(JBSurfaceTest, BrokenTablesAreFatal) {
     const std::string good = jewel_test::IcedBoardTable();
     const auto replaced = [&](const std::string& from, const std::string& to) {

@@ -23,11 +23,13 @@ namespace jewel_test {
 
 typedef minigame_test::Lines Lines;
 
-// The sample board's table with ice at (1, 2) and (3, 5), which the sample
-// itself leaves out so that a round can be finished without fire.
+// A board of the sample's size with a gap at (2, 3), rock at (2, 5) and
+// (3, 1) and ice at (1, 2) and (3, 5): the covers and a gap inside the
+// board, which the sample itself keeps to the feet of its columns so that
+// every cell refills.
 inline std::string IcedBoardTable() { return game_test::ReadFixture(KS50_TEST_DIR "/fixtures/iced_board.lua"); }
 
-// The sample's shape (outside corners, a gap at (2, 3)) filled with no line.
+// That board's shape (outside corners, a gap at (2, 3)) filled with no line.
 inline const Grid kNoLine = {
     "-ABCDA-",  //
     "ABCDABC",  //
