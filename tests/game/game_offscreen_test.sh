@@ -113,6 +113,10 @@
 #          with it while the room stays. The next press names the piece up high, which is left, by it; once
 #          that is found too a press names none. With the floor's piece found before any press, the
 #          first press names the one up high.
+# hudpress: in the room (cheat_sample_room) presses on the HUD's strip where no button lies (the
+#          strip's bare end, the jewels' label, the coin slots, the timer's label) reach no scene:
+#          no balloon, no empty click; a press on the hint meter's label uses a hint and shows
+#          no balloon; a press on the bare wall then shows the room's balloon.
 # scrolling: the sample scrolling puzzle (cheat_sp_shore): its door starts the run, the intro closes,
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
@@ -960,6 +964,24 @@ case "$CHECK" in
     expect_exit 0 roomhint_found
     in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^shutdown$'
     ! grep -q '^balloons .*floor' "$LOG" || fail "roomhint: the found piece on the floor was named"
+    ;;
+  hudpress)
+    # Held on the room's own clock, the presses 1.2 s apart (the room's rule against wild clicking
+    # looks at clicks within a second): the strip's bare end, the jewels' label, the middle coin
+    # slot, the timer's label, then the hint meter's label, then the bare wall.
+    run_game hudpress --sounds --updates=6000 --hold=1:sample_room@1000 --click=2:1020:765 \
+      --hold=3:sample_room@2200 --click=4:275:752 --hold=5:sample_room@3400 --click=6:879:714 \
+      --hold=7:sample_room@4600 --click=8:780:750 --hold=9:sample_room@5800 --lua=10:"print('mark strip')" \
+      --click=11:983:748 --hold=12:sample_room@7000 --lua=13:"print('mark hint')" \
+      --click=15:100:100 --hold=16:sample_room@8200 --inject-close=20 --click=40:412:464 cheat_sample_room
+    expect_exit 0 hudpress
+    in_order hudpress '^mainloop started$' '^mark strip$' '^sound hint_used$' '^mark hint$' \
+      '^balloons A piece of the key lies on the floor\.$' '^shutdown$'
+    before="$(awk '/^mark hint$/ { exit } { print }' "$LOG")"
+    ! grep -q '^balloons ' <<<"$before" || fail "hudpress: a press on the HUD showed the room's balloon"
+    ! grep -q '^sound empty_click$' <<<"$before" || fail "hudpress: a press on the HUD was an empty click in the room"
+    ! grep -q '^sound bad_click$' "$LOG" || fail "hudpress: the presses cost time"
+    [ "$(grep -c '^sound hint_used$' "$LOG")" = 1 ] || fail "hudpress: not one hint used"
     ;;
   scrolling)
     # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),

@@ -1,6 +1,9 @@
 -- The HUD over every scene and mini-game. Its definition covers the screen,
 -- so items take screen coordinates; everything but the status bar and the
--- bad-click text lies in the strip along the bottom edge.
+-- bad-click text lies in the strip along the bottom edge. A press anywhere on
+-- the strip stays in the HUD: what a button does not take, the strip and the
+-- panels on it do (see activity_stack), so that it never reaches the scene
+-- under the strip as a press on an empty spot.
 
 -- Texture sizes (tools/make_game_samples.py draws them).
 local sizes = {
@@ -16,7 +19,7 @@ for _, button in ipairs({ "pause", "map", "diary" }) do
 end
 sizes["diaryopenedcl.png"] = { 48, 48 }
 sizes["diaryopenedmo.png"] = { 48, 48 }
-for _, state in ipairs({ "", "cl", "mo", "disabled" }) do sizes["hint" .. state .. ".png"] = { 50, 22 } end
+for _, state in ipairs({ "", "cl", "mo", "disabled" }) do sizes["hint" .. state .. ".png"] = { 66, 74 } end
 for _, button in ipairs({ "reset", "skip" }) do
     for _, state in ipairs({ "", "cl", "mo" }) do sizes[button .. state .. ".png"] = { 44, 44 } end
 end
@@ -36,7 +39,6 @@ local pictures = {
     { "hud_pr_gem", "gem.png", 180, 740 },
     { "hud_pr_righttimebcg", "timebcg.png", 740, 696 },
     { "hud_pr_hintbgshade", "hintbgshade.png", 950, 688 },
-    { "hud_ef_hintmask", "hintmask.png", 950, 754 },
     { "hud_pr_hintbg", "hintbg.png", 830, 694 },
     { "hud_pr_coins1", "coinslot.png", 836, 701 },
     { "hud_pr_coins2", "coinslot.png", 866, 701 },
@@ -55,10 +57,14 @@ local pictures = {
     { "hud_pr_diarymo", "diarymo.png", 118, 700 },
     { "hud_pr_diaryopenedcl", "diaryopenedcl.png", 118, 700 },
     { "hud_pr_diaryopenedmo", "diaryopenedmo.png", 118, 700 },
-    { "hud_pr_hint", "hint.png", 958, 694 },
-    { "hud_pr_hintclicked", "hintcl.png", 958, 694 },
-    { "hud_pr_hintmo", "hintmo.png", 958, 694 },
-    { "hud_pr_hintdisabled", "hintdisabled.png", 958, 694 },
+    -- The hint button is the whole hint meter, over its shade (which the
+    -- gained hint's pulse shows round it), with the recharge's mask over the
+    -- button's grey face.
+    { "hud_pr_hint", "hint.png", 950, 688 },
+    { "hud_pr_hintclicked", "hintcl.png", 950, 688 },
+    { "hud_pr_hintmo", "hintmo.png", 950, 688 },
+    { "hud_pr_hintdisabled", "hintdisabled.png", 950, 688 },
+    { "hud_ef_hintmask", "hintmask.png", 950, 754 },
     -- A bonus puzzle's two buttons stand right of the middle panel, where the
     -- timer and the coins stand in the other modes: on the panel they would
     -- cover the puzzle's message.
@@ -151,6 +157,20 @@ for n = 1, 5 do
     texts[#texts + 1] = { "txt_hud_jbbonus" .. n, "", x + 22, y + 18, 18, 18 }
 end
 
+-- The pictures that take a press no button took: the strip and every panel
+-- on it that is not a button's picture. A press lands on the topmost of them
+-- under the pointer; a button's picture above one covers it (its "_pr_" name
+-- shields what lies below), so that the button takes that press.
+local takes_press = { "hud_pr_strip", "hud_pr_middletxt", "hud_pr_scorebcg", "hud_pr_gem", "hud_pr_righttimebcg",
+                      "hud_pr_hintbgshade", "hud_pr_hintdisabled", "hud_pr_hintbg", "hud_pr_coins1", "hud_pr_coins2",
+                      "hud_pr_coins3", "hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3" }
+local pressed_here = {}
+local activity_stack = {}
+for _, name in ipairs(takes_press) do
+    pressed_here[name] = true
+    activity_stack[#activity_stack + 1] = { item = name, activityType = 2, hitTest = 1 }
+end
+
 local textures = {}
 local seen = {}
 local items = {}
@@ -160,9 +180,9 @@ for _, p in ipairs(pictures) do
         seen[p[2]] = true
         textures[#textures + 1] = { image = p[2], width = sizes[p[2]][1], height = sizes[p[2]][2] }
     end
-    -- The open bar's background takes the pointer: its hover keeps the bar
-    -- open, leaving it closes the bar, and a press on it stays in the bar.
-    items[#items + 1] = { name = p[1], selectable = p[1] == "hud_pr_inventorybcg" or nil,
+    -- The open bar's background takes the pointer too: its hover keeps the
+    -- bar open, leaving it closes the bar, and a press on it stays in the bar.
+    items[#items + 1] = { name = p[1], selectable = (p[1] == "hud_pr_inventorybcg" or pressed_here[p[1]]) or nil,
                           image = { image = p[2], x = p[3], y = p[4] } }
     -- The bar moves with its own animation only.
     if not in_bar[p[1]] then names[#names + 1] = p[1] end
@@ -206,6 +226,7 @@ return {
     surface_texts = {
         Items = textItems,
     },
+    activity_stack = activity_stack,
     surface_items_animations = with_poses({
         -- Progress 0 and 1 show the HUD, 0.5 hides it below the screen; the
         -- middle key stops it there after a hide.
