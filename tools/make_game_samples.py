@@ -569,14 +569,15 @@ def hud():
     """The HUD over the screen: the strip along the bottom, its counters'
     backgrounds, the coin slots and gold coins, the hint meter and its mask,
     the buttons in their normal, pressed ("cl") and hover ("mo") colours, the
-    status bar and the tooltip dot."""
+    status bar and the tooltip dot. The inventory bar spans every place its
+    tooltips may take (x 173 to 854), so that none lies on the strip's words."""
     image = banded(1024, 85, (30, 30, 40), (10, 10, 20), 2)
     ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
     save("hud", "hud_strip.png", image)
     for name, size, colour in (
             ("advcontainer.png", (420, 85), (128, 128, 128)),
-            ("inventorybcg.png", (500, 110), (70, 60, 50)),
-            ("inventoryrim.png", (500, 4), (200, 170, 90)),
+            ("inventorybcg.png", (688, 110), (70, 60, 50)),
+            ("inventoryrim.png", (688, 4), (200, 170, 90)),
             ("caseslot.png", (60, 60), (95, 85, 70)),
             ("hocontainer.png", (360, 75), (205, 195, 165)),
             # One light panel in the middle for the search's list and, in

@@ -1234,8 +1234,9 @@ case "$CHECK" in
     lever="$HOST_TMP/lever.ppm"
     said="$HOST_TMP/said.ppm"
     bar="$HOST_TMP/bar.ppm"
+    tip="$HOST_TMP/tip.ppm"
     placed="$SHOT"
-    rm -f "$placed" "$bar" "$said" "$lever"
+    rm -f "$placed" "$tip" "$bar" "$said" "$lever"
     run_game zoomgem --updates=7200 --seed=7 --hold=1:sample_room@1000 \
       --click=5:644:324 --click=35:528:620 --click=65:868:200 --click=125:940:370 \
       --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 --move=140:250:600 \
@@ -1245,6 +1246,7 @@ case "$CHECK" in
       --lua=241:"DelayedLuaCall('zoom_in = 1', 3500)" --hold=242:=zoom_in --click=243:512:342 \
       --lua=244:"DelayedLuaCall('said = 1', 1000)" --hold=245:=said --step-shot=246:"$said" --move=253:330:730 \
       --lua=254:"DelayedLuaCall('bar_open = 1', 600)" --hold=255:=bar_open --step-shot=256:"$bar" \
+      --move=257:302:706 --lua=257:"DelayedLuaCall('tip = 1', 1200)" --hold=257:=tip --step-shot=258:"$tip" \
       --click=260:302:706 --click=270:512:342 --hold=271:"=GetLOState('sample_zoom_socket') == 2" \
       --lua=272:"DelayedLuaCall('placed = 1', 3000)" --hold=273:=placed --step-shot=274:"$placed" \
       "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
@@ -1252,7 +1254,8 @@ case "$CHECK" in
     expect_exit 0 zoomgem
     in_order zoomgem '^exchanged sample_hall$' "^screenshot $lever\$" '^set clicked hall_pr_cabinet$' \
       '^exchanged sample_zoom zoom ' \
-      "^screenshot $said\$" '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" '^set clicked zoom_pr_socket$' \
+      "^screenshot $said\$" '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" "^screenshot $tip\$" \
+      '^set clicked zoom_pr_socket$' \
       "^screenshot $placed\$" '^socket 2 gem 1000$' '^shutdown$'
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "zoomgem: the engine logged an error"
     # The pointer resting on the lever: its tooltip (how to move it) right of the pointer.
@@ -1272,6 +1275,13 @@ case "$CHECK" in
     [ "$(pixel 700 760)" = "70 60 50" ] || fail "zoomgem: the open bar is not drawn over the close-up: $(pixel 700 760)"
     gem="$(count_pixels 272 676 332 736 'g > r + 60 && g > b + 30')"
     [ "$gem" -gt 300 ] || fail "zoomgem: no gem in the bar's first slot ($gem green pixels)"
+    # The pointer at rest on the gem: its tooltip under it, on the bar, which covers the strip's own
+    # words beside it (the jewels' count and label, light on the strip, from x 206).
+    SHOT="$tip"
+    words="$(count_pixels 173 748 432 768 'r != 70 || g != 60 || b != 50')"
+    [ "$words" -gt 100 ] || fail "zoomgem: no tooltip under the gem ($words pixels off the bar's ground)"
+    light="$(count_pixels 168 740 262 768 'r > 200 && g > 200 && b > 200')"
+    [ "$light" = 0 ] || fail "zoomgem: the strip's words show beside the gem's tooltip ($light light pixels)"
     SHOT="$placed"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
@@ -1282,7 +1292,7 @@ case "$CHECK" in
     # bar's own close looks for the pointer on it; "mark <case>" is printed then, and the bar's
     # state at that line is the last "inventory-bar" line before it. The pointer then goes up to
     # (512, 420) and the bar is given 1 s to close. The bar opens where its region lies,
-    # (300, 683)-(720, 768), and stays open wherever it is drawn open, (262, 658)-(762, 768):
+    # (300, 683)-(720, 768), and stays open wherever it is drawn open, (168, 658)-(856, 768):
     # each edge and one past it, in the hall and in its cabinet's close-up.
     steps=()
     at=2
@@ -1336,10 +1346,10 @@ case "$CHECK" in
     opens hall_open_right_past 721 720
     stays hall_stay_top 512 658
     stays hall_stay_top_past 512 657
-    stays hall_stay_left 262 720
-    stays hall_stay_left_past 261 720
-    stays hall_stay_right 762 720
-    stays hall_stay_right_past 763 720
+    stays hall_stay_left 168 720
+    stays hall_stay_left_past 167 720
+    stays hall_stay_right 856 720
+    stays hall_stay_right_past 857 720
     # The cabinet's close-up, once its zoom is over; the pointer where the README says.
     steps+=("--click=$at:710:450" "--hold=$((at + 1)):sample_zoom"
       "--lua=$((at + 2)):DelayedLuaCall('zoomed = 1', 1500)" "--hold=$((at + 3)):=zoomed")

@@ -7,8 +7,8 @@
 
 -- Texture sizes (tools/make_game_samples.py draws them).
 local sizes = {
-    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 500, 110 },
-    ["inventoryrim.png"] = { 500, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
+    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 688, 110 },
+    ["inventoryrim.png"] = { 688, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
     ["middletxt.png"] = { 360, 75 }, ["scorebcg.png"] = { 120, 28 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
     ["hintbg.png"] = { 100, 40 }, ["coinslot.png"] = { 26, 26 }, ["goldcoin.png"] = { 26, 26 },
@@ -94,15 +94,16 @@ for n = 1, 6 do
 end
 
 -- The inventory bar, below the screen while closed; "AdvHud" lifts it by 180
--- to (262, 658)-(762, 768), over the strip and the whole of the region
+-- to (168, 658)-(856, 768), over the strip and the whole of the region
 -- "hud_rg_advcontainer": the pointer that opened the bar is on the bar, which
 -- stays open under it. The icons stand in its upper part, centred at y 706,
--- their tooltips 42 below them, still on the screen. Its background and rim
--- are the bar's decor, under the slots. Two digits: the bar takes its slots
--- in name order.
+-- their tooltips 42 below them, still on the screen; a tooltip keeps within
+-- x 173 to 854, which the bar covers, so that no tooltip lies on the strip's
+-- own words. Its background and rim are the bar's decor, under the slots. Two
+-- digits: the bar takes its slots in name order.
 local bar = {
-    { "hud_pr_inventorybcg", "inventorybcg.png", 262, 838 },
-    { "hud_pr_inventoryrim", "inventoryrim.png", 262, 838 },
+    { "hud_pr_inventorybcg", "inventorybcg.png", 168, 838 },
+    { "hud_pr_inventoryrim", "inventoryrim.png", 168, 838 },
 }
 for i = 1, 7 do
     bar[#bar + 1] = { string.format("hud_rg_caseslot%02d", i), "caseslot.png", 272 + 70 * (i - 1), 856 }
