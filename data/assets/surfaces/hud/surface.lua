@@ -255,10 +255,15 @@ return {
             { time = 300, x = 0, y = -180, name = "visible", action_pause = { "AdvHud" } },
             { time = 600, x = 0, y = 0, name = "hidden" },
         }),
-        animation("HoHud", { "hud_rg_hocontainer" }, "position", 600, {
+        -- The collect list waits below until the message it takes the panel
+        -- from has faded out (20 updates, and an update moves an animation by
+        -- at most 30 ms), then rises; it goes down at once.
+        animation("HoHud", { "hud_rg_hocontainer" }, "position", 1600, {
             { time = 0, x = 0, y = 80 },
-            { time = 300, x = 0, y = 0, name = "visible", action_pause = { "HoHud" } },
-            { time = 600, x = 0, y = 80, name = "hidden" },
+            { time = 600, x = 0, y = 80 },
+            { time = 800, x = 0, y = 0, name = "visible", action_pause = { "HoHud" } },
+            { time = 950, x = 0, y = 80 },
+            { time = 1600, x = 0, y = 80, name = "hidden" },
         }),
     }),
     surface_texts_animations = {

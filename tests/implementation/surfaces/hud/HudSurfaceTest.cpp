@@ -353,6 +353,37 @@ TEST_F(HudTest, TheMapsMessageKeepsItsPanelAfterACollectList) {
     EXPECT_EQ(TopPictureAt(hud, message), "hud_pr_middletxt");
 }
 
+// Entering a search from a screen with a message: the collect list waits below
+// the strip while the message fades out (20 updates, however long they are;
+// an update moves an animation by at most 30 ms), then rises onto the panel,
+// so that the two never lie on each other. Frames of 30 ms and one past.
+TEST_F(HudTest, TheCollectListRisesOnlyOnceTheMessageHasFaded) {
+    for (const uint32_t frame : {10u, 16u, 30u, 31u, 100u}) {
+        SCOPED_TRACE(frame);
+        HudSurface& hud = OpenHud();
+        hud.ShowHud();
+        hud.SetHudMode(HudRules::kMapMode);
+        hud.ApplyHudMode();
+        Run(1500);
+        ASSERT_TRUE(Set("txt_hud_info").IsEnabled());
+        hud.SetHudMode(HudRules::kSceneMode);
+        hud.ApplyHudMode();
+        hud.SetActiveControl(hud.CreateHoContainer());
+        VisualItemSet& list = Set("hud_rg_hocontainer");
+        int frames = 0;
+        for (; frames < 300 && list.GetPositionAnimationOffset().y != 0.0f; ++frames) {
+            Advance(frame);
+            hud.UpdateVisibility();
+            if (Set("txt_hud_info").IsEnabled() || Set("txt_hud_info_title").IsEnabled())
+                ASSERT_EQ(list.GetPositionAnimationOffset().y, 80.0f) << "frame " << frames;
+        }
+        EXPECT_FALSE(Set("txt_hud_info").IsEnabled());
+        EXPECT_LT(frames, 300);
+        hud.SetActiveControl(IControl::Ptr());
+        CloseGame();
+    }
+}
+
 // In every mode with a message, no shown button lies on the message's texts
 // (a bonus puzzle's reset and skip among them).
 TEST_F(HudTest, ShownButtonsLeaveTheMessageClear) {
