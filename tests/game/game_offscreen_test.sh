@@ -112,7 +112,7 @@
 #          key's piece on the floor, above the chest; a click on that piece finds it, and the balloon goes
 #          with it while the room stays. The next press names the piece up high, which is left, by it; once
 #          that is found too a press names none. With the floor's piece found before any press, the
-#          first press names the one up high.
+#          first press names the one up high, and its balloon goes by itself 8 s after the press.
 # hudpress: in the room (cheat_sample_room) presses on the HUD's strip where no button lies (the
 #          strip's bare end, the jewels' label, the coin slots, the timer's label) reach no scene:
 #          no balloon, no empty click; a press on the hint meter's label uses a hint and shows
@@ -959,10 +959,15 @@ case "$CHECK" in
     # The floor's piece found first: the first press names the one up high (a new user folder: the
     # run before saved both pieces found).
     rm -rf "$HOME/.local/share/Application Support"
-    run_game roomhint_found --updates=4800 --hold=1:sample_room@1000 --click=5:540:620 --hold=10:sample_room@2500 \
-      --click=15:100:100 --hold=20:sample_room@4000 --inject-close=30 --click=50:412:464 cheat_sample_room
+    # The press comes at about 2.58 s of the room's time; its balloon is still up 7.3 s later and gone
+    # 8.7 s later, the room's time held on either side of the balloon's 8 s.
+    run_game roomhint_found --updates=9000 --hold=1:sample_room@1000 --click=5:540:620 --hold=10:sample_room@2500 \
+      --click=15:100:100 --hold=20:sample_room@9900 --lua=21:"print('mark 7.3 s')" \
+      --hold=30:sample_room@11300 --lua=31:"print('mark 8.7 s')" --inject-close=40 --click=60:412:464 \
+      cheat_sample_room
     expect_exit 0 roomhint_found
-    in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^shutdown$'
+    in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^mark 7\.3 s$' \
+      '^balloons -$' '^mark 8\.7 s$' '^shutdown$'
     ! grep -q '^balloons .*floor' "$LOG" || fail "roomhint: the found piece on the floor was named"
     ;;
   hudpress)
