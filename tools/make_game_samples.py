@@ -569,14 +569,15 @@ def hud():
     """The HUD over the screen: the strip along the bottom, its counters'
     backgrounds, the coin slots and gold coins, the hint meter and its mask,
     the buttons in their normal, pressed ("cl") and hover ("mo") colours, the
-    status bar and the tooltip dot."""
+    status bar and the tooltip dot. The inventory bar spans every place its
+    tooltips may take (x 173 to 854), so that none lies on the strip's words."""
     image = banded(1024, 85, (30, 30, 40), (10, 10, 20), 2)
     ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
     save("hud", "hud_strip.png", image)
     for name, size, colour in (
             ("advcontainer.png", (420, 85), (128, 128, 128)),
-            ("inventorybcg.png", (500, 110), (70, 60, 50)),
-            ("inventoryrim.png", (500, 4), (200, 170, 90)),
+            ("inventorybcg.png", (688, 110), (70, 60, 50)),
+            ("inventoryrim.png", (688, 4), (200, 170, 90)),
             ("caseslot.png", (60, 60), (95, 85, 70)),
             ("hocontainer.png", (360, 75), (205, 195, 165)),
             # One light panel in the middle for the search's list and, in
@@ -595,7 +596,7 @@ def hud():
     save("hud", "goldcoin.png", shape(26, 26, lambda d: d.ellipse([0, 0, 25, 25], fill=(250, 200, 40, 255))))
     for button, size, colour in (("pause", (48, 48), (150, 150, 150)), ("map", (48, 48), (40, 140, 140)),
                                  ("diary", (48, 48), (140, 90, 40)), ("diaryopened", (48, 48), (190, 130, 60)),
-                                 ("hint", (50, 22), (230, 230, 80)), ("reset", (44, 44), (160, 60, 60)),
+                                 ("reset", (44, 44), (160, 60, 60)),
                                  ("skip", (44, 44), (60, 60, 160))):
         states = {"cl": 0.6, "mo": 1.3} if button == "diaryopened" else {"": 1.0, "cl": 0.6, "mo": 1.3}
         label = HUD_LABELS.get(button)
@@ -606,7 +607,24 @@ def hud():
                 light = sum(face.getpixel((0, 0))) > 3 * 140
                 centred_text(ImageDraw.Draw(face), (0, 0) + size, label, (20, 20, 20) if light else (250, 245, 230), 13)
             save("hud", "%s%s.png" % (button, suffix), face)
-    save("hud", "hintdisabled.png", flat(50, 22, (100, 100, 100)))
+    # The hint button is the whole hint meter, its count and label written
+    # over it: a lamp on a framed panel, grey while the hints recharge.
+    for suffix, face, edge, lamp in (("", (50, 130, 70), (230, 230, 80), (240, 230, 90)),
+                                     ("cl", (30, 80, 45), (200, 200, 70), (200, 190, 70)),
+                                     ("mo", (70, 170, 95), (250, 250, 140), (255, 250, 150)),
+                                     ("disabled", (85, 85, 85), (120, 120, 120), (140, 140, 140))):
+        save("hud", "hint%s.png" % suffix, hint_panel(face, edge, lamp))
+
+
+def hint_panel(face, edge, lamp):
+    """The 66 x 74 hint button: a framed panel with a lamp at its top; the
+    count (y 34) and the label (y 52) are the HUD's texts."""
+    image = flat(66, 74, face)
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([0, 0, 65, 73], outline=edge, width=2)
+    draw.ellipse([23, 5, 42, 24], fill=lamp)
+    draw.rectangle([28, 24, 37, 30], fill=tuple(c * 2 // 3 for c in lamp))
+    return image
 
 
 # The words on the HUD's buttons.

@@ -112,7 +112,11 @@
 #          key's piece on the floor, above the chest; a click on that piece finds it, and the balloon goes
 #          with it while the room stays. The next press names the piece up high, which is left, by it; once
 #          that is found too a press names none. With the floor's piece found before any press, the
-#          first press names the one up high.
+#          first press names the one up high, and its balloon goes by itself 8 s after the press.
+# hudpress: in the room (cheat_sample_room) presses on the HUD's strip where no button lies (the
+#          strip's bare end, the jewels' label, the coin slots, the timer's label) reach no scene:
+#          no balloon, no empty click; a press on the hint meter's label uses a hint and shows
+#          no balloon; a press on the bare wall then shows the room's balloon.
 # scrolling: the sample scrolling puzzle (cheat_sp_shore): its door starts the run, the intro closes,
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
@@ -967,11 +971,34 @@ case "$CHECK" in
     # The floor's piece found first: the first press names the one up high (a new user folder: the
     # run before saved both pieces found).
     rm -rf "$HOME/.local/share/Application Support"
-    run_game roomhint_found --updates=4800 --hold=1:sample_room@1000 --click=5:540:620 --hold=10:sample_room@2500 \
-      --click=15:100:100 --hold=20:sample_room@4000 --inject-close=30 --click=50:412:464 cheat_sample_room
+    # The press comes at about 2.58 s of the room's time; its balloon is still up 7.3 s later and gone
+    # 8.7 s later, the room's time held on either side of the balloon's 8 s.
+    run_game roomhint_found --updates=9000 --hold=1:sample_room@1000 --click=5:540:620 --hold=10:sample_room@2500 \
+      --click=15:100:100 --hold=20:sample_room@9900 --lua=21:"print('mark 7.3 s')" \
+      --hold=30:sample_room@11300 --lua=31:"print('mark 8.7 s')" --inject-close=40 --click=60:412:464 \
+      cheat_sample_room
     expect_exit 0 roomhint_found
-    in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^shutdown$'
+    in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^mark 7\.3 s$' \
+      '^balloons -$' '^mark 8\.7 s$' '^shutdown$'
     ! grep -q '^balloons .*floor' "$LOG" || fail "roomhint: the found piece on the floor was named"
+    ;;
+  hudpress)
+    # Held on the room's own clock, the presses 1.2 s apart (the room's rule against wild clicking
+    # looks at clicks within a second): the strip's bare end, the jewels' label, the middle coin
+    # slot, the timer's label, then the hint meter's label, then the bare wall.
+    run_game hudpress --sounds --updates=6000 --hold=1:sample_room@1000 --click=2:1020:765 \
+      --hold=3:sample_room@2200 --click=4:275:752 --hold=5:sample_room@3400 --click=6:879:714 \
+      --hold=7:sample_room@4600 --click=8:780:750 --hold=9:sample_room@5800 --lua=10:"print('mark strip')" \
+      --click=11:983:748 --hold=12:sample_room@7000 --lua=13:"print('mark hint')" \
+      --click=15:100:100 --hold=16:sample_room@8200 --inject-close=20 --click=40:412:464 cheat_sample_room
+    expect_exit 0 hudpress
+    in_order hudpress '^mainloop started$' '^mark strip$' '^sound hint_used$' '^mark hint$' \
+      '^balloons A piece of the key lies on the floor\.$' '^shutdown$'
+    before="$(awk '/^mark hint$/ { exit } { print }' "$LOG")"
+    ! grep -q '^balloons ' <<<"$before" || fail "hudpress: a press on the HUD showed the room's balloon"
+    ! grep -q '^sound empty_click$' <<<"$before" || fail "hudpress: a press on the HUD was an empty click in the room"
+    ! grep -q '^sound bad_click$' "$LOG" || fail "hudpress: the presses cost time"
+    [ "$(grep -c '^sound hint_used$' "$LOG")" = 1 ] || fail "hudpress: not one hint used"
     ;;
   scrolling)
     # The door (512, 400) starts the run: it fades, the intro shows (its Close at (512, 477)),
@@ -1224,8 +1251,9 @@ case "$CHECK" in
     lever="$HOST_TMP/lever.ppm"
     said="$HOST_TMP/said.ppm"
     bar="$HOST_TMP/bar.ppm"
+    tip="$HOST_TMP/tip.ppm"
     placed="$SHOT"
-    rm -f "$placed" "$bar" "$said" "$lever"
+    rm -f "$placed" "$tip" "$bar" "$said" "$lever"
     run_game zoomgem --updates=7200 --seed=7 --hold=1:sample_room@1000 \
       --click=5:644:324 --click=35:528:620 --click=65:868:200 --click=125:940:370 \
       --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 --move=140:250:600 \
@@ -1235,6 +1263,7 @@ case "$CHECK" in
       --lua=241:"DelayedLuaCall('zoom_in = 1', 3500)" --hold=242:=zoom_in --click=243:512:342 \
       --lua=244:"DelayedLuaCall('said = 1', 1000)" --hold=245:=said --step-shot=246:"$said" --move=253:330:730 \
       --lua=254:"DelayedLuaCall('bar_open = 1', 600)" --hold=255:=bar_open --step-shot=256:"$bar" \
+      --move=257:302:706 --lua=257:"DelayedLuaCall('tip = 1', 1200)" --hold=257:=tip --step-shot=258:"$tip" \
       --click=260:302:706 --click=270:512:342 --hold=271:"=GetLOState('sample_zoom_socket') == 2" \
       --lua=272:"DelayedLuaCall('placed = 1', 3000)" --hold=273:=placed --step-shot=274:"$placed" \
       "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
@@ -1242,7 +1271,8 @@ case "$CHECK" in
     expect_exit 0 zoomgem
     in_order zoomgem '^exchanged sample_hall$' "^screenshot $lever\$" '^set clicked hall_pr_cabinet$' \
       '^exchanged sample_zoom zoom ' \
-      "^screenshot $said\$" '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" '^set clicked zoom_pr_socket$' \
+      "^screenshot $said\$" '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" "^screenshot $tip\$" \
+      '^set clicked zoom_pr_socket$' \
       "^screenshot $placed\$" '^socket 2 gem 1000$' '^shutdown$'
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "zoomgem: the engine logged an error"
     # The pointer resting on the lever: its tooltip (how to move it) right of the pointer.
@@ -1262,6 +1292,13 @@ case "$CHECK" in
     [ "$(pixel 700 760)" = "70 60 50" ] || fail "zoomgem: the open bar is not drawn over the close-up: $(pixel 700 760)"
     gem="$(count_pixels 272 676 332 736 'g > r + 60 && g > b + 30')"
     [ "$gem" -gt 300 ] || fail "zoomgem: no gem in the bar's first slot ($gem green pixels)"
+    # The pointer at rest on the gem: its tooltip under it, on the bar, which covers the strip's own
+    # words beside it (the jewels' count and label, light on the strip, from x 206).
+    SHOT="$tip"
+    words="$(count_pixels 173 748 432 768 'r != 70 || g != 60 || b != 50')"
+    [ "$words" -gt 100 ] || fail "zoomgem: no tooltip under the gem ($words pixels off the bar's ground)"
+    light="$(count_pixels 168 740 262 768 'r > 200 && g > 200 && b > 200')"
+    [ "$light" = 0 ] || fail "zoomgem: the strip's words show beside the gem's tooltip ($light light pixels)"
     SHOT="$placed"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
@@ -1272,7 +1309,7 @@ case "$CHECK" in
     # bar's own close looks for the pointer on it; "mark <case>" is printed then, and the bar's
     # state at that line is the last "inventory-bar" line before it. The pointer then goes up to
     # (512, 420) and the bar is given 1 s to close. The bar opens where its region lies,
-    # (300, 683)-(720, 768), and stays open wherever it is drawn open, (262, 658)-(762, 768):
+    # (300, 683)-(720, 768), and stays open wherever it is drawn open, (168, 658)-(856, 768):
     # each edge and one past it, in the hall and in its cabinet's close-up.
     steps=()
     at=2
@@ -1326,10 +1363,10 @@ case "$CHECK" in
     opens hall_open_right_past 721 720
     stays hall_stay_top 512 658
     stays hall_stay_top_past 512 657
-    stays hall_stay_left 262 720
-    stays hall_stay_left_past 261 720
-    stays hall_stay_right 762 720
-    stays hall_stay_right_past 763 720
+    stays hall_stay_left 168 720
+    stays hall_stay_left_past 167 720
+    stays hall_stay_right 856 720
+    stays hall_stay_right_past 857 720
     # The cabinet's close-up, once its zoom is over; the pointer where the README says.
     steps+=("--click=$at:710:450" "--hold=$((at + 1)):sample_zoom"
       "--lua=$((at + 2)):DelayedLuaCall('zoomed = 1', 1500)" "--hold=$((at + 3)):=zoomed")

@@ -702,6 +702,12 @@ public:
 
     explicit CheckHud(const KS50::str& root) : VisualItemSurface(root) {}
 
+    // The pointer is the layers' below: the HUD's data names the pictures its
+    // strip takes presses on, which the game's HUD hides with itself where no
+    // HUD shows, and whose releases it passes on.
+    void OnMouseDown(const KS50::TPoint&, bool&) override {}
+    void OnMouseUp(const KS50::TPoint&, bool&) override {}
+
     List CreateHoContainer() override { return boost::make_shared<lantern_works::HoContainer>(); }
     void SetActiveControl(const List& control) override { active = control; }
     List GetActiveControl() override { return active; }

@@ -289,8 +289,8 @@ check_dialogs() {
 }
 
 check_hud() {
-  # The sample HUD over a known game state: in the scene mode the score's,
-  # the timer's and the hint meter's backgrounds; in the jewel-board mode the
+  # The sample HUD over a known game state: in the scene mode the score's and
+  # the timer's backgrounds and the hint meter; in the jewel-board mode the
   # specials' title (light text on the strip) and no hint meter; then the info
   # window of "island_museum_0" centred, with that location's portrait at the
   # centre its layout computed.
@@ -346,7 +346,8 @@ check_hud() {
   shot="$HOST_TMP/hud-scene.ppm"
   near "$(ppm_pixel "$shot" 184 728)" "40 120 200" || fail "hud: no score background in the scene mode"
   near "$(ppm_pixel "$shot" 744 728)" "200 80 40" || fail "hud: no timer background in the scene mode"
-  near "$(ppm_pixel "$shot" 951 690)" "60 160 90" || fail "hud: no hint meter in the scene mode"
+  # The hint meter is the hint button: its face under the count.
+  near "$(ppm_pixel "$shot" 955 740)" "50 130 70" || fail "hud: no hint meter in the scene mode"
   shot="$HOST_TMP/hud-board.ppm"
   near "$(ppm_pixel "$shot" 951 690)" "30 30 40" || fail "hud: the hint meter shows in the jewel-board mode"
   near "$(ppm_pixel "$shot" 184 728)" "40 120 200" || fail "hud: no score background in the jewel-board mode"

@@ -1,11 +1,14 @@
 -- The HUD over every scene and mini-game. Its definition covers the screen,
 -- so items take screen coordinates; everything but the status bar and the
--- bad-click text lies in the strip along the bottom edge.
+-- bad-click text lies in the strip along the bottom edge. A press anywhere on
+-- the strip stays in the HUD: what a button does not take, the strip and the
+-- panels on it do (see activity_stack), so that it never reaches the scene
+-- under the strip as a press on an empty spot.
 
 -- Texture sizes (tools/make_game_samples.py draws them).
 local sizes = {
-    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 500, 110 },
-    ["inventoryrim.png"] = { 500, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
+    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 688, 110 },
+    ["inventoryrim.png"] = { 688, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
     ["middletxt.png"] = { 360, 75 }, ["scorebcg.png"] = { 120, 28 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
     ["hintbg.png"] = { 100, 40 }, ["coinslot.png"] = { 26, 26 }, ["goldcoin.png"] = { 26, 26 },
@@ -16,7 +19,7 @@ for _, button in ipairs({ "pause", "map", "diary" }) do
 end
 sizes["diaryopenedcl.png"] = { 48, 48 }
 sizes["diaryopenedmo.png"] = { 48, 48 }
-for _, state in ipairs({ "", "cl", "mo", "disabled" }) do sizes["hint" .. state .. ".png"] = { 50, 22 } end
+for _, state in ipairs({ "", "cl", "mo", "disabled" }) do sizes["hint" .. state .. ".png"] = { 66, 74 } end
 for _, button in ipairs({ "reset", "skip" }) do
     for _, state in ipairs({ "", "cl", "mo" }) do sizes[button .. state .. ".png"] = { 44, 44 } end
 end
@@ -36,7 +39,6 @@ local pictures = {
     { "hud_pr_gem", "gem.png", 180, 740 },
     { "hud_pr_righttimebcg", "timebcg.png", 740, 696 },
     { "hud_pr_hintbgshade", "hintbgshade.png", 950, 688 },
-    { "hud_ef_hintmask", "hintmask.png", 950, 754 },
     { "hud_pr_hintbg", "hintbg.png", 830, 694 },
     { "hud_pr_coins1", "coinslot.png", 836, 701 },
     { "hud_pr_coins2", "coinslot.png", 866, 701 },
@@ -55,10 +57,14 @@ local pictures = {
     { "hud_pr_diarymo", "diarymo.png", 118, 700 },
     { "hud_pr_diaryopenedcl", "diaryopenedcl.png", 118, 700 },
     { "hud_pr_diaryopenedmo", "diaryopenedmo.png", 118, 700 },
-    { "hud_pr_hint", "hint.png", 958, 694 },
-    { "hud_pr_hintclicked", "hintcl.png", 958, 694 },
-    { "hud_pr_hintmo", "hintmo.png", 958, 694 },
-    { "hud_pr_hintdisabled", "hintdisabled.png", 958, 694 },
+    -- The hint button is the whole hint meter, over its shade (which the
+    -- gained hint's pulse shows round it), with the recharge's mask over the
+    -- button's grey face.
+    { "hud_pr_hint", "hint.png", 950, 688 },
+    { "hud_pr_hintclicked", "hintcl.png", 950, 688 },
+    { "hud_pr_hintmo", "hintmo.png", 950, 688 },
+    { "hud_pr_hintdisabled", "hintdisabled.png", 950, 688 },
+    { "hud_ef_hintmask", "hintmask.png", 950, 754 },
     -- A bonus puzzle's two buttons stand right of the middle panel, where the
     -- timer and the coins stand in the other modes: on the panel they would
     -- cover the puzzle's message.
@@ -88,15 +94,16 @@ for n = 1, 6 do
 end
 
 -- The inventory bar, below the screen while closed; "AdvHud" lifts it by 180
--- to (262, 658)-(762, 768), over the strip and the whole of the region
+-- to (168, 658)-(856, 768), over the strip and the whole of the region
 -- "hud_rg_advcontainer": the pointer that opened the bar is on the bar, which
 -- stays open under it. The icons stand in its upper part, centred at y 706,
--- their tooltips 42 below them, still on the screen. Its background and rim
--- are the bar's decor, under the slots. Two digits: the bar takes its slots
--- in name order.
+-- their tooltips 42 below them, still on the screen; a tooltip keeps within
+-- x 173 to 854, which the bar covers, so that no tooltip lies on the strip's
+-- own words. Its background and rim are the bar's decor, under the slots. Two
+-- digits: the bar takes its slots in name order.
 local bar = {
-    { "hud_pr_inventorybcg", "inventorybcg.png", 262, 838 },
-    { "hud_pr_inventoryrim", "inventoryrim.png", 262, 838 },
+    { "hud_pr_inventorybcg", "inventorybcg.png", 168, 838 },
+    { "hud_pr_inventoryrim", "inventoryrim.png", 168, 838 },
 }
 for i = 1, 7 do
     bar[#bar + 1] = { string.format("hud_rg_caseslot%02d", i), "caseslot.png", 272 + 70 * (i - 1), 856 }
@@ -151,6 +158,20 @@ for n = 1, 5 do
     texts[#texts + 1] = { "txt_hud_jbbonus" .. n, "", x + 22, y + 18, 18, 18 }
 end
 
+-- The pictures that take a press no button took: the strip and every panel
+-- on it that is not a button's picture. A press lands on the topmost of them
+-- under the pointer; a button's picture above one covers it (its "_pr_" name
+-- shields what lies below), so that the button takes that press.
+local takes_press = { "hud_pr_strip", "hud_pr_middletxt", "hud_pr_scorebcg", "hud_pr_gem", "hud_pr_righttimebcg",
+                      "hud_pr_hintbgshade", "hud_pr_hintdisabled", "hud_pr_hintbg", "hud_pr_coins1", "hud_pr_coins2",
+                      "hud_pr_coins3", "hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3" }
+local pressed_here = {}
+local activity_stack = {}
+for _, name in ipairs(takes_press) do
+    pressed_here[name] = true
+    activity_stack[#activity_stack + 1] = { item = name, activityType = 2, hitTest = 1 }
+end
+
 local textures = {}
 local seen = {}
 local items = {}
@@ -160,9 +181,9 @@ for _, p in ipairs(pictures) do
         seen[p[2]] = true
         textures[#textures + 1] = { image = p[2], width = sizes[p[2]][1], height = sizes[p[2]][2] }
     end
-    -- The open bar's background takes the pointer: its hover keeps the bar
-    -- open, leaving it closes the bar, and a press on it stays in the bar.
-    items[#items + 1] = { name = p[1], selectable = p[1] == "hud_pr_inventorybcg" or nil,
+    -- The open bar's background takes the pointer too: its hover keeps the
+    -- bar open, leaving it closes the bar, and a press on it stays in the bar.
+    items[#items + 1] = { name = p[1], selectable = (p[1] == "hud_pr_inventorybcg" or pressed_here[p[1]]) or nil,
                           image = { image = p[2], x = p[3], y = p[4] } }
     -- The bar moves with its own animation only.
     if not in_bar[p[1]] then names[#names + 1] = p[1] end
@@ -206,6 +227,7 @@ return {
     surface_texts = {
         Items = textItems,
     },
+    activity_stack = activity_stack,
     surface_items_animations = with_poses({
         -- Progress 0 and 1 show the HUD, 0.5 hides it below the screen; the
         -- middle key stops it there after a hide.
@@ -233,10 +255,15 @@ return {
             { time = 300, x = 0, y = -180, name = "visible", action_pause = { "AdvHud" } },
             { time = 600, x = 0, y = 0, name = "hidden" },
         }),
-        animation("HoHud", { "hud_rg_hocontainer" }, "position", 600, {
+        -- The collect list waits below until the message it takes the panel
+        -- from has faded out (20 updates, and an update moves an animation by
+        -- at most 30 ms), then rises; it goes down at once.
+        animation("HoHud", { "hud_rg_hocontainer" }, "position", 1600, {
             { time = 0, x = 0, y = 80 },
-            { time = 300, x = 0, y = 0, name = "visible", action_pause = { "HoHud" } },
-            { time = 600, x = 0, y = 80, name = "hidden" },
+            { time = 600, x = 0, y = 80 },
+            { time = 800, x = 0, y = 0, name = "visible", action_pause = { "HoHud" } },
+            { time = 950, x = 0, y = 80 },
+            { time = 1600, x = 0, y = 80, name = "hidden" },
         }),
     }),
     surface_texts_animations = {

@@ -151,6 +151,60 @@ TEST_F(HudTest, BuiltHiddenAndBlockedNoPressReachesAButton) {
     EXPECT_TRUE(Button("pause")->IsPressed());
 }
 
+// A press on the shown strip where no button lies stays in the HUD: the scene
+// under the strip never takes it for a press on an empty spot. Its top edge
+// and one row above it; a button still takes a press on its picture.
+TEST_F(HudTest, APressOnTheShownStripNeverReachesTheScene) {
+    HudSurface& hud = OpenHud();
+    hud.SetHudMode(HudRules::kSceneMode);
+    hud.ApplyHudMode();
+    hud.ShowHud();
+    Run(1200);
+    const KS50::TRect strip = Set("hud_pr_strip").GetBoundingRect();
+    ASSERT_EQ(strip.top, 683);
+    struct Row {
+        const char* where;
+        KS50::TPoint at;
+        bool taken;
+    } rows[] = {
+        {"the strip's top left corner", {strip.left, strip.top}, true},
+        {"the strip's bottom right corner", {strip.right - 1, strip.bottom - 1}, true},
+        {"the scene just above the strip", {170, strip.top - 1}, false},
+        {"between the diary button and the score", {172, 760}, true},
+        {"the score's heading", CentreOf("txt_hud_score_heading"), true},
+        {"the score", CentreOf("hud_pr_scorebcg"), true},
+        {"the gem", CentreOf("hud_pr_gem"), true},
+        {"the jewels' count", CentreOf("txt_hud_jewels"), true},
+        {"the jewels' label", CentreOf("txt_hud_jewels_heading"), true},
+        {"the shards' label", CentreOf("txt_hud_jbshards_heading"), true},
+        {"the shards' count", CentreOf("txt_hud_jbshards"), true},
+        {"the middle panel", CentreOf("hud_pr_middletxt"), true},
+        {"the timer", CentreOf("hud_pr_righttimebcg"), true},
+        {"the timer's label", CentreOf("txt_hud_timer_heading"), true},
+        {"the coins' panel", CentreOf("hud_pr_hintbg"), true},
+        {"the first coin slot", CentreOf("hud_pr_coins1"), true},
+        {"the last coin slot", CentreOf("hud_pr_coins3"), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        EXPECT_EQ(Container().DispatchMouseDown(row.at), row.taken);
+        Container().DispatchMouseUp(row.at);
+        for (const ItemButton::Ptr& button : hud.GetButtons())
+            EXPECT_FALSE(button->IsPressed()) << button->GetName().c_str();
+    }
+    EXPECT_TRUE(Container().DispatchMouseDown(CentreOf("hud_pr_pause")));
+    EXPECT_TRUE(Button("pause")->IsPressed());
+    Container().DispatchMouseUp(KS50::TPoint(512, 100));
+
+    // Where the map's button stands hidden, on the map, the strip takes the press.
+    hud.SetHudMode(HudRules::kMapMode);
+    hud.ApplyHudMode();
+    Run(1200);
+    ASSERT_FALSE(Button("map")->IsVisible());
+    EXPECT_TRUE(Container().DispatchMouseDown(CentreOf("hud_pr_map")));
+    EXPECT_FALSE(Button("map")->IsPressed());
+}
+
 TEST_F(HudTest, EachRequiredSetIsFatalWhenMissing) {
     const char* required[] = {"txt_hud_info",        "txt_hud_info_title", "hud_pr_hintdisabled",
                               "hud_rg_advcontainer", "txt_hud_score",      "hud_pr_gcoin3",
@@ -297,6 +351,37 @@ TEST_F(HudTest, TheMapsMessageKeepsItsPanelAfterACollectList) {
     hud.ApplyHudMode();
     Run(1200);
     EXPECT_EQ(TopPictureAt(hud, message), "hud_pr_middletxt");
+}
+
+// Entering a search from a screen with a message: the collect list waits below
+// the strip while the message fades out (20 updates, however long they are;
+// an update moves an animation by at most 30 ms), then rises onto the panel,
+// so that the two never lie on each other. Frames of 30 ms and one past.
+TEST_F(HudTest, TheCollectListRisesOnlyOnceTheMessageHasFaded) {
+    for (const uint32_t frame : {10u, 16u, 30u, 31u, 100u}) {
+        SCOPED_TRACE(frame);
+        HudSurface& hud = OpenHud();
+        hud.ShowHud();
+        hud.SetHudMode(HudRules::kMapMode);
+        hud.ApplyHudMode();
+        Run(1500);
+        ASSERT_TRUE(Set("txt_hud_info").IsEnabled());
+        hud.SetHudMode(HudRules::kSceneMode);
+        hud.ApplyHudMode();
+        hud.SetActiveControl(hud.CreateHoContainer());
+        VisualItemSet& list = Set("hud_rg_hocontainer");
+        int frames = 0;
+        for (; frames < 300 && list.GetPositionAnimationOffset().y != 0.0f; ++frames) {
+            Advance(frame);
+            hud.UpdateVisibility();
+            if (Set("txt_hud_info").IsEnabled() || Set("txt_hud_info_title").IsEnabled())
+                ASSERT_EQ(list.GetPositionAnimationOffset().y, 80.0f) << "frame " << frames;
+        }
+        EXPECT_FALSE(Set("txt_hud_info").IsEnabled());
+        EXPECT_LT(frames, 300);
+        hud.SetActiveControl(IControl::Ptr());
+        CloseGame();
+    }
 }
 
 // In every mode with a message, no shown button lies on the message's texts
@@ -458,6 +543,47 @@ TEST_F(HintTest, AHintLeadingElsewhereKeepsTheHint) {
     EXPECT_TRUE(Heard("hint_used"));
     ASSERT_FALSE(guides.shown.empty());
     EXPECT_EQ(guides.shown.back(), "OtherScenes");
+}
+
+// The hint button is the whole hint meter: a press on its count or its label
+// uses a hint, from the picture's top left corner to its bottom right one (a
+// picture's box holds both); one step past its edge the strip takes the press
+// and no hint goes. With no
+// hints the meter still takes the press and spends nothing.
+TEST_F(HintTest, TheWholeHintMeterIsTheHintButton) {
+    GameState::Instance().SetHints(5);
+    OpenHintHud();
+    const KS50::TRect meter = Set("hud_pr_hint").GetBoundingRect();
+    EXPECT_EQ(meter, Set("hud_pr_hintbgshade").GetBoundingRect());
+    struct Row {
+        const char* where;
+        KS50::TPoint at;
+        uint32_t hintsAfter;
+    } rows[] = {
+        {"the count", CentreOf("txt_hud_hints"), 4},
+        {"the label", CentreOf("txt_hud_hints_heading"), 3},
+        {"the top left corner", {meter.left, meter.top}, 2},
+        {"the bottom right corner", {meter.right, meter.bottom}, 1},
+        {"left of the meter", {meter.left - 1, meter.top + 30}, 1},
+        {"below the meter", {meter.left + 30, meter.bottom + 1}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        EXPECT_TRUE(Container().DispatchMouseDown(row.at));
+        Container().DispatchMouseUp(row.at);
+        EXPECT_EQ(GameState::Instance().GetHints(), row.hintsAfter);
+        EXPECT_EQ(Text("txt_hud_hints"), "<b>" + std::to_string(row.hintsAfter) + "</b>");
+    }
+    Click(CentreOf("txt_hud_hints_heading"));
+    ASSERT_EQ(GameState::Instance().GetHints(), 0u);
+    ASSERT_TRUE(Set("hud_pr_hintdisabled").IsEnabled());
+    sounds.clear();
+    for (const char* where : {"txt_hud_hints", "txt_hud_hints_heading"}) {
+        EXPECT_TRUE(Container().DispatchMouseDown(CentreOf(where))) << where;
+        Container().DispatchMouseUp(CentreOf(where));
+    }
+    EXPECT_EQ(GameState::Instance().GetHints(), 0u);
+    EXPECT_FALSE(Heard("hint_used"));
 }
 
 TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
