@@ -309,7 +309,7 @@ protected:
     std::map<std::string, std::filesystem::path> saves;
 };
 
-// Delete asks, naming the player; No keeps her and her saves, Yes deletes
+// Delete asks, naming the player; No keeps the player and the saves, Yes deletes
 // both. The rows read back after each answer: every player there is, each
 // name with its box, and no other row. The only player is kept, unasked.
 TEST_F(DeleteProfileTest, DeleteAsksByNameAndDeletesOnlyOnYes) {
@@ -344,7 +344,7 @@ TEST_F(DeleteProfileTest, DeleteAsksByNameAndDeletesOnlyOnYes) {
             ASSERT_EQ(TopName(), "delete_profile_question");
             ASSERT_TRUE(QuestionShown());
             EXPECT_EQ(std::string(Question()->GetContent()->GetTitle().c_str()), "Are you sure?");
-            EXPECT_EQ(QuestionText(), "Delete " + name + " and her progress?");
+            EXPECT_EQ(QuestionText(), "Delete " + name + " and all of this player's progress?");
             Answer(false);
             ASSERT_EQ(TopName(), "profile_dialog");
             EXPECT_EQ(Rows(), c.before) << "No deletes nothing";
