@@ -52,6 +52,8 @@
 #          window, whose Menu returns to the menu with the profile's name on its profiles button;
 #          Exit and Yes end the game, which saved the profile's game state (the opening scene
 #          visited, as a second run reads back).
+# exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
+#          is drawn ends the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
 #          which the menu's profiles line names, and the opening follows.
@@ -573,6 +575,24 @@ case "$CHECK" in
     saves=("$HOME/.local/share/Application Support/"*/user/gamestate_*.dat)
     [ "${#saves[@]}" -eq 1 ] && [ -f "${saves[0]}" ] || fail "players: saves left: ${saves[*]}"
     [ -s "$SHOT" ] || fail "players: no screenshot of the question"
+    ;;
+  exitquestion)
+    # A close request asks; the question comes down from above in 300 ms. Its panel spans
+    # (312, 230)-(712, 530), framed 24 pixels wide; Yes (412, 464).
+    rm -f "$SHOT"
+    run_game exitquestion --updates=1200 --inject-close=60 --step-shot=100:"$SHOT" --click=110:412:464
+    expect_exit 0 exitquestion
+    in_order exitquestion '^modal really_exit' "^screenshot $SHOT\$" '^event 3 0 412 464 ' '^shutdown$'
+    for at in "314 380" "709 380" "512 232" "512 527"; do
+      pixel_is $at "200 170 90" "the question's frame"
+    done
+    # The question's words: light, in the panel's middle, as far from its left edge as from its right.
+    read -r left right < <(od -An -v -tu1 -j 16 -w3 "$SHOT" | awk '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
+      x >= 336 && x < 688 && y >= 290 && y < 430 && $1 > 200 && $2 > 200 && $3 > 200 {
+        if (!n++ || x < l) l = x; if (x > r) r = x } END { print l + 0, r + 0 }')
+    [ "$right" -gt "$left" ] || fail "exitquestion: no words drawn on the panel"
+    off=$(((left - 312) - (712 - 1 - right)))
+    [ "${off#-}" -le 4 ] || fail "exitquestion: the words span x $left-$right, not centred on the panel"
     ;;
   name)
     rm -f "$SHOT"

@@ -10,9 +10,9 @@ end
 
 MakeDialog{
   name = gDialogTable.name,
-  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
-  Text{ name = "caption", x = 332, y = 284, w = 360, h = 36, label = "new_profile@ttl@title",
-        font = { "default", 20, { 1, 1, 1, 1 } } },
+  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 230 },
+  Text{ name = "caption", x = 402, y = 236, w = 220, h = 36, label = "new_profile@ttl@title",
+        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
   Bitmap{ name = "field", image = "dialog/field", x = 344, y = 334 },
   TextEdit{ name = "name", x = 352, y = 340, w = 320, h = 32, flags = kVAlignCenter,
             font = { "default", 20, { 1, 1, 1, 1 } } },
