@@ -52,6 +52,9 @@
 #          window, whose Menu returns to the menu with the profile's name on its profiles button;
 #          Exit and Yes end the game, which saved the profile's game state (the opening scene
 #          visited, as a second run reads back).
+# namerefused: the new-profile dialog's OK on an empty name, then on a name a player has already: each
+#          time a message over the dialog says why (its words drawn where the name field was), its OK
+#          gives the field the keyboard back, and a name typed then makes the player.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
 #          is drawn ends the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
@@ -575,6 +578,34 @@ case "$CHECK" in
     saves=("$HOME/.local/share/Application Support/"*/user/gamestate_*.dat)
     [ "${#saves[@]}" -eq 1 ] && [ -f "${saves[0]}" ] || fail "players: saves left: ${saves[*]}"
     [ -s "$SHOT" ] || fail "players: no screenshot of the question"
+    ;;
+  namerefused)
+    # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
+    # OK (512, 464); Players (512, 652), then with one row the window's New (384, 432) and OK
+    # (640, 432).
+    rm -f "$SHOT"
+    run_game namerefused --updates=2400 --click=60:512:324 --click=90:412:464 --step-shot=110:"$SHOT" \
+      "--lua=120:print('message ' .. GetLabel('message'))" --click=130:512:464 --text=150:Ada --click=170:412:464 \
+      --hold=180:cutscene1
+    expect_exit 0 namerefused
+    in_order namerefused '^modal new_profile_dialog$' '^modal name_refused$' "^screenshot $SHOT\$" \
+      '^message Type a name first\.$' '^modal new_profile_dialog$' '^modal game$' '^menu .*profiles 1 .*ada$' \
+      '^exchanged cutscene1$'
+    # The message covers the name field (its dark box, 26 32 46) and says why in its middle.
+    field="$(count_pixels 344 334 680 378 'r == 26 && g == 32 && b == 46')"
+    [ "$field" = 0 ] || fail "namerefused: $field pixels of the name field show through the message"
+    words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -ge 50 ] || fail "namerefused: the message's words show only $words light pixels"
+    # The same name typed in capitals, from Players' New: the message names the player there is.
+    run_game namerefused_taken --updates=2400 --click=60:512:652 --click=100:384:432 --text=120:ADA \
+      --click=130:412:464 "--lua=150:print('message ' .. GetLabel('message'))" --click=160:512:464 \
+      "--lua=180:print('users ' .. GetNumUsers())" --click=190:612:464 --click=220:640:432 --inject-close=260 \
+      --click=300:412:464
+    expect_exit 0 namerefused_taken
+    in_order namerefused_taken '^modal profile_dialog$' '^modal new_profile_dialog$' '^modal name_refused$' \
+      '^message A player called ada is here already: type another name\.$' '^modal new_profile_dialog$' \
+      '^users 1$' '^modal profile_dialog$' '^modal game$' '^modal really_exit' '^shutdown$'
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "namerefused: the scripts logged an error"
     ;;
   exitquestion)
     # A close request asks; the question comes down from above in 300 ms. Its panel spans

@@ -121,6 +121,12 @@ protected:
         Frames(2);
     }
 
+    // The words of the message on top.
+    std::string Message() {
+        KS50::TText* text =
+            Top() ? KS50::TWindow::GetCast<KS50::TText>(Top()->FindChildWindow("message", -1)) : nullptr;
+        return text ? text->GetText().c_str() : std::string();
+    }
     bool Shown(const char* name) { return (Child(name)->GetFlags() & KS50::kWindowVisible) != 0; }
     std::string TopName() { return Top() ? Top()->GetName().c_str() : std::string(); }
 
@@ -198,7 +204,7 @@ TEST_F(ProfilesWindowTest, TheDialogFitsTheShownRowsAndIsCentred) {
 }
 
 // A profile found again from its saves keeps the name it was given there; the
-// same name typed in lower case, as typed names are kept, is refused as taken.
+// same name typed, kept in lower case as typed names are, is refused as taken.
 TEST_F(FoundAgainProfileTest, ItsNameTypedInLowerCaseIsTakenAndDeletingAnotherProfileLeavesItsScore) {
     Settings::Destroy();
     const auto userFile = [](const char* name) {
@@ -223,9 +229,19 @@ TEST_F(FoundAgainProfileTest, ItsNameTypedInLowerCaseIsTakenAndDeletingAnotherPr
     Run("return function() while true do WaitForMessage() end end");
     Open();
     Frames(40);  // past its slide in
+    // An empty name and a taken one are refused, each with a message saying
+    // why; its OK gives the name field the keyboard back.
     ClickOn("button_new");
     ASSERT_EQ(TopName(), "new_profile_dialog");
-    Type("player 1");
+    ClickOn("ok");
+    ASSERT_EQ(TopName(), "name_refused");
+    EXPECT_EQ(Message(), "Type a name first.");
+    ClickOn("ok");
+    ASSERT_EQ(TopName(), "new_profile_dialog");
+    Type("Player 1");
+    ClickOn("ok");
+    ASSERT_EQ(TopName(), "name_refused");
+    EXPECT_EQ(Message(), "A player called player 1 is here already: type another name.");
     ClickOn("ok");
     EXPECT_EQ(TopName(), "new_profile_dialog") << "the dialog stays open on a taken name";
     EXPECT_EQ(settings.GetNumUsers(), 1);
