@@ -348,9 +348,10 @@ def buttons():
 def menu():
     image = banded(1024, 768, (20, 30, 70), (10, 10, 30), 8)
     draw = ImageDraw.Draw(image)
-    # The banner carries the game's name.
-    draw.rectangle([312, 200, 711, 260], fill=(200, 170, 90))
-    centred_text(draw, (312, 200, 712, 261), "Lantern Works", (40, 28, 12), 36)
+    # The banner carries the game's name, high enough that the players window, centred and
+    # growing with each player, never reaches it.
+    draw.rectangle([312, 60, 711, 120], fill=(200, 170, 90))
+    centred_text(draw, (312, 60, 712, 121), "Lantern Works", (40, 28, 12), 36)
     save("menu", "menu_background.png", image)
     # Each of the menu's buttons in its three states: normal, pressed, pointed at.
     for name in MENU_BUTTONS:
@@ -526,14 +527,16 @@ DIALOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", 
 
 
 def profiles():
-    """The profiles dialog's background: its top, one middle piece per four
-    rows, and its bottom."""
+    """The profiles dialog's background: its top, the middle piece repeated
+    down past the rows, and its bottom, which ends the window: the window is
+    as tall as the bottom piece's top plus 120. The corners are square, as
+    the middle pieces reach under the bottom piece to the window's edge."""
     os.makedirs(DIALOG, exist_ok=True)
     fill, edge = (60, 45, 30, 255), (200, 170, 90, 255)
     pieces = (("profiles_top.png", 60, [0, 0, 399, 80]), ("profiles_middle.png", 144, [0, -10, 399, 154]),
-              ("profiles_bottom.png", 160, [0, -20, 399, 159]))
+              ("profiles_bottom.png", 120, [0, -20, 399, 119]))
     for name, height, box in pieces:
-        shape(400, height, lambda d, b=box: (d.rounded_rectangle(b, 12, fill=fill, outline=edge, width=4))).save(
+        shape(400, height, lambda d, b=box: (d.rectangle(b, fill=fill, outline=edge, width=4))).save(
             os.path.join(DIALOG, name), optimize=True)
 
 

@@ -55,6 +55,9 @@
 # namerefused: the new-profile dialog's OK on an empty name, then on a name a player has already: each
 #          time a message over the dialog says why (its words drawn where the name field was), its OK
 #          gives the field the keyboard back, and a name typed then makes the player.
+# playerslayout: the players window with one player and with ten: centred and as tall as its rows
+#          need, it keeps clear of the menu's banner and players line, its frame closed along its
+#          bottom edge; its OK, where it is drawn, closes it.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
 #          is drawn ends the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
@@ -606,6 +609,34 @@ case "$CHECK" in
       '^message A player called ada is here already: type another name\.$' '^modal new_profile_dialog$' \
       '^users 1$' '^modal profile_dialog$' '^modal game$' '^modal really_exit' '^shutdown$'
     ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "namerefused: the scripts logged an error"
+    ;;
+  playerslayout)
+    # The window with r rows is 216 + 30 (r - 1) high and centred; its OK lies 60 above its bottom
+    # edge at x 640. The menu's banner spans rows 60-120 of x 312-711; the players line lies in
+    # (362, 632)-(662, 672).
+    run_game playerslayout_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
+    expect_exit 0 playerslayout_first
+    for rows in 1 10; do
+      rm -f "$SHOT"
+      height=$((216 + 30 * (rows - 1)))
+      top=$(((768 - height) / 2))
+      bottom=$((top + height))
+      run_game "playerslayout_$rows" --updates=1200 "--lua=20:for i = 2, $rows do CreateNewUser('p' .. i) end" \
+        --click=60:512:652 --step-shot=110:"$SHOT" --click=120:640:$((bottom - 60)) --inject-close=160 \
+        --click=200:412:464
+      expect_exit 0 "playerslayout_$rows"
+      in_order "playerslayout_$rows" '^modal profile_dialog$' "^screenshot $SHOT\$" '^modal game$' \
+        '^modal really_exit' '^shutdown$'
+      pixel_is 320 61 "200 170 90" "$rows rows: the banner's top"
+      pixel_is 700 119 "200 170 90" "$rows rows: the banner's bottom"
+      [ "$top" -gt 121 ] || fail "$rows rows: the window's top $top reaches the banner"
+      for y in $((top + 1)) $((bottom - 2)); do
+        pixel_is 512 "$y" "200 170 90" "$rows rows: the window's frame"
+      done
+      pixel_is 313 $(((top + bottom) / 2)) "200 170 90" "$rows rows: the window's left edge"
+      line="$(count_pixels 362 632 662 672 'r > 200 && g > 200 && b > 200')"
+      [ "$line" -ge 50 ] || fail "$rows rows: the players line shows only $line light pixels"
+    done
     ;;
   exitquestion)
     # A close request asks; the question comes down from above in 300 ms. Its panel spans

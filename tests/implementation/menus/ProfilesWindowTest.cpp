@@ -203,6 +203,21 @@ TEST_F(ProfilesWindowTest, TheDialogFitsTheShownRowsAndIsCentred) {
     EXPECT_FALSE(Shown("background_middle_3")) << "one piece past the rows at most";
 }
 
+// The sample's bottom piece closes the window: its picture, frame and all,
+// ends at the window's bottom edge, however many players there are.
+TEST_F(ProfilesWindowTest, TheBottomPieceEndsTheWindowForEveryCountOfPlayers) {
+    for (int count = 1; count <= ProfilesWindow::kRows; ++count) {
+        SCOPED_TRACE(count);
+        Settings::Instance()->CreateNewUser(str::sprintf("player %d", count));
+        Open();
+        const KS50::TRect bottom = Child("background_bottom")->GetRect();
+        EXPECT_EQ(bottom.top, Child(str::sprintf("check_%d", count - 1).c_str())->GetRect().top + 40);
+        EXPECT_EQ(bottom.bottom, window->GetHeight());
+        windowManager->DoPopModal("profile_dialog");
+        Frames(2);
+    }
+}
+
 // A profile found again from its saves keeps the name it was given there; the
 // same name typed, kept in lower case as typed names are, is refused as taken.
 TEST_F(FoundAgainProfileTest, ItsNameTypedInLowerCaseIsTakenAndDeletingAnotherProfileLeavesItsScore) {
