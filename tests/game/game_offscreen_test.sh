@@ -41,8 +41,8 @@
 #          a focus loss (its clocks stopped), and with the pairs that come together (TERM and HUP,
 #          HUP and HUP, INT and INT), after which the next start also has the HUD's time left as the
 #          exit took it; and with the game's output piped to a reader that ends before the signal. The
-#          first start's name box, with the window focused or not, and Players' New end the same way, no
-#          script error logged.
+#          first start's name box, with the window focused or not or with its message for an empty name
+#          over it, and Players' New end the same way, no script error logged.
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
 #          menu show the player left.
@@ -348,6 +348,8 @@ case "$CHECK" in
     signalled signal_namebox_unfocused '^modal pause$' TERM --updates=36000 --click=60:512:324 \
       --focus-gain=70 --focus-loss=80
     in_order signal_namebox_unfocused '^modal new_profile_dialog$' '^running-state 3$' '^modal pause$'
+    # Again with the name box's OK (412, 464) on an empty name: its message over the name box.
+    signalled signal_namerefused '^modal name_refused$' TERM --updates=36000 --click=60:512:324 --click=90:412:464
     signalled signal_play '^chest 3$' TERM --updates=36000 --hold=1:sample_room@1000 --click=5:280:540 \
       "$(found 10 chest)" cheat_sample_room
     signalled signal_paused '^running-state 3$' TERM --updates=36000 --hold=1:sample_room@1000 \
