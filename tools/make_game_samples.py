@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Remakes the game's sample pictures under data/assets/surfaces, the game
 cursor's under data/assets/cursors, the widgets' under data/assets/buttons,
-the scripted dialogs' buttons and name field under data/assets/dialog,
+the scripted dialogs' panel, buttons and name field and the players
+window's background under data/assets/dialog,
 the dialog contents' under data/assets/dialog/specializations, the
 portraits under data/assets/images, the inventory icons under
 data/assets/icons/images and the jewel pictures under data/assets/icons/jewels.
@@ -347,9 +348,10 @@ def buttons():
 def menu():
     image = banded(1024, 768, (20, 30, 70), (10, 10, 30), 8)
     draw = ImageDraw.Draw(image)
-    # The banner carries the game's name.
-    draw.rectangle([312, 200, 711, 260], fill=(200, 170, 90))
-    centred_text(draw, (312, 200, 712, 261), "Lantern Works", (40, 28, 12), 36)
+    # The banner carries the game's name, high enough that the players window, centred and
+    # growing with each player, never reaches it.
+    draw.rectangle([312, 60, 711, 120], fill=(200, 170, 90))
+    centred_text(draw, (312, 60, 712, 121), "Lantern Works", (40, 28, 12), 36)
     save("menu", "menu_background.png", image)
     # Each of the menu's buttons in its three states: normal, pressed, pointed at.
     for name in MENU_BUTTONS:
@@ -525,14 +527,16 @@ DIALOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", 
 
 
 def profiles():
-    """The profiles dialog's background: its top, one middle piece per four
-    rows, and its bottom."""
+    """The profiles dialog's background: its top, the middle piece repeated
+    down past the rows, and its bottom, which ends the window: the window is
+    as tall as the bottom piece's top plus 120. The corners are square, as
+    the middle pieces reach under the bottom piece to the window's edge."""
     os.makedirs(DIALOG, exist_ok=True)
     fill, edge = (60, 45, 30, 255), (200, 170, 90, 255)
     pieces = (("profiles_top.png", 60, [0, 0, 399, 80]), ("profiles_middle.png", 144, [0, -10, 399, 154]),
-              ("profiles_bottom.png", 160, [0, -20, 399, 159]))
+              ("profiles_bottom.png", 120, [0, -20, 399, 119]))
     for name, height, box in pieces:
-        shape(400, height, lambda d, b=box: (d.rounded_rectangle(b, 12, fill=fill, outline=edge, width=4))).save(
+        shape(400, height, lambda d, b=box: (d.rectangle(b, fill=fill, outline=edge, width=4))).save(
             os.path.join(DIALOG, name), optimize=True)
 
 
@@ -543,9 +547,25 @@ DIALOG_BUTTONS = {"button.png": ((232, 220, 190), (110, 80, 40)),
                   "button_over.png": ((250, 240, 210), (200, 150, 60))}
 
 
+# The scripted dialogs' panel: its ground inside the frame.
+PANEL_GROUND = (64, 76, 102)
+
+
 def dialog_widgets():
-    """The scripted dialogs' button faces and the box behind a name field."""
+    """The scripted dialogs' panel, button faces and the box behind a name
+    field. The panel is framed as the dialog layer's windows are, with the
+    header plate for its caption on the top edge."""
     os.makedirs(DIALOG, exist_ok=True)
+    panel = flat(400, 300, PANEL_GROUND)
+    draw = ImageDraw.Draw(panel)
+    draw.rectangle([0, 0, 399, 299], outline=FRAME_GOLD[:3], width=24)
+    for inset in (11, 12):
+        draw.rectangle([inset, inset, 399 - inset, 299 - inset], outline=FRAME_CORNER[:3])
+    for x, y in ((0, 0), (376, 0), (0, 276), (376, 276)):
+        draw.rectangle([x, y, x + 23, y + 23], fill=FRAME_CORNER[:3])
+        draw.rectangle([x + 6, y + 6, x + 17, y + 17], fill=FRAME_GOLD[:3])
+    draw.rounded_rectangle([90, 6, 309, 41], 10, fill=(70, 50, 30), outline=FRAME_GOLD[:3], width=2)
+    panel.save(os.path.join(DIALOG, "panel.png"), optimize=True)
     for name, (face, edge) in DIALOG_BUTTONS.items():
         image = flat(120, 40, face)
         ImageDraw.Draw(image).rectangle([0, 0, 119, 39], outline=edge, width=2)

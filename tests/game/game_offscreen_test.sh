@@ -41,8 +41,8 @@
 #          a focus loss (its clocks stopped), and with the pairs that come together (TERM and HUP,
 #          HUP and HUP, INT and INT), after which the next start also has the HUD's time left as the
 #          exit took it; and with the game's output piped to a reader that ends before the signal. The
-#          first start's name box, with the window focused or not, and Players' New end the same way, no
-#          script error logged.
+#          first start's name box, with the window focused or not or with its message for an empty name
+#          over it, and Players' New end the same way, no script error logged.
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
 #          menu show the player left.
@@ -52,6 +52,14 @@
 #          window, whose Menu returns to the menu with the profile's name on its profiles button;
 #          Exit and Yes end the game, which saved the profile's game state (the opening scene
 #          visited, as a second run reads back).
+# namerefused: the new-profile dialog's OK on an empty name, then on a name a player has already: each
+#          time a message over the dialog says why (its words drawn where the name field was), its OK
+#          gives the field the keyboard back, and a name typed then makes the player.
+# playerslayout: the players window with one player and with ten: centred and as tall as its rows
+#          need, it keeps clear of the menu's banner and players line, its frame closed along its
+#          bottom edge; its OK, where it is drawn, closes it.
+# exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
+#          is drawn ends the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
 #          which the menu's profiles line names, and the opening follows.
@@ -356,6 +364,8 @@ case "$CHECK" in
     signalled signal_namebox_unfocused '^modal pause$' TERM --updates=36000 --click=60:512:324 \
       --focus-gain=70 --focus-loss=80
     in_order signal_namebox_unfocused '^modal new_profile_dialog$' '^running-state 3$' '^modal pause$'
+    # Again with the name box's OK (412, 464) on an empty name: its message over the name box.
+    signalled signal_namerefused '^modal name_refused$' TERM --updates=36000 --click=60:512:324 --click=90:412:464
     signalled signal_play '^chest 3$' TERM --updates=36000 --hold=1:sample_room@1000 --click=5:280:540 \
       "$(found 10 chest)" cheat_sample_room
     signalled signal_paused '^running-state 3$' TERM --updates=36000 --hold=1:sample_room@1000 \
@@ -589,6 +599,80 @@ case "$CHECK" in
     saves=("$HOME/.local/share/Application Support/"*/user/gamestate_*.dat)
     [ "${#saves[@]}" -eq 1 ] && [ -f "${saves[0]}" ] || fail "players: saves left: ${saves[*]}"
     [ -s "$SHOT" ] || fail "players: no screenshot of the question"
+    ;;
+  namerefused)
+    # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
+    # OK (512, 464); Players (512, 652), then with one row the window's New (384, 432) and OK
+    # (640, 432).
+    rm -f "$SHOT"
+    run_game namerefused --updates=2400 --click=60:512:324 --click=90:412:464 --step-shot=110:"$SHOT" \
+      "--lua=120:print('message ' .. GetLabel('message'))" --click=130:512:464 --text=150:Ada --click=170:412:464 \
+      --hold=180:cutscene1
+    expect_exit 0 namerefused
+    in_order namerefused '^modal new_profile_dialog$' '^modal name_refused$' "^screenshot $SHOT\$" \
+      '^message Type a name first\.$' '^modal new_profile_dialog$' '^modal game$' '^menu .*profiles 1 .*ada$' \
+      '^exchanged cutscene1$'
+    # The message covers the name field (its dark box, 26 32 46) and says why in its middle.
+    field="$(count_pixels 344 334 680 378 'r == 26 && g == 32 && b == 46')"
+    [ "$field" = 0 ] || fail "namerefused: $field pixels of the name field show through the message"
+    words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -ge 50 ] || fail "namerefused: the message's words show only $words light pixels"
+    # The same name typed in capitals, from Players' New: the message names the player there is.
+    run_game namerefused_taken --updates=2400 --click=60:512:652 --click=100:384:432 --text=120:ADA \
+      --click=130:412:464 "--lua=150:print('message ' .. GetLabel('message'))" --click=160:512:464 \
+      "--lua=180:print('users ' .. GetNumUsers())" --click=190:612:464 --click=220:640:432 --inject-close=260 \
+      --click=300:412:464
+    expect_exit 0 namerefused_taken
+    in_order namerefused_taken '^modal profile_dialog$' '^modal new_profile_dialog$' '^modal name_refused$' \
+      '^message A player called ada is here already: type another name\.$' '^modal new_profile_dialog$' \
+      '^users 1$' '^modal profile_dialog$' '^modal game$' '^modal really_exit' '^shutdown$'
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "namerefused: the scripts logged an error"
+    ;;
+  playerslayout)
+    # The window with r rows is 216 + 30 (r - 1) high and centred; its OK lies 60 above its bottom
+    # edge at x 640. The menu's banner spans rows 60-120 of x 312-711; the players line lies in
+    # (362, 632)-(662, 672).
+    run_game playerslayout_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
+    expect_exit 0 playerslayout_first
+    for rows in 1 10; do
+      rm -f "$SHOT"
+      height=$((216 + 30 * (rows - 1)))
+      top=$(((768 - height) / 2))
+      bottom=$((top + height))
+      run_game "playerslayout_$rows" --updates=1200 "--lua=20:for i = 2, $rows do CreateNewUser('p' .. i) end" \
+        --click=60:512:652 --step-shot=110:"$SHOT" --click=120:640:$((bottom - 60)) --inject-close=160 \
+        --click=200:412:464
+      expect_exit 0 "playerslayout_$rows"
+      in_order "playerslayout_$rows" '^modal profile_dialog$' "^screenshot $SHOT\$" '^modal game$' \
+        '^modal really_exit' '^shutdown$'
+      pixel_is 320 61 "200 170 90" "$rows rows: the banner's top"
+      pixel_is 700 119 "200 170 90" "$rows rows: the banner's bottom"
+      [ "$top" -gt 121 ] || fail "$rows rows: the window's top $top reaches the banner"
+      for y in $((top + 1)) $((bottom - 2)); do
+        pixel_is 512 "$y" "200 170 90" "$rows rows: the window's frame"
+      done
+      pixel_is 313 $(((top + bottom) / 2)) "200 170 90" "$rows rows: the window's left edge"
+      line="$(count_pixels 362 632 662 672 'r > 200 && g > 200 && b > 200')"
+      [ "$line" -ge 50 ] || fail "$rows rows: the players line shows only $line light pixels"
+    done
+    ;;
+  exitquestion)
+    # A close request asks; the question comes down from above in 300 ms. Its panel spans
+    # (312, 230)-(712, 530), framed 24 pixels wide; Yes (412, 464).
+    rm -f "$SHOT"
+    run_game exitquestion --updates=1200 --inject-close=60 --step-shot=100:"$SHOT" --click=110:412:464
+    expect_exit 0 exitquestion
+    in_order exitquestion '^modal really_exit' "^screenshot $SHOT\$" '^event 3 0 412 464 ' '^shutdown$'
+    for at in "314 380" "709 380" "512 232" "512 527"; do
+      pixel_is $at "200 170 90" "the question's frame"
+    done
+    # The question's words: light, in the panel's middle, as far from its left edge as from its right.
+    read -r left right < <(od -An -v -tu1 -j 16 -w3 "$SHOT" | awk '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
+      x >= 336 && x < 688 && y >= 290 && y < 430 && $1 > 200 && $2 > 200 && $3 > 200 {
+        if (!n++ || x < l) l = x; if (x > r) r = x } END { print l + 0, r + 0 }')
+    [ "$right" -gt "$left" ] || fail "exitquestion: no words drawn on the panel"
+    off=$(((left - 312) - (712 - 1 - right)))
+    [ "${off#-}" -le 4 ] || fail "exitquestion: the words span x $left-$right, not centred on the panel"
     ;;
   name)
     rm -f "$SHOT"

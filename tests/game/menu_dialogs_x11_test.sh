@@ -99,11 +99,11 @@ SHOT="$HOST_TMP/scores.ppm"
 played scores --updates=3600 --click=40:512:444 --screenshot="$SHOT" --screenshot-draw=100 --inject-close=110 \
   --click=130:412:464
 [ -s "$SHOT" ] || fail "scores: no screenshot"
-# The table's top-left corner is at (252, 194); its rows start 50 below it,
+# The table's top-left corner is at (252, 194); its rows start 72 below it,
 # 30 high; the name column spans 90 to 290.
-row() { count_pixels 342 $((244 + $1 * 30)) 542 $((274 + $1 * 30)) 'r < 60 && g < 60 && b < 60'; }
+row() { count_pixels 342 $((266 + $1 * 30)) 542 $((296 + $1 * 30)) 'r < 60 && g < 60 && b < 60'; }
 [ "$(row 0)" -gt 10 ] || fail "scores: the first row shows no name"
 [ "$(row 1)" -eq 0 ] || fail "scores: the second row is not empty"
-pixel_is 280 259 "200 190 160" "the first row's background"
-pixel_is 280 289 "170 160 130" "the second row's background"
+pixel_is 280 281 "200 190 160" "the first row's background"
+pixel_is 280 311 "170 160 130" "the second row's background"
 echo "ok: menu dialogs in the game"

@@ -25,7 +25,7 @@ wait_for '^screenshot ' 0 "screenshot"
 
 read -r bx by < <(at ok)
 read -r gx gy < <(at greeting)
-pixel_is 330 420 "64 76 102" "the dialog's panel"
+pixel_is 340 420 "64 76 102" "the dialog's panel inside its frame"
 pixel_is $((bx - 50)) "$by" "232 220 190" "the dialog's button"
 white="$(count_pixels 332 $((gy - 20)) 692 $((gy + 20)) 'r > 200 && g > 200 && b > 200')"
 [ "$white" -gt 100 ] || fail "screenshot: the greeting shows only $white white pixels"

@@ -1,6 +1,7 @@
 -- A new player: a name field, OK and Cancel. OK makes the player and starts
--- a fresh game for them; an empty or taken name keeps the dialog open; a
--- player that could not be stored closes it, so the notice saying why shows.
+-- a fresh game for them; an empty or taken name is refused with a message
+-- saying why, after which the field takes the keyboard again; a player that
+-- could not be stored closes it, so the notice saying why shows.
 
 -- A button's word: dark on the light button face.
 local function Label(label)
@@ -8,18 +9,32 @@ local function Label(label)
                font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
 end
 
+-- Why NewProfileDialogOK refused the name, by its answer.
+local function Refusal(answer, name)
+  if answer == 1 then return GetString("new_profile@dlc@empty") end
+  if answer == 2 then return GetString("new_profile@dlc@taken", string.lower(name)) end
+end
+
 MakeDialog{
   name = gDialogTable.name,
-  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
-  Text{ name = "caption", x = 332, y = 284, w = 360, h = 36, label = "new_profile@ttl@title",
-        font = { "default", 20, { 1, 1, 1, 1 } } },
+  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 230 },
+  Text{ name = "caption", x = 402, y = 236, w = 220, h = 36, label = "new_profile@ttl@title",
+        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
   Bitmap{ name = "field", image = "dialog/field", x = 344, y = 334 },
   TextEdit{ name = "name", x = 352, y = 340, w = 320, h = 32, flags = kVAlignCenter,
             font = { "default", 20, { 1, 1, 1, 1 } } },
   Button{ name = "ok", x = 352, y = 444, w = 120, h = 40, default = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function()
-            local answer = NewProfileDialogOK(GetLabel("name"))
+            local name = GetLabel("name")
+            local answer = NewProfileDialogOK(name)
+            local refusal = Refusal(answer, name)
+            if refusal then
+              DisplayDialog{ "scripts/window/message_window.lua", name = "name_refused",
+                             title = GetString("new_profile@ttl@title"), body = refusal }
+              SetFocus("name")
+              return
+            end
             if answer == 0 then
               NewProfileDialogOKStartGame()
             end

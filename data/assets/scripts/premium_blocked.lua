@@ -9,9 +9,11 @@ end
 
 MakeDialog{
   name = gDialogTable.name,
-  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
-  Text{ name = "message", x = 332, y = 290, w = 360, h = 120, label = "premium_blocked@dlc@text",
-        font = { "default", 20, { 1, 1, 1, 1 } } },
+  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 230 },
+  Text{ name = "caption", x = 402, y = 236, w = 220, h = 36, label = "premium_unavailablet@dtl@title",
+        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
+  Text{ name = "message", x = 352, y = 290, w = 320, h = 140, label = "premium_blocked@dlc@text",
+        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
   Button{ name = "ok", x = 452, y = 444, w = 120, h = 40, close = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function() ModalReturn(1) end,

@@ -8,9 +8,11 @@ end
 
 MakeDialog{
   name = gDialogTable.name,
-  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 264 },
-  Text{ name = "question", x = 332, y = 290, w = 360, h = 40, label = "dialog@ttl@really_skip",
-        font = { "default", 20, { 1, 1, 1, 1 } } },
+  Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 230 },
+  Text{ name = "caption", x = 402, y = 236, w = 220, h = 36, label = "dialog@ttl@sure",
+        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
+  Text{ name = "question", x = 352, y = 290, w = 320, h = 140, label = "dialog@ttl@really_skip",
+        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
   Button{ name = "yes", x = 352, y = 444, w = 120, h = 40, close = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function() ModalReturn(1) SkipCurrentTopMinigame() end,

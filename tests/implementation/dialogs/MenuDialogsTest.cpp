@@ -15,6 +15,7 @@
 #include "engine/visualitem/TextureCache.h"
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemSet.h"
+#include "implementation/BorderSurface.h"
 #include "implementation/LwTextGraphic.h"
 #include "implementation/dialogs/CreditsContent.h"
 #include "implementation/dialogs/DialogueShowing.h"
@@ -537,6 +538,57 @@ TEST_F(ScoreDialogTest, LoggedScoresFillTheFirstRowsAndALaterOneShowsOnTheNextOp
 
 // ---- Credits
 
+// The title plate hangs from the frame's top edge into the dialog: the words
+// beneath it keep a clear gap to it, in every menu dialog.
+class TitlePlateTest : public MenuDialogsTest {
+protected:
+    void SetUp() override {
+        MenuDialogsTest::SetUp();
+        Mine("border_surface", &Real<BorderSurface>);
+    }
+    void ExpectWordsClear(VisualItemContent& content) {
+        const int32_t kGap = 8;
+        auto* border = dynamic_cast<BorderSurface*>(Dialogue().GetOverSurface().get());
+        ASSERT_TRUE(border);
+        const TRect plate =
+            border->GetVisualItemManager()->GetSet("border_pr_header", false)->GetItem(0)->GetImageRect();
+        VisualItemSetList texts;
+        content.GetItemManager().CollectSetsByPrefix(texts, "txt", nullptr);
+        int below = 0;
+        for (const VisualItemSet* set : texts) {
+            const VisualItem* item = set->GetItem(0);
+            if (!set->IsEnabled() || !item || item->GetText().byteLength() == 0) continue;
+            const TRect words = item->GetTextBounds();
+            if (words.right <= plate.left || words.left >= plate.right || words.bottom <= plate.top) continue;
+            EXPECT_GE(words.top, plate.bottom + kGap) << set->GetName().c_str();
+            ++below;
+        }
+        EXPECT_GT(below, 0) << "no words below the plate";
+    }
+};
+
+TEST_F(TitlePlateTest, TheOptionsAndTheCreditsWordsKeepClearOfIt) {
+    OptionsContent& options = OpenOptions();
+    ExpectWordsClear(options);
+    Press(options, "CreditsButton");
+    Frames(30);
+    ExpectWordsClear(Shown<CreditsContent>());
+}
+
+TEST_F(TitlePlateTest, TheRulesWordsKeepClearOfItOnEachPage) {
+    Press(OpenMenu(), "rules");
+    RulesContent& rules = Shown<RulesContent>();
+    ExpectWordsClear(rules);
+    Press(rules, "NextButton");
+    Frames(60);
+    ExpectWordsClear(rules);
+}
+
+TEST_F(TitlePlateTest, TheScoresWordsKeepClearOfIt) {
+    Press(OpenMenu(), "scores");
+    ExpectWordsClear(Shown<ScoreContent>());
+}
+
 TEST_F(MenuDialogsTest, CreditsFitTheirTwelveTextsIntoTheirRegions) {
     CreditsContent credits;
     credits.Initialize();
@@ -556,7 +608,7 @@ TEST_F(MenuDialogsTest, CreditsFitTheirTwelveTextsIntoTheirRegions) {
 
 TEST_F(MenuDialogsTest, CreditsBoundsTakeInTheDisabledRegions) {
     // A region outside the panel still counts.
-    ChangedFile changed("dialog/specializations/credits/content.lua", "{ 290, 320 } }", "{ 290, 400 } }");
+    ChangedFile changed("dialog/specializations/credits/content.lua", "{ 290, 316 } }", "{ 290, 400 } }");
     CreditsContent credits;
     credits.Initialize();
     const TRect region = First(credits, "credits_rg_imagescontent").GetImageRect();

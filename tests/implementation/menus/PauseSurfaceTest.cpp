@@ -1,8 +1,12 @@
-// The pause screen in its window: where a release resumes or closes, one
-// close request per closing, the early exit, and the way to the main menu.
+// The pause screen in its window: its labels on its buttons, where a release
+// resumes or closes, one close request per closing, the early exit, and the
+// way to the main menu.
 #include <filesystem>
 
 #include "engine/core/GameState.h"
+#include "engine/visualitem/VisualItem.h"
+#include "engine/visualitem/VisualItemManager.h"
+#include "engine/visualitem/VisualItemSet.h"
 #include "implementation/PauseWindow.h"
 #include "implementation/menus/MenusTestKit.h"
 
@@ -58,6 +62,19 @@ TEST_F(PauseSurfaceTest, TheWindowsAreaIsTheRegionsRectangle) {
     EXPECT_FALSE(pause->IsClosing());
     EXPECT_FALSE(
         pause->GetVisualItemManager()->GetSet("paused_window_rg_pausewindowdimensions", false)->IsEnabled());
+}
+
+// Each label's box is its button's picture, in which the label is centred.
+TEST_F(PauseSurfaceTest, EachLabelLiesOnItsButton) {
+    OpenPause();
+    VisualItemManager& items = *pause->GetVisualItemManager();
+    for (const char* name : {"options", "rules", "resume", "menu"}) {
+        SCOPED_TRACE(name);
+        const std::string button = std::string("paused_window_pr_") + name;
+        const std::string label = std::string("paused_window_txt_") + name;
+        EXPECT_EQ(items.GetSet(label.c_str(), false)->GetItem(0)->textRect,
+                  items.GetSet(button.c_str(), false)->GetItem(0)->GetImageRect());
+    }
 }
 
 TEST_F(PauseSurfaceTest, AReleaseOutsideTheWindowResumesAndAsksToCloseOnce) {

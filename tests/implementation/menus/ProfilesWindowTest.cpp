@@ -121,6 +121,12 @@ protected:
         Frames(2);
     }
 
+    // The words of the message on top.
+    std::string Message() {
+        KS50::TText* text =
+            Top() ? KS50::TWindow::GetCast<KS50::TText>(Top()->FindChildWindow("message", -1)) : nullptr;
+        return text ? text->GetText().c_str() : std::string();
+    }
     bool Shown(const char* name) { return (Child(name)->GetFlags() & KS50::kWindowVisible) != 0; }
     std::string TopName() { return Top() ? Top()->GetName().c_str() : std::string(); }
 
@@ -197,8 +203,23 @@ TEST_F(ProfilesWindowTest, TheDialogFitsTheShownRowsAndIsCentred) {
     EXPECT_FALSE(Shown("background_middle_3")) << "one piece past the rows at most";
 }
 
+// The sample's bottom piece closes the window: its picture, frame and all,
+// ends at the window's bottom edge, however many players there are.
+TEST_F(ProfilesWindowTest, TheBottomPieceEndsTheWindowForEveryCountOfPlayers) {
+    for (int count = 1; count <= ProfilesWindow::kRows; ++count) {
+        SCOPED_TRACE(count);
+        Settings::Instance()->CreateNewUser(str::sprintf("player %d", count));
+        Open();
+        const KS50::TRect bottom = Child("background_bottom")->GetRect();
+        EXPECT_EQ(bottom.top, Child(str::sprintf("check_%d", count - 1).c_str())->GetRect().top + 40);
+        EXPECT_EQ(bottom.bottom, window->GetHeight());
+        windowManager->DoPopModal("profile_dialog");
+        Frames(2);
+    }
+}
+
 // A profile found again from its saves keeps the name it was given there; the
-// same name typed in lower case, as typed names are kept, is refused as taken.
+// same name typed, kept in lower case as typed names are, is refused as taken.
 TEST_F(FoundAgainProfileTest, ItsNameTypedInLowerCaseIsTakenAndDeletingAnotherProfileLeavesItsScore) {
     Settings::Destroy();
     const auto userFile = [](const char* name) {
@@ -223,9 +244,19 @@ TEST_F(FoundAgainProfileTest, ItsNameTypedInLowerCaseIsTakenAndDeletingAnotherPr
     Run("return function() while true do WaitForMessage() end end");
     Open();
     Frames(40);  // past its slide in
+    // An empty name and a taken one are refused, each with a message saying
+    // why; its OK gives the name field the keyboard back.
     ClickOn("button_new");
     ASSERT_EQ(TopName(), "new_profile_dialog");
-    Type("player 1");
+    ClickOn("ok");
+    ASSERT_EQ(TopName(), "name_refused");
+    EXPECT_EQ(Message(), "Type a name first.");
+    ClickOn("ok");
+    ASSERT_EQ(TopName(), "new_profile_dialog");
+    Type("Player 1");
+    ClickOn("ok");
+    ASSERT_EQ(TopName(), "name_refused");
+    EXPECT_EQ(Message(), "A player called player 1 is here already: type another name.");
     ClickOn("ok");
     EXPECT_EQ(TopName(), "new_profile_dialog") << "the dialog stays open on a taken name";
     EXPECT_EQ(settings.GetNumUsers(), 1);
@@ -309,7 +340,7 @@ protected:
     std::map<std::string, std::filesystem::path> saves;
 };
 
-// Delete asks, naming the player; No keeps her and her saves, Yes deletes
+// Delete asks, naming the player; No keeps the player and the saves, Yes deletes
 // both. The rows read back after each answer: every player there is, each
 // name with its box, and no other row. The only player is kept, unasked.
 TEST_F(DeleteProfileTest, DeleteAsksByNameAndDeletesOnlyOnYes) {
@@ -344,7 +375,7 @@ TEST_F(DeleteProfileTest, DeleteAsksByNameAndDeletesOnlyOnYes) {
             ASSERT_EQ(TopName(), "delete_profile_question");
             ASSERT_TRUE(QuestionShown());
             EXPECT_EQ(std::string(Question()->GetContent()->GetTitle().c_str()), "Are you sure?");
-            EXPECT_EQ(QuestionText(), "Delete " + name + " and her progress?");
+            EXPECT_EQ(QuestionText(), "Delete " + name + " and all of this player's progress?");
             Answer(false);
             ASSERT_EQ(TopName(), "profile_dialog");
             EXPECT_EQ(Rows(), c.before) << "No deletes nothing";

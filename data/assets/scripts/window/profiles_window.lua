@@ -1,7 +1,10 @@
 -- The players: ten rows, each a toggle with the player's name beside it,
 -- over a background of a top, middle pieces and a bottom, and the buttons
 -- to make, delete and confirm. The window shows the rows of the players
--- there are and fits the background and buttons below the last one.
+-- there are and fits the background and buttons below the last one: it is
+-- as tall as the last row's top plus 160 and centred on the screen, so the
+-- rows are close enough that ten stay clear of the main menu's banner and
+-- its players line.
 local function Face(label)
   return Text{ name = "label", w = 120, h = 40, label = label, flags = kHAlignCenter + kVAlignCenter,
                font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
@@ -19,11 +22,11 @@ for piece = 1, 4 do
 end
 table.insert(window, Bitmap{ name = "background_bottom", image = "dialog/profiles_bottom", x = 0, y = 440 })
 for row = 0, 9 do
-  local top = 64 + 36 * row
+  local top = 56 + 30 * row
   table.insert(window, Button{ name = "check_" .. row, x = 40, y = top, w = 24, h = 24, type = 1,
                                graphics = { "buttons/checkup", "buttons/checkdown", "buttons/checkover",
                                             "buttons/checkdownover" } })
-  table.insert(window, Text{ name = "label_" .. row, x = 76, y = top, w = 280, h = 28,
+  table.insert(window, Text{ name = "label_" .. row, x = 76, y = top, w = 280, h = 24, flags = kVAlignCenter,
                              font = { "default", 18, { 1, 1, 1, 1 } } })
 end
 table.insert(window, Button{ name = "button_new", x = 12, y = 480, w = 120, h = 40,

@@ -40,10 +40,10 @@ return {
     },
     surface_texts = {
         Items = {
-            { name = "paused_window_txt_options", text = { text = "pause@btn@options", x = 412, y = 262, width = 200, height = 44 } },
-            { name = "paused_window_txt_rules", text = { text = "pause@btn@rules", x = 412, y = 322, width = 200, height = 44 } },
-            { name = "paused_window_txt_resume", text = { text = "pause@btn@resume", x = 412, y = 382, width = 200, height = 44 } },
-            { name = "paused_window_txt_menu", text = { text = "pause@btn@menu", x = 412, y = 442, width = 200, height = 44 } },
+            { name = "paused_window_txt_options", text = { text = "pause@btn@options", x = 412, y = 252, width = 200, height = 44 } },
+            { name = "paused_window_txt_rules", text = { text = "pause@btn@rules", x = 412, y = 312, width = 200, height = 44 } },
+            { name = "paused_window_txt_resume", text = { text = "pause@btn@resume", x = 412, y = 372, width = 200, height = 44 } },
+            { name = "paused_window_txt_menu", text = { text = "pause@btn@menu", x = 412, y = 432, width = 200, height = 44 } },
         },
     },
 }

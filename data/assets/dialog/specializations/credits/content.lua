@@ -11,8 +11,9 @@ local sections = {
 }
 local items = { { name = "credits_pr_panel", image = { image = "panel.png", x = 0, y = 0 } } }
 local texts = {}
--- Left and right column, three rows.
-local places = { { 20, 20 }, { 290, 20 }, { 20, 170 }, { 290, 170 }, { 20, 320 }, { 290, 320 } }
+-- Left and right column, three rows; the first row clear of the title plate
+-- that hangs from the frame into the panel.
+local places = { { 20, 40 }, { 290, 40 }, { 20, 178 }, { 290, 178 }, { 20, 316 }, { 290, 316 } }
 for i, section in ipairs(sections) do
     local x, y = places[i][1], places[i][2]
     table.insert(items, { name = "credits_rg_" .. section[2] .. "head", image = { image = "head.png", x = x, y = y } })

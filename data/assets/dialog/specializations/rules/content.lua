@@ -1,4 +1,4 @@
--- The rules book: the page title on top, below the dialog's title plate, the
+-- The rules book: the page title on top, clear of the dialog's title plate, the
 -- picture's area (a region, only measured; the page's picture is drawn in its
 -- place), its caption, the Back and Next buttons and the page counter between
 -- them.
@@ -11,9 +11,9 @@ local function hover(button, animation)
 end
 local items = {
     item("rules_pr_panel", "panel.png", 0, 0),
-    item("rules_rg_titlearea", "title.png", 20, 28),
-    item("rules_rg_imagearea", "imagearea.png", 130, 60),
-    item("rules_rg_textarea", "caption.png", 20, 290),
+    item("rules_rg_titlearea", "title.png", 20, 36),
+    item("rules_rg_imagearea", "imagearea.png", 130, 66),
+    item("rules_rg_textarea", "caption.png", 20, 292),
     item("rules_rg_counterarea", "counter.png", 200, 402),
 }
 local textures = {
@@ -34,8 +34,8 @@ return {
     content_items = { Textures = textures, Items = items },
     content_texts = {
         Items = {
-            { name = "txtTitle", text = { text = "", x = 20, y = 28, width = 520, height = 30 } },
-            { name = "txtimageareatext", text = { text = "", x = 20, y = 290, width = 520, height = 40 } },
+            { name = "txtTitle", text = { text = "", x = 20, y = 36, width = 520, height = 30 } },
+            { name = "txtimageareatext", text = { text = "", x = 20, y = 292, width = 520, height = 40 } },
             { name = "txtcounter", text = { text = "", x = 200, y = 402, width = 160, height = 30 } },
             { name = "txtPrev", text = { text = "rules@btn@prev", x = 20, y = 395, width = 140, height = 44 } },
             { name = "txtNext", text = { text = "rules@btn@next", x = 400, y = 395, width = 140, height = 44 } },
