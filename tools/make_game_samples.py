@@ -77,8 +77,8 @@ def hall():
     save("sample_hall", "hall_lamp.png", shape(96, 160, lambda d: (
         d.rectangle([40, 60, 56, 160], fill=(70, 60, 50, 255)),
         d.polygon([(8, 64), (88, 64), (64, 0), (32, 0)], fill=(230, 200, 120, 255)))))
-    save("sample_hall", "hall_door_shore.png", shape(80, 120, lambda d: d.rounded_rectangle(
-        [0, 0, 79, 119], 10, fill=(60, 110, 160, 255))))
+    # The low door down to the shore: a wave in its window.
+    save("sample_hall", "hall_door_shore.png", arched_door(80, 120, (60, 110, 160), (220, 190, 80), "wave"))
     save("sample_hall", "hall_glow.png", shape(160, 160, lambda d: d.ellipse([0, 0, 159, 159], fill=(255, 230, 150, 96))))
     # The doors to the room and to the map, a cabinet that opens the close-up, the lever on its
     # rail, the vase whole and broken, and the painting.
@@ -111,6 +111,56 @@ def door(width, height, wood, handle):
         d.ellipse([width - 34, height // 2 - 8, width - 18, height // 2 + 8], fill=handle + (255,))))
 
 
+def arched_door(width, height, wood, handle, sign):
+    """A small arched door in its frame: planks, a round handle and a window
+    that shows where it leads ("wave", "lamp" or "shell")."""
+    frame = (60, 40, 25, 255)
+    dark = tuple(max(0, c - 35) for c in wood) + (255,)
+    r = width // 2
+
+    def paint(d):
+        d.pieslice([0, 0, width - 1, width - 1], 180, 360, fill=frame)
+        d.rectangle([0, r, width - 1, height - 1], fill=frame)
+        d.pieslice([6, 6, width - 7, width - 7], 180, 360, fill=wood + (255,))
+        d.rectangle([6, r, width - 7, height - 1], fill=wood + (255,))
+        for x in range(6 + (width - 12) // 4, width - 7, (width - 12) // 4):
+            d.line([x, 10, x, height - 1], fill=dark, width=2)
+        # The window.
+        cx, cy, wr = r, r - 2, 13
+        d.ellipse([cx - wr - 3, cy - wr - 3, cx + wr + 3, cy + wr + 3], fill=frame)
+        d.ellipse([cx - wr, cy - wr, cx + wr, cy + wr], fill=(200, 225, 240, 255))
+        if sign == "wave":
+            d.chord([cx - wr, cy - wr, cx + wr, cy + wr], 0, 180, fill=(50, 110, 170, 255))
+            for x in (cx - 10, cx, cx + 10):
+                d.arc([x - 5, cy - 4, x + 5, cy + 6], 180, 360, fill=(250, 250, 250, 255), width=2)
+        elif sign == "lamp":
+            d.polygon([(cx - 7, cy + 1), (cx + 7, cy + 1), (cx + 4, cy - 8), (cx - 4, cy - 8)], fill=(240, 200, 90, 255))
+            d.rectangle([cx - 1, cy + 1, cx + 1, cy + 9], fill=(80, 60, 40, 255))
+        else:
+            d.pieslice([cx - 10, cy - 8, cx + 10, cy + 12], 180, 360, fill=(240, 150, 150, 255))
+            for x in (cx - 5, cx, cx + 5):
+                d.line([cx, cy + 2, x, cy - 6], fill=(200, 100, 100, 255), width=1)
+        hy = height * 2 // 3
+        d.ellipse([width - 22, hy - 6, width - 10, hy + 6], fill=handle + (255,))
+    return shape(width, height, paint)
+
+
+def scallop(size, colour):
+    """A scallop shell lying on the sand: a ribbed fan over its hinge."""
+    import math
+    rim = tuple(max(0, c - 80) for c in colour) + (255,)
+    cx, cy, r = size // 2, size - 10, size * 13 // 16
+
+    def paint(d):
+        d.pieslice([cx - r, cy - r, cx + r, cy + r], 235, 305, fill=colour + (255,), outline=rim, width=2)
+        for angle in range(241, 302, 8):
+            a = math.radians(angle)
+            d.line([cx, cy, cx + r * math.cos(a), cy + r * math.sin(a)], fill=rim, width=2)
+        d.polygon([(cx - 12, cy + 6), (cx + 12, cy + 6), (cx + 6, cy - 4), (cx - 6, cy - 4)], fill=colour + (255,),
+                  outline=rim)
+    return shape(size, size, paint)
+
+
 # Distinct colours of the shore's six shells.
 SHELLS = [(240, 80, 80), (250, 170, 40), (240, 240, 70), (90, 220, 90), (70, 200, 240), (190, 110, 240)]
 
@@ -131,14 +181,15 @@ def shore():
     save("sample_shore", "shore_near.png", strip(1024, 160, (200, 180, 120), (170, 150, 90), 128))
     save("sample_shore", "shore_front.png", strip(1024, 80, (60, 120, 60), (40, 90, 40), 64))
     for index, colour in enumerate(SHELLS, 1):
-        save("sample_shore", "shore_shell%d.png" % index, shape(64, 64, lambda d, c=colour: (
-            d.pieslice([0, 0, 63, 63], 180, 360, fill=c + (255,)),
-            d.rectangle([8, 32, 55, 40], fill=c + (255,)))))
+        save("sample_shore", "shore_shell%d.png" % index, scallop(64, colour))
     save("sample_shore", "shore_buoy.png", shape(48, 48, lambda d: d.ellipse([0, 0, 47, 47], fill=(230, 40, 40, 255))))
     save("sample_shore", "shore_boat.png", shape(120, 60, lambda d: d.polygon(
         [(0, 20), (119, 20), (100, 59), (20, 59)], fill=(120, 70, 30, 255))))
-    save("sample_shore", "shore_door_hall.png", shape(80, 120, lambda d: d.rounded_rectangle(
-        [0, 0, 79, 119], 10, fill=(90, 60, 40, 255))))
+    # The door back up to the hall: a lamp in its window.
+    save("sample_shore", "shore_door_hall.png", arched_door(80, 120, (110, 70, 40), (220, 190, 80), "lamp"))
+    # The plaques over the shore's two doors name them, as the pointer cannot there.
+    for name, text in (("hall", "The hall"), ("sp", "The drift")):
+        save("sample_shore", "shore_plaque_%s.png" % name, labelled(88, 26, (70, 50, 30), (250, 240, 210), text))
 
 
 def room():
@@ -691,7 +742,8 @@ def cursors():
         d.ellipse([0, 3, 15, 12], fill=(255, 255, 255, 255), outline=(30, 30, 30, 255)),
         d.ellipse([5, 4, 10, 11], fill=(40, 90, 160, 255)))))
     # The secondaries the scene's objects ask for beside the arrow: a jewel-board door, a close-up
-    # to look into, a spot to look at, a place to use the held item on and an element to pick up.
+    # to look into, a spot to look at, a door to another place, a place to use the held item on and
+    # an element to pick up.
     save_cursor("board.png", shape(16, 16, lambda d: [
         d.rectangle([x * 8, y * 8, x * 8 + 7, y * 8 + 7], fill=((200, 60, 60, 255) if (x + y) % 2 else (240, 200, 40, 255)))
         for x in range(2) for y in range(2)]))
@@ -703,6 +755,13 @@ def cursors():
     save_cursor("use.png", shape(16, 16, lambda d: (
         d.ellipse([1, 1, 14, 14], fill=(60, 160, 80, 255), outline=(20, 60, 30, 255)),
         d.line([4, 8, 7, 11, 12, 4], fill=(255, 255, 255, 255), width=2))))
+    # A door out to another place.
+    save_cursor("door.png", shape(16, 16, lambda d: (
+        d.pieslice([2, 0, 13, 11], 180, 360, fill=(60, 40, 25, 255)),
+        d.rectangle([2, 5, 13, 15], fill=(60, 40, 25, 255)),
+        d.pieslice([4, 2, 11, 9], 180, 360, fill=(170, 110, 60, 255)),
+        d.rectangle([4, 5, 11, 15], fill=(170, 110, 60, 255)),
+        d.rectangle([9, 9, 10, 10], fill=(240, 210, 90, 255)))))
     save_cursor("hotspot.png", shape(16, 16, lambda d: (
         d.ellipse([0, 0, 15, 15], outline=(250, 240, 210, 255), width=2),
         d.ellipse([5, 5, 10, 10], fill=(250, 240, 210, 255)))))
@@ -1408,8 +1467,8 @@ def scrolling_puzzle():
             d.ellipse([0, 0, 47, 47], fill=(30, 30, 30, 255)),
             d.ellipse([4, 4, 43, 43], fill=c))))
     save("sp_shore", "sp_door.png", door(120, 200, (150, 100, 60), (230, 200, 80)))
-    save("sample_shore", "shore_door_sp.png", shape(80, 120, lambda d: d.rounded_rectangle(
-        [0, 0, 79, 119], 10, fill=(60, 100, 140, 255))))
+    # The shore's door out to the drifting shore: a shell in its window.
+    save("sample_shore", "shore_door_sp.png", arched_door(80, 120, (60, 100, 140), (220, 190, 80), "shell"))
 
 
 # The six jewel-board bonuses: a symbol each, drawn on the HUD's buttons (and

@@ -31,8 +31,10 @@
 #          game's own makers (none yet) the same follows at once.
 # flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
 #          500 ms of game time have passed there;
-# shore:   started on the hall, a click on its door to the shore shows the scrolling shore, and a
-#          click on the shore's door back (a layer that stands still) shows the hall again;
+# shore:   started on the hall, its door to the shore is drawn as a door (frame and handle) and the
+#          pointer resting on it names it beside the pointer; a click on it shows the scrolling shore,
+#          whose two doors are drawn as doors with a plaque naming each, and a click on the shore's
+#          door back (a layer that stands still) shows the hall again;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
 # signal:  SIGTERM (a session's log-out) in the room's search (cheat_sample_room) after a find, which is
@@ -252,13 +254,36 @@ case "$CHECK" in
     [ "$(pixel 100 100)" = "60 80 70" ] || fail "flow: the room is not shown: $(pixel 100 100)"
     ;;
   shore)
-    # The hall's door at (80, 620), the shore's at (960, 620).
-    run_game shore --updates=7200 --hold=30:sample_hall --move=40:80:620 --click=60:80:620 --hold=150:sample_shore \
+    # The hall's door at (80, 620), the shore's doors to the drifting shore at (860, 620) and back
+    # at (960, 620). The pointer rests a second of game time on the hall's door before the shot; the
+    # shore, a parallax screen, takes no pointer moves.
+    hall_door="$HOST_TMP/hall_door.ppm"
+    shore_doors="$HOST_TMP/shore_doors.ppm"
+    run_game shore --updates=7200 --hold=30:sample_hall@1500 --move=40:80:620 \
+      --lua=41:"DelayedLuaCall('on_door = 1', 1000)" --hold=42:=on_door --step-shot=43:"$hall_door" \
+      --click=60:80:620 --hold=150:sample_shore@1500 --step-shot=160:"$shore_doors" \
       --click=250:960:620 --inject-close=450 --click=480:412:464 cheat_sample_hall
     expect_exit 0 shore
-    in_order shore '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
-      '^exchanged sample_hall$' '^shutdown$'
+    in_order shore "^screenshot $hall_door\$" '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
+      "^screenshot $shore_doors\$" '^exchanged sample_hall$' '^shutdown$'
     grep -q 'Clicked on shore_pr_door_hall' "$ERR" || fail "shore: the shore's door took no click"
+    # Each door is drawn as one: its dark frame and its handle.
+    for door in "$hall_door 40" "$shore_doors 820" "$shore_doors 920"; do
+      read -r SHOT left <<<"$door"
+      [ "$(pixel "$left" 620)" = "60 40 25" ] || fail "shore: no door frame at ($left, 620) in $SHOT"
+      gold="$(count_pixels "$((left + 52))" 632 "$((left + 72))" 648 'r > 200 && g > 170 && b < 120')"
+      [ "$gold" -gt 40 ] || fail "shore: no handle on the door at x $left in $SHOT ($gold gold pixels)"
+    done
+    # The pointer resting on the hall's door names it beside the pointer, as the other doors do.
+    SHOT="$hall_door"
+    words="$(count_pixels 125 640 365 672 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 200 ] || fail "shore: no words beside the pointer on the hall's door ($words light pixels)"
+    # On the shore a plaque over each door names it.
+    SHOT="$shore_doors"
+    for left in 816 916; do
+      words="$(count_pixels "$left" 528 "$((left + 88))" 554 'r > 200 && g > 200 && b > 180')"
+      [ "$words" -gt 60 ] || fail "shore: no plaque's words over the door at x $left ($words light pixels)"
+    done
     ;;
   state)
     # The close request while paused begins the exit, which saves the progress; the run ends by

@@ -141,7 +141,7 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     EXPECT_EQ("default", std::string(cursor.GetCursorClassName().c_str()));
     EXPECT_FALSE(cursor.SetSecondaryCursor("look", false));
     // The arrow carries the marks of the scene's objects.
-    for (const char* secondary : {"board", "zoomin", "flavourspot", "use", "hotspot"})
+    for (const char* secondary : {"board", "zoomin", "flavourspot", "door", "use", "hotspot"})
         EXPECT_TRUE(cursor.SetSecondaryCursor(secondary, false)) << secondary;
     // And the jewel board's armed bonus, named like its HUD button.
     for (const char* secondary : {"jbbonus1", "jbbonus2", "jbbonus3", "jbbonus4", "jbbonus5", "jbbonus6"})

@@ -23,6 +23,13 @@ local function door(name, asset, screen, extra)
     for key, value in pairs(extra or {}) do entry[key] = value end
     return entry
 end
+-- A door to another place: the pointer on it shows the door mark beside the
+-- arrow and the door's tooltip, as a door into a close-up shows its own.
+local function walk(name, asset, screen, extra)
+    local entry = door(name, asset, screen, extra)
+    entry.states[1].want_mouse_over = "door"
+    return entry
+end
 
 local items = {
     { item = "menu", states = { { state = 3500 } } },
@@ -46,9 +53,10 @@ local items = {
       { state = 5001, on_set_state_callback = [[PlayActionSound("minigame_skipped", 1) print("sample_zoom_puzzle skipped")]] } } },
     -- The shore scrolls: its shells and floats ride on its layers.
     { item = "sample_shore", items = { "sample_shore_to_hall" }, states = { { state = 3500, paralax = true } } },
-    -- The doors between the hall and the shore.
-    { item = "sample_hall_to_shore", states = { { state = 3000, sets = { { asset = "hall_pr_door_shore", screen = "sample_hall" } } } } },
-    { item = "sample_shore_to_hall", states = { { state = 3000, sets = { { asset = "shore_pr_door_hall", screen = "sample_shore" } } } } },
+    -- The doors between the hall and the shore, named on the pointer as the other doors are (the
+    -- shore, a parallax screen, takes no pointer moves: its doors carry plaques with their names).
+    walk("sample_hall_to_shore", "hall_pr_door_shore", "sample_hall"),
+    walk("sample_shore_to_hall", "shore_pr_door_hall", "sample_shore"),
     -- The opening cut-scene goes on by itself to the chapter's title, which
     -- gives way to the map after five seconds.
     { item = "cutscene1", states = { { state = 3500 } } },
@@ -73,10 +81,10 @@ local items = {
       { state = 5000, on_set_state_callback = [[SetNotebookSectionAvailable("1_room")]] } } },
     { item = "Whole_chapter_toggle", states = { { state = 4002 }, { state = 5000 } } },
 
-    door("sample_room_to_hall", "room_pr_door", "sample_room", { items = { "sample_key" } }),
-    door("sample_hall_to_room", "hall_pr_door_room", "sample_hall"),
+    walk("sample_room_to_hall", "room_pr_door", "sample_room", { items = { "sample_key" } }),
+    walk("sample_hall_to_room", "hall_pr_door_room", "sample_hall"),
     door("sample_hall_to_zoom", "hall_pr_cabinet", "sample_hall"),
-    door("sample_hall_to_map", "hall_pr_door_map", "sample_hall"),
+    walk("sample_hall_to_map", "hall_pr_door_map", "sample_hall"),
     -- The lamp opens the talk in the hall.
     door("sample_hall_to_talk", "hall_pr_lamp", "sample_hall"),
 
@@ -193,7 +201,7 @@ table.insert(items, { item = "sp_shore_start", states = { { state = 3000, sets =
                                                             callback = [[StartScrollingPuzzle()]] } } })
 table.insert(items, { item = "sp_shore_startplacement", states = { { state = 4001 }, { state = 5 } } })
 table.insert(items, { item = "sp_shore_placing", states = { { state = 4001 }, { state = 1004 } } })
-table.insert(items, { item = "sample_shore_to_sp", states = { { state = 3000, sets = { { asset = "shore_pr_door_sp", screen = "sample_shore" } } } } })
+table.insert(items, walk("sample_shore_to_sp", "shore_pr_door_sp", "sample_shore"))
 table.insert(shore.items, "sample_shore_to_sp")
 
 -- The hall's signs lead to the puzzles and the board, screens or close-ups;
@@ -204,9 +212,12 @@ local hall = item_named("sample_hall")
 local hall_signs = { pipes = "pipes_sample", jigsaw = "jigsaw_sample", board = "jb_sample",
                      tokens = "tokens_sample", atoms = "atoms_sample", pairs = "similarity_sample",
                      lock = "codelock_sample", shelf = "sample_pick" }
+-- The board's and the close-ups' signs mark themselves as such; the others lead to places.
+local hall_zooms = { board = true, pairs = true, lock = true, shelf = true }
 for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock", "shelf" }) do
     local name = "sample_hall_to_" .. hall_signs[sign]
-    table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall", { interesting = false }))
+    local exit = hall_zooms[sign] and door or walk
+    table.insert(items, exit(name, "hall_pr_sign_" .. sign, "sample_hall", { interesting = false }))
     table.insert(hall.items, name)
 end
 -- A way back from a puzzle leads to the area it came from only while that

@@ -47,6 +47,7 @@ PersistentAssets = {
             { image = "board.png", width = 16, height = 16 },
             { image = "zoomin.png", width = 16, height = 16 },
             { image = "flavourspot.png", width = 16, height = 16 },
+            { image = "door.png", width = 16, height = 16 },
             { image = "use.png", width = 16, height = 16 },
             { image = "hotspot.png", width = 16, height = 16 },
             { image = "tweezer.png", width = 32, height = 32 },
@@ -65,6 +66,7 @@ PersistentAssets = {
             { name = "cursors_pr_board", image = { image = "board.png", x = 0, y = 0 } },
             { name = "cursors_pr_zoomin", image = { image = "zoomin.png", x = 0, y = 0 } },
             { name = "cursors_pr_flavourspot", image = { image = "flavourspot.png", x = 0, y = 0 } },
+            { name = "cursors_pr_door", image = { image = "door.png", x = 0, y = 0 } },
             { name = "cursors_pr_use", image = { image = "use.png", x = 0, y = 0 } },
             { name = "cursors_pr_hotspot", image = { image = "hotspot.png", x = 0, y = 0 } },
             { name = "cursors_pr_tweezer", image = { image = "tweezer.png", x = 0, y = 0 } },
@@ -92,13 +94,15 @@ PersistentAssets = {
         {
             family_name = "default",
             -- The scene's objects mark themselves beside the arrow: a door to a jewel board
-            -- ("board") or into a close-up ("zoomin"), a spot to look at ("flavourspot"), a place
-            -- for the held item ("use") and an element to pick up again ("hotspot").
+            -- ("board"), into a close-up ("zoomin") or to another place ("door"), a spot to look at
+            -- ("flavourspot"), a place for the held item ("use") and an element to pick up again
+            -- ("hotspot").
             {
                 class_name = "default", set_name = "cursors_pr_default", hotspot = { x = 0, y = 0 },
                 { secondary_name = "board", set_name = "cursors_pr_board", offset = { x = 24, y = 24 } },
                 { secondary_name = "zoomin", set_name = "cursors_pr_zoomin", offset = { x = 24, y = 24 } },
                 { secondary_name = "flavourspot", set_name = "cursors_pr_flavourspot", offset = { x = 24, y = 24 } },
+                { secondary_name = "door", set_name = "cursors_pr_door", offset = { x = 24, y = 24 } },
                 { secondary_name = "use", set_name = "cursors_pr_use", offset = { x = 24, y = 24 } },
                 { secondary_name = "hotspot", set_name = "cursors_pr_hotspot", offset = { x = 24, y = 24 } },
                 -- The jewel board's armed bonus, named like its HUD button.
