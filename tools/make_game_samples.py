@@ -97,10 +97,24 @@ def hall():
     save("sample_hall", "hall_vase_broken.png", shape(60, 100, lambda d: (
         d.polygon([(0, 99), (10, 70), (25, 85), (30, 99)], fill=(170, 60, 120, 255)),
         d.polygon([(32, 99), (40, 75), (59, 90), (59, 99)], fill=(170, 60, 120, 255)))))
+    # The painting: the harbour at night, the moon, the lighthouse's lantern lit over the pier.
     save("sample_hall", "hall_painting.png", shape(140, 100, lambda d: (
         d.rectangle([0, 0, 139, 99], fill=(160, 120, 50, 255)),
-        d.rectangle([10, 10, 129, 89], fill=(70, 110, 150, 255)),
-        d.polygon([(10, 89), (60, 40), (100, 89)], fill=(60, 90, 60, 255)))))
+        d.rectangle([10, 10, 129, 89], fill=(20, 28, 60, 255)),
+        [d.point((x, y), fill=(230, 230, 200, 255)) for x, y in ((20, 18), (44, 26), (58, 15), (86, 22), (70, 34))],
+        d.ellipse([98, 16, 114, 32], fill=(240, 235, 190, 255)),
+        d.rectangle([10, 64, 129, 89], fill=(25, 55, 80, 255)),
+        [d.line([x, y, x + 10, y], fill=(70, 110, 140, 255)) for x, y in ((16, 72), (40, 80), (90, 76), (108, 84))],
+        d.rectangle([22, 60, 70, 64], fill=(70, 50, 35, 255)),
+        [d.rectangle([x, 64, x + 2, 74], fill=(70, 50, 35, 255)) for x in (26, 46, 66)],
+        d.polygon([(28, 60), (38, 60), (36, 34), (30, 34)], fill=(220, 220, 210, 255)),
+        d.rectangle([30, 38, 36, 41], fill=(170, 50, 50, 255)),
+        d.rectangle([30, 48, 36, 51], fill=(170, 50, 50, 255)),
+        d.rectangle([29, 27, 37, 33], fill=(250, 210, 90, 255)),
+        d.polygon([(37, 28), (60, 22), (60, 38), (37, 32)], fill=(250, 220, 120, 255)),
+        d.rectangle([31, 64, 35, 86], fill=(200, 170, 80, 255)),
+        d.polygon([(84, 70), (112, 70), (106, 77), (90, 77)], fill=(50, 35, 25, 255)),
+        d.line([98, 70, 98, 56], fill=(50, 35, 25, 255), width=2))))
 
 
 def door(width, height, wood, handle):
@@ -540,8 +554,8 @@ GUIDE_PAGES = (
     ((40, 70, 40), "The signs in the hall", (
         "Pipes: click a pipe to turn it; lead the water to the valve.",
         "Jigsaw: click a piece upright, then drag it to its place.",
-        "Tokens: drag each token onto a cell of its colour.",
-        "Atoms: push the atoms with their arrows into one row.",
+        "Tokens: drag a stack out to see its shape; drop it on cells.",
+        "Atoms: push the atoms into one row; the map follows.",
         "Pairs: sort the pairs into the drawers.",
         "Lock: its code is on the room's page of the notebook.",
         "Shelf: pick the jar with the oil.")),
@@ -549,8 +563,9 @@ GUIDE_PAGES = (
         "Board: swap two jewels to match three; their tiles turn gold.",
         "Turn every tile gold before the time runs out.",
         "Jewels buy bonuses in the shop before the board starts.",
-        "The shore opens once the room and the hall are searched.",
-        "There click the door, then each shell as it drifts by.")),
+        "The hall's low door, bottom left, leads down to the shore.",
+        "Its door to the drift opens once both places are searched:",
+        "click the door in the middle, then each shell drifting by.")),
 )
 
 
@@ -1142,10 +1157,17 @@ PIPE_CELL = 48
 PIPE_COLOURS = [(184, 115, 51), (150, 150, 160), (90, 140, 190), (120, 170, 90), (200, 170, 60), (170, 90, 150)]
 
 
+# The edge of a piece's tile, drawn just inside it, so that a piece over four
+# cells reads as one; its ground stays bare, where a click turns it too.
+PIPE_TILE_EDGE = (150, 170, 190, 255)
+
+
 def stroke(points, size, colour, width=16):
-    """A thick pipe along the points, stamped as discs with a darker rim."""
+    """A thick pipe along the points, stamped as discs with a darker rim,
+    over the edge of the piece's tile."""
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
+    draw.rectangle([1, 1, size - 2, size - 2], outline=PIPE_TILE_EDGE, width=2)
     rim = tuple(max(0, c - 70) for c in colour)
     for radius, fill in ((width // 2 + 2, rim), (width // 2, colour)):
         for x, y in points:
@@ -1192,10 +1214,12 @@ def pipes():
     background = banded(1024, 768, (30, 40, 50), (15, 20, 30), 8)
     draw = ImageDraw.Draw(background)
     left, top = 280 - c // 2, 160 - c // 2
+    # Faint cell lines: the pieces' own edges show which cells each one covers.
     for i in range(11):
-        draw.line([left + i * c, top, left + i * c, top + 7 * c], fill=(60, 75, 90), width=1)
+        draw.line([left + i * c, top, left + i * c, top + 7 * c], fill=(42, 54, 66), width=1)
     for j in range(8):
-        draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(60, 75, 90), width=1)
+        draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(42, 54, 66), width=1)
+    draw.rectangle([left - 1, top - 1, left + 10 * c + 1, top + 7 * c + 1], outline=(70, 85, 100), width=1)
     draw.rectangle([left - 40, 160 + 3 * c - 12, left, 160 + 3 * c + 12], fill=(184, 115, 51))
     instruction(draw, "Click a pipe to turn it. When the way is clear, click the valve. Esc pauses.")
     save("pipes_sample", "pipes_background.png", background)
@@ -1285,7 +1309,7 @@ def codelock():
     draw = ImageDraw.Draw(background)
     draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
     # A wrong code gives no sign of its own: the plate says what to do then.
-    for row, text in enumerate(("Type the five-digit", "code: the keeper", "wrote it down.",
+    for row, text in enumerate(("Click the code's", "five digits: the", "keeper wrote it down.",
                                 "Still shut? The next", "digit starts again.")):
         centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, CODE_WORDS, 15, bold=False)
     save("codelock_sample", "codelock_background.png", background)
@@ -1295,10 +1319,16 @@ def codelock():
     save("codelock_sample", "star.png", shape(32, 32, lambda d: d.polygon(
         [(16, 0), (20, 11), (32, 12), (22, 19), (26, 31), (16, 24), (6, 31), (10, 19), (0, 12), (12, 11)],
         fill=(250, 220, 60, 255))))
-    save("codelock_sample", "secret.png", shape(120, 80, lambda d: (
+    # What the open lock shows: its shackle up beside the keeper's note.
+    secret = shape(120, 80, lambda d: (
         d.rectangle([0, 0, 119, 79], fill=(240, 230, 200, 255), outline=(80, 60, 30, 255), width=4),
-        d.line([16, 24, 104, 24], fill=(80, 60, 30, 255), width=3),
-        d.line([16, 44, 90, 44], fill=(80, 60, 30, 255), width=3))))
+        d.arc([12, 8, 40, 40], 180, 360, fill=(150, 150, 160, 255), width=5),
+        d.line([38, 24, 38, 40], fill=(150, 150, 160, 255), width=5),
+        d.rounded_rectangle([8, 36, 44, 68], 4, fill=(210, 170, 60, 255), outline=(110, 80, 20, 255), width=2),
+        d.ellipse([22, 46, 30, 54], fill=(60, 40, 20, 255)),
+        [d.line([56, y, 108 - (y % 3) * 6, y], fill=(80, 60, 30, 255), width=3) for y in (22, 36, 50, 64)]))
+    centred_text(ImageDraw.Draw(secret), (50, 4, 116, 20), "OPEN", (40, 130, 60), 14)
+    save("codelock_sample", "secret.png", secret)
 
 
 # The token board: 64-pixel cells drawn on the background, two of the 4 x 3

@@ -48,12 +48,12 @@
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
 #          menu show the player left.
-# played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
-#          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
-#          the map with a marker for the room; the marker enters the room; Escape opens the pause
-#          window, whose Menu returns to the menu with the profile's name on its profiles button;
-#          Exit and Yes end the game, which saved the profile's game state (the opening scene
-#          visited, as a second run reads back).
+# played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27", the version the
+#          log names, and no profiles button; Play asks for a profile, a typed name and OK lead to the
+#          opening scene and then the map with a marker for the room; the marker enters the room;
+#          Escape opens the pause window, whose Menu returns to the menu with the profile's name on its
+#          profiles button; Quit and Yes end the game, which saved the profile's game state (the
+#          opening scene visited, as a second run reads back).
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
 #          which the menu's profiles line names, and the opening follows.
@@ -104,10 +104,13 @@
 #          map follows) drawn whole, the map queued, input blocked.
 # similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items and what to
 #          do (click an item, then a drawer's place), then each pair put into a
-#          drawer: the close-up goes and "e1chapter2end" is set.
+#          drawer: the close-up goes and "e1chapter2end" is set, with the win sound and the sorted
+#          pairs' words in the status bar; a state file that holds the pairs sorted says nothing at
+#          the next start.
 # codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn with what to do, then "12345" and the
 #          code typed: the lock opens
-#          and "fisuspectnamevic1" is 1004.
+#          and "fisuspectnamevic1" is 1004. The code clicked on the keys: the win sound, the open
+#          lock's words in the status bar and its open padlock where the keys' secret shows.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
 # roomhint: in the room (cheat_sample_room) a press on the bare wall shows the balloon that names the
@@ -153,7 +156,11 @@
 #          in the hall's close-up the empty socket's click shows how to
 #          take the gem in the status bar's two lines; the pointer on the HUD's strip
 #          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
-#          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket.
+#          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket,
+#          with the win sound; that solves the close-up's mini-game, whose Skip button goes.
+# zoomskip: the hall's close-up opened by Lua before the gem is found: its Skip button (below the
+#          frame) skips the close-up's mini-game, which sets the gem in the socket for the player (the
+#          gem used up, the mini-game solved) and the Skip button goes.
 # inventorybar: in the hall (cheat_sample_hall), then in its cabinet's close-up, the pointer brought
 #          down onto the HUD's strip and left at rest: the inventory bar opens where its region lies
 #          and stays open, past its own close 1.5 s later, wherever it is drawn open; the pointer off
@@ -548,7 +555,7 @@ case "$CHECK" in
     ;;
   played)
     rm -f "$SHOT"
-    # Menu buttons: Play (512, 324), Exit (512, 564); the name field (512, 356) and OK (412, 464) of
+    # Menu buttons: Play (512, 324), Quit (512, 564); the name field (512, 356) and OK (412, 464) of
     # the new-profile dialog; the Close (512, 477) of the map's first info window; the room's marker
     # (730, 465); the pause window's Menu (512, 454) and the Yes (422, 449) of its exit question.
     # The steps stand still at 500 until the map has come in (the opening scene and the chapter's
@@ -566,7 +573,9 @@ case "$CHECK" in
       '^visited .*cutscene1' '^shutdown$'
     # The pause's line and its modal window's come in one frame, the pause's first.
     in_order played '^exchanged sample_room$' '^modal pause$' '^exchanged menu$'
-    ! grep -q '^time up$' "$LOG" || fail "played: the game did not end on Exit and Yes"
+    ! grep -q '^time up$' "$LOG" || fail "played: the game did not end on Quit and Yes"
+    # The log names the version the menu shows.
+    grep -q '^lanternworks, version 1\.27\.$' "$ERR" || fail "played: the log's version is not the menu's: $(grep ', version ' "$ERR")"
     [ -s "$SHOT" ] || fail "played: no screenshot of the menu"
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "played: the profile's game state was not saved"
@@ -684,11 +693,11 @@ case "$CHECK" in
     ! grep -q '^Clicked on hall_pr_painting$' "$ERR" || fail "doors: the painting took a click"
     # The sound library's own complaints without a sound card are not the engine's.
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "doors: the engine logged an error"
-    # The hall's door back to the room and its painting; in the close-up the gem sits in its
-    # socket, and the lever stands at its last point below.
+    # The hall's door back to the room and its painting (the harbour's night sky); in the close-up the
+    # gem sits in its socket, and the lever stands at its last point below.
     SHOT="$hall"
     [ "$(pixel 100 300)" = "100 60 40" ] || fail "doors: the hall is not shown: $(pixel 100 300)"
-    [ "$(pixel 270 150)" = "70 110 150" ] || fail "doors: no painting in the hall: $(pixel 270 150)"
+    [ "$(pixel 270 150)" = "20 28 60" ] || fail "doors: no painting in the hall: $(pixel 270 150)"
     SHOT="$HOST_TMP/zoom.ppm"
     # Taken once the placing sparkles (up to about 2 s of game time) are gone from over it.
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
@@ -895,6 +904,26 @@ case "$CHECK" in
     # What to do, written on the plate below the drawers.
     words="$(count_pixels 440 444 788 520 'r > 200 && g > 200 && b > 180')"
     [ "$words" -gt 300 ] || fail "similarity: no instruction below the drawers ($words light pixels)"
+    # The same with the game's sounds told: the close-up's end is heard and said, once; the
+    # status bar's words (the HUD lies low over the menu) a second (60 updates) later.
+    sorted="$HOST_TMP/sorted.ppm"
+    run_game sorted --updates=3000 --seed=7 --sounds --lua=5:"DelayedLuaCall('ready = 1', 1500)" --hold=6:=ready \
+      --click=10:284:214 --click=20:494:272 --click=30:384:314 --click=40:494:412 --click=50:384:414 \
+      --click=60:614:272 --click=70:384:214 --click=80:614:412 --click=90:284:314 --click=100:734:272 \
+      --click=110:284:414 --click=120:734:412 --hold=121:"=GetLOState('e1chapter2end') == 5000" \
+      --step-shot=181:"$sorted" --inject-close=200 --click=220:412:464 cheat_similarity_sample
+    expect_exit 0 sorted
+    in_order sorted '^sound bp_win$' '^sound info$' "^screenshot $sorted\$" '^shutdown$'
+    [ "$(grep -c '^sound bp_win$' "$LOG")" = 1 ] || fail "similarity: the end was heard more than once"
+    SHOT="$sorted"
+    words="$(count_pixels 262 620 762 676 'r > 180 && g > 180 && b > 180')"
+    [ "$words" -gt 200 ] || fail "similarity: no words of the sorted pairs in the status bar ($words light pixels)"
+    # The next start on the same user folder (its saves hold the pairs sorted) is silent.
+    run_game sorted_again --updates=900 --sounds --lua=100:"print('sorted ' .. GetLOState('e1chapter2end'))" \
+      --inject-close=200 --click=220:412:464 cheat_sample_hall
+    expect_exit 0 sorted_again
+    in_order sorted_again '^sorted 5000$' '^shutdown$'
+    ! grep -q '^sound bp_win$' "$LOG" || fail "similarity: a start that reads the sorted pairs said so again"
     ;;
   codelock)
     rm -f "$SHOT"
@@ -906,6 +935,21 @@ case "$CHECK" in
     [ "$(pixel 450 282)" = "120 110 100" ] || fail "codelock: no key at (450, 282): $(pixel 450 282)"
     words="$(count_pixels 228 238 390 396 'r > 200 && g > 200 && b > 180')"
     [ "$words" -gt 300 ] || fail "codelock: no instruction left of the keys ($words light pixels)"
+    # The code clicked on its keys (3 at (584, 264), 8 at (508, 416), 6 at (584, 340), 1 at
+    # (432, 264), 7 at (432, 416)): heard and said once the lock opens, a second of game time
+    # before the shot; the secret shows the open padlock (gold) at (652, 302)-(772, 382).
+    opened="$HOST_TMP/opened.ppm"
+    run_game opened --updates=3000 --seed=7 --sounds --lua=5:"DelayedLuaCall('ready = 1', 1500)" --hold=6:=ready \
+      --click=20:584:264 --click=40:508:416 --click=60:584:340 --click=80:432:264 --click=100:432:416 \
+      --hold=101:"=GetLOState('fisuspectnamevic1') == 1004" --lua=102:"DelayedLuaCall('told = 1', 1000)" \
+      --hold=103:=told --step-shot=104:"$opened" --inject-close=120 --click=140:412:464 cheat_codelock_sample
+    expect_exit 0 opened
+    in_order opened '^sound bp_win$' '^sound info$' "^screenshot $opened\$" '^shutdown$'
+    SHOT="$opened"
+    words="$(count_pixels 262 620 762 676 'r > 180 && g > 180 && b > 180')"
+    [ "$words" -gt 200 ] || fail "codelock: no words of the open lock in the status bar ($words light pixels)"
+    gold="$(count_pixels 652 302 700 382 'r > 180 && g > 140 && b < 100')"
+    [ "$gold" -gt 300 ] || fail "codelock: no open padlock beside the keys ($gold gold pixels)"
     ;;
   hint)
     # Held on the hall's own clock, not counted in updates (the game's time is not frames): the
@@ -1239,7 +1283,7 @@ case "$CHECK" in
     bar="$HOST_TMP/bar.ppm"
     placed="$SHOT"
     rm -f "$placed" "$bar" "$said" "$lever"
-    run_game zoomgem --updates=7200 --seed=7 --hold=1:sample_room@1000 \
+    run_game zoomgem --updates=7200 --seed=7 --sounds --hold=1:sample_room@1000 \
       --click=5:644:324 --click=35:528:620 --click=65:868:200 --click=125:940:370 \
       --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 --move=140:250:600 \
       --lua=141:"DelayedLuaCall('on_lever = 1', 1000)" --hold=142:=on_lever --step-shot=143:"$lever" \
@@ -1250,13 +1294,13 @@ case "$CHECK" in
       --lua=254:"DelayedLuaCall('bar_open = 1', 600)" --hold=255:=bar_open --step-shot=256:"$bar" \
       --click=260:302:706 --click=270:512:342 --hold=271:"=GetLOState('sample_zoom_socket') == 2" \
       --lua=272:"DelayedLuaCall('placed = 1', 3000)" --hold=273:=placed --step-shot=274:"$placed" \
-      "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
+      "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' puzzle ' .. GetLOState('sample_zoom_puzzle'))" \
       --inject-close=290 --click=310:412:464 cheat_sample_room
     expect_exit 0 zoomgem
     in_order zoomgem '^exchanged sample_hall$' "^screenshot $lever\$" '^set clicked hall_pr_cabinet$' \
       '^exchanged sample_zoom zoom ' \
       "^screenshot $said\$" '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" '^set clicked zoom_pr_socket$' \
-      "^screenshot $placed\$" '^socket 2 gem 1000$' '^shutdown$'
+      '^sound bp_win$' "^screenshot $placed\$" '^socket 2 gem 1000 puzzle 5000$' '^shutdown$'
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "zoomgem: the engine logged an error"
     # The pointer resting on the lever: its tooltip (how to move it) right of the pointer.
     SHOT="$lever"
@@ -1278,6 +1322,38 @@ case "$CHECK" in
     SHOT="$placed"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
+    # The close-up's Skip, below its frame at (412, 572)-(612, 610), is there while the socket
+    # waits and gone once the gem is set.
+    for shot in "$said 1" "$placed 0"; do
+      read -r SHOT shown <<<"$shot"
+      skip="$(count_pixels 470 578 556 606 'r > 200 && g > 200 && b > 200')"
+      [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
+        fail "zoomgem: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
+    done
+    ;;
+  zoomskip)
+    # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before
+    # the second shot, 3 s (180 updates) after the click.
+    waiting="$HOST_TMP/waiting.ppm"
+    skipped="$SHOT"
+    rm -f "$skipped"
+    run_game zoomskip --updates=3600 --hold=1:sample_hall@1000 "--lua=5:EnterZoomin(1,'sample_zoom')" \
+      --hold=10:sample_zoom --step-shot=100:"$waiting" --click=110:512:591 --move=120:300:450 \
+      --step-shot=300:"$skipped" \
+      "--lua=310:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' puzzle ' .. GetLOState('sample_zoom_puzzle'))" \
+      --inject-close=320 --click=340:412:464 cheat_sample_hall
+    expect_exit 0 zoomskip
+    in_order zoomskip "^screenshot $waiting\$" '^sample_zoom_puzzle skipped$' "^screenshot $skipped\$" \
+      '^socket 2 gem 1000 puzzle 5000$' '^shutdown$'
+    for shot in "$waiting 1" "$skipped 0"; do
+      read -r SHOT shown <<<"$shot"
+      skip="$(count_pixels 470 578 556 606 'r > 200 && g > 200 && b > 200')"
+      [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
+        fail "zoomskip: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
+    done
+    SHOT="$skipped"
+    green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
+    [ "$green" -gt 100 ] || fail "zoomskip: no gem in the socket ($green green pixels)"
     ;;
   inventorybar)
     # Each case brings the pointer down from the play area onto a point as a player would (a few

@@ -31,6 +31,19 @@ local function walk(name, asset, screen, extra)
     return entry
 end
 
+-- A close-up's task done: the win sound and its words (a string-table key) in
+-- the HUD's status bar, on the HUD's clock since the close-up may be closing.
+-- The delayed call is dropped while a saved game is replayed, so a load that
+-- applies the done state again says nothing. The status bar is the game's own
+-- HUD's (a HUD without one shows no words).
+function SayCloseupDone(key)
+    DelayedParametricLuaCall("ShowCloseupDone", key, 1, "hud")
+end
+function ShowCloseupDone(key)
+    PlayActionSound("bp_win", 1)
+    if PublishStatusText then PublishStatusText(Localize(key)) end
+end
+
 local items = {
     { item = "menu", states = { { state = 3500 } } },
     { item = "sample_hall", states = { { state = 3500 } },
@@ -47,10 +60,16 @@ local items = {
     { item = "notebook", states = { { state = 3500 } } },
     -- The sample jewel board, a screen of its own.
     { item = "jb_sample", states = { { state = 3500 } } },
-    -- The close-up's mini-game: its Skip button shows while it is open; a
-    -- skip (5001) plays a tone and says so.
+    -- The close-up's mini-game is the gem's socket: its Skip button shows
+    -- while the socket waits; a skip (5001) plays a tone, says so and sets
+    -- the gem for the player; the gem set (the socket in 2) solves it (5000),
+    -- which hides the button.
     { item = "sample_zoom_puzzle", skipable = true, states = { { state = 4000 },
-      { state = 5001, on_set_state_callback = [[PlayActionSound("minigame_skipped", 1) print("sample_zoom_puzzle skipped")]] } } },
+      { state = 5001, on_set_state_callback = [[PlayActionSound("minigame_skipped", 1) print("sample_zoom_puzzle skipped")
+                                                 if GetLOState("sample_zoom_socket") ~= 2 then
+                                                     DelaySetLOState("sample_gem", 1000, 1)
+                                                     DelaySetLOState("sample_zoom_socket", 2, 1)
+                                                 end]] } } },
     -- The shore scrolls: its shells and floats ride on its layers.
     { item = "sample_shore", items = { "sample_shore_to_hall" }, states = { { state = 3500, paralax = true } } },
     -- The doors between the hall and the shore, named on the pointer as the other doors are (the
@@ -92,10 +111,12 @@ local items = {
     -- reads "1/2" after the first), the gem from its one piece.
     { item = "sample_key", items = { "sample_room_key" }, states = { { state = 1002 } } },
     { item = "sample_gem", items = { "sample_room_gem" }, states = { { state = 1002 } } },
-    -- The socket of the close-up takes the gem and shows it set.
+    -- The socket of the close-up takes the gem, shows it set and says so;
+    -- that solves the close-up's mini-game.
     { item = "sample_zoom_socket", items = { "sample_gem" },
       states = { { state = 5, sets = { { asset = "zoom_pr_socket", screen = "sample_zoom" } } },
-                 { state = 2, sets = { { asset = "zoom_pr_gem", screen = "sample_zoom" } } } } },
+                 { state = 2, sets = { { asset = "zoom_pr_gem", screen = "sample_zoom" } },
+                   on_set_state_callback = [[DelaySetLOState("sample_zoom_puzzle", 5000, 1) SayCloseupDone("sample_zoom_gem_set")]] } } },
 
     -- The hall's lever slides along the floor and snaps to one of three
     -- points; the hand and the tooltip over it say that it is dragged (a
@@ -133,8 +154,11 @@ local items = {
     { item = "codelock_sample", states = { { state = 3501 } } },
     { item = "tokens_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
     { item = "tokens_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
-    { item = "e1chapter2end", states = { { state = 4001 }, { state = 5000 } } },
-    { item = "fisuspectnamevic1", states = { { state = 4001 }, { state = 1004 } } },
+    -- The pairs sorted and the lock opened say so.
+    { item = "e1chapter2end", states = { { state = 4001 },
+      { state = 5000, on_set_state_callback = [[SayCloseupDone("similarity_sorted")]] } } },
+    { item = "fisuspectnamevic1", states = { { state = 4001 },
+      { state = 1004, on_set_state_callback = [[SayCloseupDone("codelock_opened")]] } } },
     -- The guide's hints in the hall and the room show once: their start spends
     -- these (see the screens' tooltips.lua).
     { item = "sample_hall_hint", states = { { state = 4001 }, { state = 5000 } } },

@@ -11,6 +11,6 @@ return {
     page("Hints", 3, "The Hints button makes an object still to find sparkle; once the hints are used up, it fills again with time."),
     page("Jewel boards", 4, "Swap two jewels to match three; turn every tile gold before the time runs out."),
     page("Puzzles", 5, "Pipes turn on a click; jigsaw pieces are turned, then dragged. The Map button leaves a puzzle."),
-    page("Close-ups", 6, "Sort the pairs into drawers, pick from the shelf, type the lock's code; Close leaves."),
+    page("Close-ups", 6, "Sort the pairs into drawers, pick from the shelf, click the lock's code; Close leaves."),
     page("The shore", 7, "Click the shells as they drift by before they leave the screen."),
 }
