@@ -276,6 +276,25 @@ def world_map():
         d.line([0, 26, 15, 26], fill=(120, 90, 40, 255), width=2))))
 
 
+def hand(size, thumb_left):
+    """A hand seen from the front, fingers up, its thumb to one side."""
+    k = size / 160.0
+    skin, line = (230, 190, 150, 255), (150, 110, 80, 255)
+    width = max(2, int(4 * k))
+
+    def box(a, b, c, e):
+        return [int(a * k), int(b * k), int(c * k), int(e * k)]
+
+    def paint(d):
+        for i in range(4):
+            d.rounded_rectangle(box(34 + i * 24, 14 + abs(i - 1.5) * 8, 56 + i * 24, 96), int(10 * k), fill=skin,
+                                outline=line, width=width)
+        d.rounded_rectangle(box(30, 70, 130, 159), int(24 * k), fill=skin, outline=line, width=width)
+        d.rounded_rectangle(box(4, 78, 46, 104), int(12 * k), fill=skin, outline=line, width=width)
+    image = shape(size, size, paint)
+    return image if thumb_left else image.transpose(Image.FLIP_LEFT_RIGHT)
+
+
 def notebook():
     """The notebook: an open book, its arrows, index tab and back button in
     their three states, the index arrow, two hands, the default picture, the
@@ -295,9 +314,10 @@ def notebook():
         save("notebook", "notebook_back%s.png" % state, labelled(80, 40, fill, (250, 240, 210), "BACK"))
     save("notebook", "notebook_indexarrow.png", shape(32, 20, lambda d: d.polygon(
         [(0, 10), (20, 0), (20, 6), (31, 6), (31, 14), (20, 14), (20, 19)], fill=(150, 40, 30, 255))))
-    for name, size in (("handbig", 160), ("handsmall", 100)):
-        save("notebook", "notebook_%s.png" % name, shape(size, size, lambda d, n=size: d.ellipse(
-            [0, n // 4, n - 1, n - 1], fill=(230, 190, 150, 255), outline=(150, 110, 80, 255), width=3)))
+    # The reader's hands holding the book from below, fingers over its bottom edge: the left one
+    # nearer, so larger; the screen shows them at half size.
+    for name, size, thumb_left in (("handbig", 160, True), ("handsmall", 100, False)):
+        save("notebook", "notebook_%s.png" % name, hand(size, thumb_left))
     save("notebook", "notebook_defaultimage.png", shape(160, 120, lambda d: d.rectangle(
         [0, 0, 159, 119], fill=(200, 190, 170, 255), outline=(120, 90, 50, 255), width=2)))
     save("notebook", "notebook_region.png", Image.new("RGBA", (160, 120), (0, 0, 0, 0)))
@@ -550,7 +570,8 @@ GUIDE_PAGES = (
         "The key opens the room's door to the hall.",
         "The hall: find the candle, the book and the coin.",
         "The lamp starts a talk.",
-        "The cabinet: click the gem in the inventory, then its socket.")),
+        "The cabinet: click the gem in the inventory, then its socket.",
+        "Shards: a jewel shard hides in the room, the hall and the cabinet.")),
     ((40, 70, 40), "The signs in the hall", (
         "Pipes: click a pipe to turn it; lead the water to the valve.",
         "Jigsaw: click a piece upright, then drag it to its place.",
@@ -740,7 +761,19 @@ def icons():
     save_asset("icons/images", "aux_polaroid.png", flat(64, 76, (235, 235, 225)))
     save_asset("icons/images", "aux_holder.png", shape(48, 48, lambda d: d.rounded_rectangle(
         [0, 0, 47, 47], 8, fill=(40, 32, 24, 160), outline=(200, 170, 90, 255), width=2)))
-    save_asset("icons/images", "aux_inventorycounter.png", flat(34, 29, (150, 20, 20)))
+    # The badge under an item's "found/total". It is drawn centred on the item and its words over
+    # its left end: a plate at that end only, so that the item shows beside it.
+    save_asset("icons/images", "aux_inventorycounter.png", shape(72, 29, lambda d: d.rounded_rectangle(
+        [0, 3, 28, 25], 7, fill=(150, 20, 20, 255), outline=(230, 190, 110, 255), width=2)))
+    # A jewel-board shard: the scenes clone it from the "auxilary" manager.
+    save_asset("icons/images", "aux_jbshard.png", shape(32, 32, lambda d: (
+        d.polygon([(13, 1), (27, 9), (30, 22), (17, 31), (3, 24), (5, 10)], fill=(120, 220, 255, 255),
+                  outline=(30, 80, 120, 255)),
+        d.polygon([(13, 1), (17, 14), (5, 10)], fill=(200, 245, 255, 255)),
+        d.polygon([(17, 14), (27, 9), (30, 22)], fill=(80, 180, 230, 255)),
+        d.polygon([(17, 14), (30, 22), (17, 31), (3, 24)], fill=(60, 150, 210, 255)),
+        d.line([17, 14, 5, 10], fill=(30, 80, 120, 255)),
+        d.line([17, 14, 17, 31], fill=(30, 80, 120, 255)))))
 
 
 def cursors():

@@ -23,8 +23,9 @@
 #          listed to find; the key's first piece picked (the inventory's cue, 500 points, gone from
 #          the screen, its entry still to find); a click on the floor heard; far-apart clicks cost
 #          time once; a picked chest's pick effect and its entry found; the second piece completes
-#          the key, which flies into the inventory bar; the last object ends the search (map button
-#          off, countdown paused, the win sound) and the map follows. The room's door to the hall
+#          the key, which flies into the inventory bar; with the room's jewel-board shard picked too,
+#          the last object ends the search (map button off, countdown paused, the win sound) and the
+#          map follows. The room's door to the hall
 #          is visited first: an open door out of the room keeps its search from ending.
 # timeup:  the chapter's time runs out on the room: with test dialogs the time-out's info window
 #          shows on the dialogue layer and its Close restarts the chapter on the map; with the
@@ -158,6 +159,9 @@
 #          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
 #          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket,
 #          with the win sound; that solves the close-up's mini-game, whose Skip button goes.
+# talk:    the hall's lamp (cheat_sample_hall) opens the talk, whose four lines come one after the
+#          other; a second after the last one it closes by itself, and the lamp then says in the
+#          status bar that all is told instead of opening an empty talk.
 # zoomskip: the hall's close-up opened by Lua before the gem is found: its Skip button (below the
 #          frame) skips the close-up's mini-game, which sets the gem in the socket for the player (the
 #          gem used up, the mini-game solved) and the Skip button goes.
@@ -518,14 +522,15 @@ case "$CHECK" in
     ;;
   search)
     # The objects' centres: key (528, 620) and its second piece (868, 200), chest (280, 540),
-    # vase (760, 490), clock (510, 170), gem (644, 324).
+    # vase (760, 490), clock (510, 170), gem (644, 324); the room's jewel-board shard (120, 560).
     rm -f "$SHOT"
     # Ended by frames, late enough for the 6 s the way back waits even at 10 ms a frame.
     run_game search --updates=5100 --hud --seed=7 \
       "--lua=30:PrecacheAndSwitchTo('sample_room') SetLOState('sample_room_to_hall', 3001)" \
       --click=300:528:620 --click=330:100:300 --click=500:100:300 --click=501:200:300 \
       --click=502:300:300 --click=503:400:300 --screenshot="$SHOT" --screenshot-draw=420 \
-      --click=550:280:540 --click=580:760:490 --click=610:868:200 --click=640:644:324 --click=670:510:170 \
+      --click=550:280:540 --click=580:760:490 --click=610:868:200 --click=640:644:324 --click=655:120:560 \
+      --click=670:510:170 \
       --inject-close=1600 --click=1620:412:464 cheat_map
     expect_exit 0 search
     list() { echo "^hud list sample_room_chest:$1 sample_room_vase:$2 sample_room_key:$3 sample_room_clock:$4 sample_room_gem:$5\$"; }
@@ -534,7 +539,7 @@ case "$CHECK" in
       '^sound empty_click$' '^event 3 0 100 300 ' '^hud penalty$' \
       '^hud pick room_pr_chest$' '^set clicked room_pr_chest$' "$(list 1 0 0 0 0)" "$(list 1 1 0 0 0)" \
       '^hud to-inventory sample_key$' '^set clicked room_pr_key_2$' "$(list 1 1 1 0 0)" \
-      '^hud to-inventory sample_gem$' "$(list 1 1 1 0 1)" '^hud pick room_pr_clock$' \
+      '^hud to-inventory sample_gem$' "$(list 1 1 1 0 1)" '^set clicked room_pr_jbshard$' '^hud pick room_pr_clock$' \
       '^hud map-button off$' '^hud countdown paused$' '^sound ho_win$' '^exchanged map$'
     [ "$(grep -c '^hud penalty$' "$LOG")" = 1 ] || fail "search: the penalty came more than once"
     ! grep -q '^hud pick room_pr_key' "$LOG" || fail "search: a key piece had the pick effect of a found object"
@@ -1330,6 +1335,26 @@ case "$CHECK" in
       [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
         fail "zoomgem: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
     done
+    ;;
+  talk)
+    # The lamp at (512, 280); the talk's last line starts 13 s into it and shows 3.5 s; the talk is
+    # looked at 21 s (1300 updates) after the click, the lamp's words a second after the next.
+    told="$HOST_TMP/told.ppm"
+    rm -f "$SHOT"
+    run_game talk --updates=4000 --seed=7 --sounds --hold=1:sample_hall@1000 --click=5:512:280 \
+      --hold=10:sample_talk --step-shot=1300:"$SHOT" "--lua=1301:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
+      --click=1310:512:280 --step-shot=1370:"$told" --inject-close=1400 --click=1420:412:464 cheat_sample_hall
+    expect_exit 0 talk
+    in_order talk '^exchanged sample_talk zoom ' '^balloons .*So you came after all' '^balloons .*Where is the keeper' \
+      '^balloons .*Even the code of the lock' '^balloons .*The map will show me the way back' \
+      "^screenshot $SHOT\$" '^lamp 3001$' '^sound info$' "^screenshot $told\$" '^shutdown$'
+    [ "$(grep -c '^exchanged sample_talk' "$LOG")" = 1 ] || fail "talk: the talk opened again once all was told"
+    # Closed: no left edge of the close-up's gold frame at (196, 230)-(216, 530).
+    frame="$(count_pixels 196 230 216 530 'r > 180 && g > 150 && b < 120')"
+    [ "$frame" -lt 200 ] || fail "talk: the close-up's frame is still drawn after the last line ($frame gold pixels)"
+    SHOT="$told"
+    words="$(count_pixels 262 620 762 676 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 200 ] || fail "talk: no words from the lamp once all was told ($words light pixels)"
     ;;
   zoomskip)
     # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before

@@ -104,7 +104,8 @@ local items = {
     walk("sample_hall_to_room", "hall_pr_door_room", "sample_hall"),
     door("sample_hall_to_zoom", "hall_pr_cabinet", "sample_hall"),
     walk("sample_hall_to_map", "hall_pr_door_map", "sample_hall"),
-    -- The lamp opens the talk in the hall.
+    -- The lamp opens the talk in the hall; once all is told (3001) it only
+    -- says so.
     door("sample_hall_to_talk", "hall_pr_lamp", "sample_hall"),
 
     -- The inventory: the key from the search's two key pieces (its badge
@@ -164,16 +165,24 @@ local items = {
     { item = "sample_hall_hint", states = { { state = 4001 }, { state = 5000 } } },
     { item = "sample_room_hint", states = { { state = 4001 }, { state = 5000 } } },
 }
--- The talk's four lines, each told once (see its tooltips.lua).
-for line = 1, 4 do
-    table.insert(items, { item = "sample_talk_line" .. line, states = { { state = 4001 }, { state = 5000 } } })
-end
-
 local function item_named(name)
     for _, item in ipairs(items) do
         if item.item == name then return item end
     end
 end
+
+-- The talk's four lines, each told once (see its tooltips.lua); the last one
+-- shows for three and a half seconds.
+for line = 1, 4 do
+    table.insert(items, { item = "sample_talk_line" .. line, states = { { state = 4001 }, { state = 5000 } } })
+end
+-- A second after it, the talk closes by itself and the lamp has nothing more
+-- to tell.
+items[#items].states[2].on_set_state_callback =
+    [[DelayedLuaCall("CloseZoomin(3) SetLOState('sample_hall_to_talk', 3001)", 4500)]]
+table.insert(item_named("sample_hall_to_talk").states, { state = 3001,
+    sets = { { asset = "hall_pr_lamp", screen = "sample_hall" } },
+    callback = [[if PublishStatusText then PublishStatusText(Localize("sample_talk_told")) end]] })
 
 -- The shore's six shells to pick and its two floats to click.
 local shore = item_named("sample_shore")
@@ -300,6 +309,16 @@ for number, piece in ipairs({ "floor", "top" }) do
                               " SetLOState('sample_room_hint', 4001) end", piece, other)
         end
     end
+end
+
+-- The chapter's three jewel-board shards (the HUD counts them: "Shards"): in
+-- the room, in the hall and in its cabinet. A place with its shard still
+-- lying is not searched through.
+for number, place in ipairs({ { "sample_room", "room" }, { "sample_hall", "hall" }, { "sample_zoom", "zoom" } }) do
+    local name = place[1] .. "_jbshard" .. number
+    table.insert(items, { item = name, states = { { state = 1,
+        sets = { { asset = place[2] .. "_pr_jbshard", screen = place[1] } } } } })
+    table.insert(item_named(place[1]).items, name)
 end
 
 -- The map's toggle stands beside the chapter's.

@@ -12,14 +12,16 @@ PersistentAssets = {
             directory = "",
             items = {
                 Textures = {
-                    { image = "cursors/look.png", width = 16, height = 16 },
+                    { image = "icons/images/aux_jbshard.png", width = 32, height = 32 },
                     { image = "icons/images/aux_bag.png", width = 64, height = 64 },
                     { image = "icons/images/aux_polaroid.png", width = 64, height = 76 },
                     { image = "icons/images/aux_holder.png", width = 48, height = 48 },
-                    { image = "icons/images/aux_inventorycounter.png", width = 34, height = 29 },
+                    { image = "icons/images/aux_inventorycounter.png", width = 72, height = 29 },
                 },
                 Items = {
-                    { name = "aux_pr_eye", image = { image = "cursors/look.png", x = 0, y = 0 } },
+                    -- A jewel-board shard, which each place of the chapter hides a copy of.
+                    { name = "aux_pr_jbshard", selectable = true,
+                      image = { image = "icons/images/aux_jbshard.png", x = 0, y = 0 } },
                     -- An inventory icon of type 2 or 3 is the group's sets drawn
                     -- over their area, the item's picture in place of the holder.
                     { name = "auxilary_pr_bag", image = { image = "icons/images/aux_bag.png", x = 0, y = 0 } },
