@@ -54,7 +54,8 @@
 #          opening scene and then the map with a marker for the room; the marker enters the room;
 #          Escape opens the pause window, whose Menu returns to the menu with the profile's name on its
 #          profiles button; Quit and Yes end the game, which saved the profile's game state (the
-#          opening scene visited, as a second run reads back).
+#          opening scene visited, as a second run reads back). The first map's Time box, where no
+#          clock has run yet, reads "--:--".
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
 #          which the menu's profiles line names, and the opening follows.
@@ -566,9 +567,11 @@ case "$CHECK" in
     # The steps stand still at 500 until the map has come in (the opening scene and the chapter's
     # title take 7 s), at 510 until its info window shows, at 640 until it has gone and at 800 until
     # the room has come in; each other step waits out the transitions even at 10 ms a frame.
+    first_map="$HOST_TMP/first_map.ppm"
     run_game played --updates=6600 --screenshot="$SHOT" --screenshot-draw=50 \
       --click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464 --hold=500:map \
-      --hold=510:dialogue --click=620:512:477 --hold=640:-dialogue --move=680:730:465 --click=700:730:465 \
+      --hold=510:dialogue --step-shot=511:"$first_map" --click=620:512:477 --hold=640:-dialogue \
+      --move=680:730:465 --click=700:730:465 \
       --hold=800:sample_room --key=900:27 --click=1000:512:454 --click=1100:422:449 \
       --click=1400:512:564 --click=1500:412:464
     expect_exit 0 played
@@ -582,6 +585,10 @@ case "$CHECK" in
     # The log names the version the menu shows.
     grep -q '^lanternworks, version 1\.27\.$' "$ERR" || fail "played: the log's version is not the menu's: $(grep ', version ' "$ERR")"
     [ -s "$SHOT" ] || fail "played: no screenshot of the menu"
+    # The first map's Time box, before any countdown has run, says so ("--:--") instead of nothing.
+    SHOT="$first_map"
+    words="$(count_pixels 744 700 826 726 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 10 ] || fail "played: the first map's Time box is empty ($words light pixels)"
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "played: the profile's game state was not saved"
     # A second run reads the saved game state back.

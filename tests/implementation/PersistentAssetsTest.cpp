@@ -117,9 +117,9 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     Picture("icons/images/aux_jbshard.png", 32, 32);
     PersistentManagerMap& managers = GetPersistentManagers();
     ASSERT_EQ(1u, managers.count("auxilary"));
-    for (const char* set :
-         {"auxilary_pr_bag", "auxilary_rg_bagarea", "auxilary_pr_bagholder", "auxilary_pr_polaroid",
-          "auxilary_rg_polaroidarea", "auxilary_pr_polaroidholder", "auxilary_pr_inventorycounter", "aux_pr_jbshard"})
+    for (const char* set : {"auxilary_pr_bag", "auxilary_rg_bagarea", "auxilary_pr_bagholder",
+                            "auxilary_pr_polaroid", "auxilary_rg_polaroidarea", "auxilary_pr_polaroidholder",
+                            "auxilary_pr_inventorycounter", "aux_pr_jbshard"})
         EXPECT_TRUE(managers["auxilary"]->GetSet(set, true)) << set;
     // The sample location: one block, current and restoring until the flow
     // starts, with an area for each sample screen.
