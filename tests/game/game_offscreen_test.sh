@@ -160,6 +160,9 @@
 #          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
 #          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket,
 #          with the win sound; that solves the close-up's mini-game, whose Skip button goes.
+# shards:  in the hall (cheat_sample_hall) its jewel-board shard by the door to the map, then the
+#          one in the cabinet's close-up, are picked with clicks: both are found and the HUD's
+#          Shards counts 2 of the chapter's 3.
 # talk:    the hall's lamp (cheat_sample_hall) opens the talk, whose four lines come one after the
 #          other; a second after the last one it closes by itself, and the lamp then says in the
 #          status bar that all is told instead of opening an empty talk.
@@ -1342,6 +1345,16 @@ case "$CHECK" in
       [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
         fail "zoomgem: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
     done
+    ;;
+  shards)
+    # The hall's shard at (900, 500), the cabinet at (710, 450), the close-up's shard at (712, 472).
+    run_game shards --updates=3600 --hold=1:sample_hall@1500 --click=5:900:500 --hold=6:sample_hall@3000 \
+      --click=10:710:450 --hold=15:sample_zoom --click=120:712:472 \
+      "--lua=200:print('shards ' .. GetShardStatus() .. ' hall ' .. GetLOState('sample_hall_jbshard2') .. ' zoom ' .. GetLOState('sample_zoom_jbshard3'))" \
+      --inject-close=220 --click=240:412:464 cheat_sample_hall
+    expect_exit 0 shards
+    in_order shards '^set clicked hall_pr_jbshard$' '^exchanged sample_zoom zoom ' '^set clicked zoom_pr_jbshard$' \
+      '^shards <b>2/3</b> hall 3 zoom 3$' '^shutdown$'
     ;;
   talk)
     # The lamp at (512, 280); the talk's last line starts 13 s into it and shows 3.5 s; the talk is
