@@ -78,8 +78,8 @@ def hall():
     save("sample_hall", "hall_lamp.png", shape(96, 160, lambda d: (
         d.rectangle([40, 60, 56, 160], fill=(70, 60, 50, 255)),
         d.polygon([(8, 64), (88, 64), (64, 0), (32, 0)], fill=(230, 200, 120, 255)))))
-    save("sample_hall", "hall_door_shore.png", shape(80, 120, lambda d: d.rounded_rectangle(
-        [0, 0, 79, 119], 10, fill=(60, 110, 160, 255))))
+    # The low door down to the shore: a wave in its window.
+    save("sample_hall", "hall_door_shore.png", arched_door(80, 120, (60, 110, 160), (220, 190, 80), "wave"))
     save("sample_hall", "hall_glow.png", shape(160, 160, lambda d: d.ellipse([0, 0, 159, 159], fill=(255, 230, 150, 96))))
     # The doors to the room and to the map, a cabinet that opens the close-up, the lever on its
     # rail, the vase whole and broken, and the painting.
@@ -98,10 +98,24 @@ def hall():
     save("sample_hall", "hall_vase_broken.png", shape(60, 100, lambda d: (
         d.polygon([(0, 99), (10, 70), (25, 85), (30, 99)], fill=(170, 60, 120, 255)),
         d.polygon([(32, 99), (40, 75), (59, 90), (59, 99)], fill=(170, 60, 120, 255)))))
+    # The painting: the harbour at night, the moon, the lighthouse's lantern lit over the pier.
     save("sample_hall", "hall_painting.png", shape(140, 100, lambda d: (
         d.rectangle([0, 0, 139, 99], fill=(160, 120, 50, 255)),
-        d.rectangle([10, 10, 129, 89], fill=(70, 110, 150, 255)),
-        d.polygon([(10, 89), (60, 40), (100, 89)], fill=(60, 90, 60, 255)))))
+        d.rectangle([10, 10, 129, 89], fill=(20, 28, 60, 255)),
+        [d.point((x, y), fill=(230, 230, 200, 255)) for x, y in ((20, 18), (44, 26), (58, 15), (86, 22), (70, 34))],
+        d.ellipse([98, 16, 114, 32], fill=(240, 235, 190, 255)),
+        d.rectangle([10, 64, 129, 89], fill=(25, 55, 80, 255)),
+        [d.line([x, y, x + 10, y], fill=(70, 110, 140, 255)) for x, y in ((16, 72), (40, 80), (90, 76), (108, 84))],
+        d.rectangle([22, 60, 70, 64], fill=(70, 50, 35, 255)),
+        [d.rectangle([x, 64, x + 2, 74], fill=(70, 50, 35, 255)) for x in (26, 46, 66)],
+        d.polygon([(28, 60), (38, 60), (36, 34), (30, 34)], fill=(220, 220, 210, 255)),
+        d.rectangle([30, 38, 36, 41], fill=(170, 50, 50, 255)),
+        d.rectangle([30, 48, 36, 51], fill=(170, 50, 50, 255)),
+        d.rectangle([29, 27, 37, 33], fill=(250, 210, 90, 255)),
+        d.polygon([(37, 28), (60, 22), (60, 38), (37, 32)], fill=(250, 220, 120, 255)),
+        d.rectangle([31, 64, 35, 86], fill=(200, 170, 80, 255)),
+        d.polygon([(84, 70), (112, 70), (106, 77), (90, 77)], fill=(50, 35, 25, 255)),
+        d.line([98, 70, 98, 56], fill=(50, 35, 25, 255), width=2))))
 
 
 def door(width, height, wood, handle):
@@ -110,6 +124,56 @@ def door(width, height, wood, handle):
         d.rectangle([0, 0, width - 1, height - 1], fill=(60, 40, 25, 255)),
         d.rectangle([10, 10, width - 11, height - 1], fill=wood + (255,)),
         d.ellipse([width - 34, height // 2 - 8, width - 18, height // 2 + 8], fill=handle + (255,))))
+
+
+def arched_door(width, height, wood, handle, sign):
+    """A small arched door in its frame: planks, a round handle and a window
+    that shows where it leads ("wave", "lamp" or "shell")."""
+    frame = (60, 40, 25, 255)
+    dark = tuple(max(0, c - 35) for c in wood) + (255,)
+    r = width // 2
+
+    def paint(d):
+        d.pieslice([0, 0, width - 1, width - 1], 180, 360, fill=frame)
+        d.rectangle([0, r, width - 1, height - 1], fill=frame)
+        d.pieslice([6, 6, width - 7, width - 7], 180, 360, fill=wood + (255,))
+        d.rectangle([6, r, width - 7, height - 1], fill=wood + (255,))
+        for x in range(6 + (width - 12) // 4, width - 7, (width - 12) // 4):
+            d.line([x, 10, x, height - 1], fill=dark, width=2)
+        # The window.
+        cx, cy, wr = r, r - 2, 13
+        d.ellipse([cx - wr - 3, cy - wr - 3, cx + wr + 3, cy + wr + 3], fill=frame)
+        d.ellipse([cx - wr, cy - wr, cx + wr, cy + wr], fill=(200, 225, 240, 255))
+        if sign == "wave":
+            d.chord([cx - wr, cy - wr, cx + wr, cy + wr], 0, 180, fill=(50, 110, 170, 255))
+            for x in (cx - 10, cx, cx + 10):
+                d.arc([x - 5, cy - 4, x + 5, cy + 6], 180, 360, fill=(250, 250, 250, 255), width=2)
+        elif sign == "lamp":
+            d.polygon([(cx - 7, cy + 1), (cx + 7, cy + 1), (cx + 4, cy - 8), (cx - 4, cy - 8)], fill=(240, 200, 90, 255))
+            d.rectangle([cx - 1, cy + 1, cx + 1, cy + 9], fill=(80, 60, 40, 255))
+        else:
+            d.pieslice([cx - 10, cy - 8, cx + 10, cy + 12], 180, 360, fill=(240, 150, 150, 255))
+            for x in (cx - 5, cx, cx + 5):
+                d.line([cx, cy + 2, x, cy - 6], fill=(200, 100, 100, 255), width=1)
+        hy = height * 2 // 3
+        d.ellipse([width - 22, hy - 6, width - 10, hy + 6], fill=handle + (255,))
+    return shape(width, height, paint)
+
+
+def scallop(size, colour):
+    """A scallop shell lying on the sand: a ribbed fan over its hinge."""
+    import math
+    rim = tuple(max(0, c - 80) for c in colour) + (255,)
+    cx, cy, r = size // 2, size - 10, size * 13 // 16
+
+    def paint(d):
+        d.pieslice([cx - r, cy - r, cx + r, cy + r], 235, 305, fill=colour + (255,), outline=rim, width=2)
+        for angle in range(241, 302, 8):
+            a = math.radians(angle)
+            d.line([cx, cy, cx + r * math.cos(a), cy + r * math.sin(a)], fill=rim, width=2)
+        d.polygon([(cx - 12, cy + 6), (cx + 12, cy + 6), (cx + 6, cy - 4), (cx - 6, cy - 4)], fill=colour + (255,),
+                  outline=rim)
+    return shape(size, size, paint)
 
 
 # Distinct colours of the shore's six shells.
@@ -132,14 +196,15 @@ def shore():
     save("sample_shore", "shore_near.png", strip(1024, 160, (200, 180, 120), (170, 150, 90), 128))
     save("sample_shore", "shore_front.png", strip(1024, 80, (60, 120, 60), (40, 90, 40), 64))
     for index, colour in enumerate(SHELLS, 1):
-        save("sample_shore", "shore_shell%d.png" % index, shape(64, 64, lambda d, c=colour: (
-            d.pieslice([0, 0, 63, 63], 180, 360, fill=c + (255,)),
-            d.rectangle([8, 32, 55, 40], fill=c + (255,)))))
+        save("sample_shore", "shore_shell%d.png" % index, scallop(64, colour))
     save("sample_shore", "shore_buoy.png", shape(48, 48, lambda d: d.ellipse([0, 0, 47, 47], fill=(230, 40, 40, 255))))
     save("sample_shore", "shore_boat.png", shape(120, 60, lambda d: d.polygon(
         [(0, 20), (119, 20), (100, 59), (20, 59)], fill=(120, 70, 30, 255))))
-    save("sample_shore", "shore_door_hall.png", shape(80, 120, lambda d: d.rounded_rectangle(
-        [0, 0, 79, 119], 10, fill=(90, 60, 40, 255))))
+    # The door back up to the hall: a lamp in its window.
+    save("sample_shore", "shore_door_hall.png", arched_door(80, 120, (110, 70, 40), (220, 190, 80), "lamp"))
+    # The plaques over the shore's two doors name them, as the pointer cannot there.
+    for name, text in (("hall", "The hall"), ("sp", "The drift")):
+        save("sample_shore", "shore_plaque_%s.png" % name, labelled(88, 26, (70, 50, 30), (250, 240, 210), text))
 
 
 def room():
@@ -212,6 +277,25 @@ def world_map():
         d.line([0, 26, 15, 26], fill=(120, 90, 40, 255), width=2))))
 
 
+def hand(size, thumb_left):
+    """A hand seen from the front, fingers up, its thumb to one side."""
+    k = size / 160.0
+    skin, line = (230, 190, 150, 255), (150, 110, 80, 255)
+    width = max(2, int(4 * k))
+
+    def box(a, b, c, e):
+        return [int(a * k), int(b * k), int(c * k), int(e * k)]
+
+    def paint(d):
+        for i in range(4):
+            d.rounded_rectangle(box(34 + i * 24, 14 + abs(i - 1.5) * 8, 56 + i * 24, 96), int(10 * k), fill=skin,
+                                outline=line, width=width)
+        d.rounded_rectangle(box(30, 70, 130, 159), int(24 * k), fill=skin, outline=line, width=width)
+        d.rounded_rectangle(box(4, 78, 46, 104), int(12 * k), fill=skin, outline=line, width=width)
+    image = shape(size, size, paint)
+    return image if thumb_left else image.transpose(Image.FLIP_LEFT_RIGHT)
+
+
 def notebook():
     """The notebook: an open book, its arrows, index tab and back button in
     their three states, the index arrow, two hands, the default picture, the
@@ -231,9 +315,10 @@ def notebook():
         save("notebook", "notebook_back%s.png" % state, labelled(80, 40, fill, (250, 240, 210), "BACK"))
     save("notebook", "notebook_indexarrow.png", shape(32, 20, lambda d: d.polygon(
         [(0, 10), (20, 0), (20, 6), (31, 6), (31, 14), (20, 14), (20, 19)], fill=(150, 40, 30, 255))))
-    for name, size in (("handbig", 160), ("handsmall", 100)):
-        save("notebook", "notebook_%s.png" % name, shape(size, size, lambda d, n=size: d.ellipse(
-            [0, n // 4, n - 1, n - 1], fill=(230, 190, 150, 255), outline=(150, 110, 80, 255), width=3)))
+    # The reader's hands holding the book from below, fingers over its bottom edge: the left one
+    # nearer, so larger; the screen shows them at half size.
+    for name, size, thumb_left in (("handbig", 160, True), ("handsmall", 100, False)):
+        save("notebook", "notebook_%s.png" % name, hand(size, thumb_left))
     save("notebook", "notebook_defaultimage.png", shape(160, 120, lambda d: d.rectangle(
         [0, 0, 159, 119], fill=(200, 190, 170, 255), outline=(120, 90, 50, 255), width=2)))
     save("notebook", "notebook_region.png", Image.new("RGBA", (160, 120), (0, 0, 0, 0)))
@@ -487,12 +572,13 @@ GUIDE_PAGES = (
         "The key opens the room's door to the hall.",
         "The hall: find the candle, the book and the coin.",
         "The lamp starts a talk.",
-        "The cabinet: click the gem in the inventory, then its socket.")),
+        "The cabinet: click the gem in the inventory, then its socket.",
+        "Shards: a jewel shard hides in the room, the hall and the cabinet.")),
     ((40, 70, 40), "The signs in the hall", (
         "Pipes: click a pipe to turn it; lead the water to the valve.",
         "Jigsaw: click a piece upright, then drag it to its place.",
-        "Tokens: drag each token onto a cell of its colour.",
-        "Atoms: push the atoms with their arrows into one row.",
+        "Tokens: drag a stack out to see its shape; drop it on cells.",
+        "Atoms: push the atoms into one row; the map follows.",
         "Pairs: sort the pairs into the drawers.",
         "Lock: its code is on the room's page of the notebook.",
         "Shelf: pick the jar with the oil.")),
@@ -500,8 +586,9 @@ GUIDE_PAGES = (
         "Board: swap two jewels to match three; their tiles turn gold.",
         "Turn every tile gold before the time runs out.",
         "Jewels buy bonuses in the shop before the board starts.",
-        "The shore opens once the room and the hall are searched.",
-        "There click the door, then each shell as it drifts by.")),
+        "The hall's low door, bottom left, leads down to the shore.",
+        "Its door to the drift opens once both places are searched:",
+        "click the door in the middle, then each shell drifting by.")),
 )
 
 
@@ -712,7 +799,19 @@ def icons():
     save_asset("icons/images", "aux_polaroid.png", flat(64, 76, (235, 235, 225)))
     save_asset("icons/images", "aux_holder.png", shape(48, 48, lambda d: d.rounded_rectangle(
         [0, 0, 47, 47], 8, fill=(40, 32, 24, 160), outline=(200, 170, 90, 255), width=2)))
-    save_asset("icons/images", "aux_inventorycounter.png", flat(34, 29, (150, 20, 20)))
+    # The badge under an item's "found/total". It is drawn centred on the item and its words over
+    # its left end: a plate at that end only, so that the item shows beside it.
+    save_asset("icons/images", "aux_inventorycounter.png", shape(72, 29, lambda d: d.rounded_rectangle(
+        [0, 3, 28, 25], 7, fill=(150, 20, 20, 255), outline=(230, 190, 110, 255), width=2)))
+    # A jewel-board shard: the scenes clone it from the "auxilary" manager.
+    save_asset("icons/images", "aux_jbshard.png", shape(32, 32, lambda d: (
+        d.polygon([(13, 1), (27, 9), (30, 22), (17, 31), (3, 24), (5, 10)], fill=(120, 220, 255, 255),
+                  outline=(30, 80, 120, 255)),
+        d.polygon([(13, 1), (17, 14), (5, 10)], fill=(200, 245, 255, 255)),
+        d.polygon([(17, 14), (27, 9), (30, 22)], fill=(80, 180, 230, 255)),
+        d.polygon([(17, 14), (30, 22), (17, 31), (3, 24)], fill=(60, 150, 210, 255)),
+        d.line([17, 14, 5, 10], fill=(30, 80, 120, 255)),
+        d.line([17, 14, 17, 31], fill=(30, 80, 120, 255)))))
 
 
 def cursors():
@@ -729,7 +828,8 @@ def cursors():
         d.ellipse([0, 3, 15, 12], fill=(255, 255, 255, 255), outline=(30, 30, 30, 255)),
         d.ellipse([5, 4, 10, 11], fill=(40, 90, 160, 255)))))
     # The secondaries the scene's objects ask for beside the arrow: a jewel-board door, a close-up
-    # to look into, a spot to look at, a place to use the held item on and an element to pick up.
+    # to look into, a spot to look at, a door to another place, a place to use the held item on and
+    # an element to pick up.
     save_cursor("board.png", shape(16, 16, lambda d: [
         d.rectangle([x * 8, y * 8, x * 8 + 7, y * 8 + 7], fill=((200, 60, 60, 255) if (x + y) % 2 else (240, 200, 40, 255)))
         for x in range(2) for y in range(2)]))
@@ -741,6 +841,13 @@ def cursors():
     save_cursor("use.png", shape(16, 16, lambda d: (
         d.ellipse([1, 1, 14, 14], fill=(60, 160, 80, 255), outline=(20, 60, 30, 255)),
         d.line([4, 8, 7, 11, 12, 4], fill=(255, 255, 255, 255), width=2))))
+    # A door out to another place.
+    save_cursor("door.png", shape(16, 16, lambda d: (
+        d.pieslice([2, 0, 13, 11], 180, 360, fill=(60, 40, 25, 255)),
+        d.rectangle([2, 5, 13, 15], fill=(60, 40, 25, 255)),
+        d.pieslice([4, 2, 11, 9], 180, 360, fill=(170, 110, 60, 255)),
+        d.rectangle([4, 5, 11, 15], fill=(170, 110, 60, 255)),
+        d.rectangle([9, 9, 10, 10], fill=(240, 210, 90, 255)))))
     save_cursor("hotspot.png", shape(16, 16, lambda d: (
         d.ellipse([0, 0, 15, 15], outline=(250, 240, 210, 255), width=2),
         d.ellipse([5, 5, 10, 10], fill=(250, 240, 210, 255)))))
@@ -1126,10 +1233,17 @@ PIPE_CELL = 48
 PIPE_COLOURS = [(184, 115, 51), (150, 150, 160), (90, 140, 190), (120, 170, 90), (200, 170, 60), (170, 90, 150)]
 
 
+# The edge of a piece's tile, drawn just inside it, so that a piece over four
+# cells reads as one; its ground stays bare, where a click turns it too.
+PIPE_TILE_EDGE = (150, 170, 190, 255)
+
+
 def stroke(points, size, colour, width=16):
-    """A thick pipe along the points, stamped as discs with a darker rim."""
+    """A thick pipe along the points, stamped as discs with a darker rim,
+    over the edge of the piece's tile."""
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
+    draw.rectangle([1, 1, size - 2, size - 2], outline=PIPE_TILE_EDGE, width=2)
     rim = tuple(max(0, c - 70) for c in colour)
     for radius, fill in ((width // 2 + 2, rim), (width // 2, colour)):
         for x, y in points:
@@ -1176,10 +1290,12 @@ def pipes():
     background = banded(1024, 768, (30, 40, 50), (15, 20, 30), 8)
     draw = ImageDraw.Draw(background)
     left, top = 280 - c // 2, 160 - c // 2
+    # Faint cell lines: the pieces' own edges show which cells each one covers.
     for i in range(11):
-        draw.line([left + i * c, top, left + i * c, top + 7 * c], fill=(60, 75, 90), width=1)
+        draw.line([left + i * c, top, left + i * c, top + 7 * c], fill=(42, 54, 66), width=1)
     for j in range(8):
-        draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(60, 75, 90), width=1)
+        draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(42, 54, 66), width=1)
+    draw.rectangle([left - 1, top - 1, left + 10 * c + 1, top + 7 * c + 1], outline=(70, 85, 100), width=1)
     draw.rectangle([left - 40, 160 + 3 * c - 12, left, 160 + 3 * c + 12], fill=(184, 115, 51))
     instruction(draw, "Click a pipe to turn it. When the way is clear, click the valve. Esc pauses.")
     save("pipes_sample", "pipes_background.png", background)
@@ -1269,7 +1385,7 @@ def codelock():
     draw = ImageDraw.Draw(background)
     draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
     # A wrong code gives no sign of its own: the plate says what to do then.
-    for row, text in enumerate(("Type the five-digit", "code: the keeper", "wrote it down.",
+    for row, text in enumerate(("Click the code's", "five digits: the", "keeper wrote it down.",
                                 "Still shut? The next", "digit starts again.")):
         centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, CODE_WORDS, 15, bold=False)
     save("codelock_sample", "codelock_background.png", background)
@@ -1279,10 +1395,16 @@ def codelock():
     save("codelock_sample", "star.png", shape(32, 32, lambda d: d.polygon(
         [(16, 0), (20, 11), (32, 12), (22, 19), (26, 31), (16, 24), (6, 31), (10, 19), (0, 12), (12, 11)],
         fill=(250, 220, 60, 255))))
-    save("codelock_sample", "secret.png", shape(120, 80, lambda d: (
+    # What the open lock shows: its shackle up beside the keeper's note.
+    secret = shape(120, 80, lambda d: (
         d.rectangle([0, 0, 119, 79], fill=(240, 230, 200, 255), outline=(80, 60, 30, 255), width=4),
-        d.line([16, 24, 104, 24], fill=(80, 60, 30, 255), width=3),
-        d.line([16, 44, 90, 44], fill=(80, 60, 30, 255), width=3))))
+        d.arc([12, 8, 40, 40], 180, 360, fill=(150, 150, 160, 255), width=5),
+        d.line([38, 24, 38, 40], fill=(150, 150, 160, 255), width=5),
+        d.rounded_rectangle([8, 36, 44, 68], 4, fill=(210, 170, 60, 255), outline=(110, 80, 20, 255), width=2),
+        d.ellipse([22, 46, 30, 54], fill=(60, 40, 20, 255)),
+        [d.line([56, y, 108 - (y % 3) * 6, y], fill=(80, 60, 30, 255), width=3) for y in (22, 36, 50, 64)]))
+    centred_text(ImageDraw.Draw(secret), (50, 4, 116, 20), "OPEN", (40, 130, 60), 14)
+    save("codelock_sample", "secret.png", secret)
 
 
 # The token board: 64-pixel cells drawn on the background, two of the 4 x 3
@@ -1451,8 +1573,8 @@ def scrolling_puzzle():
             d.ellipse([0, 0, 47, 47], fill=(30, 30, 30, 255)),
             d.ellipse([4, 4, 43, 43], fill=c))))
     save("sp_shore", "sp_door.png", door(120, 200, (150, 100, 60), (230, 200, 80)))
-    save("sample_shore", "shore_door_sp.png", shape(80, 120, lambda d: d.rounded_rectangle(
-        [0, 0, 79, 119], 10, fill=(60, 100, 140, 255))))
+    # The shore's door out to the drifting shore: a shell in its window.
+    save("sample_shore", "shore_door_sp.png", arched_door(80, 120, (60, 100, 140), (220, 190, 80), "shell"))
 
 
 # The six jewel-board bonuses: a symbol each, drawn on the HUD's buttons (and

@@ -23,16 +23,19 @@
 #          listed to find; the key's first piece picked (the inventory's cue, 500 points, gone from
 #          the screen, its entry still to find); a click on the floor heard; far-apart clicks cost
 #          time once; a picked chest's pick effect and its entry found; the second piece completes
-#          the key, which flies into the inventory bar; the last object ends the search (map button
-#          off, countdown paused, the win sound) and the map follows. The room's door to the hall
+#          the key, which flies into the inventory bar; with the room's jewel-board shard picked too,
+#          the last object ends the search (map button off, countdown paused, the win sound) and the
+#          map follows. The room's door to the hall
 #          is visited first: an open door out of the room keeps its search from ending.
 # timeup:  the chapter's time runs out on the room: with test dialogs the time-out's info window
 #          shows on the dialogue layer and its Close restarts the chapter on the map; with the
 #          game's own makers (none yet) the same follows at once.
 # flow:    started on the hall, Lua switches to the room, which shows and counts one visit once
 #          500 ms of game time have passed there;
-# shore:   started on the hall, a click on its door to the shore shows the scrolling shore, and a
-#          click on the shore's door back (a layer that stands still) shows the hall again;
+# shore:   started on the hall, its door to the shore is drawn as a door (frame and handle) and the
+#          pointer resting on it names it beside the pointer; a click on it shows the scrolling shore,
+#          whose two doors are drawn as doors with a plaque naming each, and a click on the shore's
+#          door back (a layer that stands still) shows the hall again;
 # state:   a state set by Lua is saved when the game quits from the pause and read back by Lua
 #          after a restart.
 # signal:  SIGTERM (a session's log-out) in the room's search (cheat_sample_room) after a find, which is
@@ -46,12 +49,13 @@
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
 #          menu show the player left.
-# played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27" and no profiles
-#          button; Play asks for a profile, a typed name and OK lead to the opening scene and then
-#          the map with a marker for the room; the marker enters the room; Escape opens the pause
-#          window, whose Menu returns to the menu with the profile's name on its profiles button;
-#          Exit and Yes end the game, which saved the profile's game state (the opening scene
-#          visited, as a second run reads back).
+# played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27", the version the
+#          log names, and no profiles button; Play asks for a profile, a typed name and OK lead to the
+#          opening scene and then the map with a marker for the room; the marker enters the room;
+#          Escape opens the pause window, whose Menu returns to the menu with the profile's name on its
+#          profiles button; Quit and Yes end the game, which saved the profile's game state (the
+#          opening scene visited, as a second run reads back). The first map's Time box, where no
+#          clock has run yet, reads "--:--".
 # namerefused: the new-profile dialog's OK on an empty name, then on a name a player has already: each
 #          time a message over the dialog says why (its words drawn where the name field was), its OK
 #          gives the field the keyboard back, and a name typed then makes the player.
@@ -110,10 +114,13 @@
 #          map follows) drawn whole, the map queued, input blocked.
 # similarity: the similarity close-up (cheat_similarity_sample, over the menu) drawn with its items and what to
 #          do (click an item, then a drawer's place), then each pair put into a
-#          drawer: the close-up goes and "e1chapter2end" is set.
+#          drawer: the close-up goes and "e1chapter2end" is set, with the win sound and the sorted
+#          pairs' words in the status bar; a state file that holds the pairs sorted says nothing at
+#          the next start.
 # codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn with what to do, then "12345" and the
 #          code typed: the lock opens
-#          and "fisuspectnamevic1" is 1004.
+#          and "fisuspectnamevic1" is 1004. The code clicked on the keys: the win sound, the open
+#          lock's words in the status bar and its open padlock where the keys' secret shows.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
 # roomhint: in the room (cheat_sample_room) a press on the bare wall shows the balloon that names the
@@ -163,7 +170,17 @@
 #          in the hall's close-up the empty socket's click shows how to
 #          take the gem in the status bar's two lines; the pointer on the HUD's strip
 #          opens the inventory bar, drawn over the close-up's darkening; a click on the gem's slot takes
-#          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket.
+#          the gem, a click on the socket puts it there (state 2), and the gem shows in the socket,
+#          with the win sound; that solves the close-up's mini-game, whose Skip button goes.
+# shards:  in the hall (cheat_sample_hall) its jewel-board shard by the door to the map, then the
+#          one in the cabinet's close-up, are picked with clicks: both are found and the HUD's
+#          Shards counts 2 of the chapter's 3.
+# talk:    the hall's lamp (cheat_sample_hall) opens the talk, whose four lines come one after the
+#          other; a second after the last one it closes by itself, and the lamp then says in the
+#          status bar that all is told instead of opening an empty talk.
+# zoomskip: the hall's close-up opened by Lua before the gem is found: its Skip button (below the
+#          frame) skips the close-up's mini-game, which sets the gem in the socket for the player (the
+#          gem used up, the mini-game solved) and the Skip button goes.
 # inventorybar: in the hall (cheat_sample_hall), then in its cabinet's close-up, the pointer brought
 #          down onto the HUD's strip and left at rest: the inventory bar opens where its region lies
 #          and stays open, past its own close 1.5 s later, wherever it is drawn open; the pointer off
@@ -276,13 +293,36 @@ case "$CHECK" in
     [ "$(pixel 100 100)" = "60 80 70" ] || fail "flow: the room is not shown: $(pixel 100 100)"
     ;;
   shore)
-    # The hall's door at (80, 620), the shore's at (960, 620).
-    run_game shore --updates=7200 --hold=30:sample_hall --move=40:80:620 --click=60:80:620 --hold=150:sample_shore \
+    # The hall's door at (80, 620), the shore's doors to the drifting shore at (860, 620) and back
+    # at (960, 620). The pointer rests a second of game time on the hall's door before the shot; the
+    # shore, a parallax screen, takes no pointer moves.
+    hall_door="$HOST_TMP/hall_door.ppm"
+    shore_doors="$HOST_TMP/shore_doors.ppm"
+    run_game shore --updates=7200 --hold=30:sample_hall@1500 --move=40:80:620 \
+      --lua=41:"DelayedLuaCall('on_door = 1', 1000)" --hold=42:=on_door --step-shot=43:"$hall_door" \
+      --click=60:80:620 --hold=150:sample_shore@1500 --step-shot=160:"$shore_doors" \
       --click=250:960:620 --inject-close=450 --click=480:412:464 cheat_sample_hall
     expect_exit 0 shore
-    in_order shore '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
-      '^exchanged sample_hall$' '^shutdown$'
+    in_order shore "^screenshot $hall_door\$" '^set clicked hall_pr_door_shore$' '^exchanged sample_shore$' \
+      "^screenshot $shore_doors\$" '^exchanged sample_hall$' '^shutdown$'
     grep -q 'Clicked on shore_pr_door_hall' "$ERR" || fail "shore: the shore's door took no click"
+    # Each door is drawn as one: its dark frame and its handle.
+    for door in "$hall_door 40" "$shore_doors 820" "$shore_doors 920"; do
+      read -r SHOT left <<<"$door"
+      [ "$(pixel "$left" 620)" = "60 40 25" ] || fail "shore: no door frame at ($left, 620) in $SHOT"
+      gold="$(count_pixels "$((left + 52))" 632 "$((left + 72))" 648 'r > 200 && g > 170 && b < 120')"
+      [ "$gold" -gt 40 ] || fail "shore: no handle on the door at x $left in $SHOT ($gold gold pixels)"
+    done
+    # The pointer resting on the hall's door names it beside the pointer, as the other doors do.
+    SHOT="$hall_door"
+    words="$(count_pixels 125 640 365 672 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 200 ] || fail "shore: no words beside the pointer on the hall's door ($words light pixels)"
+    # On the shore a plaque over each door names it.
+    SHOT="$shore_doors"
+    for left in 816 916; do
+      words="$(count_pixels "$left" 528 "$((left + 88))" 554 'r > 200 && g > 200 && b > 180')"
+      [ "$words" -gt 60 ] || fail "shore: no plaque's words over the door at x $left ($words light pixels)"
+    done
     ;;
   state)
     # The close request while paused begins the exit, which saves the progress; the run ends by
@@ -512,14 +552,15 @@ case "$CHECK" in
     ;;
   search)
     # The objects' centres: key (528, 620) and its second piece (868, 200), chest (280, 540),
-    # vase (760, 490), clock (510, 170), gem (644, 324).
+    # vase (760, 490), clock (510, 170), gem (644, 324); the room's jewel-board shard (120, 560).
     rm -f "$SHOT"
     # Ended by frames, late enough for the 6 s the way back waits even at 10 ms a frame.
     run_game search --updates=5100 --hud --seed=7 \
       "--lua=30:PrecacheAndSwitchTo('sample_room') SetLOState('sample_room_to_hall', 3001)" \
       --click=300:528:620 --click=330:100:300 --click=500:100:300 --click=501:200:300 \
       --click=502:300:300 --click=503:400:300 --screenshot="$SHOT" --screenshot-draw=420 \
-      --click=550:280:540 --click=580:760:490 --click=610:868:200 --click=640:644:324 --click=670:510:170 \
+      --click=550:280:540 --click=580:760:490 --click=610:868:200 --click=640:644:324 --click=655:120:560 \
+      --click=670:510:170 \
       --inject-close=1600 --click=1620:412:464 cheat_map
     expect_exit 0 search
     list() { echo "^hud list sample_room_chest:$1 sample_room_vase:$2 sample_room_key:$3 sample_room_clock:$4 sample_room_gem:$5\$"; }
@@ -528,7 +569,7 @@ case "$CHECK" in
       '^sound empty_click$' '^event 3 0 100 300 ' '^hud penalty$' \
       '^hud pick room_pr_chest$' '^set clicked room_pr_chest$' "$(list 1 0 0 0 0)" "$(list 1 1 0 0 0)" \
       '^hud to-inventory sample_key$' '^set clicked room_pr_key_2$' "$(list 1 1 1 0 0)" \
-      '^hud to-inventory sample_gem$' "$(list 1 1 1 0 1)" '^hud pick room_pr_clock$' \
+      '^hud to-inventory sample_gem$' "$(list 1 1 1 0 1)" '^set clicked room_pr_jbshard$' '^hud pick room_pr_clock$' \
       '^hud map-button off$' '^hud countdown paused$' '^sound ho_win$' '^exchanged map$'
     [ "$(grep -c '^hud penalty$' "$LOG")" = 1 ] || fail "search: the penalty came more than once"
     ! grep -q '^hud pick room_pr_key' "$LOG" || fail "search: a key piece had the pick effect of a found object"
@@ -549,15 +590,17 @@ case "$CHECK" in
     ;;
   played)
     rm -f "$SHOT"
-    # Menu buttons: Play (512, 324), Exit (512, 564); the name field (512, 356) and OK (412, 464) of
+    # Menu buttons: Play (512, 324), Quit (512, 564); the name field (512, 356) and OK (412, 464) of
     # the new-profile dialog; the Close (512, 477) of the map's first info window; the room's marker
     # (730, 465); the pause window's Menu (512, 454) and the Yes (422, 449) of its exit question.
     # The steps stand still at 500 until the map has come in (the opening scene and the chapter's
     # title take 7 s), at 510 until its info window shows, at 640 until it has gone and at 800 until
     # the room has come in; each other step waits out the transitions even at 10 ms a frame.
+    first_map="$HOST_TMP/first_map.ppm"
     run_game played --updates=6600 --screenshot="$SHOT" --screenshot-draw=50 \
       --click=60:512:324 --click=90:512:356 --text=100:Ada --click=110:412:464 --hold=500:map \
-      --hold=510:dialogue --click=620:512:477 --hold=640:-dialogue --move=680:730:465 --click=700:730:465 \
+      --hold=510:dialogue --step-shot=511:"$first_map" --click=620:512:477 --hold=640:-dialogue \
+      --move=680:730:465 --click=700:730:465 \
       --hold=800:sample_room --key=900:27 --click=1000:512:454 --click=1100:422:449 \
       --click=1400:512:564 --click=1500:412:464
     expect_exit 0 played
@@ -567,8 +610,14 @@ case "$CHECK" in
       '^visited .*cutscene1' '^shutdown$'
     # The pause's line and its modal window's come in one frame, the pause's first.
     in_order played '^exchanged sample_room$' '^modal pause$' '^exchanged menu$'
-    ! grep -q '^time up$' "$LOG" || fail "played: the game did not end on Exit and Yes"
+    ! grep -q '^time up$' "$LOG" || fail "played: the game did not end on Quit and Yes"
+    # The log names the version the menu shows.
+    grep -q '^lanternworks, version 1\.27\.$' "$ERR" || fail "played: the log's version is not the menu's: $(grep ', version ' "$ERR")"
     [ -s "$SHOT" ] || fail "played: no screenshot of the menu"
+    # The first map's Time box, before any countdown has run, says so ("--:--") instead of nothing.
+    SHOT="$first_map"
+    words="$(count_pixels 744 700 826 726 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 10 ] || fail "played: the first map's Time box is empty ($words light pixels)"
     ls "$HOME/.local/share/Application Support/"*/user/gamestate_*.dat >/dev/null 2>&1 ||
       fail "played: the profile's game state was not saved"
     # A second run reads the saved game state back.
@@ -759,11 +808,11 @@ case "$CHECK" in
     ! grep -q '^Clicked on hall_pr_painting$' "$ERR" || fail "doors: the painting took a click"
     # The sound library's own complaints without a sound card are not the engine's.
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "doors: the engine logged an error"
-    # The hall's door back to the room and its painting; in the close-up the gem sits in its
-    # socket, and the lever stands at its last point below.
+    # The hall's door back to the room and its painting (the harbour's night sky); in the close-up the
+    # gem sits in its socket, and the lever stands at its last point below.
     SHOT="$hall"
     [ "$(pixel 100 300)" = "100 60 40" ] || fail "doors: the hall is not shown: $(pixel 100 300)"
-    [ "$(pixel 270 150)" = "70 110 150" ] || fail "doors: no painting in the hall: $(pixel 270 150)"
+    [ "$(pixel 270 150)" = "20 28 60" ] || fail "doors: no painting in the hall: $(pixel 270 150)"
     SHOT="$HOST_TMP/zoom.ppm"
     # Taken once the placing sparkles (up to about 2 s of game time) are gone from over it.
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
@@ -970,6 +1019,26 @@ case "$CHECK" in
     # What to do, written on the plate below the drawers.
     words="$(count_pixels 440 444 788 520 'r > 200 && g > 200 && b > 180')"
     [ "$words" -gt 300 ] || fail "similarity: no instruction below the drawers ($words light pixels)"
+    # The same with the game's sounds told: the close-up's end is heard and said, once; the
+    # status bar's words (the HUD lies low over the menu) a second (60 updates) later.
+    sorted="$HOST_TMP/sorted.ppm"
+    run_game sorted --updates=3000 --seed=7 --sounds --lua=5:"DelayedLuaCall('ready = 1', 1500)" --hold=6:=ready \
+      --click=10:284:214 --click=20:494:272 --click=30:384:314 --click=40:494:412 --click=50:384:414 \
+      --click=60:614:272 --click=70:384:214 --click=80:614:412 --click=90:284:314 --click=100:734:272 \
+      --click=110:284:414 --click=120:734:412 --hold=121:"=GetLOState('e1chapter2end') == 5000" \
+      --step-shot=181:"$sorted" --inject-close=200 --click=220:412:464 cheat_similarity_sample
+    expect_exit 0 sorted
+    in_order sorted '^sound bp_win$' '^sound info$' "^screenshot $sorted\$" '^shutdown$'
+    [ "$(grep -c '^sound bp_win$' "$LOG")" = 1 ] || fail "similarity: the end was heard more than once"
+    SHOT="$sorted"
+    words="$(count_pixels 262 620 762 676 'r > 180 && g > 180 && b > 180')"
+    [ "$words" -gt 200 ] || fail "similarity: no words of the sorted pairs in the status bar ($words light pixels)"
+    # The next start on the same user folder (its saves hold the pairs sorted) is silent.
+    run_game sorted_again --updates=900 --sounds --lua=100:"print('sorted ' .. GetLOState('e1chapter2end'))" \
+      --inject-close=200 --click=220:412:464 cheat_sample_hall
+    expect_exit 0 sorted_again
+    in_order sorted_again '^sorted 5000$' '^shutdown$'
+    ! grep -q '^sound bp_win$' "$LOG" || fail "similarity: a start that reads the sorted pairs said so again"
     ;;
   codelock)
     rm -f "$SHOT"
@@ -981,6 +1050,21 @@ case "$CHECK" in
     [ "$(pixel 450 282)" = "120 110 100" ] || fail "codelock: no key at (450, 282): $(pixel 450 282)"
     words="$(count_pixels 228 238 390 396 'r > 200 && g > 200 && b > 180')"
     [ "$words" -gt 300 ] || fail "codelock: no instruction left of the keys ($words light pixels)"
+    # The code clicked on its keys (3 at (584, 264), 8 at (508, 416), 6 at (584, 340), 1 at
+    # (432, 264), 7 at (432, 416)): heard and said once the lock opens, a second of game time
+    # before the shot; the secret shows the open padlock (gold) at (652, 302)-(772, 382).
+    opened="$HOST_TMP/opened.ppm"
+    run_game opened --updates=3000 --seed=7 --sounds --lua=5:"DelayedLuaCall('ready = 1', 1500)" --hold=6:=ready \
+      --click=20:584:264 --click=40:508:416 --click=60:584:340 --click=80:432:264 --click=100:432:416 \
+      --hold=101:"=GetLOState('fisuspectnamevic1') == 1004" --lua=102:"DelayedLuaCall('told = 1', 1000)" \
+      --hold=103:=told --step-shot=104:"$opened" --inject-close=120 --click=140:412:464 cheat_codelock_sample
+    expect_exit 0 opened
+    in_order opened '^sound bp_win$' '^sound info$' "^screenshot $opened\$" '^shutdown$'
+    SHOT="$opened"
+    words="$(count_pixels 262 620 762 676 'r > 180 && g > 180 && b > 180')"
+    [ "$words" -gt 200 ] || fail "codelock: no words of the open lock in the status bar ($words light pixels)"
+    gold="$(count_pixels 652 302 700 382 'r > 180 && g > 140 && b < 100')"
+    [ "$gold" -gt 300 ] || fail "codelock: no open padlock beside the keys ($gold gold pixels)"
     ;;
   hint)
     # Held on the hall's own clock, not counted in updates (the game's time is not frames): the
@@ -1338,7 +1422,7 @@ case "$CHECK" in
     tip="$HOST_TMP/tip.ppm"
     placed="$SHOT"
     rm -f "$placed" "$tip" "$bar" "$said" "$lever"
-    run_game zoomgem --updates=7200 --seed=7 --hold=1:sample_room@1000 \
+    run_game zoomgem --updates=7200 --seed=7 --sounds --hold=1:sample_room@1000 \
       --click=5:644:324 --click=35:528:620 --click=65:868:200 --click=125:940:370 \
       --hold=130:sample_hall --hold=131:sample_hall@1500 --click=135:630:590 --move=140:250:600 \
       --lua=141:"DelayedLuaCall('on_lever = 1', 1000)" --hold=142:=on_lever --step-shot=143:"$lever" \
@@ -1350,14 +1434,14 @@ case "$CHECK" in
       --move=257:302:706 --lua=257:"DelayedLuaCall('tip = 1', 1200)" --hold=257:=tip --step-shot=258:"$tip" \
       --click=260:302:706 --click=270:512:342 --hold=271:"=GetLOState('sample_zoom_socket') == 2" \
       --lua=272:"DelayedLuaCall('placed = 1', 3000)" --hold=273:=placed --step-shot=274:"$placed" \
-      "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem'))" \
+      "--lua=280:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' puzzle ' .. GetLOState('sample_zoom_puzzle'))" \
       --inject-close=290 --click=310:412:464 cheat_sample_room
     expect_exit 0 zoomgem
     in_order zoomgem '^exchanged sample_hall$' "^screenshot $lever\$" '^set clicked hall_pr_cabinet$' \
       '^exchanged sample_zoom zoom ' \
       "^screenshot $said\$" '^set entered hud_rg_advcontainer$' "^screenshot $bar\$" "^screenshot $tip\$" \
-      '^set clicked zoom_pr_socket$' \
-      "^screenshot $placed\$" '^socket 2 gem 1000$' '^shutdown$'
+      '^set clicked zoom_pr_socket$' '^sound bp_win$' "^screenshot $placed\$" '^socket 2 gem 1000 puzzle 5000$' \
+      '^shutdown$'
     ! grep -v '^ALSA lib' "$ERR" | grep -i -E 'error|fatal' || fail "zoomgem: the engine logged an error"
     # The pointer resting on the lever: its tooltip (how to move it) right of the pointer.
     SHOT="$lever"
@@ -1386,6 +1470,68 @@ case "$CHECK" in
     SHOT="$placed"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
+    # The close-up's Skip, below its frame at (412, 572)-(612, 610), is there while the socket
+    # waits and gone once the gem is set.
+    for shot in "$said 1" "$placed 0"; do
+      read -r SHOT shown <<<"$shot"
+      skip="$(count_pixels 470 578 556 606 'r > 200 && g > 200 && b > 200')"
+      [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
+        fail "zoomgem: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
+    done
+    ;;
+  shards)
+    # The hall's shard at (900, 500), the cabinet at (710, 450), the close-up's shard at (712, 472).
+    run_game shards --updates=3600 --hold=1:sample_hall@1500 --click=5:900:500 --hold=6:sample_hall@3000 \
+      --click=10:710:450 --hold=15:sample_zoom --click=120:712:472 \
+      "--lua=200:print('shards ' .. GetShardStatus() .. ' hall ' .. GetLOState('sample_hall_jbshard2') .. ' zoom ' .. GetLOState('sample_zoom_jbshard3'))" \
+      --inject-close=220 --click=240:412:464 cheat_sample_hall
+    expect_exit 0 shards
+    in_order shards '^set clicked hall_pr_jbshard$' '^exchanged sample_zoom zoom ' '^set clicked zoom_pr_jbshard$' \
+      '^shards <b>2/3</b> hall 3 zoom 3$' '^shutdown$'
+    ;;
+  talk)
+    # The lamp at (512, 280); the talk's last line starts 13 s into it and shows 3.5 s; the talk is
+    # looked at 21 s (1300 updates) after the click, the lamp's words a second after the next.
+    told="$HOST_TMP/told.ppm"
+    rm -f "$SHOT"
+    run_game talk --updates=4000 --seed=7 --sounds --hold=1:sample_hall@1000 --click=5:512:280 \
+      --hold=10:sample_talk --step-shot=1300:"$SHOT" "--lua=1301:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
+      --click=1310:512:280 --step-shot=1370:"$told" --inject-close=1400 --click=1420:412:464 cheat_sample_hall
+    expect_exit 0 talk
+    in_order talk '^exchanged sample_talk zoom ' '^balloons .*So you came after all' '^balloons .*Where is the keeper' \
+      '^balloons .*Even the code of the lock' '^balloons .*The map will show me the way back' \
+      "^screenshot $SHOT\$" '^lamp 3001$' '^sound info$' "^screenshot $told\$" '^shutdown$'
+    [ "$(grep -c '^exchanged sample_talk' "$LOG")" = 1 ] || fail "talk: the talk opened again once all was told"
+    # Closed: no left edge of the close-up's gold frame at (196, 230)-(216, 530).
+    frame="$(count_pixels 196 230 216 530 'r > 180 && g > 150 && b < 120')"
+    [ "$frame" -lt 200 ] || fail "talk: the close-up's frame is still drawn after the last line ($frame gold pixels)"
+    SHOT="$told"
+    words="$(count_pixels 262 620 762 676 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 200 ] || fail "talk: no words from the lamp once all was told ($words light pixels)"
+    ;;
+  zoomskip)
+    # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before
+    # the second shot, 3 s (180 updates) after the click.
+    waiting="$HOST_TMP/waiting.ppm"
+    skipped="$SHOT"
+    rm -f "$skipped"
+    run_game zoomskip --updates=3600 --hold=1:sample_hall@1000 "--lua=5:EnterZoomin(1,'sample_zoom')" \
+      --hold=10:sample_zoom --step-shot=100:"$waiting" --click=110:512:591 --move=120:300:450 \
+      --step-shot=300:"$skipped" \
+      "--lua=310:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' puzzle ' .. GetLOState('sample_zoom_puzzle'))" \
+      --inject-close=320 --click=340:412:464 cheat_sample_hall
+    expect_exit 0 zoomskip
+    in_order zoomskip "^screenshot $waiting\$" '^sample_zoom_puzzle skipped$' "^screenshot $skipped\$" \
+      '^socket 2 gem 1000 puzzle 5000$' '^shutdown$'
+    for shot in "$waiting 1" "$skipped 0"; do
+      read -r SHOT shown <<<"$shot"
+      skip="$(count_pixels 470 578 556 606 'r > 200 && g > 200 && b > 200')"
+      [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
+        fail "zoomskip: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
+    done
+    SHOT="$skipped"
+    green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
+    [ "$green" -gt 100 ] || fail "zoomskip: no gem in the socket ($green green pixels)"
     ;;
   inventorybar)
     # Each case brings the pointer down from the play area onto a point as a player would (a few

@@ -3,9 +3,9 @@
 # real input from xdotool, on a throw-away copy of the sample data:
 #   game_x11_cheat_test.sh <gamecheck> <data folder>
 # shore: started on the scrolling shore (cheat_sample_shore), two frames 60 draws (about 1 s)
-#        apart differ in the band of the far strip (the layers move); a click on the shell that
-#        stands still at (200, 412) picks it ("Clicked on"), and the sixth shell, waiting off
-#        screen, comes into view.
+#        apart differ in the band of the far strip (the sea's layer moves); a click on the first
+#        shell, lying still on the sand at (262, 630), picks it ("Clicked on"), and the sixth shell,
+#        waiting off screen, comes into view.
 # hall:  started on the hall (cheat_sample_hall), the developer keys "3" and "Q" log "Cheat 3"
 #        and "Cheat Q"; in the close-up "sample_zoom", opened by Lua, a click on Skip moves its
 #        mini-game to 5001, whose callback prints its line.
@@ -58,7 +58,7 @@ x11_window
 wait_long "^screenshot $B" "shore screenshots"
 [ -s "$A" ] && [ -s "$B" ] || fail "shore: the screenshots were not written"
 cmp -s <(band "$A") <(band "$B") && fail "shore: the layer band did not change in 60 draws"
-xdo mousemove --window "$XID" 200 412
+xdo mousemove --window "$XID" 262 630
 xdo click 1
 in_err 'Clicked on shore_pr_shell1' "shore pick"
 wait_long '^shells ' "shore states"

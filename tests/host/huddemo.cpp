@@ -101,9 +101,9 @@ void ShowInventory() {
     const TVec2 amulet = bar.GetEntryPosition(entries[1]);
     const TVec2 seeds = bar.GetEntryPosition(entries[2]);
     PrintPoint("lantern", lantern);
-    // The amulet's stone below the badge, which covers the middle.
+    // The amulet's stone, and the badge at the icon's left end, above its words.
     PrintPoint("amulet", amulet + TVec2(0, 15));
-    PrintPoint("badge", amulet + TVec2(14, 7));
+    PrintPoint("badge", amulet + TVec2(-22, -8));
     // The bag around the item's picture, which sits where the holder is.
     PrintPoint("bag", seeds + TVec2(0, -28));
     PrintPoint("seeds", seeds + TVec2(4, 6));  // a seed on the pouch

@@ -113,12 +113,13 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     Picture("icons/images/aux_bag.png", 64, 64);
     Picture("icons/images/aux_polaroid.png", 64, 76);
     Picture("icons/images/aux_holder.png", 48, 48);
-    Picture("icons/images/aux_inventorycounter.png", 34, 29);
+    Picture("icons/images/aux_inventorycounter.png", 72, 29);
+    Picture("icons/images/aux_jbshard.png", 32, 32);
     PersistentManagerMap& managers = GetPersistentManagers();
     ASSERT_EQ(1u, managers.count("auxilary"));
-    for (const char* set :
-         {"auxilary_pr_bag", "auxilary_rg_bagarea", "auxilary_pr_bagholder", "auxilary_pr_polaroid",
-          "auxilary_rg_polaroidarea", "auxilary_pr_polaroidholder", "auxilary_pr_inventorycounter"})
+    for (const char* set : {"auxilary_pr_bag", "auxilary_rg_bagarea", "auxilary_pr_bagholder",
+                            "auxilary_pr_polaroid", "auxilary_rg_polaroidarea", "auxilary_pr_polaroidholder",
+                            "auxilary_pr_inventorycounter", "aux_pr_jbshard"})
         EXPECT_TRUE(managers["auxilary"]->GetSet(set, true)) << set;
     // The sample location: one block, current and restoring until the flow
     // starts, with an area for each sample screen.
@@ -141,7 +142,7 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     EXPECT_EQ("default", std::string(cursor.GetCursorClassName().c_str()));
     EXPECT_FALSE(cursor.SetSecondaryCursor("look", false));
     // The arrow carries the marks of the scene's objects.
-    for (const char* secondary : {"board", "zoomin", "flavourspot", "use", "hotspot"})
+    for (const char* secondary : {"board", "zoomin", "flavourspot", "door", "use", "hotspot"})
         EXPECT_TRUE(cursor.SetSecondaryCursor(secondary, false)) << secondary;
     // And the jewel board's armed bonus, named like its HUD button.
     for (const char* secondary : {"jbbonus1", "jbbonus2", "jbbonus3", "jbbonus4", "jbbonus5", "jbbonus6"})

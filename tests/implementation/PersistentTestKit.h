@@ -28,7 +28,7 @@ protected:
             Picture(name, 32, 32);
         for (const char* name :
              {"cursors/look.png", "pics/star.png", "cursors/board.png", "cursors/zoomin.png",
-              "cursors/flavourspot.png", "cursors/use.png", "cursors/hotspot.png"})
+              "cursors/flavourspot.png", "cursors/door.png", "cursors/use.png", "cursors/hotspot.png"})
             Picture(name, 16, 16);
         // The jewel board's armed bonuses.
         for (int bonus = 1; bonus <= 6; ++bonus)

@@ -104,10 +104,11 @@ TEST_F(SampleSurfacesTest, TheHallHasItsLampTitleGlowAndHum) {
     // The title is a string of the table, not text of its own.
     EXPECT_EQ(manager->GetSet("hall_txt_title", false)->GetItem(0)->GetText(),
               Localize("sample_hall@ttl@title"));
-    // The eye is the persistent "auxilary" manager's, copied into the hall.
-    VisualItemSet* eye = manager->GetSet("hall_pr_eye", false);
-    ASSERT_EQ(eye->GetSize(), 1u);
-    EXPECT_EQ(eye->GetItem(0)->image->GetSize(), KS50::TPoint(16, 16));
+    // The jewel-board shard is the persistent "auxilary" manager's, copied into the hall.
+    VisualItemSet* shard = manager->GetSet("hall_pr_jbshard", false);
+    ASSERT_EQ(shard->GetSize(), 1u);
+    EXPECT_EQ(shard->GetItem(0)->image->GetSize(), KS50::TPoint(32, 32));
+    EXPECT_TRUE(shard->IsSelectable());
     EXPECT_EQ(manager->GetAnimations().size(), 1u);
     EXPECT_EQ(hall->GetAmbientSoundManager()->GetSounds().size(), 1u);
 }

@@ -23,6 +23,26 @@ local function door(name, asset, screen, extra)
     for key, value in pairs(extra or {}) do entry[key] = value end
     return entry
 end
+-- A door to another place: the pointer on it shows the door mark beside the
+-- arrow and the door's tooltip, as a door into a close-up shows its own.
+local function walk(name, asset, screen, extra)
+    local entry = door(name, asset, screen, extra)
+    entry.states[1].want_mouse_over = "door"
+    return entry
+end
+
+-- A close-up's task done: the win sound and its words (a string-table key) in
+-- the HUD's status bar, on the HUD's clock since the close-up may be closing.
+-- The delayed call is dropped while a saved game is replayed, so a load that
+-- applies the done state again says nothing. The status bar is the game's own
+-- HUD's (a HUD without one shows no words).
+function SayCloseupDone(key)
+    DelayedParametricLuaCall("ShowCloseupDone", key, 1, "hud")
+end
+function ShowCloseupDone(key)
+    PlayActionSound("bp_win", 1)
+    if PublishStatusText then PublishStatusText(Localize(key)) end
+end
 
 local items = {
     { item = "menu", states = { { state = 3500 } } },
@@ -40,15 +60,22 @@ local items = {
     { item = "notebook", states = { { state = 3500 } } },
     -- The sample jewel board, a screen of its own.
     { item = "jb_sample", states = { { state = 3500 } } },
-    -- The close-up's mini-game: its Skip button shows while it is open; a
-    -- skip (5001) plays a tone and says so.
+    -- The close-up's mini-game is the gem's socket: its Skip button shows
+    -- while the socket waits; a skip (5001) plays a tone, says so and sets
+    -- the gem for the player; the gem set (the socket in 2) solves it (5000),
+    -- which hides the button.
     { item = "sample_zoom_puzzle", skipable = true, states = { { state = 4000 },
-      { state = 5001, on_set_state_callback = [[PlayActionSound("minigame_skipped", 1) print("sample_zoom_puzzle skipped")]] } } },
+      { state = 5001, on_set_state_callback = [[PlayActionSound("minigame_skipped", 1) print("sample_zoom_puzzle skipped")
+                                                 if GetLOState("sample_zoom_socket") ~= 2 then
+                                                     DelaySetLOState("sample_gem", 1000, 1)
+                                                     DelaySetLOState("sample_zoom_socket", 2, 1)
+                                                 end]] } } },
     -- The shore scrolls: its shells and floats ride on its layers.
     { item = "sample_shore", items = { "sample_shore_to_hall" }, states = { { state = 3500, paralax = true } } },
-    -- The doors between the hall and the shore.
-    { item = "sample_hall_to_shore", states = { { state = 3000, sets = { { asset = "hall_pr_door_shore", screen = "sample_hall" } } } } },
-    { item = "sample_shore_to_hall", states = { { state = 3000, sets = { { asset = "shore_pr_door_hall", screen = "sample_shore" } } } } },
+    -- The doors between the hall and the shore, named on the pointer as the other doors are (the
+    -- shore, a parallax screen, takes no pointer moves: its doors carry plaques with their names).
+    walk("sample_hall_to_shore", "hall_pr_door_shore", "sample_hall"),
+    walk("sample_shore_to_hall", "shore_pr_door_hall", "sample_shore"),
     -- The opening cut-scene goes on by itself to the chapter's title, which
     -- gives way to the map after five seconds.
     { item = "cutscene1", states = { { state = 3500 } } },
@@ -73,21 +100,24 @@ local items = {
       { state = 5000, on_set_state_callback = [[SetNotebookSectionAvailable("1_room")]] } } },
     { item = "Whole_chapter_toggle", states = { { state = 4002 }, { state = 5000 } } },
 
-    door("sample_room_to_hall", "room_pr_door", "sample_room", { items = { "sample_key" } }),
-    door("sample_hall_to_room", "hall_pr_door_room", "sample_hall"),
+    walk("sample_room_to_hall", "room_pr_door", "sample_room", { items = { "sample_key" } }),
+    walk("sample_hall_to_room", "hall_pr_door_room", "sample_hall"),
     door("sample_hall_to_zoom", "hall_pr_cabinet", "sample_hall"),
-    door("sample_hall_to_map", "hall_pr_door_map", "sample_hall"),
-    -- The lamp opens the talk in the hall.
+    walk("sample_hall_to_map", "hall_pr_door_map", "sample_hall"),
+    -- The lamp opens the talk in the hall; once all is told (3001) it only
+    -- says so.
     door("sample_hall_to_talk", "hall_pr_lamp", "sample_hall"),
 
     -- The inventory: the key from the search's two key pieces (its badge
     -- reads "1/2" after the first), the gem from its one piece.
     { item = "sample_key", items = { "sample_room_key" }, states = { { state = 1002 } } },
     { item = "sample_gem", items = { "sample_room_gem" }, states = { { state = 1002 } } },
-    -- The socket of the close-up takes the gem and shows it set.
+    -- The socket of the close-up takes the gem, shows it set and says so;
+    -- that solves the close-up's mini-game.
     { item = "sample_zoom_socket", items = { "sample_gem" },
       states = { { state = 5, sets = { { asset = "zoom_pr_socket", screen = "sample_zoom" } } },
-                 { state = 2, sets = { { asset = "zoom_pr_gem", screen = "sample_zoom" } } } } },
+                 { state = 2, sets = { { asset = "zoom_pr_gem", screen = "sample_zoom" } },
+                   on_set_state_callback = [[DelaySetLOState("sample_zoom_puzzle", 5000, 1) SayCloseupDone("sample_zoom_gem_set")]] } } },
 
     -- The hall's lever slides along the floor and snaps to one of three
     -- points; the hand and the tooltip over it say that it is dragged (a
@@ -125,23 +155,34 @@ local items = {
     { item = "codelock_sample", states = { { state = 3501 } } },
     { item = "tokens_sample_toggle", states = { { state = 4001 }, { state = 5000 } } },
     { item = "tokens_sample_minigame", states = { { state = 4001 }, { state = 5000 } } },
-    { item = "e1chapter2end", states = { { state = 4001 }, { state = 5000 } } },
-    { item = "fisuspectnamevic1", states = { { state = 4001 }, { state = 1004 } } },
+    -- The pairs sorted and the lock opened say so.
+    { item = "e1chapter2end", states = { { state = 4001 },
+      { state = 5000, on_set_state_callback = [[SayCloseupDone("similarity_sorted")]] } } },
+    { item = "fisuspectnamevic1", states = { { state = 4001 },
+      { state = 1004, on_set_state_callback = [[SayCloseupDone("codelock_opened")]] } } },
     -- The guide's hints in the hall and the room show once: their start spends
     -- these (see the screens' tooltips.lua).
     { item = "sample_hall_hint", states = { { state = 4001 }, { state = 5000 } } },
     { item = "sample_room_hint", states = { { state = 4001 }, { state = 5000 } } },
 }
--- The talk's four lines, each told once (see its tooltips.lua).
-for line = 1, 4 do
-    table.insert(items, { item = "sample_talk_line" .. line, states = { { state = 4001 }, { state = 5000 } } })
-end
-
 local function item_named(name)
     for _, item in ipairs(items) do
         if item.item == name then return item end
     end
 end
+
+-- The talk's four lines, each told once (see its tooltips.lua); the last one
+-- shows for three and a half seconds.
+for line = 1, 4 do
+    table.insert(items, { item = "sample_talk_line" .. line, states = { { state = 4001 }, { state = 5000 } } })
+end
+-- A second after it, the talk closes by itself and the lamp has nothing more
+-- to tell.
+items[#items].states[2].on_set_state_callback =
+    [[DelayedLuaCall("CloseZoomin(3) SetLOState('sample_hall_to_talk', 3001)", 4500)]]
+table.insert(item_named("sample_hall_to_talk").states, { state = 3001,
+    sets = { { asset = "hall_pr_lamp", screen = "sample_hall" } },
+    callback = [[if PublishStatusText then PublishStatusText(Localize("sample_talk_told")) end]] })
 
 -- The shore's six shells to pick and its two floats to click.
 local shore = item_named("sample_shore")
@@ -193,7 +234,7 @@ table.insert(items, { item = "sp_shore_start", states = { { state = 3000, sets =
                                                             callback = [[StartScrollingPuzzle()]] } } })
 table.insert(items, { item = "sp_shore_startplacement", states = { { state = 4001 }, { state = 5 } } })
 table.insert(items, { item = "sp_shore_placing", states = { { state = 4001 }, { state = 1004 } } })
-table.insert(items, { item = "sample_shore_to_sp", states = { { state = 3000, sets = { { asset = "shore_pr_door_sp", screen = "sample_shore" } } } } })
+table.insert(items, walk("sample_shore_to_sp", "shore_pr_door_sp", "sample_shore"))
 table.insert(shore.items, "sample_shore_to_sp")
 
 -- The hall's signs lead to the puzzles and the board, screens or close-ups;
@@ -204,9 +245,12 @@ local hall = item_named("sample_hall")
 local hall_signs = { pipes = "pipes_sample", jigsaw = "jigsaw_sample", board = "jb_sample",
                      tokens = "tokens_sample", atoms = "atoms_sample", pairs = "similarity_sample",
                      lock = "codelock_sample", shelf = "sample_pick" }
+-- The board's and the close-ups' signs mark themselves as such; the others lead to places.
+local hall_zooms = { board = true, pairs = true, lock = true, shelf = true }
 for _, sign in ipairs({ "pipes", "jigsaw", "board", "tokens", "atoms", "pairs", "lock", "shelf" }) do
     local name = "sample_hall_to_" .. hall_signs[sign]
-    table.insert(items, door(name, "hall_pr_sign_" .. sign, "sample_hall", { interesting = false }))
+    local exit = hall_zooms[sign] and door or walk
+    table.insert(items, exit(name, "hall_pr_sign_" .. sign, "sample_hall", { interesting = false }))
     table.insert(hall.items, name)
 end
 -- A way back from a puzzle leads to the area it came from only while that
@@ -265,6 +309,16 @@ for number, piece in ipairs({ "floor", "top" }) do
                               " SetLOState('sample_room_hint', 4001) end", piece, other)
         end
     end
+end
+
+-- The chapter's three jewel-board shards (the HUD counts them: "Shards"): in
+-- the room, in the hall and in its cabinet. A place with its shard still
+-- lying is not searched through.
+for number, place in ipairs({ { "sample_room", "room" }, { "sample_hall", "hall" }, { "sample_zoom", "zoom" } }) do
+    local name = place[1] .. "_jbshard" .. number
+    table.insert(items, { item = name, states = { { state = 1,
+        sets = { { asset = place[2] .. "_pr_jbshard", screen = place[1] } } } } })
+    table.insert(item_named(place[1]).items, name)
 end
 
 -- The map's toggle stands beside the chapter's.

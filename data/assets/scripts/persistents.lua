@@ -12,14 +12,16 @@ PersistentAssets = {
             directory = "",
             items = {
                 Textures = {
-                    { image = "cursors/look.png", width = 16, height = 16 },
+                    { image = "icons/images/aux_jbshard.png", width = 32, height = 32 },
                     { image = "icons/images/aux_bag.png", width = 64, height = 64 },
                     { image = "icons/images/aux_polaroid.png", width = 64, height = 76 },
                     { image = "icons/images/aux_holder.png", width = 48, height = 48 },
-                    { image = "icons/images/aux_inventorycounter.png", width = 34, height = 29 },
+                    { image = "icons/images/aux_inventorycounter.png", width = 72, height = 29 },
                 },
                 Items = {
-                    { name = "aux_pr_eye", image = { image = "cursors/look.png", x = 0, y = 0 } },
+                    -- A jewel-board shard, which each place of the chapter hides a copy of.
+                    { name = "aux_pr_jbshard", selectable = true,
+                      image = { image = "icons/images/aux_jbshard.png", x = 0, y = 0 } },
                     -- An inventory icon of type 2 or 3 is the group's sets drawn
                     -- over their area, the item's picture in place of the holder.
                     { name = "auxilary_pr_bag", image = { image = "icons/images/aux_bag.png", x = 0, y = 0 } },
@@ -47,6 +49,7 @@ PersistentAssets = {
             { image = "board.png", width = 16, height = 16 },
             { image = "zoomin.png", width = 16, height = 16 },
             { image = "flavourspot.png", width = 16, height = 16 },
+            { image = "door.png", width = 16, height = 16 },
             { image = "use.png", width = 16, height = 16 },
             { image = "hotspot.png", width = 16, height = 16 },
             { image = "tweezer.png", width = 32, height = 32 },
@@ -65,6 +68,7 @@ PersistentAssets = {
             { name = "cursors_pr_board", image = { image = "board.png", x = 0, y = 0 } },
             { name = "cursors_pr_zoomin", image = { image = "zoomin.png", x = 0, y = 0 } },
             { name = "cursors_pr_flavourspot", image = { image = "flavourspot.png", x = 0, y = 0 } },
+            { name = "cursors_pr_door", image = { image = "door.png", x = 0, y = 0 } },
             { name = "cursors_pr_use", image = { image = "use.png", x = 0, y = 0 } },
             { name = "cursors_pr_hotspot", image = { image = "hotspot.png", x = 0, y = 0 } },
             { name = "cursors_pr_tweezer", image = { image = "tweezer.png", x = 0, y = 0 } },
@@ -92,13 +96,15 @@ PersistentAssets = {
         {
             family_name = "default",
             -- The scene's objects mark themselves beside the arrow: a door to a jewel board
-            -- ("board") or into a close-up ("zoomin"), a spot to look at ("flavourspot"), a place
-            -- for the held item ("use") and an element to pick up again ("hotspot").
+            -- ("board"), into a close-up ("zoomin") or to another place ("door"), a spot to look at
+            -- ("flavourspot"), a place for the held item ("use") and an element to pick up again
+            -- ("hotspot").
             {
                 class_name = "default", set_name = "cursors_pr_default", hotspot = { x = 0, y = 0 },
                 { secondary_name = "board", set_name = "cursors_pr_board", offset = { x = 24, y = 24 } },
                 { secondary_name = "zoomin", set_name = "cursors_pr_zoomin", offset = { x = 24, y = 24 } },
                 { secondary_name = "flavourspot", set_name = "cursors_pr_flavourspot", offset = { x = 24, y = 24 } },
+                { secondary_name = "door", set_name = "cursors_pr_door", offset = { x = 24, y = 24 } },
                 { secondary_name = "use", set_name = "cursors_pr_use", offset = { x = 24, y = 24 } },
                 { secondary_name = "hotspot", set_name = "cursors_pr_hotspot", offset = { x = 24, y = 24 } },
                 -- The jewel board's armed bonus, named like its HUD button.

@@ -48,17 +48,17 @@ inline std::map<std::string, Lines>& SetsOf() {
     static std::map<std::string, Lines> sets{
         {"sample_room",
          {"room_pr_chest", "room_pr_vase", "room_pr_key", "room_pr_clock", "room_pr_key_2", "room_pr_gem",
-          "room_pr_door"}},
+          "room_pr_door", "room_pr_jbshard"}},
         {"sample_hall",
          {"hall_pr_lamp", "hall_pr_door_room", "hall_pr_door_map", "hall_pr_cabinet", "hall_pr_lever",
           "hall_pr_vase", "hall_pr_vase_broken", "hall_pr_painting", "hall_pr_door_shore", "hall_pr_sign_pipes",
           "hall_pr_sign_jigsaw", "hall_pr_sign_board", "hall_pr_sign_tokens", "hall_pr_sign_atoms",
           "hall_pr_sign_pairs", "hall_pr_sign_lock", "hall_pr_candle", "hall_pr_book", "hall_pr_coin",
-          "hall_pr_sign_shelf"}},
+          "hall_pr_sign_shelf", "hall_pr_jbshard"}},
         {"sample_shore",
          {"shore_pr_door_hall", "shore_pr_shell1", "shore_pr_shell2", "shore_pr_shell3", "shore_pr_shell4",
           "shore_pr_shell5", "shore_pr_shell6", "shore_pr_buoy", "shore_pr_boat", "shore_pr_door_sp"}},
-        {"sample_zoom", {"zoom_pr_lid", "zoom_pr_socket", "zoom_pr_gem"}},
+        {"sample_zoom", {"zoom_pr_lid", "zoom_pr_socket", "zoom_pr_gem", "zoom_pr_jbshard"}},
         {"sample_pick", {"ho_pick_pr_seeds", "ho_pick_pr_oil"}}};
     // The scrolling puzzle's door and its twenty-four objects.
     if (!sets.count("sp_shore")) {

@@ -106,10 +106,10 @@ TEST_F(MapSurfaceTest, EachLocationWithSomethingToDoGetsItsMarker) {
         const char* count;
         bool shard;
     };
-    // The hall has nothing to do: no marker.
+    // The hall has nothing to do: no marker. The sample room's jewel-board shard lies there.
     const Row rows[] = {{"gardenterrace_two", "gardenterracetwo", "1", false},
                         {"jb_ancientcity", "jbancientcity", "", false},
-                        {"sample_room", "sampleroom", "", false},
+                        {"sample_room", "sampleroom", "", true},
                         {"shard_cove", "shardcove", "0", true}};
     // The hall gets one too when its doors lead somewhere.
     ASSERT_GE(map.GetMarkers().size(), 4u);

@@ -142,7 +142,8 @@ local texts = {
     { "txt_hud_spcounter_heading", "hud@hdr@found", 304, 700, 68, 20 },
     { "txt_hud_spcounter", "", 304, 720, 68, 20 },
     { "txt_hud_timer_heading", "hud@hdr@time", 740, 740, 80, 20 },
-    { "txt_hud_timer", "", 740, 698, 80, 26 },
+    -- What the timer's box says before any countdown has run (on the first map).
+    { "txt_hud_timer", "hud@txt@timer_idle", 740, 698, 80, 26 },
     { "txt_hud_hints_heading", "hud@hdr@hints", 950, 740, 64, 16 },
     { "txt_hud_hints", "", 950, 722, 64, 18 },
     { "txt_hud_specials_title", "hud@hdr@specials", 304, 700, 68, 20 },

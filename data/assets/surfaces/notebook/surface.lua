@@ -11,8 +11,9 @@ local items = {
     at("notebook_pr_background", "notebook_background.png", 0, 0),
     at("notebook_rg_exitregion", "notebook_region.png", 900, 10),
     at("notebook_rg_indexregion", "notebook_region.png", 440, 10),
-    at("notebook_pr_handbig", "notebook_handbig.png", -20, 620),
-    at("notebook_pr_handsmall", "notebook_handsmall.png", 940, 660),
+    -- The hands hold the book from below, clear of the arrows (shown at half size about their middles).
+    at("notebook_pr_handbig", "notebook_handbig.png", 120, 660),
+    at("notebook_pr_handsmall", "notebook_handsmall.png", 780, 690),
     at("notebook_pr_defaultimage", "notebook_defaultimage.png", 2000, 0),
     at("notebook_rg_piccontent1", "notebook_region.png", 110, 430),
     at("notebook_rg_piccontent2", "notebook_region.png", 300, 430),
@@ -66,9 +67,9 @@ local texts = {
     text("notebook_txt_content_5", 564, 240, 340, 80),
     text("notebook_txt_content_6", 564, 330, 340, 80),
 }
--- One entry on the index per page.
+-- One entry on the index per page, under the heading and as wide.
 for page = 1, 3 do
-    table.insert(texts, text("notebook_txt_chapter" .. page, 120, 150 + 50 * (page - 1), 300, 40))
+    table.insert(texts, text("notebook_txt_chapter" .. page, 120, 150 + 50 * (page - 1), 340, 40))
 end
 
 return {

@@ -1,7 +1,7 @@
--- The sample hall: a background, a lamp that reacts to the pointer, an eye
+-- The sample hall: a background, a lamp that reacts to the pointer, a jewel-board shard
 -- cloned from the persistent assets, a title, the lamp's glow as a looping animation and a low hum;
--- the doors back to the room and on to the map, a cabinet to look into, a lever on the floor, a vase
--- and a painting; signs that lead to the puzzles and the board.
+-- the doors back to the room, on to the map and down to the shore, a cabinet to look into, a lever
+-- on the floor, a vase and a painting; signs that lead to the puzzles and the board.
 local hall = {
     surface_items = {
         Textures = {
@@ -29,8 +29,9 @@ local hall = {
             { name = "hall_pr_painting", selectable = true, image = { image = "hall_painting.png", x = 200, y = 120 } },
             -- The way to the shore.
             { name = "hall_pr_door_shore", selectable = true, image = { image = "hall_door_shore.png", x = 40, y = 560 } },
-            -- A copy of a set the persistent assets keep.
-            { name = "hall_pr_eye", reference = { manager = "auxilary", set = "aux_pr_eye", x = 960, y = 40 } },
+            -- The hall's jewel-board shard by the door to the map: a copy of a set the persistent
+            -- assets keep.
+            { name = "hall_pr_jbshard", reference = { manager = "auxilary", set = "aux_pr_jbshard", x = 900, y = 500 } },
         },
     },
     -- The glow breathes: a second and a half dimmer and back, over and over.

@@ -1,5 +1,5 @@
 -- The sample room, a hidden-object screen: a background, the objects to find
--- (the key in two pieces) and the door to the hall.
+-- (the key in two pieces), a jewel-board shard and the door to the hall.
 return {
     surface_items = {
         Textures = {
@@ -20,6 +20,8 @@ return {
             { name = "room_pr_key_2", selectable = true, image = { image = "room_key.png", x = 820, y = 180 } },
             { name = "room_pr_gem", selectable = true, image = { image = "room_gem.png", x = 620, y = 300 } },
             { name = "room_pr_door", selectable = true, image = { image = "room_door.png", x = 880, y = 260 } },
+            -- The room's jewel-board shard, left of the chest.
+            { name = "room_pr_jbshard", reference = { manager = "auxilary", set = "aux_pr_jbshard", x = 120, y = 560 } },
         },
     },
     activity_stack = {

@@ -1,15 +1,16 @@
--- The sample shore: a sky, two strips behind the scene and one in front,
--- each sliding at its own speed, six shells and two floats riding on layers
--- of their own, and the way back to the hall. Layer speeds are widths of
--- the far strip (1024 pixels) per second.
+-- The sample shore: a sky, the sea's strip sliding slowly behind the still
+-- sand and one strip in front, six shells lying on the sand, a buoy riding
+-- the sea, the beached boat, and the doors back to the hall and out to the
+-- drifting shore. Layer speeds are widths of the far strip (1024 pixels) per
+-- second.
 local shells = {
     -- x of the picture's corner, the layer's speed and where it starts.
-    { x = 168, speed = 0, start = 0 },
-    { x = 318, speed = 0.01, start = 0 },
-    { x = 468, speed = 0.012, start = 0 },
-    { x = 618, speed = 0.008, start = 0 },
-    { x = 718, speed = 0.01, start = 0 },
-    -- Off screen to the left until a place frees.
+    { x = 230, speed = 0, start = 0 },
+    { x = 360, speed = 0, start = 0 },
+    { x = 490, speed = 0, start = 0 },
+    { x = 620, speed = 0, start = 0 },
+    { x = 740, speed = 0, start = 0 },
+    -- Off screen to the left: the tide brings it in slowly.
     { x = 480, speed = 0.01, start = -0.8 },
 }
 
@@ -28,21 +29,21 @@ local items = {
     { name = "shore_pr_near", image = { image = "shore_near.png", x = 0, y = 460 } },
 }
 local background_layers = {
-    { set = "shore_pr_far", own_speed = 0.05 },
-    { set = "shore_pr_near", own_speed = 0.1 },
+    { set = "shore_pr_far", own_speed = 0.02 },
+    { set = "shore_pr_near", own_speed = 0 },
 }
 for index, shell in ipairs(shells) do
     local picture = "shore_shell" .. index .. ".png"
     local set = "shore_pr_shell" .. index
     table.insert(textures, { image = picture, width = 64, height = 64 })
-    table.insert(items, { name = set, selectable = true, image = { image = picture, x = shell.x, y = 380 } })
+    table.insert(items, { name = set, selectable = true, image = { image = picture, x = shell.x, y = 596 } })
     table.insert(background_layers, { set = set, own_speed = shell.speed, tiled = false, random_offset = false,
                                       starting_offset = shell.start, texture_size_source = "shore_pr_far" })
 end
-for _, float in ipairs({ { set = "shore_pr_buoy", image = "shore_buoy.png", x = 850, y = 400 },
-                         { set = "shore_pr_boat", image = "shore_boat.png", x = 60, y = 540 } }) do
+for _, float in ipairs({ { set = "shore_pr_buoy", image = "shore_buoy.png", x = 850, y = 220, speed = 0.01 },
+                         { set = "shore_pr_boat", image = "shore_boat.png", x = 60, y = 540, speed = 0 } }) do
     table.insert(items, { name = float.set, selectable = true, image = { image = float.image, x = float.x, y = float.y } })
-    table.insert(background_layers, { set = float.set, own_speed = 0.01, tiled = false, random_offset = false,
+    table.insert(background_layers, { set = float.set, own_speed = float.speed, tiled = false, random_offset = false,
                                       texture_size_source = "shore_pr_far" })
 end
 -- The way back stands still.
@@ -54,6 +55,12 @@ table.insert(textures, { image = "shore_door_sp.png", width = 80, height = 120 }
 table.insert(items, { name = "shore_pr_door_sp", selectable = true,
                       image = { image = "shore_door_sp.png", x = 820, y = 560 } })
 table.insert(background_layers, { set = "shore_pr_door_sp", own_speed = 0, tiled = false, random_offset = false })
+-- Plaques over the two doors name them: the pointer shows no names on this screen.
+for _, plaque in ipairs({ { "sp", 816 }, { "hall", 916 } }) do
+    local picture = "shore_plaque_" .. plaque[1] .. ".png"
+    table.insert(textures, { image = picture, width = 88, height = 26 })
+    table.insert(items, { name = "shore_pr_plaque_" .. plaque[1], image = { image = picture, x = plaque[2], y = 528 } })
+end
 table.insert(items, { name = "shore_pr_front", image = { image = "shore_front.png", x = 0, y = 688 } })
 
 return {

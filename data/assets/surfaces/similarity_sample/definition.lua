@@ -8,7 +8,7 @@ SurfaceInfo = {
         SurfaceRoot = "surfaces/similarity_sample/",
         TopLeftX = 212, TopLeftY = 142, Width = 600, Height = 400,
         AppearTransition = "zoom_in",
-        DisappearTransition = "zoom_out",
+        DisappearTransition = "fade_out",
         UnderSurface = {
             SurfaceType = "image_overlay_surface",
             SurfaceRoot = "surfaces/sample_zoom_overlay/",

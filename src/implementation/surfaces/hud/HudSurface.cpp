@@ -260,6 +260,7 @@ void HudSurface::Initialize() {
     for (const char* name : {"txt_hud_jewels", "txt_hud_jewels_heading", "hud_pr_gem", "txt_hud_spcounter",
                              "txt_hud_spcounter_heading"})
         Set(name).SetEnabled(false);
+    if (VisualItem* timer = Set("txt_hud_timer").GetItem(0)) idleTimerText = timer->GetText();
     WriteText("txt_hud_jbshards", "0");
     for (const char* name :
          {"txt_hud_jbshards", "txt_hud_jbshards_heading", "txt_hud_hints", "txt_hud_hints_heading",
@@ -478,7 +479,7 @@ void HudSurface::Refresh() {
         ResetDiaryState();
         // The HUD outlives a game: a fresh one shows no earlier game's time
         // where its first screens show the box before any timer runs.
-        WriteText("txt_hud_timer", str());
+        WriteText("txt_hud_timer", idleTimerText);
     }
 }
 

@@ -279,6 +279,8 @@ private:
     bool autoCloseInventory = true;
     HudRules::Countdown countdown;
     HudRules::TimerTicker ticker;
+    // The timer's text as the definition gives it: shown until a countdown has run.
+    KS50::str idleTimerText;
     uint32_t penaltySeconds = 30;
     bool mapBlocked = false;
     bool mapSwitchPending = false;

@@ -638,16 +638,18 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
 }
 
 // The HUD outlives a game: a game whose first location is still to visit
-// starts with an empty timer, a game under way keeps its time.
+// starts with the timer's idle text of the definition ("--:--", no clock
+// running), a game under way keeps its time.
 TEST_F(HudTest, AFreshGameShowsNoEarlierTime) {
     for (const bool fresh : {true, false}) {
         SCOPED_TRACE(fresh ? "fresh" : "under way");
         HudSurface& hud = OpenHud();
+        EXPECT_EQ(Text("txt_hud_timer"), "--:--");
         hud.UpdateTimerText(144000);
         ASSERT_EQ(Text("txt_hud_timer"), "2:24");
         if (!fresh) GameState::Instance().MarkVisited(1);
         hud.Refresh();
-        EXPECT_EQ(Text("txt_hud_timer"), fresh ? "" : "2:24");
+        EXPECT_EQ(Text("txt_hud_timer"), fresh ? "--:--" : "2:24");
         CloseGame();
     }
 }
