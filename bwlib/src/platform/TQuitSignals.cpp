@@ -83,17 +83,23 @@ int64_t TQuitSignals::MonotonicMs() {
 
 void TQuitSignals::SetClock(TClock clock) { gClock.store(clock ? clock : &MonotonicMs); }
 
+namespace {
+// Ignores the signal and remembers whether it was ignored already, so that
+// programs the game starts get back what it was given.
+void Ignore(int number, std::atomic<bool>& wasIgnored) {
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous = {};
+    if (sigaction(number, &action, &previous) == 0) wasIgnored.store(previous.sa_handler == SIG_IGN);
+}
+}  // namespace
+
 void TQuitSignals::IgnoreBrokenPipes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction action = {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        struct sigaction previous = {};
-        if (sigaction(SIGPIPE, &action, &previous) == 0)
-            gPipeSignalWasIgnored.store(previous.sa_handler == SIG_IGN);
-        if (sigaction(SIGXFSZ, &action, &previous) == 0)
-            gFileSizeSignalWasIgnored.store(previous.sa_handler == SIG_IGN);
+        Ignore(SIGPIPE, gPipeSignalWasIgnored);
+        Ignore(SIGXFSZ, gFileSizeSignalWasIgnored);
     });
 }
 
@@ -103,14 +109,7 @@ bool TQuitSignals::FileSizeSignalWasDefault() { return !gFileSizeSignalWasIgnore
 
 void TQuitSignals::IgnoreTerminalStops() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action = {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        struct sigaction previous = {};
-        if (sigaction(SIGTTOU, &action, &previous) == 0)
-            gTerminalStopSignalWasIgnored.store(previous.sa_handler == SIG_IGN);
-    });
+    std::call_once(once, [] { Ignore(SIGTTOU, gTerminalStopSignalWasIgnored); });
 }
 
 bool TQuitSignals::TerminalStopSignalWasDefault() { return !gTerminalStopSignalWasIgnored.load(); }
