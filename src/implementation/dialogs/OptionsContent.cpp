@@ -152,6 +152,15 @@ void OptionsContent::OnMouseLeave() {
 
 void OptionsContent::Activate() {
     if (fullScreen) fullScreen->SetChecked(IsFullScreenNow(), true);
+    // The player may have changed, or been made, since the dialog was built:
+    // it shows what this player's sound is, and showing it stores nothing.
+    Settings* settings = Settings::Instance();
+    if (mute) mute->SetChecked(settings && settings->IsSoundMuted(), false);
+    reading = true;
+    if (effects) effects->SetValue(Loudness(svtActionSounds));
+    if (music) music->SetValue(Loudness(svtMusic));
+    if (voice) voice->SetValue(Loudness(svtVoiceOvers));
+    reading = false;
     InvalidateScreen();
 }
 
@@ -167,12 +176,17 @@ void OptionsContent::OnMuteChanged(CheckBox* box) {
 }
 
 void OptionsContent::OnSoundEffectsChanged(Slider* slider) {
+    if (reading) return;
     for (int group : {svtActionSounds, svtRewards, svtAmbientSounds}) StoreVolume(group, slider->GetValue());
 }
 
-void OptionsContent::OnMusicVolumeChanged(Slider* slider) { StoreVolume(svtMusic, slider->GetValue()); }
+void OptionsContent::OnMusicVolumeChanged(Slider* slider) {
+    if (!reading) StoreVolume(svtMusic, slider->GetValue());
+}
 
-void OptionsContent::OnVoiceVolumeChanged(Slider* slider) { StoreVolume(svtVoiceOvers, slider->GetValue()); }
+void OptionsContent::OnVoiceVolumeChanged(Slider* slider) {
+    if (!reading) StoreVolume(svtVoiceOvers, slider->GetValue());
+}
 
 void OptionsContent::OnCredits(const ItemButton::Ptr& /*button*/) {
     PlayDialogSound("button_click2", 100);

@@ -1,8 +1,8 @@
 #pragma once
 // The options dialog: full screen and mute boxes, three volume sliders, a
 // Credits button and the version line. Every change goes to the settings at
-// once; the dialog keeps no copy. Between showings the mute box and the
-// sliders keep what they showed; only the full-screen box is read again.
+// once; the dialog keeps no copy. Each showing reads them all again, for the
+// player of the moment.
 
 #include <memory>
 
@@ -63,6 +63,8 @@ private:
     std::unique_ptr<Slider> effects;
     std::unique_ptr<Slider> music;
     std::unique_ptr<Slider> voice;
+    // Set while a showing reads the sliders, whose handlers then store nothing.
+    bool reading = false;
 };
 
 }  // namespace lantern_works

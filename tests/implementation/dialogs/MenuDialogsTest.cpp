@@ -202,6 +202,45 @@ TEST_F(MenuDialogsTest, TheSlidersStoreTheirGroupsAndTheMuteBoxTheSoundFlag) {
     EXPECT_GT(music.GetValue(), 0.25f);
 }
 
+TEST_F(MenuDialogsTest, EachShowingShowsTheSoundOfThePlayerOfTheMoment) {
+    // Built with the window before any player was made, the dialog shows the defaults.
+    MainMenuSurface& menu = OpenMenu();
+    Press(menu, "options");
+    OptionsContent& options = Shown<OptionsContent>();
+    EXPECT_FLOAT_EQ(options.GetMusicSlider()->GetValue(), 0.7225f);
+    CloseActiveDialogue();
+    Frames(60);
+
+    Settings& settings = *Settings::Instance();
+    settings.CreateNewUser("Ada");  // a new player's volumes are stored as 900, voices 1000
+    settings.SetUserInt("volume_5", 300, -2, true);
+    settings.SetUserInt("sound_enabled", 0, -2, true);
+    settings.CreateNewUser("Bob");
+    settings.SetUserInt("volume_1", 600, -2, true);
+    const Prefs bob = Snapshot();
+    const struct {
+        int player;
+        float effects, music, voice;
+        bool muted;
+    } rows[] = {{1, 0.81f, 0.36f, 1.0f, false}, {0, 0.81f, 0.81f, 1.0f, true}};
+    for (const auto& row : rows) {
+        settings.SetCurrentUser(row.player);
+        const Prefs before = Snapshot();
+        Press(menu, "options");
+        OptionsContent& shown = Shown<OptionsContent>();
+        ASSERT_EQ(&shown, &options) << "the window's own dialog, shown again";
+        EXPECT_FLOAT_EQ(shown.GetEffectsSlider()->GetValue(), row.effects) << row.player;
+        EXPECT_FLOAT_EQ(shown.GetMusicSlider()->GetValue(), row.music) << row.player;
+        EXPECT_FLOAT_EQ(shown.GetVoiceSlider()->GetValue(), row.voice) << row.player;
+        EXPECT_EQ(shown.GetMuteBox()->IsChecked(), row.muted) << row.player;
+        EXPECT_EQ(Snapshot(), before) << "showing stores nothing, though the effects' groups differ";
+        CloseActiveDialogue();
+        Frames(60);
+    }
+    settings.SetCurrentUser(1);
+    EXPECT_EQ(Snapshot(), bob);
+}
+
 TEST_F(MenuDialogsTest, TheFullScreenBoxShowsTheModeTheDisplayTook) {
     OptionsContent& options = OpenOptions();
     CheckBox& box = *options.GetFullScreenBox();
