@@ -310,6 +310,9 @@ void Settings::SetCurrentUser(int index) {
     if (index < 0) return;
     mHiscores->SetUserField(KS50::TBwHiscores::kUserFieldCurrentPlayer, GetCurrentUserName());
     ApplyVolumes();
+    // The game's own sound follows the player too, as at the start: her mute
+    // and volumes, not those of the player before her.
+    ApplySoundSettings();
 }
 
 void Settings::ChangeCurrentUserName(const str& name) { SetUserString("name", name, kCurrent, true); }

@@ -156,6 +156,33 @@ TEST(UserNames, NamesDifferingOnlyInTheCaseOfASCIILettersAreOne) {
     }
 }
 
+TEST_F(Profiles, TheGamesSoundFollowsThePlayerOfTheMoment) {
+    ExtendedSoundManager& manager = MakeManager();
+    // Ann (current, 2): muted, music at 0. Bob (1): music loud. Emma (0) as made.
+    settings->SetSoundMuted(true);
+    settings->SetVolume(1, 0.0f);
+    settings->SetUserInt("volume_1", 1000, 1, true);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool muted;
+        float music;
+    } rows[] = {
+        {"Bob chosen", [&] { settings->SetCurrentUser(1); }, false, 1.0f},
+        {"Ann chosen", [&] { settings->SetCurrentUser(2); }, true, 0.0f},
+        {"Dan made after Ann", [&] { settings->CreateNewUser("Dan"); }, false, 0.0f},
+        {"Dan deleted: Ann again", [&] { settings->DeleteUser(3); }, true, 0.0f},
+        {"Emma chosen", [&] { settings->SetCurrentUser(0); }, false, 0.9f},
+    };
+    for (const auto& row : rows) {
+        row.act();
+        EXPECT_EQ(manager.IsMuted(), row.muted) << row.step;
+        EXPECT_EQ(manager.IsMuted(), settings->IsSoundMuted()) << row.step;
+        EXPECT_FLOAT_EQ(manager.GetVolume(1), row.music) << row.step;
+        EXPECT_FLOAT_EQ(manager.GetVolume(1), settings->GetVolume(1)) << row.step;
+    }
+}
+
 TEST_F(Profiles, IdentifiersNeverRepeatAndNameNoExistingSaveFile) {
     std::set<std::string> ids;
     for (int i = 0; i < 3; ++i) ids.insert(Text(settings->GetUserIdentifier(i)));
