@@ -221,6 +221,19 @@ GAME_ARGS=(--fixed-step --raster-read-only)
 # pixel X Y: "r g b" of the screenshot (a binary PPM with a 16-byte header).
 pixel() { od -An -tu1 -j $((16 + ($2 * 1024 + $1) * 3)) -N3 "$SHOT" | tr -s ' ' | sed 's/^ //'; }
 
+# zoom_skip_shown CHECK "SHOT 0|1"...: whether the close-up's Skip button's words, below its frame
+# at (412, 572)-(612, 610), are in each screenshot, as the 1 or 0 after it says.
+zoom_skip_shown() {
+  local check="$1" shot shown skip
+  shift
+  for shot in "$@"; do
+    read -r SHOT shown <<<"$shot"
+    skip="$(count_pixels 470 578 556 606 'r > 200 && g > 200 && b > 200')"
+    [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
+      fail "$check: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
+  done
+}
+
 # ink LEFT TOP RIGHT BOTTOM "R G B": a 0 or 1 for each pixel of the rectangle, 1 where it is not the
 # ground colour.
 ink() {
@@ -1472,12 +1485,7 @@ case "$CHECK" in
     [ "$green" -gt 100 ] || fail "zoomgem: no gem in the socket ($green green pixels)"
     # The close-up's Skip, below its frame at (412, 572)-(612, 610), is there while the socket
     # waits and gone once the gem is set.
-    for shot in "$said 1" "$placed 0"; do
-      read -r SHOT shown <<<"$shot"
-      skip="$(count_pixels 470 578 556 606 'r > 200 && g > 200 && b > 200')"
-      [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
-        fail "zoomgem: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
-    done
+    zoom_skip_shown zoomgem "$said 1" "$placed 0"
     ;;
   shards)
     # The hall's shard at (900, 500), the cabinet at (710, 450), the close-up's shard at (712, 472).
@@ -1523,12 +1531,7 @@ case "$CHECK" in
     expect_exit 0 zoomskip
     in_order zoomskip "^screenshot $waiting\$" '^sample_zoom_puzzle skipped$' "^screenshot $skipped\$" \
       '^socket 2 gem 1000 puzzle 5000$' '^shutdown$'
-    for shot in "$waiting 1" "$skipped 0"; do
-      read -r SHOT shown <<<"$shot"
-      skip="$(count_pixels 470 578 556 606 'r > 200 && g > 200 && b > 200')"
-      [ "$([ "$skip" -gt 40 ] && echo 1 || echo 0)" = "$shown" ] ||
-        fail "zoomskip: the Skip button's words ($skip light pixels) in $SHOT, where it should be shown: $shown"
-    done
+    zoom_skip_shown zoomskip "$waiting 1" "$skipped 0"
     SHOT="$skipped"
     green="$(count_pixels 480 310 546 376 'g > r + 60 && g > b + 30')"
     [ "$green" -gt 100 ] || fail "zoomskip: no gem in the socket ($green green pixels)"

@@ -160,6 +160,8 @@ protected:
         RegisterGameFunctions();
         Put("scripts/new_profile_special.lua",
             game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/new_profile_special.lua"));
+        Put("scripts/window/dialog_parts.lua",
+            game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/window/dialog_parts.lua"));
         WaitForMessages();
     }
 

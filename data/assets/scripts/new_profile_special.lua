@@ -3,11 +3,8 @@
 -- saying why, after which the field takes the keyboard again; a player that
 -- could not be stored closes it, so the notice saying why shows.
 
--- A button's word: dark on the light button face.
-local function Label(label)
-  return Text{ name = "label", w = 120, h = 40, label = label, flags = kHAlignCenter + kVAlignCenter,
-               font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
-end
+local parts = dofile("scripts/window/dialog_parts.lua")
+local Label, Words = parts.Label, parts.Words
 
 -- Why NewProfileDialogOK refused the name, by its answer.
 local function Refusal(answer, name)
@@ -18,8 +15,7 @@ end
 MakeDialog{
   name = gDialogTable.name,
   Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 230 },
-  Text{ name = "caption", x = 402, y = 236, w = 220, h = 36, label = "new_profile@ttl@title",
-        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
+  Words("caption", 402, 236, 220, 36, "new_profile@ttl@title"),
   Bitmap{ name = "field", image = "dialog/field", x = 344, y = 334 },
   TextEdit{ name = "name", x = 352, y = 340, w = 320, h = 32, flags = kVAlignCenter,
             font = { "default", 20, { 1, 1, 1, 1 } } },

@@ -23,7 +23,7 @@ class PremiumContentTest : public dialog_test::DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        for (const char* file : {"scripts/premium_blocked.lua"})
+        for (const char* file : {"scripts/premium_blocked.lua", "scripts/window/dialog_parts.lua"})
             game_test::ServeFile(file, surface_test::DataFile(file));
         GameState::Create(0);
         // A new game, whatever the user folder holds.

@@ -106,6 +106,7 @@ protected:
              {"surfaces/menu/surface.lua", "surfaces/pause/surface.lua", "surfaces/pause/definition.lua",
               "scripts/window/pause_window.lua", "scripts/window/really_exit_window.lua",
               "scripts/window/profiles_window.lua", "scripts/new_profile_special.lua",
+              "scripts/window/dialog_parts.lua",
               "surfaces/map/definition.lua", "surfaces/map/surface.lua", "surfaces/cutscene1/definition.lua",
               "surfaces/cutscene1/config.lua", "scripts/surfaces/basic_surface.lua",
               "surfaces/sample_chapter/definition.lua", "scripts/game_locations.lua"})

@@ -175,6 +175,16 @@ bool RenameNoReplace(int folder, const std::string& from, const std::string& to)
     return renameat(folder, from.c_str(), folder, to.c_str()) == 0;
 }
 
+// Moves name to the first of its places aside that is free; the place, or
+// empty when none took it.
+std::string MoveToFreeAsideName(int folder, const std::string& name) {
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const std::string aside = AsideName(name, attempt);
+        if (!Exists(folder, aside) && RenameNoReplace(folder, name, aside)) return aside;
+    }
+    return std::string();
+}
+
 // A connection to a database held in bytes that stay the caller's.
 sqlite3* OpenBytes(std::string& bytes) {
     sqlite3* db = nullptr;
@@ -456,16 +466,13 @@ void TPrefsFileKeeper::KeepForeignJournalsAside() {
     if (!read || std::memcmp(header, "SQLite format 3", 16) != 0 || mark != kWrittenWhole) return;
     for (const char* suffix : {"-journal", "-wal"}) {
         if (!Live(folder.Fd(), mBase, suffix)) continue;
-        for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
-            const std::string aside = AsideName(mBase + suffix, attempt);
-            if (Exists(folder.Fd(), aside) || !RenameNoReplace(folder.Fd(), mBase + suffix, aside)) continue;
-            // A log's memory goes with it.
-            if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder.Fd(), mBase + "-shm", aside + "-shm");
-            LogLine(str::getFormatted("ERROR: \"%1%\" was left by another program, not by the writes of the list "
-                                      "beside it; it was kept as \"%2%\" and not played into the list.",
-                                      mPath + suffix, str((mFolder + "/" + aside).c_str())));
-            break;
-        }
+        const std::string aside = MoveToFreeAsideName(folder.Fd(), mBase + suffix);
+        if (aside.empty()) continue;
+        // A log's memory goes with it.
+        if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder.Fd(), mBase + "-shm", aside + "-shm");
+        LogLine(str::getFormatted("ERROR: \"%1%\" was left by another program, not by the writes of the list "
+                                  "beside it; it was kept as \"%2%\" and not played into the list.",
+                                  mPath + suffix, str((mFolder + "/" + aside).c_str())));
     }
 }
 
@@ -513,17 +520,13 @@ bool TPrefsFileKeeper::ClearCompanions() {
             continue;
         }
         // A folder that holds something is kept beside, under a name of its own.
-        bool moved = false;
-        for (int attempt = 1; isFolder && !moved && attempt <= kMaxSetAsideNames; ++attempt) {
-            const std::string aside = AsideName(name, attempt);
-            if (Exists(folder.Fd(), aside)) continue;
-            moved = RenameNoReplace(folder.Fd(), name, aside);
-            if (moved)
-                LogLine(str::getFormatted(
-                    "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", path, kind,
-                    str((mFolder + "/" + aside).c_str())));
+        const std::string aside = isFolder ? MoveToFreeAsideName(folder.Fd(), name) : std::string();
+        if (!aside.empty()) {
+            LogLine(str::getFormatted(
+                "The preferences' journal \"%1%\" was %2%, no file; it was moved to \"%3%\".", path, kind,
+                str((mFolder + "/" + aside).c_str())));
+            continue;
         }
-        if (moved) continue;
         LogLine(str::getFormatted(
             "ERROR: The preferences' journal \"%1%\" is %2%, no file, and could not be removed.", path,
             kind));

@@ -3,19 +3,14 @@
 -- middle, and OK, which closes it. Both come from the DisplayDialog table as
 -- texts, not keys.
 
--- A button's word: dark on the light button face.
-local function Label(label)
-  return Text{ name = "label", w = 120, h = 40, label = label, flags = kHAlignCenter + kVAlignCenter,
-               font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
-end
+local parts = dofile("scripts/window/dialog_parts.lua")
+local Label, Words = parts.Label, parts.Words
 
 MakeDialog{
   name = gDialogTable.name,
   Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 230 },
-  Text{ name = "caption", x = 402, y = 236, w = 220, h = 36, label = "#" .. (gDialogTable.title or ""),
-        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
-  Text{ name = "message", x = 352, y = 290, w = 320, h = 140, label = "#" .. (gDialogTable.body or ""),
-        flags = kHAlignCenter + kVAlignCenter, font = { "default", 20, { 1, 1, 1, 1 } } },
+  Words("caption", 402, 236, 220, 36, "#" .. (gDialogTable.title or "")),
+  Words("message", 352, 290, 320, 140, "#" .. (gDialogTable.body or "")),
   Button{ name = "ok", x = 452, y = 444, w = 120, h = 40, close = true, default = true, cancel = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function() ModalReturn(1) end,

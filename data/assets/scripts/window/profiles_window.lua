@@ -5,10 +5,7 @@
 -- as tall as the last row's top plus 160 and centred on the screen, so the
 -- rows are close enough that ten stay clear of the main menu's banner and
 -- its players line.
-local function Face(label)
-  return Text{ name = "label", w = 120, h = 40, label = label, flags = kHAlignCenter + kVAlignCenter,
-               font = { "default", 20, { 0.16, 0.11, 0.05, 1 } } }
-end
+local Face = dofile("scripts/window/dialog_parts.lua").Label
 
 local window = {
   name = "profiles_window", x = 312, y = 0, w = 400, h = 600,
