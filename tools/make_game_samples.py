@@ -682,7 +682,6 @@ def hud():
     ImageDraw.Draw(image).rectangle([0, 0, 1023, 3], fill=(200, 170, 90))
     save("hud", "hud_strip.png", image)
     for name, size, colour in (
-            ("advcontainer.png", (420, 85), (128, 128, 128)),
             ("inventorybcg.png", (688, 110), (70, 60, 50)),
             ("inventoryrim.png", (688, 4), (200, 170, 90)),
             ("caseslot.png", (60, 60), (95, 85, 70)),

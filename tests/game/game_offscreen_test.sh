@@ -182,9 +182,10 @@
 #          frame) skips the close-up's mini-game, which sets the gem in the socket for the player (the
 #          gem used up, the mini-game solved) and the Skip button goes.
 # inventorybar: in the hall (cheat_sample_hall), then in its cabinet's close-up, the pointer brought
-#          down onto the HUD's strip and left at rest: the inventory bar opens where its region lies
-#          and stays open, past its own close 1.5 s later, wherever it is drawn open; the pointer off
-#          the bar closes it. Each edge of the two places and one past it.
+#          down onto the HUD's strip and left at rest: the inventory bar opens anywhere on the place
+#          it is drawn open, over the Score, Shards and Time boxes and the first coin slot too, and
+#          stays open there, past its own close 1.5 s later; the pointer off the bar closes it. Each
+#          edge of that place and one past it.
 # jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
 #          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
 #          done (5000), and the way back follows; the engine logs no error.
@@ -1541,9 +1542,9 @@ case "$CHECK" in
     # moves, a step apart) and leaves it there at rest for 2.5 s, past the 1.5 s after which the
     # bar's own close looks for the pointer on it; "mark <case>" is printed then, and the bar's
     # state at that line is the last "inventory-bar" line before it. The pointer then goes up to
-    # (512, 420) and the bar is given 1 s to close. The bar opens where its region lies,
-    # (300, 683)-(720, 768), and stays open wherever it is drawn open, (168, 658)-(856, 768):
-    # each edge and one past it, in the hall and in its cabinet's close-up.
+    # (512, 420) and the bar is given 1 s to close. The bar opens and stays open wherever it is
+    # drawn open, (168, 658)-(856, 768): each edge and one past it, and the strip's boxes, in the
+    # hall and in its cabinet's close-up.
     steps=()
     at=2
     move() { steps+=("--move=$at:$1:$2"); at=$((at + 1)); }
@@ -1588,12 +1589,17 @@ case "$CHECK" in
     rest 54
     mark hall_rest
     leave
-    opens hall_open_top 512 683
-    opens hall_open_above 512 682
-    opens hall_open_left 300 720
-    opens hall_open_left_past 299 720
-    opens hall_open_right 720 720
-    opens hall_open_right_past 721 720
+    opens hall_open_top 512 658
+    opens hall_open_above 512 657
+    opens hall_open_left 168 720
+    opens hall_open_left_past 167 720
+    opens hall_open_right 856 720
+    opens hall_open_right_past 857 720
+    opens hall_open_bottom_left 168 767
+    opens hall_open_score 240 720
+    opens hall_open_shards 338 712
+    opens hall_open_time 785 714
+    opens hall_open_coin 846 714
     stays hall_stay_top 512 658
     stays hall_stay_top_past 512 657
     stays hall_stay_left 168 720
@@ -1612,8 +1618,10 @@ case "$CHECK" in
     steps+=("--step-shot=$at:$zoom_shot")
     rest 10
     leave
-    opens zoom_open_top 512 683
-    opens zoom_open_above 512 682
+    opens zoom_open_top 512 658
+    opens zoom_open_above 512 657
+    opens zoom_open_score 240 720
+    opens zoom_open_time 785 714
     stays zoom_stay_top 512 658
     stays zoom_stay_top_past 512 657
     run_game inventorybar --updates=12000 --seed=7 --hold=1:sample_hall@1500 "${steps[@]}" \
@@ -1631,6 +1639,11 @@ hall_open_left open
 hall_open_left_past closed
 hall_open_right open
 hall_open_right_past closed
+hall_open_bottom_left open
+hall_open_score open
+hall_open_shards open
+hall_open_time open
+hall_open_coin open
 hall_stay_top open
 hall_stay_top_past closed
 hall_stay_left open
@@ -1640,6 +1653,8 @@ hall_stay_right_past closed
 zoom_rest open
 zoom_open_top open
 zoom_open_above closed
+zoom_open_score open
+zoom_open_time open
 zoom_stay_top open
 zoom_stay_top_past closed"
     [ "$states" = "$expected" ] || fail "inventorybar: the bar's states at rest differ:

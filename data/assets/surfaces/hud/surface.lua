@@ -7,7 +7,7 @@
 
 -- Texture sizes (tools/make_game_samples.py draws them).
 local sizes = {
-    ["hud_strip.png"] = { 1024, 85 }, ["advcontainer.png"] = { 420, 85 }, ["inventorybcg.png"] = { 688, 110 },
+    ["hud_strip.png"] = { 1024, 85 }, ["inventorybcg.png"] = { 688, 110 },
     ["inventoryrim.png"] = { 688, 4 }, ["caseslot.png"] = { 60, 60 }, ["hocontainer.png"] = { 360, 75 },
     ["middletxt.png"] = { 360, 75 }, ["scorebcg.png"] = { 120, 28 }, ["gem.png"] = { 24, 24 },
     ["timebcg.png"] = { 90, 36 }, ["hintbgshade.png"] = { 66, 74 }, ["hintmask.png"] = { 66, 8 },
@@ -31,7 +31,9 @@ end
 -- Pictures: name, texture, left, top.
 local pictures = {
     { "hud_pr_strip", "hud_strip.png", 0, 683 },
-    { "hud_rg_advcontainer", "advcontainer.png", 300, 683 },
+    -- The pointer anywhere on the place the open bar takes opens it, over the
+    -- strip's boxes too: the region is the open bar's own extent (never drawn).
+    { "hud_rg_advcontainer", "inventorybcg.png", 168, 658 },
     -- The middle panel: under the search's list in a scene, under the message
     -- in the other modes.
     { "hud_pr_middletxt", "middletxt.png", 375, 688 },
@@ -94,9 +96,8 @@ for n = 1, 6 do
 end
 
 -- The inventory bar, below the screen while closed; "AdvHud" lifts it by 180
--- to (168, 658)-(856, 768), over the strip and the whole of the region
--- "hud_rg_advcontainer": the pointer that opened the bar is on the bar, which
--- stays open under it. The icons stand in its upper part, centred at y 706,
+-- to (168, 658)-(856, 768), just where the region "hud_rg_advcontainer" lies:
+-- the pointer that opened the bar is on the bar, which stays open under it. The icons stand in its upper part, centred at y 706,
 -- their tooltips 42 below them, still on the screen; a tooltip keeps within
 -- x 173 to 854, which the bar covers, so that no tooltip lies on the strip's
 -- own words. Its background and rim are the bar's decor, under the slots. Two

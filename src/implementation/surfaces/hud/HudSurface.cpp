@@ -449,7 +449,14 @@ void HudSurface::ApplyHudMode() {
 // Per frame
 
 void HudSurface::Update() {
+    // The bar's shown key comes in the update of its animation, before its
+    // value reaches the key: its items stand at rest from the next update.
+    const bool noteBarHover = barHoverPending;
     VisualItemSurface::Update();
+    if (noteBarHover) {
+        barHoverPending = false;
+        NoteHoverAtRest();
+    }
     if (hintRecharge && hudMode == kSceneMode) {
         hintRecharge->Update();
         UpdateHintRecharge();
@@ -1483,7 +1490,12 @@ void HudSurface::OnBarShown(const IControl::Ptr&) {
     DisableMapButton();
     // The bar may have risen under a pointer at rest: hover is otherwise only
     // noted on moves, and a pointer that then left the bar in one move would
-    // leave it open.
+    // leave it open. Its items take their last step after this (see
+    // Update): looked at now, the bar's top rows would miss the pointer.
+    barHoverPending = true;
+}
+
+void HudSurface::NoteHoverAtRest() {
     GameWindow* window = GetGameWindow();
     if (!window || inputBlocked || GameWindowInputLocked() || !TakesPointer()) return;
     bool handled = false;

@@ -254,6 +254,8 @@ private:
     void OnDiaryAnimationEnded(boost::shared_ptr<Sequencer> sequencer);
     void OnNotebookPageArrived(boost::shared_ptr<Sequencer> sequencer);
     void OnBarShown(const IControl::Ptr& control);
+    // Hover noted where the pointer rests, as a move there would.
+    void NoteHoverAtRest();
     void OnBarHidden(const IControl::Ptr& control);
     uint32_t Now() const;
 
@@ -270,6 +272,9 @@ private:
     boost::shared_ptr<Sequencer> hintRecharge;
     uint32_t hudMode = HudRules::kNotebookMode;
     int32_t pointerOverBar = 0;
+    // The bar has come to rest and the pointer is still to be looked for on
+    // it, once its items stand where the animation put them.
+    bool barHoverPending = false;
     // Shared, so that the dialogue surface sees them go.
     boost::shared_ptr<InfoContent> infoContent;
     boost::shared_ptr<CommonExitContent> commonExit;
