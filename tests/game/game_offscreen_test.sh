@@ -123,6 +123,10 @@
 #          lock's words in the status bar and its open padlock where the keys' secret shows.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
+# balloonzoom: the hall (cheat_sample_hall) once its guide's balloon at the lamp shows (1.5 s of its own
+#          time); the pointer on the cabinet and a click there open its close-up, which takes the
+#          balloon away as it comes, long before the balloon's own 8 s; and the hall, back from the
+#          close-up, does not show it again.
 # roomhint: in the room (cheat_sample_room) a press on the bare wall shows the balloon that names the
 #          key's piece on the floor, above the chest; a click on that piece finds it, and the balloon goes
 #          with it while the room stays. The next press names the piece up high, which is left, by it; once
@@ -1106,6 +1110,23 @@ case "$CHECK" in
       [ "$r" -gt $((r2 + 40)) ] && [ "$g" -gt $((g2 + 40)) ] && [ "$b" -gt $((b2 + 40)) ] ||
         fail "hint: no balloon at ($x, $y) after 1.5 s: $r $g $b"
     done
+    ;;
+  balloonzoom)
+    # The cabinet at (710, 450); the close-up's Close at (512, 548), the middle of its frame's bottom edge.
+    zoomed="$SHOT"
+    rm -f "$zoomed"
+    run_game balloonzoom --updates=3600 --hold=1:sample_hall@1500 --move=2:700:430 --click=4:710:450 \
+      --hold=5:sample_zoom "--lua=6:DelayedLuaCall('zoomed = 1', 1000)" --hold=7:=zoomed \
+      "--lua=8:print('mark zoomed')" --step-shot=8:"$zoomed" --click=20:512:548 "--hold=21:=not ZoominActive('sample_zoom')" \
+      "--lua=22:DelayedLuaCall('back = 1', 2000)" --hold=23:=back "--lua=24:print('mark back')" \
+      --inject-close=30 --click=50:412:464 cheat_sample_hall
+    expect_exit 0 balloonzoom
+    in_order balloonzoom '^balloons The lamp lights the way. Try clicking it.$' '^set clicked hall_pr_cabinet$' \
+      '^exchanged sample_zoom zoom ' '^balloons -$' '^mark zoomed$' '^event 3 0 512 548 ' '^mark back$' '^shutdown$'
+    shown="$(awk '/^balloons / { b = $0 } /^mark / { print $2 ": " b }' "$LOG")"
+    [ "$shown" = "zoomed: balloons -
+back: balloons -" ] || fail "balloonzoom: the hall's balloon over the close-up or back in the hall:
+$shown"
     ;;
   roomhint)
     # Held on the room's own clock: the press on the wall (100, 100) at 1 s, the shots 1.5 s after it

@@ -60,9 +60,10 @@ KS50::TVec2 GameGuideWorld::PicturePosition(int slot, const KS50::str& setName) 
 }
 
 int GameGuideWorld::SlotOf(const void* surface) {
-    // The guide only asks after the scene layer.
-    const BasicSurface::Ptr scene = container->GetSurfaceByType(ContainerSurfaceType::kScene, true);
-    return scene && scene.get() == surface ? ContainerSurfaceType::kScene : -1;
+    // The slot that holds the surface now; one on its way out of it is in none.
+    for (const SurfacePair& pair : container->GetPairs())
+        if (pair.surface && pair.surface.get() == surface) return pair.type;
+    return -1;
 }
 
 KS50::str GameGuideWorld::SurfaceDirectory(const KS50::str& surfaceName) {

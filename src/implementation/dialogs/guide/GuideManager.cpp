@@ -167,7 +167,22 @@ void GuideManager::FinishBalloonEntry(Balloon* balloon) {
 }
 
 void GuideManager::OnSurfaceActivated(boost::shared_ptr<BasicSurface> surface) {
-    if (surface) ActivateList(surface->GetName());
+    if (!surface) return;
+    if (world->SlotOf(surface.get()) == ContainerSurfaceType::kZoomin) FinishSceneBalloons();
+    ActivateList(surface->GetName());
+}
+
+void GuideManager::FinishSceneBalloons() {
+    // A close-up covers the scene: a balloon pointing into the scene would lie
+    // over the close-up, and as only the close-up's list is dispatched now,
+    // nothing would finish it until the close-up closed.
+    for (auto& named : lists) {
+        for (BaseGuideEntry* entry : named.second->entries) {
+            if (!entry->IsActive() || entry->Kind() != 3) continue;
+            if (static_cast<BalloonGuideEntry*>(entry)->GetSurface() == ContainerSurfaceType::kScene)
+                entry->Finish();
+        }
+    }
 }
 
 void GuideManager::ActivateList(const KS50::str& surfaceName) {

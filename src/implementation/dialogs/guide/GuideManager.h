@@ -76,6 +76,8 @@ private:
     typedef std::map<KS50::str, std::unique_ptr<EntryList>> ListMap;
 
     void DispatchList(int event, EntryList* list);
+    // Every shown balloon that points into the scene goes.
+    void FinishSceneBalloons();
     void DropList(const KS50::str& surfaceName);
     void UnfollowLocationFlow();
 

@@ -206,6 +206,50 @@ TEST_F(GuideManagerTest, BalloonsPointAtTheirPicture) {
     EXPECT_EQ(game_test::FatalMessageOf([&] { plain->Start(); }), "Can not locate surface by type");
 }
 
+// A close-up over the scene takes the scene's balloons away with it; the HUD's
+// and a close-up's own stay, and no other surface's coming takes any.
+TEST_F(GuideManagerTest, ACloseUpOverTheSceneEndsTheBalloonsPointingIntoTheScene) {
+    struct Case {
+        int activatedSlot;
+        std::vector<bool> activeAfter;  // the scene's, the HUD's, a close-up's, the status entry
+    };
+    const std::vector<Case> cases = {
+        {ContainerSurfaceType::kZoomin, {false, true, true, true}},
+        {ContainerSurfaceType::kScene, {true, true, true, true}},
+        {ContainerSurfaceType::kHud, {true, true, true, true}},
+        {ContainerSurfaceType::kDialogue, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activatedSlot);
+        for (int slot : {1, 2, 3}) world->surfaceClocks[slot] = 0;
+        const auto balloon = [&](const char* list, int slot) {
+            return Add(list, "{Publisher = 3, TextualValue = 'tip', StartTrigger = {{{Type = 9, Name = 'Show'}}},"
+                             " Position = {AssetName = 'lamp', Surface = " + std::to_string(slot) + "}}");
+        };
+        const std::vector<BaseGuideEntry*> entries = {
+            balloon("scene", 1), balloon("hud", 2), balloon("scene", 3),
+            Add("scene", "{Publisher = 1, StartTrigger = {{{Type = 9, Name = 'Show'}}}}")};
+        manager.ActivateList("scene");
+        manager.ShowGuide("Show");
+        const boost::shared_ptr<BasicSurface> coming = Surface("coming");
+        world->slots[coming.get()] = c.activatedSlot;
+        const std::string hideScenes =
+            "hide " + std::to_string(*static_cast<int*>(
+                          static_cast<BalloonGuideEntry*>(entries[0])->GetBalloon().get()));
+        world->log.clear();
+        manager.OnSurfaceActivated(coming);
+        std::vector<bool> active;
+        for (BaseGuideEntry* entry : entries) active.push_back(entry->IsActive());
+        EXPECT_EQ(active, c.activeAfter);
+        EXPECT_EQ(world->log, c.activeAfter[0] ? std::vector<std::string>{} : std::vector<std::string>{hideScenes});
+        // The close-up's list is the current one now; closing it gives the scene its list back.
+        manager.ActivateList("scene");
+        manager.OnSurfaceVisibility(Surface("scene"), SurfaceVisibility::kDisappearing);
+        manager.OnSurfaceVisibility(Surface("hud"), SurfaceVisibility::kDisappearing);
+        world->slots.clear();
+    }
+}
+
 TEST_F(GuideManagerTest, LeavingASceneFinishesEveryEntryThenDropsItsList) {
     BaseGuideEntry* hud = Add("hud", "{StartTrigger = {{{Type = 9, Name = 'A'}}}}");
     Add("scene", "{StartTrigger = {{{Type = 9, Name = 'A'}}}}");

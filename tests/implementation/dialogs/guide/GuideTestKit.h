@@ -75,7 +75,12 @@ public:
         if (!surfaceClocks.count(slot)) lantern_works::RaiseFatalError("Can not locate surface by type");
         return pictures[setName.c_str()];
     }
-    int SlotOf(const void* /*surface*/) override { return 1; }
+    // The slot of each surface; any other is in the scene's.
+    std::map<const void*, int> slots;
+    int SlotOf(const void* surface) override {
+        auto found = slots.find(surface);
+        return found == slots.end() ? 1 : found->second;
+    }
     str SurfaceDirectory(const str& surfaceName) override {
         auto found = directories.find(surfaceName.c_str());
         return found == directories.end() ? str("guide/") + surfaceName : str(found->second.c_str());
