@@ -155,7 +155,7 @@
 #          run with exit code 1 and the script's line; with a fixed step 60 updates are one second
 #          of the host's clock.
 # chapterend: the chapter's end from the shore (cheat_sample_shore): its door to the scrolling puzzle
-#          is refused while the rounds are open; Lua picks every object of the room's and the hall's
+#          is refused while the rounds are open, its words naming the searches to do; Lua picks every object of the room's and the hall's
 #          rounds, which sets "Whole_chapter_toggle"; the door then leads to the puzzle, whose run,
 #          evaluation and tally end the chapter: it rises, the game is complete and the menu shows,
 #          whose Play asks for a restart (No keeps the game).
@@ -207,6 +207,8 @@
 #          wins the board (5000) and takes the way back.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
+# What a door that waits for the chapter's end says: which searches are still to do.
+unsearched='Search the room and the hall first: find everything on their lists.'
 [ -n "${KS50_TRACE:-}" ] && set -x
 CHECK="$1"
 HOST="$2"
@@ -812,7 +814,7 @@ case "$CHECK" in
       '^hud to-inventory sample_key$' '^inventory sample_gem:1/1:0 sample_key:2/2:0$' \
       '^sound default_AccessController$' '^set clicked room_pr_door$' '^inventory sample_gem:1/1:0$' \
       '^exchanged sample_hall$' "^screenshot $hall\$" \
-      '^hud status Finish the chapter first.$' '^sound blocked_controller$' '^set clicked hall_pr_door_map$' \
+      "^hud status $unsearched\$" '^sound blocked_controller$' '^set clicked hall_pr_door_map$' \
       '^sound sample_hall_vase_Clickable$' '^sound take_metallic$' '^sound place_matellic_small$' \
       '^lever 2503 vase 2001$' '^sound default_AccessController$' '^set clicked hall_pr_cabinet$' \
       '^exchanged sample_zoom zoom ' '^sound item_pick$' '^inventory sample_gem:1/1:1$' \
@@ -1368,7 +1370,8 @@ $shown"
       --lua=290:"print('still complete ' .. tostring(IsGameComplete()))" --inject-close=300 --click=320:412:464 \
       cheat_sample_shore
     expect_exit 0 chapterend
-    in_order chapterend '^mainloop started$' '^toggle 4002 chapter 0$' '^rounds 5000 5000 toggle 5000$' \
+    in_order chapterend '^mainloop started$' "^status-bar $unsearched\$" '^toggle 4002 chapter 0$' \
+      '^rounds 5000 5000 toggle 5000$' \
       '^exchanged sp_shore$' '^set clicked sp_pr_door$' '^time-up$' '^evaluation ' '^tally 6 ' \
       '^sp_shore ended$' '^exchanged menu$' '^complete true chapter 1$' "^screenshot $SHOT\$" \
       '^still complete true$' '^shutdown$'

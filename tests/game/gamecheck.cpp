@@ -21,6 +21,7 @@
 //   hud to-inventory <item>                   an inventory item flies into the bar
 //   inventory-bar <open|closed>               the game's own HUD's inventory bar came to rest open,
 //                                             or left that rest
+//   status-bar <text>                         the game's own HUD's status bar was given those words
 //   inventory <item>:<count>/<total>:<presentation> ...   the carried items changed (--hud;
 //                                             presentation 0 in the bar, 1 held)
 //   sound <name>                              the game asked for a sound of its database (--hud,
@@ -820,6 +821,14 @@ void ReportHud() {
     const bool open = hud && hud->IsInventoryOpen();
     if (open != barOpen) Line("inventory-bar %s", open ? "open" : "closed");
     barOpen = open;
+    // Its status bar's words, as they change.
+    static std::string status;
+    lantern_works::VisualItemManager* items = hud ? hud->GetVisualItemManager() : nullptr;
+    lantern_works::VisualItemSet* bar = items ? items->GetSet("txt_hud_statusbar", true) : nullptr;
+    lantern_works::VisualItem* words = bar ? bar->GetItem(0) : nullptr;
+    const std::string text = words ? words->GetText().c_str() : "";
+    if (text != status) Line("status-bar %s", text.c_str());
+    status = text;
 }
 
 void RunTimeUp() {
