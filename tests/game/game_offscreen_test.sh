@@ -159,6 +159,9 @@
 #          rounds, which sets "Whole_chapter_toggle"; the door then leads to the puzzle, whose run,
 #          evaluation and tally end the chapter: it rises, the game is complete and the menu shows,
 #          whose Play asks for a restart (No keeps the game).
+# driftstart: the shore (cheat_sample_shore) with the chapter's searches done and nothing carried (the
+#          key and the gem used up, as they are by then): the drift's door leads to the drift, whose
+#          start leaves the empty inventory bar closed, also drawn so 1.5 s in.
 # bonus:   with the game complete (cheat_menu, Lua), the menu's Bonus opens the bonus menu with its
 #          first puzzle and first board open and the rest locked; the puzzle is the sample pipes as
 #          "bp_pipes2", its way back returns to the bonus menu, whose first board is the sample board
@@ -1346,6 +1349,19 @@ $shown"
     clocks=($(sed -n 's/^clock //p' "$LOG"))
     [ "${#clocks[@]}" = 2 ] && [ $((clocks[1] - clocks[0])) = 1000 ] ||
       fail "replay: 60 fixed steps took ${clocks[*]} on the host's clock"
+    ;;
+  driftstart)
+    # The shore's door to the drift at (860, 620); the open bar's ground would lie at (700, 760).
+    rm -f "$SHOT"
+    run_game driftstart --updates=3600 --lua=1:"NewProfileDialogCancel()" --hold=1:sample_shore@500 \
+      "--lua=5:SetLOState('Whole_chapter_toggle', 5000)" --move=10:860:600 --click=12:860:620 \
+      --hold=13:sp_shore@1500 "--lua=14:print('mark drift')" --step-shot=14:"$SHOT" --inject-close=30 \
+      --click=50:412:464 cheat_sample_shore
+    expect_exit 0 driftstart
+    grep -q '^Clicked on shore_pr_door_sp$' "$ERR" || fail "driftstart: the door to the drift took no click"
+    in_order driftstart '^exchanged sp_shore$' '^mark drift$' "^screenshot $SHOT\$"
+    ! grep -q '^inventory-bar open$' "$LOG" || fail "driftstart: the empty inventory bar opened"
+    [ "$(pixel 700 760)" != "70 60 50" ] || fail "driftstart: the inventory bar is drawn open at (700, 760)"
     ;;
   chapterend)
     # The shore's door to the puzzle spans (820, 560)-(900, 680); the puzzle's door, the intro's

@@ -14,7 +14,10 @@
 #include "implementation/dialogs/DialogTestKit.h"
 #include "implementation/dialogs/InfoContent.h"
 #include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
+#include "implementation/EntryHooks.h"
 #include "implementation/surfaces/DialogueSurface.h"
+#include "implementation/surfaces/hud/InventoryContainer.h"
+#include "implementation/surfaces/hud/InventoryEntry.h"
 #include "implementation/surfaces/minigame/ScrollingPuzzleSurface.h"
 #include "tests/implementation/minigame/MiniGameTestKit.h"
 
@@ -30,6 +33,15 @@ const char kPuzzleShore[] =
     "  { item = 'shell2', states = { { state = 1 } } },"
     "  { item = 'shore_startplacement', states = { { state = 4001 }, { state = 5 } } },"
     "} } }";
+
+// An inventory entry without icons (none are served here).
+InventoryContainer::EntryPtr Carried(const char* name) {
+    static EntryHooks quiet;
+    EntryHooks* before = InstallEntryHooks(&quiet);
+    InventoryContainer::EntryPtr entry(new InventoryEntry(name));
+    InstallEntryHooks(before);
+    return entry;
+}
 
 class ScrollingPuzzleSurfaceTest : public minigame_test::MiniGameTest {
 protected:
@@ -101,8 +113,33 @@ TEST_F(ScrollingPuzzleSurfaceTest, KindsAndSettings) {
     EXPECT_STREQ(puzzle.GetLuaOnEnd().c_str(), "");
 }
 
+// The first reset keeps the inventory open for what may be placed: opened when
+// it holds something, left closed when it is empty.
+class ScrollingPuzzleFirstResetTest : public ScrollingPuzzleSurfaceTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScrollingPuzzleFirstResetTest, OpensTheInventoryOnlyWhenItHoldsSomething) {
+    const bool carried = GetParam();
+    ScrollingPuzzleSurface& puzzle = Make();
+    if (carried) GameState::Instance().GetInventory()->AddEntry(Carried("sample_gem"));
+    puzzle.ResetParalax();
+    log.clear();
+    puzzle.Update();
+    const std::vector<std::string> expected =
+        carried ? std::vector<std::string>{"inventory hiding off", "inventory open forced"}
+                : std::vector<std::string>{"inventory hiding off"};
+    std::vector<std::string> inventory;
+    for (const std::string& line : log)
+        if (line.rfind("inventory ", 0) == 0) inventory.push_back(line);
+    EXPECT_EQ(inventory, expected);
+    EXPECT_FALSE(Dialogue().GetContent());
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyOrNot, ScrollingPuzzleFirstResetTest, ::testing::Values(false, true));
+
 TEST_F(ScrollingPuzzleSurfaceTest, TheFirstResetOpensTheInventoryAndAPlayedRunShowsTheIntro) {
     ScrollingPuzzleSurface& puzzle = Make();
+    GameState::Instance().GetInventory()->AddEntry(Carried("sample_gem"));
     puzzle.ResetParalax();
     log.clear();
     puzzle.Update();

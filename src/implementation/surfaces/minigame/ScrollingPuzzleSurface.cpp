@@ -25,6 +25,7 @@
 #include "implementation/dialogs/ScrollingPuzzleEvaluationContent.h"
 #include "implementation/surfaces/DialogueSurface.h"
 #include "implementation/surfaces/hud/HudLink.h"
+#include "implementation/surfaces/hud/InventoryContainer.h"
 
 using KS50::str;
 
@@ -133,8 +134,7 @@ void ScrollingPuzzleSurface::Update() {
     if (resetPending) {
         GameState::Instance().SetMisplacedBlocking(true);
         if (firstStartPending || !doorFaded) {
-            FindHud().SetInventoryHiding(false);
-            FindHud().RequestInventory(true, true);
+            ShowInventoryToPlace();
         } else {
             ShowIntro();
         }
@@ -163,6 +163,14 @@ void ScrollingPuzzleSurface::StartPlacement() {
     if (!helper) return;
     const str item = str::getFormatted("%s_startplacement", ScreenName().c_str());
     if (helper->GetLOState(item) != kStartPlacementState) helper->SetLOState(item, kStartPlacementState);
+}
+
+void ScrollingPuzzleSurface::ShowInventoryToPlace() {
+    FindHud().SetInventoryHiding(false);
+    // The bar stands open for what the player may place; an empty one would
+    // only stand over the scene with nothing to take from it.
+    const InventoryContainer* inventory = GameState::Instance().GetInventory();
+    if (inventory && !inventory->GetEntries().empty()) FindHud().RequestInventory(true, true);
 }
 
 void ScrollingPuzzleSurface::StartSequence() {
@@ -332,8 +340,7 @@ void ScrollingPuzzleSurface::ResetParalax() {
             animations.PauseAnimation(animation);
         }
         RestartLayers();
-        FindHud().SetInventoryHiding(false);
-        FindHud().RequestInventory(true, true);
+        ShowInventoryToPlace();
     } else {
         ReleaseLayers();
         std::unique_ptr<KS50::TLuaTable> table = LoadSurfaceTable(ParalaxSurface::kKind);

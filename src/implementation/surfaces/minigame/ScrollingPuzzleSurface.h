@@ -63,6 +63,8 @@ private:
 
     KS50::str ScreenName() const;
     void StartSequence();
+    // The run's preparation: the inventory kept open, and opened when it holds something.
+    void ShowInventoryToPlace();
     void OnDoorFaded(boost::shared_ptr<Sequencer> sequencer);
     void ShowIntro();
     void CountIn();
