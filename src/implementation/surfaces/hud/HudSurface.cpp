@@ -248,6 +248,9 @@ void HudSurface::Initialize() {
     barParams.refCount = 1;
     ActivityParams regionParams = barParams;
     regionParams.hitTest = VisualItem::kHitBoundingBox | VisualItem::kHitDisabled | VisualItem::kHitUnselectable;
+    // The region reaches above the strip, over the scene: it only notes the
+    // pointer, and leaves presses and moves there to what lies under it.
+    regionParams.activityType = ActivityParams::kHover;
     activityRegistry.AddItemSet(&Set("hud_rg_advcontainer"), regionParams);
     activityRegistry.AddItemSet(&Set("hud_pr_inventorybcg"), barParams);
 
@@ -561,7 +564,9 @@ void HudSurface::OnSetClicked(VisualItemSet* set) {
 }
 
 void HudSurface::OnSetHovered(VisualItemSet* set) {
-    pointerOverSet = true;
+    // The bar's region lies partly over the scene: the pointer there still
+    // moves over the scene's items.
+    if (!set || set->GetName() != "hud_rg_advcontainer") pointerOverSet = true;
     if (set && set->GetName() == "hud_pr_inventorybcg" && hudMode == kSceneMode) pointerOverBar = 1;
     VisualItemSurface::OnSetHovered(set);
 }

@@ -170,6 +170,7 @@ TEST_F(HudTest, APressOnTheShownStripNeverReachesTheScene) {
         {"the strip's top left corner", {strip.left, strip.top}, true},
         {"the strip's bottom right corner", {strip.right - 1, strip.bottom - 1}, true},
         {"the scene just above the strip", {170, strip.top - 1}, false},
+        {"the scene where the open bar reaches above the strip", {512, strip.top - 20}, false},
         {"between the diary button and the score", {172, 760}, true},
         {"the score's heading", CentreOf("txt_hud_score_heading"), true},
         {"the score", CentreOf("hud_pr_scorebcg"), true},
@@ -203,6 +204,13 @@ TEST_F(HudTest, APressOnTheShownStripNeverReachesTheScene) {
     ASSERT_FALSE(Button("map")->IsVisible());
     EXPECT_TRUE(Container().DispatchMouseDown(CentreOf("hud_pr_map")));
     EXPECT_FALSE(Button("map")->IsPressed());
+    Container().DispatchMouseUp(KS50::TPoint(512, 100));
+
+    // Where the closed bar's region reaches above the strip, moves and presses go on to the map.
+    const KS50::TPoint above(512, strip.top - 20);
+    EXPECT_FALSE(Container().DispatchMouseMove(above));
+    EXPECT_FALSE(Container().DispatchMouseDown(above));
+    Container().DispatchMouseUp(above);
 }
 
 TEST_F(HudTest, EachRequiredSetIsFatalWhenMissing) {
