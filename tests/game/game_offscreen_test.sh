@@ -159,6 +159,9 @@
 #          rounds, which sets "Whole_chapter_toggle"; the door then leads to the puzzle, whose run,
 #          evaluation and tally end the chapter: it rises, the game is complete and the menu shows,
 #          whose Play asks for a restart (No keeps the game).
+# lockeddoor: in the room (cheat_sample_room) a click on the door to the hall before the key is found:
+#          its message ("The door is locked. ...") is drawn on the status bar, which lies over none of
+#          the room's objects to find: the floor's key piece shows beside it.
 # driftstart: the shore (cheat_sample_shore) with the chapter's searches done and nothing carried (the
 #          key and the gem used up, as they are by then): the drift's door leads to the drift, whose
 #          start leaves the empty inventory bar closed, also drawn so 1.5 s in.
@@ -1054,7 +1057,7 @@ case "$CHECK" in
     in_order sorted '^sound bp_win$' '^sound info$' "^screenshot $sorted\$" '^shutdown$'
     [ "$(grep -c '^sound bp_win$' "$LOG")" = 1 ] || fail "similarity: the end was heard more than once"
     SHOT="$sorted"
-    words="$(count_pixels 262 620 762 676 'r > 180 && g > 180 && b > 180')"
+    words="$(count_pixels 262 4 762 60 'r > 180 && g > 180 && b > 180')"
     [ "$words" -gt 200 ] || fail "similarity: no words of the sorted pairs in the status bar ($words light pixels)"
     # The next start on the same user folder (its saves hold the pairs sorted) is silent.
     run_game sorted_again --updates=900 --sounds --lua=100:"print('sorted ' .. GetLOState('e1chapter2end'))" \
@@ -1084,7 +1087,7 @@ case "$CHECK" in
     expect_exit 0 opened
     in_order opened '^sound bp_win$' '^sound info$' "^screenshot $opened\$" '^shutdown$'
     SHOT="$opened"
-    words="$(count_pixels 262 620 762 676 'r > 180 && g > 180 && b > 180')"
+    words="$(count_pixels 262 4 762 60 'r > 180 && g > 180 && b > 180')"
     [ "$words" -gt 200 ] || fail "codelock: no words of the open lock in the status bar ($words light pixels)"
     gold="$(count_pixels 652 302 700 382 'r > 180 && g > 140 && b < 100')"
     [ "$gold" -gt 300 ] || fail "codelock: no open padlock beside the keys ($gold gold pixels)"
@@ -1350,6 +1353,32 @@ $shown"
     [ "${#clocks[@]}" = 2 ] && [ $((clocks[1] - clocks[0])) = 1000 ] ||
       fail "replay: 60 fixed steps took ${clocks[*]} on the host's clock"
     ;;
+  lockeddoor)
+    # The door at (940, 370); the floor's key piece (480, 600)-(576, 640); the status bar's ground
+    # (30, 30, 30) and its light words, shot 1 s after the click (faded in at 0.3 s, out from 3 s).
+    before="$HOST_TMP/before_door.ppm"
+    rm -f "$SHOT" "$before"
+    run_game lockeddoor --updates=3600 --hold=1:sample_room@1000 --move=2:930:380 --step-shot=4:"$before" \
+      --click=6:940:370 --lua=7:"DelayedLuaCall('told = 1', 1000)" --hold=8:=told --step-shot=9:"$SHOT" \
+      --inject-close=20 --click=40:412:464 cheat_sample_room
+    expect_exit 0 lockeddoor
+    in_order lockeddoor "^screenshot $before\$" '^status-bar The door is locked\. Its key lies somewhere in the room\.$' \
+      "^screenshot $SHOT\$"
+    grep -q '^Clicked on room_pr_door$' "$ERR" || fail "lockeddoor: the door took no click"
+    # Told: the bar's ground and words where it stands, none of its ground on the key piece, whose
+    # gold shows (its sparkles cover some of it, now more, now less).
+    ground="r == 30 && g == 30 && b == 30"
+    [ "$(count_pixels 262 4 762 60 "$ground")" -gt 20000 ] || fail "lockeddoor: no status bar drawn"
+    words="$(count_pixels 262 4 762 60 'r > 180 && g > 180 && b > 180')"
+    [ "$words" -gt 200 ] || fail "lockeddoor: no words on the status bar ($words light pixels)"
+    covered="$(count_pixels 480 600 576 640 "$ground")"
+    [ "$covered" = 0 ] || fail "lockeddoor: the message lies over the floor's key piece ($covered pixels)"
+    gold="$(count_pixels 480 600 576 640 'r > 150 && g > 110 && b < 90')"
+    [ "$gold" -gt 300 ] || fail "lockeddoor: no key piece on the floor beside the message ($gold gold pixels)"
+    SHOT="$before"
+    [ "$(count_pixels 262 4 762 60 'r > 180 && g > 180 && b > 180')" -lt 20 ] ||
+      fail "lockeddoor: words on the status bar before the click"
+    ;;
   driftstart)
     # The shore's door to the drift at (860, 620); the open bar's ground would lie at (700, 760).
     rm -f "$SHOT"
@@ -1501,9 +1530,9 @@ $shown"
     SHOT="$lever"
     words="$(count_pixels 260 612 480 656 'r > 200 && g > 200 && b > 200')"
     [ "$words" -gt 200 ] || fail "zoomgem: no tooltip beside the lever ($words light pixels)"
-    # The empty socket's text, how to take the gem, in both lines of the status bar (272, 624)-(752, 672).
+    # The empty socket's text, how to take the gem, in both lines of the status bar (272, 8)-(752, 56).
     SHOT="$said"
-    for band in "626 646" "650 670"; do
+    for band in "10 30" "34 54"; do
       read -r top bottom <<<"$band"
       [ "$(count_pixels 272 "$top" 752 "$bottom" 'r > 200 && g > 200 && b > 200')" -gt 200 ] ||
         fail "zoomgem: no line of the socket's text at rows $top to $bottom"
@@ -1555,7 +1584,7 @@ $shown"
     frame="$(count_pixels 196 230 216 530 'r > 180 && g > 150 && b < 120')"
     [ "$frame" -lt 200 ] || fail "talk: the close-up's frame is still drawn after the last line ($frame gold pixels)"
     SHOT="$told"
-    words="$(count_pixels 262 620 762 676 'r > 200 && g > 200 && b > 200')"
+    words="$(count_pixels 262 4 762 60 'r > 200 && g > 200 && b > 200')"
     [ "$words" -gt 200 ] || fail "talk: no words from the lamp once all was told ($words light pixels)"
     ;;
   zoomskip)

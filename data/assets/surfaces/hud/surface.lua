@@ -76,7 +76,9 @@ local pictures = {
     { "hud_pr_skip", "skip.png", 814, 702 },
     { "hud_pr_skipcl", "skipcl.png", 814, 702 },
     { "hud_pr_skipmo", "skipmo.png", 814, 702 },
-    { "hud_pr_statusbar", "statusbar.png", 262, 620 },
+    -- The status bar stands at the top, over no scene's objects: lower down
+    -- it hid what the player looks for (the room's floor key, the hall's book).
+    { "hud_pr_statusbar", "statusbar.png", 262, 4 },
     { "hud_pr_tooltipdot", "tooltipdot.png", -20, -20 },
     -- The collect list's grid (four columns, three rows) over the middle
     -- panel; "HoHud" brings it up. The panel itself stays: clearing the list
@@ -150,7 +152,7 @@ local texts = {
     { "txt_hud_specials_title", "hud@hdr@specials", 304, 700, 68, 20 },
     { "txt_hud_specials", "", 304, 720, 68, 20 },
     { "txt_hud_inventory", "", 380, 752, 260, 14 },
-    { "txt_hud_statusbar", "", 272, 624, 480, 48 },
+    { "txt_hud_statusbar", "", 272, 8, 480, 48 },
     { "txt_BadClickText", "", 412, 300, 200, 60 },
 }
 -- The counts of the bonuses bought, at the buttons' lower right; the sixth
@@ -187,8 +189,9 @@ for _, p in ipairs(pictures) do
     -- bar open, leaving it closes the bar, and a press on it stays in the bar.
     items[#items + 1] = { name = p[1], selectable = (p[1] == "hud_pr_inventorybcg" or pressed_here[p[1]]) or nil,
                           image = { image = p[2], x = p[3], y = p[4] } }
-    -- The bar moves with its own animation only.
-    if not in_bar[p[1]] then names[#names + 1] = p[1] end
+    -- The bar moves with its own animation only; the status bar, at the top
+    -- with its words, stays where it is when the strip goes down.
+    if not in_bar[p[1]] and p[1] ~= "hud_pr_statusbar" then names[#names + 1] = p[1] end
 end
 local textItems = {}
 for _, t in ipairs(texts) do

@@ -3,7 +3,7 @@ return {
     {
         Publisher = 3,
         TextualValue = "guide@balloon@use_inventory",
-        Position = { AssetName = "hud_pr_statusbar", Surface = 2, PositionOffset = { x = 250, y = 10 } },
+        Position = { AssetName = "hud_pr_strip", Surface = 2, PositionOffset = { x = 512, y = -53 } },
         StartTrigger = { { { Type = 9, Name = "UseInventory" } } },
         FinishTrigger = {
             { { Type = 7, Name = "UseInventory", Duration = 5000 } },

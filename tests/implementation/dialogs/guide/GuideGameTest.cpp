@@ -213,7 +213,7 @@ protected:
         ASSERT_NE(manager, nullptr);
         balloons = Container().GetSurface<BalloonSurface>(ContainerSurfaceType::Type(11));
         ASSERT_TRUE(balloons);
-        AddPicture(*Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kHud), "hud_pr_statusbar",
+        AddPicture(*Container().GetSurface<VisualItemSurface>(ContainerSurfaceType::kHud), "hud_pr_strip",
                    TVec2(0, 700));
         Run("PrecacheAndSwitchTo('sample_hall')");
         ASSERT_TRUE(ShowsScreen("sample_hall"));
