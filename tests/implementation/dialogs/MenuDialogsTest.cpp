@@ -364,8 +364,10 @@ TEST_F(MenuDialogsTest, TheSampleHintsPageSaysWhatPointsOutTheKey) {
     for (const auto& page : rules.GetPages())
         if (std::string(page->title.c_str()) == "Hints" && !page->records.empty())
             hints = page->records[0]->text.c_str();
-    EXPECT_NE(hints.find("The Hints button makes an object still to find sparkle"), std::string::npos) << hints;
-    EXPECT_NE(hints.find("In the room, a click on a bare spot points out a key piece"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("The Hints button makes an object still to find sparkle"), std::string::npos)
+        << hints;
+    EXPECT_NE(hints.find("In the room, a click on a bare spot points out a key piece"), std::string::npos)
+        << hints;
 }
 
 // Three pages: a picture, none, and two records of which the first shows.

@@ -223,8 +223,10 @@ TEST_F(GuideManagerTest, ACloseUpOverTheSceneEndsTheBalloonsPointingIntoTheScene
         SCOPED_TRACE(c.activatedSlot);
         for (int slot : {1, 2, 3}) world->surfaceClocks[slot] = 0;
         const auto balloon = [&](const char* list, int slot) {
-            return Add(list, "{Publisher = 3, TextualValue = 'tip', StartTrigger = {{{Type = 9, Name = 'Show'}}},"
-                             " Position = {AssetName = 'lamp', Surface = " + std::to_string(slot) + "}}");
+            return Add(list,
+                       "{Publisher = 3, TextualValue = 'tip', StartTrigger = {{{Type = 9, Name = 'Show'}}},"
+                       " Position = {AssetName = 'lamp', Surface = " +
+                           std::to_string(slot) + "}}");
         };
         const std::vector<BaseGuideEntry*> entries = {
             balloon("scene", 1), balloon("hud", 2), balloon("scene", 3),
@@ -241,7 +243,8 @@ TEST_F(GuideManagerTest, ACloseUpOverTheSceneEndsTheBalloonsPointingIntoTheScene
         std::vector<bool> active;
         for (BaseGuideEntry* entry : entries) active.push_back(entry->IsActive());
         EXPECT_EQ(active, c.activeAfter);
-        EXPECT_EQ(world->log, c.activeAfter[0] ? std::vector<std::string>{} : std::vector<std::string>{hideScenes});
+        EXPECT_EQ(world->log,
+                  c.activeAfter[0] ? std::vector<std::string>{} : std::vector<std::string>{hideScenes});
         // The close-up's list is the current one now; closing it gives the scene its list back.
         manager.ActivateList("scene");
         manager.OnSurfaceVisibility(Surface("scene"), SurfaceVisibility::kDisappearing);
