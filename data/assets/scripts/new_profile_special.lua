@@ -9,7 +9,7 @@ local Label, Words = parts.Label, parts.Words
 -- Why NewProfileDialogOK refused the name, by its answer.
 local function Refusal(answer, name)
   if answer == 1 then return GetString("new_profile@dlc@empty") end
-  if answer == 2 then return GetString("new_profile@dlc@taken", string.lower(name)) end
+  if answer == 2 then return GetString("new_profile@dlc@taken", LowerCaseName(name)) end
 end
 
 MakeDialog{
