@@ -53,14 +53,17 @@ const char* CoinTargetSet(uint32_t coins) {
 CountdownStep StepCountdown(Countdown& countdown, uint32_t now, bool chapterFrozen, uint32_t frozenChapterMs,
                             bool gameplayScene) {
     CountdownStep step;
-    if (countdown.kind == 0) return step;
+    if (countdown.kind == 0) {
+        step.showIdle = true;
+        return step;
+    }
     if (countdown.kind == 1 && chapterFrozen) {
         countdown.remaining = frozenChapterMs;
         step.showText = true;
         return step;
     }
-    if (countdown.paused) return step;
     step.showText = true;
+    if (countdown.paused) return step;
     if (countdown.remaining == 0) return step;
     uint32_t delta = 0;
     if (countdown.reference != 0 && now >= countdown.reference)

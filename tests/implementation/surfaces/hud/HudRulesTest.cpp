@@ -134,14 +134,22 @@ TEST(HudRulesTest, CountdownSteps) {
     StepCountdown(c, 1500, true, 12345, true);
     EXPECT_EQ(c.remaining, 59500u);
 
-    // Kind 0 and a paused countdown do nothing.
+    // Kind 0 shows the idle text, whatever time was shown before.
     c = running;
     c.kind = 0;
-    EXPECT_FALSE(StepCountdown(c, 6000, false, 0, true).showText);
+    step = StepCountdown(c, 6000, false, 0, true);
+    EXPECT_TRUE(step.showIdle);
+    EXPECT_FALSE(step.showText);
+    // A paused countdown shows its time (the one just loaded) and does not count.
     c = running;
     c.paused = true;
-    EXPECT_FALSE(StepCountdown(c, 6000, false, 0, true).showText);
+    step = StepCountdown(c, 6000, false, 0, true);
+    EXPECT_TRUE(step.showText);
+    EXPECT_FALSE(step.showIdle);
     EXPECT_EQ(c.remaining, 60000u);
+    // A running one shows its time, not the idle text.
+    c = running;
+    EXPECT_FALSE(StepCountdown(c, 6000, false, 0, true).showIdle);
 }
 
 TEST(HudRulesTest, TimerTextAndTicks) {

@@ -637,6 +637,44 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
     InstallGameHooks(previousHooks);
 }
 
+// The map's Time box says one thing however the player came: no clock counts
+// there, whichever countdown ran before (none, the chapter's, the board's).
+TEST_F(HudTest, TheMapsTimeBoxSaysNoClockCountsThere) {
+    GameWiring wiring;
+    GameHooks* previousHooks = InstallGameHooks(&wiring);
+    HudSurface& hud = OpenHud("gameplay");
+    GameState& state = GameState::Instance();
+    hud_test::NamedItem map("map", 0);
+    hud_test::NamedItem room("sample_room", 0);
+    const struct {
+        const char* before;
+        uint32_t kind;
+        const char* paused;
+        const char* shown;
+    } routes[] = {{"nothing", 0, "--:--", "--:--"}, {"the chapter", 1, "1:00", "0:59"}, {"the board", 2, "3:25", "3:24"}};
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.before);
+        state.SetTimer(1, 60000);
+        state.SetTimer(2, 205000);
+        hud.OnLogicalItemActivated(&room);
+        state.SetActiveTimer(route.kind);
+        // Before play resumes it the countdown shows its time, standing.
+        hud.SetCounterPaused(true);
+        Run(500);
+        EXPECT_EQ(Text("txt_hud_timer"), route.paused);
+        hud.ResumeCounter();
+        Run(500);
+        EXPECT_EQ(Text("txt_hud_timer"), route.shown);
+        state.SetActiveTimer(0);
+        hud.OnLogicalItemActivated(&map);
+        Run(1200);
+        EXPECT_TRUE(Set("txt_hud_timer").IsEnabled());
+        EXPECT_TRUE(Set("hud_pr_righttimebcg").IsEnabled());
+        EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+    }
+    InstallGameHooks(previousHooks);
+}
+
 // The HUD outlives a game: a game whose first location is still to visit
 // starts with the timer's idle text of the definition ("--:--", no clock
 // running), a game under way keeps its time.
