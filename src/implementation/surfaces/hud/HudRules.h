@@ -59,8 +59,9 @@ struct Countdown {
 struct CountdownStep {
     // Write the text of the remaining time.
     bool showText = false;
-    // No countdown is selected here: the box shows its idle text, not the
-    // time of another.
+    // No countdown counts here (none is selected, it is paused, or the
+    // chapter's is frozen): the box shows its idle text, not a time that
+    // stands still or belongs to another countdown.
     bool showIdle = false;
     // The countdown ran out on a gameplay scene: raise its time-up.
     bool timeUp = false;
@@ -68,8 +69,7 @@ struct CountdownStep {
 
 // One frame of the countdown at the clock reading now. frozenChapterMs is
 // the game state's chapter time, read while the chapter countdown is frozen;
-// gameplayScene tells whether the scene layer holds a gameplay surface. A
-// paused countdown shows its time without counting.
+// gameplayScene tells whether the scene layer holds a gameplay surface.
 CountdownStep StepCountdown(Countdown& countdown, uint32_t now, bool chapterFrozen, uint32_t frozenChapterMs,
                             bool gameplayScene);
 
