@@ -48,7 +48,7 @@
 #          over it, and Players' New end the same way, no script error logged.
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
-#          menu show the player left.
+#          menu show the player left. With her alone, Delete deletes nobody and a message says why.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27", the version the
 #          log names, and no profiles button; Play asks for a profile, a typed name and OK lead to the
 #          opening scene and then the map with a marker for the room; the marker enters the room;
@@ -661,6 +661,19 @@ case "$CHECK" in
     saves=("$HOME/.local/share/Application Support/"*/user/gamestate_*.dat)
     [ "${#saves[@]}" -eq 1 ] && [ -f "${saves[0]}" ] || fail "players: saves left: ${saves[*]}"
     [ -s "$SHOT" ] || fail "players: no screenshot of the question"
+    # Delete with ann alone (the window's Delete at (512, 436) with one row) deletes nobody and
+    # says why in a message over the window, whose OK (512, 464) gives the window back.
+    rm -f "$SHOT"
+    run_game players_only --updates=2400 --click=60:512:640 --click=100:512:436 --step-shot=150:"$SHOT" \
+      "--lua=160:print('message ' .. GetLabel('message'))" --click=170:512:464 "$(users 210)" \
+      --click=220:640:436 --inject-close=260 --click=300:412:464
+    expect_exit 0 players_only
+    in_order players_only '^modal profile_dialog$' '^modal delete_refused$' "^screenshot $SHOT\$" \
+      '^message The only player cannot be deleted: make another one first\.$' '^modal profile_dialog$' \
+      '^users 1$' '^modal game$' '^shutdown$'
+    words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -ge 50 ] || fail "players_only: the message's words show only $words light pixels"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "players_only: the scripts logged an error"
     ;;
   namerefused)
     # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
