@@ -66,7 +66,7 @@
 #          is drawn ends the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
-#          which the menu's profiles line names, and the opening follows.
+#          which the menu's profiles line names in lower case ("ёлка"), and the opening follows.
 # notice:  a notice over the main menu (a folder where the list of players belongs, set aside) and the
 #          map's info window raised there by Lua: below their words, where the menu's Scores button and
 #          its label lie behind, every pixel is the window's own ground.
@@ -755,7 +755,7 @@ case "$CHECK" in
     run_game name --updates=2400 --click=60:512:324 --click=90:512:356 --text=100:Ёлка --step-shot=160:"$SHOT" \
       --click=170:412:464 --hold=180:cutscene1
     expect_exit 0 name
-    in_order name '^modal new_profile_dialog$' "^screenshot $SHOT\$" '^modal game$' '^menu .*profiles 1 .*Ёлка$' \
+    in_order name '^modal new_profile_dialog$' "^screenshot $SHOT\$" '^modal game$' '^menu .*profiles 1 .*ёлка$' \
       '^exchanged cutscene1$'
     # The letters, light on the field's dark ground from its left edge, each in its own columns;
     # nothing after the last but the caret, up to the pointer (512, 356).
