@@ -15,13 +15,25 @@ bool NameEdit::IsKindOf(KS50::TClassIdInt id) const { return IsKindOf(reinterpre
 
 bool NameEdit::AcceptInput(int kind, int character) {
     const bool accepted = KS50::TTextEdit::AcceptInput(kind, character);
-    if (kind == kInsert && !accepted && GetText().length() >= GetMaxLength()) {
-        ShowLimit(true);
-    } else if (kind == kMoveOrDelete && accepted) {
-        // Deleting makes room again; the note goes with any caret key.
-        ShowLimit(false);
-    }
+    if (kind == kInsert && !accepted && GetText().length() >= GetMaxLength()) ShowLimit(true);
     return accepted;
+}
+
+bool NameEdit::OnChar(const KS50::str& text) {
+    const bool handled = KS50::TTextEdit::OnChar(text);
+    KeepLimitTrue();
+    return handled;
+}
+
+bool NameEdit::OnKeyDown(int key, int modifiers) {
+    const bool handled = KS50::TTextEdit::OnKeyDown(key, modifiers);
+    KeepLimitTrue();
+    return handled;
+}
+
+void NameEdit::KeepLimitTrue() {
+    // A letter taken out makes room again.
+    if (limitShown && GetText().length() < GetMaxLength()) ShowLimit(false);
 }
 
 void NameEdit::ShowLimit(bool show) {

@@ -767,18 +767,21 @@ case "$CHECK" in
     rest="$(count_pixels 397 340 505 374 'r > 150 && g > 150')"
     [ "$rest" = 0 ] || fail "name: $rest light pixels after the name's last letter"
     # Eleven letters typed: the field keeps ten, and the letter refused makes the note below the
-    # field say so (its words drawn there, in their yellow); Backspace takes it away again.
+    # field say so (its words drawn there, in their yellow); Left (an SDL key code) keeps it, the
+    # field still full; Backspace takes a letter out and the note with it.
     rm -f "$SHOT"
     label() { echo "--lua=$1:print('$2 [' .. GetLabel('name') .. '] [' .. GetLabel('name_limit') .. ']')"; }
     # From Players (512, 652) and its New (384, 432) with one row; Cancel (612, 464), the window's
     # OK (640, 432).
     run_game name_limit --updates=2400 --click=60:512:652 --click=100:384:432 --text=120:abcdefghi \
       "$(label 130 nine)" --text=140:j "$(label 150 ten)" --text=160:k --step-shot=190:"$SHOT" "$(label 200 eleven)" \
-      --key=210:8 "$(label 230 back)" --click=240:612:464 --click=270:640:432 --inject-close=300 --click=340:412:464
+      --key=205:1073741904 "$(label 208 left)" --key=210:8 "$(label 230 back)" --click=240:612:464 \
+      --click=270:640:432 --inject-close=300 --click=340:412:464
     expect_exit 0 name_limit
     in_order name_limit '^modal profile_dialog$' '^modal new_profile_dialog$' '^nine \[abcdefghi\] \[\]$' \
       '^ten \[abcdefghij\] \[\]$' "^screenshot $SHOT\$" \
-      '^eleven \[abcdefghij\] \[A name has 10 letters at most\.\]$' '^back \[abcdefghi\] \[\]$' \
+      '^eleven \[abcdefghij\] \[A name has 10 letters at most\.\]$' \
+      '^left \[abcdefghij\] \[A name has 10 letters at most\.\]$' '^back \[abcdefghj\] \[\]$' \
       '^modal profile_dialog$' '^modal game$' '^shutdown$'
     note="$(count_pixels 352 386 672 414 'r > 200 && g > 150 && b < 160')"
     [ "$note" -ge 50 ] || fail "name_limit: the note's words show only $note yellow pixels"
