@@ -19,7 +19,7 @@ class GameWindow;
 // The game's window classes, in the order init registers them.
 constexpr const char* kGameWindowClasses[] = {"BasicWindow",      "GameWindow",     "AnimatedWindow",
                                               "ReallyExitWindow", "ProfilesWindow", "PauseWindow",
-                                              "CheatWindow",      "QuestionWindow"};
+                                              "CheatWindow",      "QuestionWindow", "NameEdit"};
 
 // Writes the game's own settings over what "::assets/settings.xml" gave:
 // "publisher", "gamename", "softwaretextureculling", "encryptionkey" and

@@ -13,6 +13,7 @@
 #include "implementation/PauseWindow.h"
 #include "implementation/PersistentAssets.h"
 #include "implementation/ProfilesWindow.h"
+#include "implementation/NameEdit.h"
 #include "implementation/QuestionWindow.h"
 #include "implementation/ReallyExitWindow.h"
 #include "implementation/dialogs/ChapterTallyContent.h"
@@ -142,6 +143,7 @@ KS50::TClassIdFn GameWiring::GetWindowClass(const KS50::str& name) {
     if (name == "PauseWindow") return PauseWindow::ClassId();
     if (name == "CheatWindow") return CheatWindow::ClassId();
     if (name == "QuestionWindow") return QuestionWindow::ClassId();
+    if (name == "NameEdit") return NameEdit::ClassId();
     return nullptr;
 }
 

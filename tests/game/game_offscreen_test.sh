@@ -48,7 +48,7 @@
 #          over it, and Players' New end the same way, no script error logged.
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
-#          menu show the player left.
+#          menu show the player left. With her alone, Delete deletes nobody and a message says why.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27", the version the
 #          log names, and no profiles button; Play asks for a profile, a typed name and OK lead to the
 #          opening scene and then the map with a marker for the room; the marker enters the room;
@@ -66,7 +66,8 @@
 #          is drawn ends the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
-#          which the menu's profiles line names, and the opening follows.
+#          which the menu's profiles line names in lower case ("ёлка"), and the opening follows. An
+#          eleventh letter is refused and the note below the field says that a name has 10 at most.
 # notice:  a notice over the main menu (a folder where the list of players belongs, set aside) and the
 #          map's info window raised there by Lua: below their words, where the menu's Scores button and
 #          its label lie behind, every pixel is the window's own ground.
@@ -674,6 +675,19 @@ case "$CHECK" in
     saves=("$HOME/.local/share/Application Support/"*/user/gamestate_*.dat)
     [ "${#saves[@]}" -eq 1 ] && [ -f "${saves[0]}" ] || fail "players: saves left: ${saves[*]}"
     [ -s "$SHOT" ] || fail "players: no screenshot of the question"
+    # Delete with ann alone (the window's Delete at (512, 436) with one row) deletes nobody and
+    # says why in a message over the window, whose OK (512, 464) gives the window back.
+    rm -f "$SHOT"
+    run_game players_only --updates=2400 --click=60:512:640 --click=100:512:436 --step-shot=150:"$SHOT" \
+      "--lua=160:print('message ' .. GetLabel('message'))" --click=170:512:464 "$(users 210)" \
+      --click=220:640:436 --inject-close=260 --click=300:412:464
+    expect_exit 0 players_only
+    in_order players_only '^modal profile_dialog$' '^modal delete_refused$' "^screenshot $SHOT\$" \
+      '^message The only player cannot be deleted: make another one first\.$' '^modal profile_dialog$' \
+      '^users 1$' '^modal game$' '^shutdown$'
+    words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -ge 50 ] || fail "players_only: the message's words show only $words light pixels"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "players_only: the scripts logged an error"
     ;;
   namerefused)
     # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
@@ -755,7 +769,7 @@ case "$CHECK" in
     run_game name --updates=2400 --click=60:512:324 --click=90:512:356 --text=100:Ёлка --step-shot=160:"$SHOT" \
       --click=170:412:464 --hold=180:cutscene1
     expect_exit 0 name
-    in_order name '^modal new_profile_dialog$' "^screenshot $SHOT\$" '^modal game$' '^menu .*profiles 1 .*Ёлка$' \
+    in_order name '^modal new_profile_dialog$' "^screenshot $SHOT\$" '^modal game$' '^menu .*profiles 1 .*ёлка$' \
       '^exchanged cutscene1$'
     # The letters, light on the field's dark ground from its left edge, each in its own columns;
     # nothing after the last but the caret, up to the pointer (512, 356).
@@ -765,6 +779,26 @@ case "$CHECK" in
     done
     rest="$(count_pixels 397 340 505 374 'r > 150 && g > 150')"
     [ "$rest" = 0 ] || fail "name: $rest light pixels after the name's last letter"
+    # Eleven letters typed: the field keeps ten, and the letter refused makes the note below the
+    # field say so (its words drawn there, in their yellow); Left (an SDL key code) keeps it, the
+    # field still full; Backspace takes a letter out and the note with it.
+    rm -f "$SHOT"
+    label() { echo "--lua=$1:print('$2 [' .. GetLabel('name') .. '] [' .. GetLabel('name_limit') .. ']')"; }
+    # From Players (512, 652) and its New (384, 432) with one row; Cancel (612, 464), the window's
+    # OK (640, 432).
+    run_game name_limit --updates=2400 --click=60:512:652 --click=100:384:432 --text=120:abcdefghi \
+      "$(label 130 nine)" --text=140:j "$(label 150 ten)" --text=160:k --step-shot=190:"$SHOT" "$(label 200 eleven)" \
+      --key=205:1073741904 "$(label 208 left)" --key=210:8 "$(label 230 back)" --click=240:612:464 \
+      --click=270:640:432 --inject-close=300 --click=340:412:464
+    expect_exit 0 name_limit
+    in_order name_limit '^modal profile_dialog$' '^modal new_profile_dialog$' '^nine \[abcdefghi\] \[\]$' \
+      '^ten \[abcdefghij\] \[\]$' "^screenshot $SHOT\$" \
+      '^eleven \[abcdefghij\] \[A name has 10 letters at most\.\]$' \
+      '^left \[abcdefghij\] \[A name has 10 letters at most\.\]$' '^back \[abcdefghj\] \[\]$' \
+      '^modal profile_dialog$' '^modal game$' '^shutdown$'
+    note="$(count_pixels 352 386 672 414 'r > 200 && g > 150 && b < 160')"
+    [ "$note" -ge 50 ] || fail "name_limit: the note's words show only $note yellow pixels"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "name_limit: the scripts logged an error"
     ;;
   notice)
     # ground WHAT: the band across the menu's buttons (x 400-625) from 30 to 4 rows above the

@@ -21,6 +21,7 @@
 #include "engine/core/ProgressKit.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
+#include "implementation/NameEdit.h"
 #include "implementation/GameEntry.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/GameWiring.h"
@@ -158,6 +159,8 @@ protected:
         Settings::Create();
         settings = Settings::Instance();
         RegisterGameFunctions();
+        // The name field is the game's own, as the start registers it.
+        windowManager->RegisterWindowType("NameEdit", NameEdit::ClassId());
         Put("scripts/new_profile_special.lua",
             game_test::ReadFixture(KS50_TEST_DIR "/../../data/assets/scripts/new_profile_special.lua"));
         Put("scripts/window/dialog_parts.lua",

@@ -9,7 +9,7 @@ local Label, Words = parts.Label, parts.Words
 -- Why NewProfileDialogOK refused the name, by its answer.
 local function Refusal(answer, name)
   if answer == 1 then return GetString("new_profile@dlc@empty") end
-  if answer == 2 then return GetString("new_profile@dlc@taken", string.lower(name)) end
+  if answer == 2 then return GetString("new_profile@dlc@taken", LowerCaseName(name)) end
 end
 
 MakeDialog{
@@ -17,8 +17,11 @@ MakeDialog{
   Bitmap{ name = "panel", image = "dialog/panel", x = 312, y = 230 },
   Words("caption", 402, 236, 220, 36, "new_profile@ttl@title"),
   Bitmap{ name = "field", image = "dialog/field", x = 344, y = 334 },
-  TextEdit{ name = "name", x = 352, y = 340, w = 320, h = 32, flags = kVAlignCenter,
+  -- The field says, below it, when it is full and a letter more was refused.
+  NameEdit{ name = "name", x = 352, y = 340, w = 320, h = 32, flags = kVAlignCenter,
             font = { "default", 20, { 1, 1, 1, 1 } } },
+  Text{ name = "name_limit", x = 352, y = 386, w = 320, h = 28, flags = kHAlignCenter + kVAlignCenter,
+        font = { "default", 18, { 1, 0.85, 0.45, 1 } } },
   Button{ name = "ok", x = 352, y = 444, w = 120, h = 40, default = true,
           graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
           command = function()

@@ -116,8 +116,7 @@ unsigned GetRequesterTextHeight(const str& text, int width, int height, unsigned
 
 int NewProfileDialogOK(const str& nameGiven) {
     if (nameGiven.byteLength() == 0) return 1;
-    str name = nameGiven;
-    name.toLower();
+    const str name = LowerCaseName(nameGiven);
     Settings* settings = Settings::Instance();
     if (!settings) return 1;
     if (settings->IsUserNameTaken(name)) return 2;
@@ -194,6 +193,8 @@ void RegisterGameFunctions() {
     KS50::BindFunction(L, "NewProfileDialogOK", &NewProfileDialogOK);
     KS50::BindFunction(L, "NewProfileDialogCancel", &NewProfileDialogCancel);
     KS50::BindFunction(L, "NewProfileDialogOKStartGame", &NewProfileDialogOKStartGame);
+    // The name as the game keeps it, for the scripts' messages about it.
+    KS50::BindFunction(L, "LowerCaseName", &LowerCaseName);
     KS50::BindFunction(L, "FileExists", &FileExistsFromScript);
     KS50::BindFunction(L, "PlayActionSound", &PlayActionSound);
     KS50::BindFunction(L, "SaveBugReport", &SaveBugReport);

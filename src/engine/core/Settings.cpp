@@ -85,7 +85,113 @@ std::vector<ProfileSave> FindProfileSaves() {
 
 }  // namespace
 
-bool IsSameUserName(const str& a, const str& b) { return a.compare(b, str::kIgnoreCase) == 0; }
+namespace {
+
+// A byte of a text that is no well-formed character: kept as it is.
+constexpr uint32_t kRawByte = 0x80000000u;
+
+uint32_t LowerCodePoint(uint32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+    if (c == 0x130) return 'i';
+    if (c == 0x178) return 0xFF;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c % 2 == 0 ? c + 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
+    // Greek.
+    if (c == 0x370 || c == 0x372 || c == 0x376) return c + 1;
+    if (c == 0x37F) return 0x3F3;
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
+    if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 32;
+    if (c == 0x3CF) return 0x3D7;
+    if (c >= 0x3D8 && c <= 0x3EF) return c % 2 == 0 ? c + 1 : c;
+    if (c == 0x3F4) return 0x3B8;
+    if (c == 0x3F7 || c == 0x3FA) return c + 1;
+    if (c == 0x3F9) return 0x3F2;
+    if (c >= 0x3FD && c <= 0x3FF) return c - 130;
+    // Cyrillic.
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+        return c % 2 == 0 ? c + 1 : c;
+    if (c == 0x4C0) return 0x4CF;
+    if (c >= 0x4C1 && c <= 0x4CE) return c % 2 == 1 ? c + 1 : c;
+    return c;
+}
+
+// A letter of the scripts lowered above, of either case.
+bool IsCasedLetter(uint32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
+    if (c >= 0x370 && c <= 0x3FF) return c != 0x374 && c != 0x375 && c != 0x37E && !(c >= 0x380 && c <= 0x385) &&
+                                          c != 0x387 && c != 0x38B && c != 0x38D && c != 0x3A2 && c != 0x3F6;
+    return (c >= 0x400 && c <= 0x481) || (c >= 0x48A && c <= 0x52F);
+}
+
+// The characters of UTF-8 bytes; a byte of no well-formed character stands alone.
+std::vector<uint32_t> DecodeName(const std::string& bytes) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        int count = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        uint32_t c = count == 1 ? b & 0x1Fu : count == 2 ? b & 0x0Fu : b & 0x07u;
+        bool ok = count >= 0 && i + size_t(count) < bytes.size();
+        for (int k = 1; ok && k <= count; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + size_t(k)]);
+            ok = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        // Overlong forms are no characters either.
+        static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || (count > 0 && c < kLeast[count])) {
+            out.push_back(kRawByte | b);
+            ++i;
+            continue;
+        }
+        out.push_back(count == 0 ? b : c);
+        i += size_t(count) + 1;
+    }
+    return out;
+}
+
+void EncodeNameChar(uint32_t c, std::string& out) {
+    if (c & kRawByte) {
+        out += static_cast<char>(c & 0xFF);
+    } else if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+str LowerCaseName(const str& name) {
+    const std::vector<uint32_t> chars = DecodeName(std::string(name.c_str(), size_t(name.byteLength())));
+    std::string out;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        uint32_t c = LowerCodePoint(chars[i]);
+        // A capital sigma that ends a word is the final one.
+        if (chars[i] == 0x3A3 && i > 0 && IsCasedLetter(chars[i - 1]) &&
+            (i + 1 == chars.size() || !IsCasedLetter(chars[i + 1])))
+            c = 0x3C2;
+        EncodeNameChar(c, out);
+    }
+    return str(out.c_str());
+}
+
+bool IsSameUserName(const str& a, const str& b) { return LowerCaseName(a) == LowerCaseName(b); }
 
 Settings* Settings::sInstance = nullptr;
 

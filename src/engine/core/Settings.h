@@ -14,9 +14,15 @@ class TPrefsDB;
 
 namespace lantern_works {
 
-// Whether two profile names name one player: equal but for the case of ASCII
-// letters. Typed names are kept in lower case while a default or found-again
-// profile's name is not, and the score table keys its lines by name.
+// A profile name in lower case: the letters of Latin (ASCII, Latin-1 and
+// Latin Extended-A), Greek (a capital sigma that ends a word becomes the final
+// one) and Cyrillic, which the default font draws; anything else, and bytes of
+// no well-formed character, stay as they are.
+KS50::str LowerCaseName(const KS50::str& name);
+
+// Whether two profile names name one player: equal once lowered
+// (LowerCaseName). Typed names are kept in lower case while a default or
+// found-again profile's name is not, and the score table keys its lines by name.
 bool IsSameUserName(const KS50::str& a, const KS50::str& b);
 
 // The keeper of player profiles and preferences: the preferences database

@@ -57,6 +57,8 @@ TEST_F(GameFunctions, SixteenGlobalsAreBound) {
                              "FileExists", "PlayActionSound", "SaveBugReport", "SaveGame", "SkipCurrentTopMinigame"}) {
         EXPECT_EQ(Eval(std::string("type(") + name + ")"), "function") << name;
     }
+    // The scripts name a player as the game keeps her name.
+    EXPECT_EQ(Eval("LowerCaseName('ΖΩΉ Ann')"), "ζωή ann");
     EXPECT_EQ(Eval("ceil(1.2)"), "2");
     EXPECT_EQ(Eval("ceil(-1.5)"), "-1");
     EXPECT_EQ(Eval("EarlyQuit()"), "false");
@@ -159,6 +161,11 @@ TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
     EXPECT_EQ(Eval("NewProfileDialogOK('ANN')"), "2");
     EXPECT_EQ(Eval("NewProfileDialogOK('bob')"), "0");
     EXPECT_EQ(settings->GetNumUsers(), 2);
+    // Greek capitals are lowered as well: one player, kept in lower case.
+    EXPECT_EQ(Eval("NewProfileDialogOK('ΖΩΉ')"), "0");
+    EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "ζωή");
+    EXPECT_EQ(Eval("NewProfileDialogOK('Ζωή')"), "2");
+    EXPECT_EQ(settings->GetNumUsers(), 3);
 
     // With three profiles afterwards the default one stays.
     Settings::Create();

@@ -131,7 +131,35 @@ TEST_F(Profiles, ANewProfileCopiesTheCurrentOneAndBecomesCurrent) {
     EXPECT_EQ(settings->GetCurrentUser(), 3);
 }
 
-TEST(UserNames, NamesDifferingOnlyInTheCaseOfASCIILettersAreOne) {
+// Each row: a name and its lower case. The ends of each range lowered and
+// the letters one step past them, which stay.
+TEST(UserNames, NamesAreLoweredInLatinGreekAndCyrillic) {
+    const std::pair<const char*, const char*> cases[] = {
+        // ASCII.
+        {"AZ@[`{az", "az@[`{az"},
+        // Latin-1: À to Þ, not ×; ¿ before them and ß after them are no capitals.
+        {"¿ÀÖ×ØÞßàþ", "¿àö×øþßàþ"},
+        // Latin Extended-A: pairs from Ā, İ to a plain i, ı and ĸ alone, pairs from
+        // Ĺ to Ň, ŉ alone, pairs from Ŋ to Ŷ, Ÿ to ÿ, pairs from Ź to Ž, ſ alone.
+        {"ĀāĮİıĲĶĸĹŇŉŊŶŸŹŽſ", "āāįiıĳķĸĺňŉŋŷÿźžſ"},
+        // Greek: the accented capitals, Α to Ρ, Σ to Ϋ (΢ is no letter), ΐ and ά stay.
+        {"ΆΈΊΌΎΏΐΑΡΤΫά", "άέίόύώΐαρτϋά"},
+        // Cyrillic: Ѐ to Џ, А to Я, the pairs from Ѡ to Ҁ and on; а and ѐ stay.
+        {"ЀЏАЯаѐѠҀҊӀӁӐԮ", "ѐџаяаѐѡҁҋӏӂӑԯ"},
+        // Past Cyrillic (Armenian) nothing is lowered.
+        {"Ա", "Ա"},
+        // Sigma: σ inside a word and alone, ς where it ends one.
+        {"Σ", "σ"},
+        {"ΖΩΗΣ", "ζωης"},
+        {"ΟΔΥΣΣΕΑΣ Ω", "οδυσσεας ω"},
+        {"ΣΑΣ", "σας"},
+        // Bytes of no character, and a capital A written overlong, stay.
+        {"\xff\xc3" "A\xc1\x81", "\xff\xc3" "a\xc1\x81"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::string(LowerCaseName(c.first).c_str()), c.second) << c.first;
+}
+
+TEST(UserNames, NamesDifferingOnlyInTheCaseOfTheirLettersAreOne) {
     struct TCase {
         const char* a;
         const char* b;
@@ -147,8 +175,12 @@ TEST(UserNames, NamesDifferingOnlyInTheCaseOfASCIILettersAreOne) {
         {"Z", "z", true},
         {"@", "`", false},
         {"[", "{", false},
-        // Only ASCII letters fold: É and é stay apart.
-        {"\xc3\x89mma", "\xc3\xa9mma", false},
+        // Other scripts' letters fold too; ß is no capital of s.
+        {"\xc3\x89mma", "\xc3\xa9mma", true},
+        {"Ζωή", "ζωή", true},
+        {"ΖΩΉ", "ζωή", true},
+        {"ОЛЯ", "оля", true},
+        {"ß", "s", false},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(IsSameUserName(c.a, c.b), c.same) << c.a << " / " << c.b;

@@ -16,6 +16,7 @@
 #include "engine/core/GameFunctions.h"
 #include "engine/core/ScoreTable.h"
 #include "engine/core/Settings.h"
+#include "implementation/NameEdit.h"
 #include "implementation/dialogs/DialogMakers.h"
 #include "implementation/surfaces/ChapterSurface.h"
 #include "implementation/surfaces/FlashSurface.h"
@@ -124,6 +125,8 @@ protected:
                              surface_test::DataFile("surfaces/dialogue/definition.lua"));
         game_test::ServeFile("surfaces/dialogue/surface.lua",
                              surface_test::DataFile("surfaces/dialogue/surface.lua"));
+        // The name field is the game's own, as the start registers it.
+        windowManager->RegisterWindowType("NameEdit", lantern_works::NameEdit::ClassId());
         lantern_works::SetHudFinder([this] { return &hud; });
         lantern_works::InstallDialogMakers(&makers);
         lantern_works::Settings::Create();

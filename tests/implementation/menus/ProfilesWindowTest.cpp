@@ -342,7 +342,8 @@ protected:
 
 // Delete asks, naming the player; No keeps the player and the saves, Yes deletes
 // both. The rows read back after each answer: every player there is, each
-// name with its box, and no other row. The only player is kept, unasked.
+// name with its box, and no other row. The only player is kept, unasked, and
+// the player told why.
 TEST_F(DeleteProfileTest, DeleteAsksByNameAndDeletesOnlyOnYes) {
     const struct {
         std::vector<std::string> players;
@@ -370,7 +371,11 @@ TEST_F(DeleteProfileTest, DeleteAsksByNameAndDeletesOnlyOnYes) {
 
         ClickOn("button_delete");
         if (c.players.size() == 1) {
-            EXPECT_EQ(TopName(), "profile_dialog") << "nothing to ask";
+            // Nothing to ask: a message says why, and its OK gives the window back.
+            ASSERT_EQ(TopName(), "delete_refused");
+            EXPECT_EQ(Message(), "The only player cannot be deleted: make another one first.");
+            ClickOn("ok");
+            EXPECT_EQ(TopName(), "profile_dialog");
         } else {
             ASSERT_EQ(TopName(), "delete_profile_question");
             ASSERT_TRUE(QuestionShown());

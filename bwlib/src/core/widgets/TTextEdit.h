@@ -55,6 +55,8 @@ public:
     virtual bool AcceptInput(int kind, int character);
 
     int GetCaret() const { return mCaret; }
+    // How many characters the entry takes ("length" of its style).
+    int GetMaxLength() const { return mMaxLength; }
     bool IsFocused() const { return mFocused; }
     // The entries of the modal window this one belongs to, in joining order.
     const std::vector<TTextEdit*>* GetGroup() const { return mGroup.get(); }

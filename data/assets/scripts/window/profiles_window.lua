@@ -41,9 +41,15 @@ table.insert(window, Button{ name = "button_new", x = 12, y = 480, w = 120, h = 
 table.insert(window, Button{ name = "button_delete", x = 140, y = 480, w = 120, h = 40,
                              graphics = { "dialog/button", "dialog/button_down", "dialog/button_over" },
                              command = function()
-                               -- Asked by name first; the only player is kept, unasked.
+                               -- Asked by name first; the only player is kept, and the
+                               -- player told why.
                                local question = ProfilesDialogDeleteQuestion()
-                               if not question then return end
+                               if not question then
+                                 DisplayDialog{ "scripts/window/message_window.lua", name = "delete_refused",
+                                                title = GetString("profiles@ttl@title"),
+                                                body = GetString("profiles@dlc@only_player") }
+                                 return
+                               end
                                -- Taken before the wait, as New's: a closed window's do nothing.
                                local remember, delete = ProfilesDialogDeleteRememberYesNo, ProfilesDialogDelete
                                local answer = DisplayDialog{ "scripts/window/question_window.lua",

@@ -53,15 +53,24 @@ const char* CoinTargetSet(uint32_t coins) {
 CountdownStep StepCountdown(Countdown& countdown, uint32_t now, bool chapterFrozen, uint32_t frozenChapterMs,
                             bool gameplayScene) {
     CountdownStep step;
-    if (countdown.kind == 0) return step;
-    if (countdown.kind == 1 && chapterFrozen) {
-        countdown.remaining = frozenChapterMs;
-        step.showText = true;
+    if (countdown.kind == 0) {
+        step.showIdle = true;
         return step;
     }
-    if (countdown.paused) return step;
+    // A clock that stands (the chapter's once its searches are done, or one
+    // paused before play starts or after a search ends) shows no time that
+    // would look stopped; one that ran out shows its 0:00.
+    if (countdown.kind == 1 && chapterFrozen) {
+        countdown.remaining = frozenChapterMs;
+        step.showIdle = true;
+        return step;
+    }
+    if (countdown.paused && countdown.remaining != 0) {
+        step.showIdle = true;
+        return step;
+    }
     step.showText = true;
-    if (countdown.remaining == 0) return step;
+    if (countdown.paused || countdown.remaining == 0) return step;
     uint32_t delta = 0;
     if (countdown.reference != 0 && now >= countdown.reference)
         delta = std::min(now - countdown.reference, 1000u);

@@ -59,6 +59,10 @@ struct Countdown {
 struct CountdownStep {
     // Write the text of the remaining time.
     bool showText = false;
+    // No countdown counts here (none is selected, it is paused, or the
+    // chapter's is frozen): the box shows its idle text, not a time that
+    // stands still or belongs to another countdown.
+    bool showIdle = false;
     // The countdown ran out on a gameplay scene: raise its time-up.
     bool timeUp = false;
 };

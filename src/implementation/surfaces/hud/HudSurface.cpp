@@ -435,7 +435,11 @@ void HudSurface::ApplyHudMode() {
             Button("reset")->SetVisible(true);
             return;
         default:
-            if (hudMode == kMapMode) ShowScrollingPuzzleCounter(false);
+            if (hudMode == kMapMode) {
+                ShowScrollingPuzzleCounter(false);
+                // The map's Time box says the same each time: no clock counts here.
+                ShowTimer(true);
+            }
             ShowJewelsCounter(false);
             ShowScoreCounter(false);
             ShowSpecialsCounter(false);
@@ -867,7 +871,11 @@ void HudSurface::TickCountdown() {
         const BasicSurface::Ptr scene = GameContainer()->GetSurfaceByType(ContainerSurfaceType::kScene, true);
         if (GameplaySurface* gameplay = dynamic_cast<GameplaySurface*>(scene.get())) gameplay->TimeUp();
     }
-    if (step.showText) UpdateTimerText(countdown.remaining);
+    if (step.showIdle) {
+        WriteText("txt_hud_timer", idleTimerText);
+    } else if (step.showText) {
+        UpdateTimerText(countdown.remaining);
+    }
 }
 
 void HudSurface::UpdateTimerText(uint32_t ms) {

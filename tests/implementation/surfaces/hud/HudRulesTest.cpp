@@ -122,26 +122,44 @@ TEST(HudRulesTest, CountdownSteps) {
     EXPECT_FALSE(c.paused);
     EXPECT_EQ(c.remaining, 300u);
 
-    // Frozen: kind 1 reads the game state, even paused.
+    // Frozen: kind 1 keeps the game state's time, even paused, and shows the
+    // idle text, no time standing still.
     c = running;
     c.paused = true;
     step = StepCountdown(c, 6000, true, 12345, true);
     EXPECT_EQ(c.remaining, 12345u);
-    EXPECT_TRUE(step.showText);
+    EXPECT_FALSE(step.showText);
+    EXPECT_TRUE(step.showIdle);
     // Other kinds ignore the chapter's freeze.
     c = running;
     c.kind = 2;
     StepCountdown(c, 1500, true, 12345, true);
     EXPECT_EQ(c.remaining, 59500u);
 
-    // Kind 0 and a paused countdown do nothing.
+    // Kind 0 shows the idle text, whatever time was shown before.
     c = running;
     c.kind = 0;
-    EXPECT_FALSE(StepCountdown(c, 6000, false, 0, true).showText);
+    step = StepCountdown(c, 6000, false, 0, true);
+    EXPECT_TRUE(step.showIdle);
+    EXPECT_FALSE(step.showText);
+    // A paused countdown does not count and shows the idle text; one that ran
+    // out (1 ms left is not out) shows its 0:00.
     c = running;
     c.paused = true;
-    EXPECT_FALSE(StepCountdown(c, 6000, false, 0, true).showText);
+    step = StepCountdown(c, 6000, false, 0, true);
+    EXPECT_FALSE(step.showText);
+    EXPECT_TRUE(step.showIdle);
     EXPECT_EQ(c.remaining, 60000u);
+    c.remaining = 1;
+    EXPECT_TRUE(StepCountdown(c, 7000, false, 0, true).showIdle);
+    EXPECT_EQ(c.remaining, 1u);
+    c.remaining = 0;
+    step = StepCountdown(c, 8000, false, 0, true);
+    EXPECT_TRUE(step.showText);
+    EXPECT_FALSE(step.showIdle);
+    // A running one shows its time, not the idle text.
+    c = running;
+    EXPECT_FALSE(StepCountdown(c, 6000, false, 0, true).showIdle);
 }
 
 TEST(HudRulesTest, TimerTextAndTicks) {

@@ -645,6 +645,82 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
     InstallGameHooks(previousHooks);
 }
 
+// The map's Time box says one thing however the player came: no clock counts
+// there, whichever countdown ran before (none, the chapter's, the board's).
+TEST_F(HudTest, TheMapsTimeBoxSaysNoClockCountsThere) {
+    GameWiring wiring;
+    GameHooks* previousHooks = InstallGameHooks(&wiring);
+    HudSurface& hud = OpenHud("gameplay");
+    GameState& state = GameState::Instance();
+    hud_test::NamedItem map("map", 0);
+    hud_test::NamedItem room("sample_room", 0);
+    const struct {
+        const char* before;
+        uint32_t kind;
+        const char* paused;
+        const char* shown;
+    } routes[] = {{"nothing", 0, "--:--", "--:--"}, {"the chapter", 1, "--:--", "0:59"}, {"the board", 2, "--:--", "3:24"}};
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.before);
+        state.SetTimer(1, 60000);
+        state.SetTimer(2, 205000);
+        hud.OnLogicalItemActivated(&room);
+        state.SetActiveTimer(route.kind);
+        // Before play resumes it the countdown stands and shows no time.
+        hud.SetCounterPaused(true);
+        Run(500);
+        EXPECT_EQ(Text("txt_hud_timer"), route.paused);
+        hud.ResumeCounter();
+        Run(500);
+        EXPECT_EQ(Text("txt_hud_timer"), route.shown);
+        state.SetActiveTimer(0);
+        hud.OnLogicalItemActivated(&map);
+        Run(1200);
+        EXPECT_TRUE(Set("txt_hud_timer").IsEnabled());
+        EXPECT_TRUE(Set("hud_pr_righttimebcg").IsEnabled());
+        EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+    }
+    InstallGameHooks(previousHooks);
+}
+
+// The chapter's clock counts in a search; once a search ends it stands, and
+// once the chapter's searches are all done it is frozen: neither shows a time
+// standing still. A countdown that ran out shows 0:00.
+TEST_F(HudTest, AClockThatStandsShowsNoTime) {
+    GameWiring wiring;
+    GameHooks* previousHooks = InstallGameHooks(&wiring);
+    HudSurface& hud = OpenHud("gameplay");
+    GameState& state = GameState::Instance();
+    hud_test::NamedItem room("sample_room", 0);
+    hud.OnLogicalItemActivated(&room);
+    state.SetTimer(1, 60000);
+    state.SetActiveTimer(1);
+    hud.ResumeCounter();
+    Run(500);
+    EXPECT_EQ(Text("txt_hud_timer"), "0:59");
+    // A search ends: the countdown is paused.
+    hud.SetCounterPaused(true);
+    Run(500);
+    EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+    hud.ResumeCounter();
+    Run(500);
+    EXPECT_EQ(Text("txt_hud_timer"), "0:59");
+    // The chapter's last search ends: its time is kept, frozen, and not shown.
+    hud.SaveRemainingTime(1);
+    state.SetChapterTimerFrozen(true);
+    Run(500);
+    EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+    EXPECT_EQ(hud.GetCountdownState().remaining, state.GetTimer(1));
+    state.SetChapterTimerFrozen(false);
+    // Run out: 0:00 stays.
+    hud.SetCountdown(200);
+    Run(1200);
+    EXPECT_TRUE(hud.IsCounterPaused());
+    EXPECT_EQ(Text("txt_hud_timer"), "0:00");
+    state.SetActiveTimer(0);
+    InstallGameHooks(previousHooks);
+}
+
 // The HUD outlives a game: a game whose first location is still to visit
 // starts with the timer's idle text of the definition ("--:--", no clock
 // running), a game under way keeps its time.
