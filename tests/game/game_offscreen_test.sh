@@ -82,8 +82,8 @@
 #          map.
 # boat:    the shore's boat leads to the sample jewel board.
 # guide:   the strategy guide (cheat_strategy_guide) on page 1; Next cross-fades to page 2, whose
-#          counter differs from page 1's; both pages show their hints on a sheet; the button
-#          labelled for the menu leads to the main menu.
+#          counter differs from page 1's, and to page 3; each page shows its hints on a sheet,
+#          wrapped inside its right margin; the button labelled for the menu leads to the main menu.
 # overlay: the hall (cheat_sample_hall) before and after the close-up opens: the overlay darkens the
 #          play area around the close-up and leaves rows 683-767 as they were.
 # jewelboard: started on the sample jewel board (cheat_jb_sample): its tiles with their border
@@ -852,18 +852,19 @@ case "$CHECK" in
     [ "$(pixel 300 400)" = "30 40 70" ] || fail "cutscene: the chapter is not shown: $(pixel 300 400)"
     ;;
   guide)
-    # One run: page 1 drawn, then Next (centred at (924, 724)), the 200 ms fade and page 2; then the
-    # middle button (512, 724), labelled for the menu, leads there. The steps wait for the pictures
-    # and the guide's own clock, not for a count of updates.
+    # One run: page 1 drawn, then Next (centred at (924, 724)), the 200 ms fade and page 2, and
+    # again to page 3; then the middle button (512, 724), labelled for the menu, leads there. The
+    # steps wait for the pictures and the guide's own clock, not for a count of updates.
     base="${SHOT%.ppm}"
-    rm -f "${base}_page1.ppm" "${base}_page2.ppm"
+    rm -f "${base}_page1.ppm" "${base}_page2.ppm" "${base}_page3.ppm"
     run_game guide --updates=3600 --hold=1:loaded --hold=2:strategy_guide@1500 \
       --step-shot=200:"${base}_page1.ppm" --click=210:924:724 --hold=211:loaded \
-      --step-shot=300:"${base}_page2.ppm" --click=305:512:724 --hold=306:menu --inject-close=320 \
-      --click=340:412:464 cheat_strategy_guide
+      --step-shot=300:"${base}_page2.ppm" --click=310:924:724 --hold=311:loaded \
+      --step-shot=400:"${base}_page3.ppm" --click=405:512:724 --hold=406:menu --inject-close=420 \
+      --click=440:412:464 cheat_strategy_guide
     expect_exit 0 guide
-    in_order guide "^screenshot ${base}_page2.ppm\$" '^exchanged menu$' '^shutdown$'
-    for page in 1 2; do
+    in_order guide "^screenshot ${base}_page3.ppm\$" '^exchanged menu$' '^shutdown$'
+    for page in 1 2 3; do
       SHOT="${base}_page$page.ppm"
       [ -s "$SHOT" ] || fail "guide: no screenshot of page $page"
       colour[$page]="$(pixel 100 100)"
@@ -871,10 +872,18 @@ case "$CHECK" in
       # The page's hints: dark words on its light sheet.
       words="$(count_pixels 160 200 864 600 'r < 120 && g < 100 && b < 90')"
       [ "$words" -gt 2000 ] || fail "guide: page $page shows no hints ($words dark pixels on its sheet)"
+      # ... wrapped inside it: the sheet's last 30 pixels (836-865), its frame (866-871) and the
+      # page beside it hold no ink of the words.
+      read -r r g b <<<"${colour[$page]}"
+      sheet='x < 866 && (r != 240 || g != 228 || b != 200)'
+      frame='x >= 866 && x < 872 && (r != 220 || g != 200 || b != 160)'
+      past="$(count_pixels 836 200 1024 600 "($sheet) || ($frame) || (x >= 872 && (r != $r || g != $g || b != $b))")"
+      [ "$past" = 0 ] || fail "guide: page $page's words run past the sheet's right margin ($past pixels)"
     done
     [ "${colour[1]}" = "70 40 40" ] || fail "guide: page 1 is not shown: ${colour[1]}"
     [ "${colour[2]}" = "40 70 40" ] || fail "guide: page 2 is not shown: ${colour[2]}"
     [ -n "${counter[1]//0/}" ] && [ -n "${counter[2]//0/}" ] || fail "guide: no page counter"
+    [ "${colour[3]}" = "40 40 70" ] || fail "guide: page 3 is not shown: ${colour[3]}"
     [ "${counter[1]}" != "${counter[2]}" ] || fail "guide: the counter did not change with the page"
     ;;
   overlay)
