@@ -1397,18 +1397,26 @@ def key_face(digit, lit):
 
 
 CODE_WORDS = (250, 240, 210)
+CODE_OPEN_WORDS = (150, 230, 150)
 
 
 def codelock():
     # What to do, on a plate left of the keys, as the other close-ups say it.
     background = banded(600, 400, (70, 75, 85), (35, 38, 45), 4)
     draw = ImageDraw.Draw(background)
-    draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
+    def plate(draw, lines, colour):
+        draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
+        for row, text in enumerate(lines):
+            centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, colour, 15, bold=False)
     # A wrong code gives no sign of its own: the plate says what to do then.
-    for row, text in enumerate(("Click the code's", "five digits: the", "keeper wrote it down.",
-                                "Still shut? The next", "digit starts again.")):
-        centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, CODE_WORDS, 15, bold=False)
+    plate(draw, ("Click the code's", "five digits: the", "keeper wrote it down.", "Still shut? The next",
+                 "digit starts again."), CODE_WORDS)
     save("codelock_sample", "codelock_background.png", background)
+    # The plate once the lock is open, laid over the one above where it stands.
+    opened = Image.new("RGBA", (600, 400), (0, 0, 0, 0))
+    plate(ImageDraw.Draw(opened), ("The lock is open.", "The keeper's note", "lies behind it,", "beside the keys."),
+          CODE_OPEN_WORDS)
+    save("codelock_sample", "plate_open.png", opened.crop((16, 96, 179, 255)))
     for digit in range(10):
         save("codelock_sample", "button%dna.png" % digit, key_face(digit, False))
         save("codelock_sample", "button%dmo.png" % digit, key_face(digit, True))

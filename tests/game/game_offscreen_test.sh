@@ -120,7 +120,8 @@
 # codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn with what to do, then "12345" and the
 #          code typed: the lock opens
 #          and "fisuspectnamevic1" is 1004. The code clicked on the keys: the win sound, the open
-#          lock's words in the status bar and its open padlock where the keys' secret shows.
+#          lock's words in the status bar, its open padlock where the keys' secret shows, and its
+#          plate saying it is open instead of what to do while it is shut.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
 # roomhint: in the room (cheat_sample_room) a press on the bare wall shows the balloon that names the
@@ -1087,6 +1088,12 @@ case "$CHECK" in
     [ "$words" -gt 200 ] || fail "codelock: no words of the open lock in the status bar ($words light pixels)"
     gold="$(count_pixels 652 302 700 382 'r > 180 && g > 140 && b < 100')"
     [ "$gold" -gt 300 ] || fail "codelock: no open padlock beside the keys ($gold gold pixels)"
+    # The plate left of the keys (228, 238)-(390, 396) says the lock is open, in green, and no
+    # longer what to do while it is shut.
+    shut="$(count_pixels 228 238 390 396 'r > 200 && g > 200 && b > 180')"
+    open="$(count_pixels 228 238 390 396 'g > 180 && r < 190 && b < 190')"
+    [ "$shut" = 0 ] && [ "$open" -gt 300 ] ||
+      fail "codelock: the open lock's plate does not say so ($shut light, $open green pixels)"
     ;;
   hint)
     # Held on the hall's own clock, not counted in updates (the game's time is not frames): the
