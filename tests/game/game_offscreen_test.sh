@@ -64,6 +64,8 @@
 #          bottom edge; its OK, where it is drawn, closes it.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
 #          is drawn ends the game.
+# pausequestion: the pause's Menu in the hall asks in a window over the pause, and no button of
+#          the pause shows above or below that window; No and Resume go back to the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
 #          which the menu's profiles line names, and the opening follows.
@@ -736,6 +738,22 @@ case "$CHECK" in
     [ "$right" -gt "$left" ] || fail "exitquestion: no words drawn on the panel"
     off=$(((left - 312) - (712 - 1 - right)))
     [ "${off#-}" -le 4 ] || fail "exitquestion: the words span x $left-$right, not centred on the panel"
+    ;;
+  pausequestion)
+    # In the hall, Escape pauses; the pause's Menu (512, 454) asks "Leave for the menu?" in a
+    # window over the pause's table (312, 224)-(712, 544), framed from y 255 to 511; No (602, 449)
+    # gives the pause back, whose Resume (512, 410) the game.
+    rm -f "$SHOT"
+    run_game pausequestion --updates=1800 --hold=1:loaded --key=150:27 --click=250:512:454 \
+      --step-shot=350:"$SHOT" --click=360:602:449 --click=420:512:410 --inject-close=500 \
+      --click=540:412:464 cheat_sample_hall
+    expect_exit 0 pausequestion
+    in_order pausequestion '^modal pause$' "^screenshot $SHOT\$" '^modal game$' '^shutdown$'
+    pixel_is 330 400 "50 80 130" "the question's panel"
+    # Above and below the question, where the pause's table shows, no button of the pause
+    # peeps out: the table's own ground across the buttons' width.
+    peeps="$(count_pixels 412 230 612 540 '(y < 255 || y >= 512) && (r != 70 || g != 50 || b != 30)')"
+    [ "$peeps" = 0 ] || fail "pausequestion: the pause's buttons show above or below its question ($peeps pixels)"
     ;;
   name)
     rm -f "$SHOT"
