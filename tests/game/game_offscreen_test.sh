@@ -62,6 +62,8 @@
 # playerslayout: the players window with one player and with ten: centred and as tall as its rows
 #          need, it keeps clear of the menu's banner and players line, its frame closed along its
 #          bottom edge; its OK, where it is drawn, closes it.
+# menuline: the main menu's players line ("Player: NAME") stands clear below the Rules and the
+#          Credits windows.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
 #          is drawn ends the game.
 # pausequestion: the pause's Menu in the hall asks in a window over the pause, and no button of
@@ -642,7 +644,7 @@ case "$CHECK" in
     in_order played_again '^menu VER: 1\.27 \| profiles 1 .*ada' '^visited .*cutscene1' '^shutdown$'
     ;;
   players)
-    # Players (512, 640) once there is a player; in the profiles window with one row its New
+    # Players (512, 684) once there is a player; in the profiles window with one row its New
     # (384, 436) and OK (640, 436), with two rows its Delete (512, 454); the name box's OK
     # (412, 464); the question's Yes (422, 449) and No (602, 449), over the profiles window.
     rm -f "$SHOT"
@@ -650,7 +652,7 @@ case "$CHECK" in
     # A first start makes the default player, whom the first named one replaces.
     run_game players_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
     expect_exit 0 players_first
-    run_game players --updates=3600 --click=60:512:640 --click=100:384:436 --text=120:ann --click=130:412:464 \
+    run_game players --updates=3600 --click=60:512:684 --click=100:384:436 --text=120:ann --click=130:412:464 \
       --click=170:384:436 --text=190:eve --click=200:412:464 "$(users 220)" --click=240:512:454 \
       --screenshot="$SHOT" --screenshot-step=330 --click=340:602:449 "$(users 430)" --click=440:512:454 \
       --click=530:422:449 "$(users 620)" --click=630:640:436 --inject-close=670 --click=710:412:464
@@ -667,7 +669,7 @@ case "$CHECK" in
     ;;
   namerefused)
     # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
-    # OK (512, 464); Players (512, 652), then with one row the window's New (384, 432) and OK
+    # OK (512, 464); Players (512, 684), then with one row the window's New (384, 432) and OK
     # (640, 432).
     rm -f "$SHOT"
     run_game namerefused --updates=2400 --click=60:512:324 --click=90:412:464 --step-shot=110:"$SHOT" \
@@ -683,7 +685,7 @@ case "$CHECK" in
     words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
     [ "$words" -ge 50 ] || fail "namerefused: the message's words show only $words light pixels"
     # The same name typed in capitals, from Players' New: the message names the player there is.
-    run_game namerefused_taken --updates=2400 --click=60:512:652 --click=100:384:432 --text=120:ADA \
+    run_game namerefused_taken --updates=2400 --click=60:512:684 --click=100:384:432 --text=120:ADA \
       --click=130:412:464 "--lua=150:print('message ' .. GetLabel('message'))" --click=160:512:464 \
       "--lua=180:print('users ' .. GetNumUsers())" --click=190:612:464 --click=220:640:432 --inject-close=260 \
       --click=300:412:464
@@ -696,7 +698,7 @@ case "$CHECK" in
   playerslayout)
     # The window with r rows is 216 + 30 (r - 1) high and centred; its OK lies 60 above its bottom
     # edge at x 640. The menu's banner spans rows 60-120 of x 312-711; the players line lies in
-    # (362, 632)-(662, 672).
+    # (362, 664)-(662, 704).
     run_game playerslayout_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
     expect_exit 0 playerslayout_first
     for rows in 1 10; do
@@ -705,7 +707,7 @@ case "$CHECK" in
       top=$(((768 - height) / 2))
       bottom=$((top + height))
       run_game "playerslayout_$rows" --updates=1200 "--lua=20:for i = 2, $rows do CreateNewUser('p' .. i) end" \
-        --click=60:512:652 --step-shot=110:"$SHOT" --click=120:640:$((bottom - 60)) --inject-close=160 \
+        --click=60:512:684 --step-shot=110:"$SHOT" --click=120:640:$((bottom - 60)) --inject-close=160 \
         --click=200:412:464
       expect_exit 0 "playerslayout_$rows"
       in_order "playerslayout_$rows" '^modal profile_dialog$' "^screenshot $SHOT\$" '^modal game$' \
@@ -717,8 +719,31 @@ case "$CHECK" in
         pixel_is 512 "$y" "200 170 90" "$rows rows: the window's frame"
       done
       pixel_is 313 $(((top + bottom) / 2)) "200 170 90" "$rows rows: the window's left edge"
-      line="$(count_pixels 362 632 662 672 'r > 200 && g > 200 && b > 200')"
+      line="$(count_pixels 362 664 662 704 'r > 200 && g > 200 && b > 200')"
       [ "$line" -ge 50 ] || fail "$rows rows: the players line shows only $line light pixels"
+    done
+    ;;
+  menuline)
+    # The menu's Rules (512, 504) and its window's Close (512, 618); Options (512, 384), its
+    # Credits (372, 525). Each window's lowest row, its Close plate's, is 635; the players line
+    # lies in (362, 664)-(662, 704).
+    run_game menuline_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
+    expect_exit 0 menuline_first
+    rules="$HOST_TMP/rules.ppm"
+    credits="$HOST_TMP/credits.ppm"
+    run_game menuline --updates=2400 --hold=1:loaded --click=60:512:504 --hold=61:dialogue \
+      --step-shot=120:"$rules" --click=130:512:618 --hold=131:-dialogue --click=160:512:384 --hold=161:dialogue \
+      --click=200:372:525 --hold=201:dialogue --step-shot=260:"$credits" --inject-close=300 --click=340:412:464
+    expect_exit 0 menuline
+    in_order menuline '^menu .*profiles 1 Player: ' "^screenshot $rules\$" "^screenshot $credits\$" '^shutdown$'
+    for SHOT in "$rules" "$credits"; do
+      # The window ends above the line, and 24 rows of the menu's ground part them.
+      pixel_is 512 635 "$(pixel 520 635)" "$SHOT: the window's Close plate"
+      [ "$(pixel 512 635)" != "$(pixel 512 637)" ] || fail "menuline: no window ends at row 635 in $SHOT"
+      between="$(count_pixels 362 636 662 660 'r > 100 || r - b > 30')"
+      words="$(count_pixels 362 660 662 720 'r > 200 && g > 200 && b > 200')"
+      [ "$between" = 0 ] && [ "$words" -ge 50 ] ||
+        fail "menuline: the players line is not clear of the window in $SHOT ($between pixels between, $words of its words)"
     done
     ;;
   exitquestion)
