@@ -62,6 +62,9 @@
 # playerslayout: the players window with one player and with ten: centred and as tall as its rows
 #          need, it keeps clear of the menu's banner and players line, its frame closed along its
 #          bottom edge; its OK, where it is drawn, closes it.
+# sparkles: the hall's markers sparkle on the cabinet and the lamp while something is left there:
+#          not on the cabinet once its close-up's gem is set and its shard found, nor on the lamp
+#          once the talk is all told.
 # menuline: the main menu's players line ("Player: NAME") stands clear below the Rules and the
 #          Credits windows.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
@@ -722,6 +725,29 @@ case "$CHECK" in
       line="$(count_pixels 362 664 662 704 'r > 200 && g > 200 && b > 200')"
       [ "$line" -ge 50 ] || fail "$rows rows: the players line shows only $line light pixels"
     done
+    ;;
+  sparkles)
+    # The hall's markers sparkle (white) 2.5 s into its play: shot at 3.2 s, each run with the
+    # hall's close-ups as the row sets them at 0.5 s. The cabinet (650, 400)-(770, 500) leads to a
+    # close-up whose socket takes the gem and which hides a shard; the lamp (464, 200)-(560, 360)
+    # to the talk, all told in 3001. Each run starts on a fresh user folder.
+    while read -r name states cabinet lamp; do
+      rm -rf "$SHOT" "$HOME/.local/share"
+      run_game "sparkles_$name" --updates=1200 --hold=1:sample_hall@500 --lua=2:"$states" \
+        --hold=3:sample_hall@3200 --step-shot=4:"$SHOT" --inject-close=20 --click=40:412:464 cheat_sample_hall
+      expect_exit 0 "sparkles_$name"
+      for spot in "cabinet 650 400 770 500 $cabinet" "lamp 464 200 560 360 $lamp"; do
+        read -r what left top right bottom shown <<<"$spot"
+        white="$(count_pixels "$left" "$top" "$right" "$bottom" 'r > 240 && g > 240 && b > 240')"
+        [ "$([ "$white" -gt 50 ] && echo 1 || echo 0)" = "$shown" ] ||
+          fail "sparkles: $name: the $what's sparkles ($white white pixels), where they should show: $shown"
+      done
+    done <<'ROWS'
+fresh print('fresh') 1 1
+gem_set SetLOState('sample_zoom_socket',2) 1 1
+talk_told SetLOState('sample_hall_to_talk',3001) 1 0
+cabinet_done SetLOState('sample_zoom_socket',2)SetLOState('sample_zoom_jbshard3',3) 0 1
+ROWS
     ;;
   menuline)
     # The menu's Rules (512, 504) and its window's Close (512, 618); Options (512, 384), its
