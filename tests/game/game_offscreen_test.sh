@@ -448,11 +448,11 @@ case "$CHECK" in
     expect_exit 0 signal_after
     in_order signal_after '^mainloop started$' '^chest 3$' '^vase 3$' '^clock 3$' '^gem 3$' '^key 3$' '^key2 3$' \
       "^chapter-timer $countdown\$" '^shutdown$'
-    # Players (512, 640), shown once there is a player, and its New (384, 436): the name box over
+    # Players (512, 684), shown once there is a player, and its New (384, 436): the name box over
     # the profiles window.
     run_game signal_player --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
     expect_exit 0 signal_player
-    signalled signal_players '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:640 \
+    signalled signal_players '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:684 \
       --click=150:384:436
     in_order signal_players '^modal profile_dialog$' '^modal new_profile_dialog$' '^event 0 1 '
     ;;
