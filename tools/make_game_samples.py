@@ -587,9 +587,21 @@ GUIDE_PAGES = (
         "Turn every tile gold before the time runs out.",
         "Jewels buy bonuses in the shop before the board starts.",
         "The hall's low door, bottom left, leads down to the shore.",
-        "Its door to the drift opens once both places are searched:",
-        "click the door in the middle, then each shell drifting by.")),
+        "Its door to the drift opens once both places are searched: click the door in the middle, "
+        "then each shell drifting by.")),
 )
+
+
+def wrapped(draw, text, face, width):
+    """The text's words in lines no wider than the width."""
+    lines = []
+    for word in text.split():
+        if lines and draw.textlength(lines[-1] + " " + word, font=face) <= width:
+            lines[-1] += " " + word
+        else:
+            assert draw.textlength(word, font=face) <= width, "a word wider than its lines: " + word
+            lines.append(word)
+    return lines
 
 
 def strategy_guide():
@@ -601,8 +613,16 @@ def strategy_guide():
         draw.rectangle([152, 110, 871, 610], fill=(240, 228, 200), outline=(220, 200, 160), width=6)
         centred_text(draw, (152, 130, 872, 190), title, (90, 50, 30), 32)
         face = font(21, bold=False)
-        for row, hint in enumerate(hints):
-            draw.text((200, 220 + row * 50), hint, fill=(50, 35, 25), font=face)
+        # Each hint wraps 30 pixels in from the sheet's right edge; a hint's own lines stand
+        # closer together than the hints.
+        y = 220
+        for hint in hints:
+            for line in wrapped(draw, hint, face, 871 - 6 - 30 - 200):
+                draw.text((200, y), line, fill=(50, 35, 25), font=face)
+                bottom = draw.textbbox((200, y), line, font=face)[3]
+                y += 28
+            y += 22
+        assert bottom <= 604 - 20, "the guide's page %d runs past its sheet's bottom" % number
         save_asset(os.path.join("surfaces", "strategy_guide", "pages"), "page%d.png" % number, image)
     for name in ("prev", "home", "next"):
         for face, fill in (("na", (90, 60, 30)), ("down", (60, 40, 20)), ("mo", (120, 80, 40))):
@@ -1376,18 +1396,26 @@ def key_face(digit, lit):
 
 
 CODE_WORDS = (250, 240, 210)
+CODE_OPEN_WORDS = (150, 230, 150)
 
 
 def codelock():
     # What to do, on a plate left of the keys, as the other close-ups say it.
     background = banded(600, 400, (70, 75, 85), (35, 38, 45), 4)
     draw = ImageDraw.Draw(background)
-    draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
+    def plate(draw, lines, colour):
+        draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
+        for row, text in enumerate(lines):
+            centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, colour, 15, bold=False)
     # A wrong code gives no sign of its own: the plate says what to do then.
-    for row, text in enumerate(("Click the code's", "five digits: the", "keeper wrote it down.",
-                                "Still shut? The next", "digit starts again.")):
-        centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, CODE_WORDS, 15, bold=False)
+    plate(draw, ("Click the code's", "five digits: the", "keeper wrote it down.", "Still shut? The next",
+                 "digit starts again."), CODE_WORDS)
     save("codelock_sample", "codelock_background.png", background)
+    # The plate once the lock is open, laid over the one above where it stands.
+    opened = Image.new("RGBA", (600, 400), (0, 0, 0, 0))
+    plate(ImageDraw.Draw(opened), ("The lock is open.", "The keeper's note", "lies behind it,", "beside the keys."),
+          CODE_OPEN_WORDS)
+    save("codelock_sample", "plate_open.png", opened.crop((16, 96, 179, 255)))
     for digit in range(10):
         save("codelock_sample", "button%dna.png" % digit, key_face(digit, False))
         save("codelock_sample", "button%dmo.png" % digit, key_face(digit, True))

@@ -62,8 +62,15 @@
 # playerslayout: the players window with one player and with ten: centred and as tall as its rows
 #          need, it keeps clear of the menu's banner and players line, its frame closed along its
 #          bottom edge; its OK, where it is drawn, closes it.
+# sparkles: the hall's markers sparkle on the cabinet and the lamp while something is left there:
+#          not on the cabinet once its close-up's gem is set and its shard found, nor on the lamp
+#          once the talk is all told.
+# menuline: the main menu's players line ("Player: NAME") stands clear below the Rules and the
+#          Credits windows.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
 #          is drawn ends the game.
+# pausequestion: the pause's Menu in the hall asks in a window over the pause, and no button of
+#          the pause shows above or below that window; No and Resume go back to the game.
 # name:    a player's first name in Cyrillic: the new-profile dialog's field takes "Ёлка" typed (it
 #          takes only letters the font draws) and draws each of its four letters; OK makes the profile,
 #          which the menu's profiles line names in lower case ("ёлка"), and the opening follows. An
@@ -83,8 +90,8 @@
 #          map.
 # boat:    the shore's boat leads to the sample jewel board.
 # guide:   the strategy guide (cheat_strategy_guide) on page 1; Next cross-fades to page 2, whose
-#          counter differs from page 1's; both pages show their hints on a sheet; the button
-#          labelled for the menu leads to the main menu.
+#          counter differs from page 1's, and to page 3; each page shows its hints on a sheet,
+#          wrapped inside its right margin; the button labelled for the menu leads to the main menu.
 # overlay: the hall (cheat_sample_hall) before and after the close-up opens: the overlay darkens the
 #          play area around the close-up and leaves rows 683-767 as they were.
 # jewelboard: started on the sample jewel board (cheat_jb_sample): its tiles with their border
@@ -121,7 +128,8 @@
 # codelock: the keypad close-up (cheat_codelock_sample, over the menu) drawn with what to do, then "12345" and the
 #          code typed: the lock opens
 #          and "fisuspectnamevic1" is 1004. The code clicked on the keys: the win sound, the open
-#          lock's words in the status bar and its open padlock where the keys' secret shows.
+#          lock's words in the status bar, its open padlock where the keys' secret shows, and its
+#          plate saying it is open instead of what to do while it is shut.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
 # balloonzoom: the hall (cheat_sample_hall) once its guide's balloon at the lamp shows (1.5 s of its own
@@ -454,11 +462,11 @@ case "$CHECK" in
     expect_exit 0 signal_after
     in_order signal_after '^mainloop started$' '^chest 3$' '^vase 3$' '^clock 3$' '^gem 3$' '^key 3$' '^key2 3$' \
       "^chapter-timer $countdown\$" '^shutdown$'
-    # Players (512, 640), shown once there is a player, and its New (384, 436): the name box over
+    # Players (512, 684), shown once there is a player, and its New (384, 436): the name box over
     # the profiles window.
     run_game signal_player --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
     expect_exit 0 signal_player
-    signalled signal_players '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:640 \
+    signalled signal_players '^modal new_profile_dialog$' TERM --updates=36000 --click=60:512:684 \
       --click=150:384:436
     in_order signal_players '^modal profile_dialog$' '^modal new_profile_dialog$' '^event 0 1 '
     ;;
@@ -653,7 +661,7 @@ case "$CHECK" in
     in_order played_again '^menu VER: 1\.27 \| profiles 1 .*ada' '^visited .*cutscene1' '^shutdown$'
     ;;
   players)
-    # Players (512, 640) once there is a player; in the profiles window with one row its New
+    # Players (512, 684) once there is a player; in the profiles window with one row its New
     # (384, 436) and OK (640, 436), with two rows its Delete (512, 454); the name box's OK
     # (412, 464); the question's Yes (422, 449) and No (602, 449), over the profiles window.
     rm -f "$SHOT"
@@ -661,7 +669,7 @@ case "$CHECK" in
     # A first start makes the default player, whom the first named one replaces.
     run_game players_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
     expect_exit 0 players_first
-    run_game players --updates=3600 --click=60:512:640 --click=100:384:436 --text=120:ann --click=130:412:464 \
+    run_game players --updates=3600 --click=60:512:684 --click=100:384:436 --text=120:ann --click=130:412:464 \
       --click=170:384:436 --text=190:eve --click=200:412:464 "$(users 220)" --click=240:512:454 \
       --screenshot="$SHOT" --screenshot-step=330 --click=340:602:449 "$(users 430)" --click=440:512:454 \
       --click=530:422:449 "$(users 620)" --click=630:640:436 --inject-close=670 --click=710:412:464
@@ -691,7 +699,7 @@ case "$CHECK" in
     ;;
   namerefused)
     # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
-    # OK (512, 464); Players (512, 652), then with one row the window's New (384, 432) and OK
+    # OK (512, 464); Players (512, 684), then with one row the window's New (384, 432) and OK
     # (640, 432).
     rm -f "$SHOT"
     run_game namerefused --updates=2400 --click=60:512:324 --click=90:412:464 --step-shot=110:"$SHOT" \
@@ -707,7 +715,7 @@ case "$CHECK" in
     words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
     [ "$words" -ge 50 ] || fail "namerefused: the message's words show only $words light pixels"
     # The same name typed in capitals, from Players' New: the message names the player there is.
-    run_game namerefused_taken --updates=2400 --click=60:512:652 --click=100:384:432 --text=120:ADA \
+    run_game namerefused_taken --updates=2400 --click=60:512:684 --click=100:384:432 --text=120:ADA \
       --click=130:412:464 "--lua=150:print('message ' .. GetLabel('message'))" --click=160:512:464 \
       "--lua=180:print('users ' .. GetNumUsers())" --click=190:612:464 --click=220:640:432 --inject-close=260 \
       --click=300:412:464
@@ -720,7 +728,7 @@ case "$CHECK" in
   playerslayout)
     # The window with r rows is 216 + 30 (r - 1) high and centred; its OK lies 60 above its bottom
     # edge at x 640. The menu's banner spans rows 60-120 of x 312-711; the players line lies in
-    # (362, 632)-(662, 672).
+    # (362, 664)-(662, 704).
     run_game playerslayout_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
     expect_exit 0 playerslayout_first
     for rows in 1 10; do
@@ -729,7 +737,7 @@ case "$CHECK" in
       top=$(((768 - height) / 2))
       bottom=$((top + height))
       run_game "playerslayout_$rows" --updates=1200 "--lua=20:for i = 2, $rows do CreateNewUser('p' .. i) end" \
-        --click=60:512:652 --step-shot=110:"$SHOT" --click=120:640:$((bottom - 60)) --inject-close=160 \
+        --click=60:512:684 --step-shot=110:"$SHOT" --click=120:640:$((bottom - 60)) --inject-close=160 \
         --click=200:412:464
       expect_exit 0 "playerslayout_$rows"
       in_order "playerslayout_$rows" '^modal profile_dialog$' "^screenshot $SHOT\$" '^modal game$' \
@@ -741,8 +749,54 @@ case "$CHECK" in
         pixel_is 512 "$y" "200 170 90" "$rows rows: the window's frame"
       done
       pixel_is 313 $(((top + bottom) / 2)) "200 170 90" "$rows rows: the window's left edge"
-      line="$(count_pixels 362 632 662 672 'r > 200 && g > 200 && b > 200')"
+      line="$(count_pixels 362 664 662 704 'r > 200 && g > 200 && b > 200')"
       [ "$line" -ge 50 ] || fail "$rows rows: the players line shows only $line light pixels"
+    done
+    ;;
+  sparkles)
+    # The hall's markers sparkle (white) 2.5 s into its play: shot at 3.2 s, each run with the
+    # hall's close-ups as the row sets them at 0.5 s. The cabinet (650, 400)-(770, 500) leads to a
+    # close-up whose socket takes the gem and which hides a shard; the lamp (464, 200)-(560, 360)
+    # to the talk, all told in 3001. Each run starts on a fresh user folder.
+    while read -r name states cabinet lamp; do
+      rm -rf "$SHOT" "$HOME/.local/share"
+      run_game "sparkles_$name" --updates=1200 --hold=1:sample_hall@500 --lua=2:"$states" \
+        --hold=3:sample_hall@3200 --step-shot=4:"$SHOT" --inject-close=20 --click=40:412:464 cheat_sample_hall
+      expect_exit 0 "sparkles_$name"
+      for spot in "cabinet 650 400 770 500 $cabinet" "lamp 464 200 560 360 $lamp"; do
+        read -r what left top right bottom shown <<<"$spot"
+        white="$(count_pixels "$left" "$top" "$right" "$bottom" 'r > 240 && g > 240 && b > 240')"
+        [ "$([ "$white" -gt 50 ] && echo 1 || echo 0)" = "$shown" ] ||
+          fail "sparkles: $name: the $what's sparkles ($white white pixels), where they should show: $shown"
+      done
+    done <<'ROWS'
+fresh print('fresh') 1 1
+gem_set SetLOState('sample_zoom_socket',2) 1 1
+talk_told SetLOState('sample_hall_to_talk',3001) 1 0
+cabinet_done SetLOState('sample_zoom_socket',2)SetLOState('sample_zoom_jbshard3',3) 0 1
+ROWS
+    ;;
+  menuline)
+    # The menu's Rules (512, 504) and its window's Close (512, 618); Options (512, 384), its
+    # Credits (372, 525). Each window's lowest row, its Close plate's, is 635; the players line
+    # lies in (362, 664)-(662, 704).
+    run_game menuline_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
+    expect_exit 0 menuline_first
+    rules="$HOST_TMP/rules.ppm"
+    credits="$HOST_TMP/credits.ppm"
+    run_game menuline --updates=2400 --hold=1:loaded --click=60:512:504 --hold=61:dialogue \
+      --step-shot=120:"$rules" --click=130:512:618 --hold=131:-dialogue --click=160:512:384 --hold=161:dialogue \
+      --click=200:372:525 --hold=201:dialogue --step-shot=260:"$credits" --inject-close=300 --click=340:412:464
+    expect_exit 0 menuline
+    in_order menuline '^menu .*profiles 1 Player: ' "^screenshot $rules\$" "^screenshot $credits\$" '^shutdown$'
+    for SHOT in "$rules" "$credits"; do
+      # The window ends above the line, and 24 rows of the menu's ground part them.
+      pixel_is 512 635 "$(pixel 520 635)" "$SHOT: the window's Close plate"
+      [ "$(pixel 512 635)" != "$(pixel 512 637)" ] || fail "menuline: no window ends at row 635 in $SHOT"
+      between="$(count_pixels 362 636 662 660 'r > 100 || r - b > 30')"
+      words="$(count_pixels 362 660 662 720 'r > 200 && g > 200 && b > 200')"
+      [ "$between" = 0 ] && [ "$words" -ge 50 ] ||
+        fail "menuline: the players line is not clear of the window in $SHOT ($between pixels between, $words of its words)"
     done
     ;;
   exitquestion)
@@ -762,6 +816,22 @@ case "$CHECK" in
     [ "$right" -gt "$left" ] || fail "exitquestion: no words drawn on the panel"
     off=$(((left - 312) - (712 - 1 - right)))
     [ "${off#-}" -le 4 ] || fail "exitquestion: the words span x $left-$right, not centred on the panel"
+    ;;
+  pausequestion)
+    # In the hall, Escape pauses; the pause's Menu (512, 454) asks "Leave for the menu?" in a
+    # window over the pause's table (312, 224)-(712, 544), framed from y 255 to 511; No (602, 449)
+    # gives the pause back, whose Resume (512, 410) the game.
+    rm -f "$SHOT"
+    run_game pausequestion --updates=1800 --hold=1:loaded --key=150:27 --click=250:512:454 \
+      --step-shot=350:"$SHOT" --click=360:602:449 --click=420:512:410 --inject-close=500 \
+      --click=540:412:464 cheat_sample_hall
+    expect_exit 0 pausequestion
+    in_order pausequestion '^modal pause$' "^screenshot $SHOT\$" '^modal game$' '^shutdown$'
+    pixel_is 330 400 "50 80 130" "the question's panel"
+    # Above and below the question, where the pause's table shows, no button of the pause
+    # peeps out: the table's own ground across the buttons' width.
+    peeps="$(count_pixels 412 230 612 540 '(y < 255 || y >= 512) && (r != 70 || g != 50 || b != 30)')"
+    [ "$peeps" = 0 ] || fail "pausequestion: the pause's buttons show above or below its question ($peeps pixels)"
     ;;
   name)
     rm -f "$SHOT"
@@ -899,18 +969,19 @@ case "$CHECK" in
     [ "$(pixel 300 400)" = "30 40 70" ] || fail "cutscene: the chapter is not shown: $(pixel 300 400)"
     ;;
   guide)
-    # One run: page 1 drawn, then Next (centred at (924, 724)), the 200 ms fade and page 2; then the
-    # middle button (512, 724), labelled for the menu, leads there. The steps wait for the pictures
-    # and the guide's own clock, not for a count of updates.
+    # One run: page 1 drawn, then Next (centred at (924, 724)), the 200 ms fade and page 2, and
+    # again to page 3; then the middle button (512, 724), labelled for the menu, leads there. The
+    # steps wait for the pictures and the guide's own clock, not for a count of updates.
     base="${SHOT%.ppm}"
-    rm -f "${base}_page1.ppm" "${base}_page2.ppm"
+    rm -f "${base}_page1.ppm" "${base}_page2.ppm" "${base}_page3.ppm"
     run_game guide --updates=3600 --hold=1:loaded --hold=2:strategy_guide@1500 \
       --step-shot=200:"${base}_page1.ppm" --click=210:924:724 --hold=211:loaded \
-      --step-shot=300:"${base}_page2.ppm" --click=305:512:724 --hold=306:menu --inject-close=320 \
-      --click=340:412:464 cheat_strategy_guide
+      --step-shot=300:"${base}_page2.ppm" --click=310:924:724 --hold=311:loaded \
+      --step-shot=400:"${base}_page3.ppm" --click=405:512:724 --hold=406:menu --inject-close=420 \
+      --click=440:412:464 cheat_strategy_guide
     expect_exit 0 guide
-    in_order guide "^screenshot ${base}_page2.ppm\$" '^exchanged menu$' '^shutdown$'
-    for page in 1 2; do
+    in_order guide "^screenshot ${base}_page3.ppm\$" '^exchanged menu$' '^shutdown$'
+    for page in 1 2 3; do
       SHOT="${base}_page$page.ppm"
       [ -s "$SHOT" ] || fail "guide: no screenshot of page $page"
       colour[$page]="$(pixel 100 100)"
@@ -918,10 +989,18 @@ case "$CHECK" in
       # The page's hints: dark words on its light sheet.
       words="$(count_pixels 160 200 864 600 'r < 120 && g < 100 && b < 90')"
       [ "$words" -gt 2000 ] || fail "guide: page $page shows no hints ($words dark pixels on its sheet)"
+      # ... wrapped inside it: the sheet's last 30 pixels (836-865), its frame (866-871) and the
+      # page beside it hold no ink of the words.
+      read -r r g b <<<"${colour[$page]}"
+      sheet='x < 866 && (r != 240 || g != 228 || b != 200)'
+      frame='x >= 866 && x < 872 && (r != 220 || g != 200 || b != 160)'
+      past="$(count_pixels 836 200 1024 600 "($sheet) || ($frame) || (x >= 872 && (r != $r || g != $g || b != $b))")"
+      [ "$past" = 0 ] || fail "guide: page $page's words run past the sheet's right margin ($past pixels)"
     done
     [ "${colour[1]}" = "70 40 40" ] || fail "guide: page 1 is not shown: ${colour[1]}"
     [ "${colour[2]}" = "40 70 40" ] || fail "guide: page 2 is not shown: ${colour[2]}"
     [ -n "${counter[1]//0/}" ] && [ -n "${counter[2]//0/}" ] || fail "guide: no page counter"
+    [ "${colour[3]}" = "40 40 70" ] || fail "guide: page 3 is not shown: ${colour[3]}"
     [ "${counter[1]}" != "${counter[2]}" ] || fail "guide: the counter did not change with the page"
     ;;
   overlay)
@@ -1125,6 +1204,12 @@ case "$CHECK" in
     [ "$words" -gt 200 ] || fail "codelock: no words of the open lock in the status bar ($words light pixels)"
     gold="$(count_pixels 652 302 700 382 'r > 180 && g > 140 && b < 100')"
     [ "$gold" -gt 300 ] || fail "codelock: no open padlock beside the keys ($gold gold pixels)"
+    # The plate left of the keys (228, 238)-(390, 396) says the lock is open, in green, and no
+    # longer what to do while it is shut.
+    shut="$(count_pixels 228 238 390 396 'r > 200 && g > 200 && b > 180')"
+    open="$(count_pixels 228 238 390 396 'g > 180 && r < 190 && b < 190')"
+    [ "$shut" = 0 ] && [ "$open" -gt 300 ] ||
+      fail "codelock: the open lock's plate does not say so ($shut light, $open green pixels)"
     ;;
   hint)
     # Held on the hall's own clock, not counted in updates (the game's time is not frames): the

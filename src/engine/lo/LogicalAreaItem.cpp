@@ -72,6 +72,15 @@ void ThinOut(LogicalItem::ItemList& staying, LogicalItem::ItemList& removed, siz
     }
 }
 
+// Nothing is left to do in a place whose every item is done, one at least.
+bool NothingLeftIn(const LogicalItem& area) {
+    const LogicalItem::ItemList& items = area.GetSubItems();
+    if (items.empty()) return false;
+    for (LogicalItem* item : items)
+        if (!item->IsDone()) return false;
+    return true;
+}
+
 }  // namespace
 
 LogicalAreaItem::LogicalAreaItem(PuzzleLogicalBlock* block) : LogicalItem(block) {}
@@ -498,7 +507,8 @@ bool LogicalAreaItem::HasSubItemInState5() const {
 
 void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, unsigned mode) {
     for (LogicalItem* item : subItems) {
-        if (!item->IsInteresting()) continue;
+        // A finished spot, or a door into a place with nothing left to do there, is not pointed out.
+        if (!item->IsInteresting() || item->IsDone()) continue;
         const bool tutorial = item->IsTutorial();
         const LogicalItemComponent* component = item->GetCurrentComponent();
         VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
@@ -506,6 +516,7 @@ void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, un
         const bool openDoor =
             itemState == LogicalItemStates::kAccessController && item->IsKindOf(LogicalItemStates::kAccessController);
         const LogicalItem* target = openDoor ? item->GetTargetArea() : nullptr;
+        if (target && NothingLeftIn(*target)) continue;
         if (mode == LogicalItemStates::kArea + 1) {
             if (!tutorial && target && set) sets.push_back(set);
         } else if (mode == LogicalItemStates::kChapter) {

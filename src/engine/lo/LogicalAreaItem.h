@@ -77,7 +77,8 @@ public:
     // The sets of the interesting sub-items that the marker particles of the
     // mode point at: 3501 the doors that lead on, 4002 tutorial items, any
     // other mode the rest (items in state 5 or 6002 add theirs even when they
-    // have none, which ends the list there).
+    // have none, which ends the list there). Items done, and doors into a
+    // place whose items are all done, add none.
     void CollectHighlightSets(std::vector<VisualItemSet*>& sets, unsigned mode);
 
     bool IsLocation() const { return location; }

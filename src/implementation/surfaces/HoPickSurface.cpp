@@ -1,6 +1,7 @@
 #include "implementation/surfaces/HoPickSurface.h"
 
 #include "engine/visualitem/VisualItem.h"
+#include "implementation/BorderSurface.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 
@@ -21,6 +22,10 @@ void HoPickSurface::Initialize() {
     const KS50::TRect textRect = manager.GetSet("ho_pick_rg_itemtooltip", false)->GetBoundingRect();
     if (VisualItem* item = tooltip->GetItem(0)) item->SetTextRect(textRect);
     SetSetsEnabled(regions, false);
+    // Shown in the close-up layer, it closes by its frame's Close as a close-up does: labelled.
+    if (overSurface && overSurface->IsKindOf(SurfaceKind::kBorderSurface)) {
+        if (BorderSurface* border = dynamic_cast<BorderSurface*>(overSurface.get())) border->SetCloseVisible(true);
+    }
 }
 
 }  // namespace lantern_works

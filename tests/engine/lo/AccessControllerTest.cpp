@@ -7,6 +7,7 @@
 #include "engine/lo/LogicalAreaItem.h"
 #include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
+#include "engine/visualitem/VisualItemSet.h"
 
 using namespace lantern_works;
 using KS50::str;
@@ -255,6 +256,50 @@ TEST_F(AccessControllerTest, ConnectionsNameADoorAndAnArea) {
                   }))
             << c[0];
         PuzzleLogicalSequence::Destroy();
+    }
+}
+
+// The markers point at a door into a close-up while something is left there or
+// nothing there is to do, never at a door done.
+TEST_F(AccessControllerTest, TheMarkersLeaveADoorWhoseCloseUpIsDone) {
+    Play(R"({ {
+      LogicalItems = {
+        { item = 'scene', states = { { state = 3500 } }, items = { 'door_box', 'door_talk' } },
+        { item = 'box', states = { { state = 3501 } }, items = { 'shard', 'coin' } },
+        { item = 'talk', states = { { state = 3502 } } },
+        { item = 'shard', states = { { state = 1, sets = { { asset = 'box_pr_shard', screen = 'box' } } } } },
+        { item = 'coin', states = { { state = 1, sets = { { asset = 'box_pr_coin', screen = 'box' } } } } },
+        { item = 'door_box', states = { { state = 3000, sets = { { asset = 'scene_pr_box', screen = 'scene' } } },
+          { state = 3001, sets = { { asset = 'scene_pr_box', screen = 'scene' } } } } },
+        { item = 'door_talk', states = { { state = 3000, sets = { { asset = 'scene_pr_talk', screen = 'scene' } } },
+          { state = 3001, sets = { { asset = 'scene_pr_talk', screen = 'scene' } } } } },
+      },
+      SceneConnections = { { from = 'door_box', to = 'box' }, { from = 'door_talk', to = 'talk' } },
+    } })",
+         {"scene_pr_box", "scene_pr_talk"});
+    const struct {
+        const char* what;
+        unsigned shard, coin, box, talk;
+        Lines marked;
+    } cases[] = {
+        {"both left", 1, 1, 3000, 3000, {"scene_pr_box", "scene_pr_talk"}},
+        {"one left", 3, 1, 3000, 3000, {"scene_pr_box", "scene_pr_talk"}},
+        {"the other left", 1, 3, 3000, 3000, {"scene_pr_box", "scene_pr_talk"}},
+        {"none left", 3, 3, 3000, 3000, {"scene_pr_talk"}},
+        {"the talk's door done", 1, 1, 3000, 3001, {"scene_pr_box"}},
+        {"the box's door done", 1, 1, 3001, 3000, {"scene_pr_talk"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& state : {std::make_pair("shard", c.shard), std::make_pair("coin", c.coin),
+                                  std::make_pair("door_box", c.box), std::make_pair("door_talk", c.talk)})
+            Helper().SetLOState(state.first, state.second);
+        for (unsigned mode : {6002u, 3501u}) {
+            std::vector<VisualItemSet*> sets;
+            Block().FindArea("scene")->CollectHighlightSets(sets, mode);
+            Lines marked;
+            for (VisualItemSet* set : sets) marked.push_back(set ? set->GetName().c_str() : "none");
+            EXPECT_EQ(c.marked, marked) << c.what << " in mode " << mode;
+        }
     }
 }
 

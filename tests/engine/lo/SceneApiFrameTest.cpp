@@ -43,11 +43,11 @@ struct GuideEntry : EntryHooks {
     FlowWatchingGuide* guide = nullptr;
 };
 
-// An interesting item: its set gets the marker particles. "guide" is a
-// tutorial's item; "door" an open door that leads to itself.
+// An interesting item, not done yet: its set gets the marker particles.
+// "guide" is a tutorial's item; "door" an open door that leads to itself.
 class InterestingItem : public lo_test::RecordingItem {
 public:
-    explicit InterestingItem(PuzzleLogicalBlock* block) : RecordingItem(block, 2000) {}
+    explicit InterestingItem(PuzzleLogicalBlock* block) : RecordingItem(block, 2000) { done = false; }
     bool IsInteresting() override { return true; }
     bool IsTutorial() override { return GetName() == "guide"; }
     bool IsKindOf(unsigned kind) const override {

@@ -8,6 +8,7 @@
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
 #include "engine/visualitem/VisualItemTestKit.h"
+#include "implementation/BorderSurface.h"
 #include "implementation/surfaces/ChapterSurface.h"
 #include "implementation/surfaces/ConversationZoominSurface.h"
 #include "implementation/surfaces/HoPickSurface.h"
@@ -64,6 +65,19 @@ TEST_F(StoryScreensTest, ThePickScreenDisablesItsRegionsAndWrapsTheTooltipInItsR
     pick.Activate();
     pick.OnMouseDown(KS50::TPoint(160, 200), handled);
     EXPECT_FALSE(handled);
+}
+
+TEST_F(StoryScreensTest, ThePickScreensCloseIsLabelledAsACloseUpsIs) {
+    const boost::shared_ptr<HoPickSurface> pick = boost::make_shared<HoPickSurface>("surfaces/sample_pick/");
+    const boost::shared_ptr<BorderSurface> border = boost::make_shared<BorderSurface>("surfaces/border/");
+    pick->SetOverSurface(border);
+    pick->LoadRecursive();
+    Keep(pick);
+    VisualItemManager& manager = *border->GetVisualItemManager();
+    EXPECT_TRUE(border->IsCloseVisible());
+    EXPECT_TRUE(manager.GetSet("border_pr_buttonclose", false)->IsEnabled());
+    EXPECT_TRUE(manager.GetSet("txtClose", false)->IsEnabled());
+    EXPECT_EQ(manager.GetSet("txtClose", false)->GetItem(0)->GetText(), "Close");
 }
 
 TEST_F(StoryScreensTest, ThePickScreenNeedsItsTooltipAndItsRegion) {

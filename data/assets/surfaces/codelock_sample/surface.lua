@@ -1,7 +1,8 @@
 -- The code lock's keypad, 600 x 400: keys 1-9 in three rows of three, 0
 -- below 8, each a normal ("na") and a lit ("mo") picture; five stars above
 -- count the digits typed, and the secret beside fades in once it opens. The
--- background says what to do.
+-- background's plate says what to do; once the lock opens, the plate laid over
+-- it says so.
 return {
     surface_items = {
         Textures = {
@@ -28,6 +29,7 @@ return {
             { image = "button9mo.png", width = 64, height = 64 },
             { image = "star.png", width = 32, height = 32 },
             { image = "secret.png", width = 120, height = 80 },
+            { image = "plate_open.png", width = 163, height = 159 },
         },
         Items = {
             { name = "codelock_sample_pr_background", image = { image = "codelock_background.png", x = 0, y = 0 } },
@@ -57,11 +59,15 @@ return {
             { name = "codelock_sample_pr_starletter4", image = { image = "star.png", x = 324, y = 30 } },
             { name = "codelock_sample_pr_starletter5", image = { image = "star.png", x = 360, y = 30 } },
             { name = "codelock_sample_pr_secret", image = { image = "secret.png", x = 440, y = 160 } },
+            { name = "codelock_sample_pr_plateopen", image = { image = "plate_open.png", x = 16, y = 96 } },
         },
     },
     surface_items_animations = {
-        -- The secret behind the keypad shows once the code is typed.
+        -- The secret behind the keypad shows once the code is typed, and the plate says the lock is open.
         { name = "codelock_sample_pr_secret", animation_name = "SecretContent", type = "transparency",
+          animation_duration = 600, one_shot = true, paused = true,
+          { time = 0, x = 0 }, { time = 1, x = 0, action_play = { "SecretPlate" } }, { time = 600, x = 1 } },
+        { name = "codelock_sample_pr_plateopen", animation_name = "SecretPlate", type = "transparency",
           animation_duration = 600, one_shot = true, paused = true, { time = 0, x = 0 }, { time = 600, x = 1 } },
     },
 }

@@ -48,7 +48,7 @@ return {
             { name = "menu_pr_buttoncontentna", image = { image = "menu_button_contentna.png", x = 860, y = 680 } },
             { name = "menu_pr_buttoncontentcl", image = { image = "menu_button_contentcl.png", x = 860, y = 680 } },
             { name = "menu_pr_buttoncontentmo", image = { image = "menu_button_contentmo.png", x = 860, y = 680 } },
-            { name = "menu_rg_profilestextregion", image = { image = "menu_region.png", x = 362, y = 632 } },
+            { name = "menu_rg_profilestextregion", image = { image = "menu_region.png", x = 362, y = 664 } },
         },
     },
     surface_items_animations = {
@@ -65,7 +65,7 @@ return {
     },
     surface_texts = {
         Items = {
-            { name = "txtProfiles", selectable = true, text = { text = "", x = 362, y = 632, width = 300, height = 40 } },
+            { name = "txtProfiles", selectable = true, text = { text = "", x = 362, y = 664, width = 300, height = 40 } },
             { name = "txtVersionInfo", text = { text = "", x = 20, y = 730, width = 200, height = 24 } },
         },
     },
