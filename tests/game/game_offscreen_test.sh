@@ -686,7 +686,7 @@ case "$CHECK" in
     # Delete with ann alone (the window's Delete at (512, 436) with one row) deletes nobody and
     # says why in a message over the window, whose OK (512, 464) gives the window back.
     rm -f "$SHOT"
-    run_game players_only --updates=2400 --click=60:512:640 --click=100:512:436 --step-shot=150:"$SHOT" \
+    run_game players_only --updates=2400 --click=60:512:684 --click=100:512:436 --step-shot=150:"$SHOT" \
       "--lua=160:print('message ' .. GetLabel('message'))" --click=170:512:464 "$(users 210)" \
       --click=220:640:436 --inject-close=260 --click=300:412:464
     expect_exit 0 players_only
@@ -856,7 +856,7 @@ ROWS
     label() { echo "--lua=$1:print('$2 [' .. GetLabel('name') .. '] [' .. GetLabel('name_limit') .. ']')"; }
     # From Players (512, 652) and its New (384, 432) with one row; Cancel (612, 464), the window's
     # OK (640, 432).
-    run_game name_limit --updates=2400 --click=60:512:652 --click=100:384:432 --text=120:abcdefghi \
+    run_game name_limit --updates=2400 --click=60:512:684 --click=100:384:432 --text=120:abcdefghi \
       "$(label 130 nine)" --text=140:j "$(label 150 ten)" --text=160:k --step-shot=190:"$SHOT" "$(label 200 eleven)" \
       --key=205:1073741904 "$(label 208 left)" --key=210:8 "$(label 230 back)" --click=240:612:464 \
       --click=270:640:432 --inject-close=300 --click=340:412:464
