@@ -1410,20 +1410,35 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.replaced = 1;
         add("another player's list renamed over it, the game killed just after the swap", route);
     }
-    for (const TStep step : {KS50::TPrefsFileKeeper::kWriteNew, KS50::TPrefsFileKeeper::kFlushNew,
-                             KS50::TPrefsFileKeeper::kSwapIn, KS50::TPrefsFileKeeper::kLink,
-                             KS50::TPrefsFileKeeper::kFlushFolder}) {
+    const std::pair<TStep, const char*> repairSteps[] = {
+        {KS50::TPrefsFileKeeper::kWriteNew,
+         "the start listing the players again from their saves, killed before its list is written"},
+        {KS50::TPrefsFileKeeper::kFlushNew,
+         "the start listing the players again from their saves, killed before its list is flushed"},
+        {KS50::TPrefsFileKeeper::kSwapIn,
+         "the start listing the players again from their saves, killed before its list is swapped in"},
+        {KS50::TPrefsFileKeeper::kLink,
+         "the start listing the players again from their saves, killed before its list is linked"},
+        {KS50::TPrefsFileKeeper::kFlushFolder,
+         "the start listing the players again from their saves, killed before the folder is flushed"},
+    };
+    for (const auto& repairStep : repairSteps) {
         // The list lost beside the players' saves: they are listed again in the start's one write.
-        TRoute route = killAt(step, kLost);
+        TRoute route = killAt(repairStep.first, kLost);
         route.killAtStart = true;
         route.repair = true;
         route.before = [&] { renameOver({{"", garbage}}); };
         route.names = {"ada", "bob"};
         route.lost = 1;
         route.kept = [&] { return TKept{{{"", garbage}}}; };
-        add(("the start listing the players again from their saves, killed at step " + std::to_string(step))
-                .c_str(),
-            route);
+        add(repairStep.second, route);
+    }
+    {
+        TRoute route;
+        route.repair = true;
+        route.before = [&] { sql("DELETE FROM user_values; DELETE FROM users"); };
+        route.lost = 1;
+        add("a list without players beside the players' saves", route);
     }
     add("killed before the folder is flushed", killAt(KS50::TPrefsFileKeeper::kFlushFolder, kKept));
     {
@@ -1912,6 +1927,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                         return true;
                     });
                     prefs.SetChangeNotKeptHandler([&tell] { tell('n'); });
+                    if (prefs.LostStoredValues()) tell('l');
                     prefs.SetStrPreference("name", "zed", 2, true);
                     prefs.SetCurrentUser(2);
                     prefs.SetStrPreference("soundoff", "1", 2, true);
@@ -1940,7 +1956,6 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             if (route.after) route.after();
             chmod(Work("user").c_str(), 0700);
 
-            int lost = 0;
             for (int start = 1; start <= 2; ++start) {
                 SCOPED_TRACE(start);
                 TPrefsDB again(true, saves, relist);
@@ -1961,11 +1976,11 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                     EXPECT_EQ(music, "none");
                 }
                 if (route.check) route.check(again);
-                if (again.LostStoredValues()) ++lost;
+                if (again.LostStoredValues()) tell('l');
                 if (again.GetReplacedAsidePath().byteLength() > 0) tell('r');
             }
             if (route.end) route.end();
-            EXPECT_EQ(lost, route.lost) << "the player is told once the list was lost, and only then";
+            EXPECT_EQ(told('l'), route.lost) << "the player is told once the list was lost, and only then";
             const int replaced = told('r');
             const int notKept = told('n');
             // What is kept aside, by name, once the starts have cleared what a kill left: files as bytes,
