@@ -1364,7 +1364,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         bool repair = false;                    // the list is lost: the start lists ada and bob from their saves
         std::vector<std::string> names;         // the players at the next start, when not ada, bob and zed
         int lost = 0;                           // the next starts tell the list was lost
-        std::function<void(TPrefsDB&)> check;   // at each of the next starts
+        std::function<void(TPrefsDB&, int)> check;  // at each of the next starts, by its number
         std::function<void()> end;              // once the next starts are over
     };
     const std::map<std::string, std::string> otherFile = {{"", other}};
@@ -1432,6 +1432,56 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.lost = 1;
         route.kept = [&] { return TKept{{{"", garbage}}}; };
         add(repairStep.second, route);
+    }
+    {
+        // Nothing was read: a file that is no list is not taken for the list read.
+        TRoute route;
+        route.before = [&] { ASSERT_EQ(std::remove(DbPath().c_str()), 0); };
+        route.during = [&](TPrefsDB&) { renameOver({{"", garbage}}); };
+        route.names = {"", "", "zed"};
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("a first start, then garbage renamed over it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            onStep = [&full](TStep step) {
+                return full && step == KS50::TPrefsFileKeeper::kWriteNew ? ENOSPC : 0;
+            };
+            for (const char* volume : {"8", "9"}) {
+                full = true;
+                prefs.SetStrPreference("volume", volume, -1, true);
+                prefs.SetStrPreference("round", volume, -1, true);
+                full = false;
+                prefs.SetStrPreference("volume", "7", -1, true);
+                EXPECT_EQ(prefs.GetLastWriteError(), 0);
+            }
+        };
+        route.notKept = 2;
+        add("the disk full at two writes, then room, twice", route);
+    }
+    {
+        // What an exchange took out would lie under the write's own name.
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kTakenOut, kKept);
+        route.during = [&](TPrefsDB&) {
+            onStep = [](TStep step) { return step == KS50::TPrefsFileKeeper::kLink ? EPERM : 0; };
+            renameOver(otherFile);
+        };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("links refused where exchange is not, killed once what was at the name is taken out", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] {
+            Put("user/prefsdb.dat-wal", "");
+            Put("user/prefsdb.dat-shm", std::string(32768, '\0'));
+        };
+        route.check = [this](TPrefsDB&, int start) {
+            if (start == 1) EXPECT_TRUE(Exists(DbPath() + "-wal")) << "a reader's log is left to it";
+        };
+        add("an empty log beside another program's log memory at the start", route);
     }
     {
         TRoute route;
@@ -1633,7 +1683,9 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             waitpid(child, &status, 0);
             ASSERT_TRUE(Exists(DbPath() + "-wal"));
         };
-        route.check = [](TPrefsDB& prefs) { EXPECT_EQ(prefs.GetStrPreference("theirs", "none", -1), "5"); };
+        route.check = [](TPrefsDB& prefs, int) {
+            EXPECT_EQ(prefs.GetStrPreference("theirs", "none", -1), "5");
+        };
         add("another program's committed log not yet copied into it", route);
     }
     {
@@ -1975,7 +2027,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                 } else if (route.last == kLost) {
                     EXPECT_EQ(music, "none");
                 }
-                if (route.check) route.check(again);
+                if (route.check) route.check(again, start);
                 if (again.LostStoredValues()) tell('l');
                 if (again.GetReplacedAsidePath().byteLength() > 0) tell('r');
             }
