@@ -1056,9 +1056,10 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, in
         // list of the game's another.
         struct timespec now = {};
         clock_gettime(CLOCK_REALTIME, &now);
-        const uint32_t counter = static_cast<uint32_t>(
-            Hash(image) ^ (static_cast<uint64_t>(getpid()) << 20) ^ static_cast<uint64_t>(now.tv_nsec) ^
-            (static_cast<uint64_t>(now.tv_sec) << 32) ^ mSwapNames);
+        uint64_t mixed = (static_cast<uint64_t>(now.tv_sec) << 30) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                         (static_cast<uint64_t>(getpid()) << 40) ^ mSwapNames;
+        mixed = (mixed ^ (mixed >> 31)) * 0x9e3779b97f4a7c15ull;
+        const uint32_t counter = static_cast<uint32_t>(mixed ^ (mixed >> 32));
         Write32(image, 24, counter);
         Write32(image, 92, counter);
     }
