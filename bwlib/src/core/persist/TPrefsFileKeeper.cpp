@@ -577,8 +577,9 @@ std::string TPrefsFileKeeper::PlayOnCopy(int folder, const std::string& bytes,
                                          const std::vector<const char*>& live) {
     // Beside the list, so that nothing is written outside the player's folder.
     const std::string copy = "." + mBase + kPlayMark + std::to_string(getpid());
+    // The copy's own name last: the start finds what a kill left by it.
     const auto clear = [&] {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlinkat(folder, (copy + suffix).c_str(), 0);
+        for (const char* suffix : {"-journal", "-wal", "-shm", ""}) unlinkat(folder, (copy + suffix).c_str(), 0);
     };
     const auto put = [&](const std::string& name, const std::string& what) {
         const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -587,8 +588,9 @@ std::string TPrefsFileKeeper::PlayOnCopy(int folder, const std::string& bytes,
         close(fd);
         return written;
     };
-    clear();
     bool made = put(copy, bytes);
+    // What lies at the copy's name already is no copy of this start's.
+    if (!made) return "-";
     for (const char* suffix : live) {
         std::string companion;
         made = made && ReadAll(folder, mBase + suffix, companion) && put(copy + suffix, companion);
@@ -792,19 +794,17 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
             LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.",
                                       str((mFolder + "/" + name).c_str())));
     };
-    // The start's copies, played to see what SQLite reads, are the game's own.
-    {
-        const int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* names = listing >= 0 ? fdopendir(listing) : nullptr;
-        if (!names && listing >= 0) close(listing);
-        const std::string prefix = "." + mBase + kPlayMark;
-        std::vector<std::string> copies;
-        if (names) {
-            while (const dirent* entry = readdir(names))
-                if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) copies.push_back(entry->d_name);
-            closedir(names);
+    // A start's copy a kill left: it goes while it holds what lies at the
+    // name (or nothing); its log's memory goes with it.
+    for (const std::string& copy : Unfinished(dir, kPlayMark)) {
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            std::string bytes;
+            std::string original;
+            if (!ReadAll(dir, copy + suffix, bytes)) continue;
+            if (bytes.empty() || (ReadAll(dir, mBase + suffix, original) && original == bytes))
+                removed(copy + suffix);
         }
-        for (const std::string& copy : copies) removed(copy);
+        if (!Exists(dir, copy) && !Exists(dir, copy + "-wal")) removed(copy + "-shm");
     }
     // An empty file kept aside while another program might still fill it holds nothing now.
     for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
