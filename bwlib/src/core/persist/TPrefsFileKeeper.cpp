@@ -586,6 +586,7 @@ std::string TPrefsFileKeeper::PlayOnCopy(int folder, const std::string& bytes,
         if (fd < 0) return false;
         const bool written = WriteAll(fd, what);
         close(fd);
+        if (!written) unlinkat(folder, name.c_str(), 0);
         return written;
     };
     bool made = put(copy, bytes);
