@@ -1705,6 +1705,18 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     {
         TRoute route;
         route.during = [&](TPrefsDB& prefs) {
+            copied = Slurp("user/prefsdb.dat");
+            const int writer = open(DbPath().c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(writer, 0);
+            prefs.SetStrPreference("volume", "6", -1, true);
+            ASSERT_EQ(write(writer, copied.data(), copied.size()), static_cast<ssize_t>(copied.size()));
+            close(writer);
+        };
+        add("a copy of the game's own list written in place, pausing between emptying it and writing", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
             full = true;
             onStep = [&full](TStep step) {
                 return full && step == KS50::TPrefsFileKeeper::kWriteNew ? ENOSPC : 0;
