@@ -903,6 +903,13 @@ void TPrefsFileKeeper::SettleEmpties() {
                                           path));
             continue;
         }
+        // Filled since: a copy of the game's own list goes as any other.
+        str why;
+        if (Disposable(folder.Fd(), kept.name, why)) {
+            RemoveCompanions(folder.Fd(), kept.name);
+            unlinkat(folder.Fd(), kept.name.c_str(), 0);
+            continue;
+        }
         TellKeptAside("another program wrote into it after it was taken from the name", path);
     }
     mQuietAside.clear();
