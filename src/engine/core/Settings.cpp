@@ -83,6 +83,45 @@ std::vector<ProfileSave> FindProfileSaves() {
     return found;
 }
 
+// Lists again the profiles whose game-state files survive a lost preferences
+// list; answers their names, joined by commas. Nothing is committed.
+str ListProfilesAgain(KS50::TPrefsDB& prefs) {
+    // The save files keep their profile's identifier in their name, and nothing
+    // else of the profile: each comes back under a numbered name.
+    std::vector<ProfileSave> found = FindProfileSaves();
+    // The profile played last comes first and is the one to go on with; no
+    // more come back than the players dialog shows, so the current one is
+    // always on it. Identifiers are creation times: the newer of two profiles
+    // saved in one second first.
+    std::sort(found.begin(), found.end(), [](const ProfileSave& a, const ProfileSave& b) {
+        if (a.written != b.written) return a.written > b.written;
+        return a.id.size() != b.id.size() ? a.id.size() > b.id.size() : a.id > b.id;
+    });
+    const size_t left = found.size() > static_cast<size_t>(kShownProfiles)
+                            ? found.size() - static_cast<size_t>(kShownProfiles)
+                            : 0;
+    found.resize(found.size() - left);
+    const int first = prefs.GetNumUsers();
+    str names;
+    for (const ProfileSave& profile : found) {
+        const int index = prefs.GetNumUsers();
+        const str profileName = Localize("saves@nll@recovered_name", str::sprintf("%d", index + 1));
+        prefs.SetStrPreference("useridentificator", profile.id.c_str(), index, false);
+        prefs.SetStrPreference("name", profileName, index, false);
+        prefs.SetStrPreference("user_name", profileName, index, false);
+        if (names.byteLength() > 0) names += ", ";
+        names += profileName;
+    }
+    if (!found.empty()) {
+        prefs.SetCurrentUser(first);
+        KS50::LogLine(str::sprintf("%u profiles were listed again from their game-state files; %u older ones "
+                                   "were left out",
+                                   static_cast<unsigned>(found.size()), static_cast<unsigned>(left))
+                          .c_str());
+    }
+    return names;
+}
+
 }  // namespace
 
 namespace {
@@ -208,15 +247,16 @@ void Settings::Destroy() {
 Settings::Settings() {
     RegisterScriptFunctions();
     // An empty database beside players' saves was a list of players emptied,
-    // not a first start: it is damage, and they come back from their saves.
-    mPrefs.reset(new KS50::TPrefsDB(true, [] { return !FindProfileSaves().empty(); }));
+    // not a first start: it is damage, and they come back from their saves,
+    // in the start's one write of the new list.
+    mPrefs.reset(new KS50::TPrefsDB(
+        true, [] { return !FindProfileSaves().empty(); },
+        [](KS50::TPrefsDB& prefs) { return ListProfilesAgain(prefs); }));
     mHiscores.reset(new KS50::TBwHiscores(true));
-    // The profiles of a database that could not be read come back from their
-    // saves; so do they for one that cannot be kept and holds none, as when a
-    // full disk took the fresh file that was to replace a damaged one.
+    // So do they, in memory, for a database that cannot be kept and holds
+    // none, as when a full disk took the fresh file that was to replace a damaged one.
     const bool unreadable = mPrefs->LostStoredValues();
-    const bool recover = unreadable || (mPrefs->CannotKeep() && GetNumUsers() == 0);
-    const str recovered = recover ? RecoverProfiles() : str();
+    const str recovered = mPrefs->CannotKeep() && GetNumUsers() == 0 ? RecoverProfiles() : mPrefs->GetRecovered();
     if (mPrefs->CannotKeep()) {
         TellProfilesNotKept(mPrefs->GetPath(), unreadable || recovered.byteLength() > 0, recovered);
     } else if (unreadable) {
@@ -343,40 +383,8 @@ str Settings::MakeUserIdentifier(int newIndex) {
 }
 
 str Settings::RecoverProfiles() {
-    // The save files keep their profile's identifier in their name, and nothing
-    // else of the profile: each comes back under a numbered name.
-    std::vector<ProfileSave> found = FindProfileSaves();
-    // The profile played last comes first and is the one to go on with; no
-    // more come back than the players dialog shows, so the current one is
-    // always on it. Identifiers are creation times: the newer of two profiles
-    // saved in one second first.
-    std::sort(found.begin(), found.end(), [](const ProfileSave& a, const ProfileSave& b) {
-        if (a.written != b.written) return a.written > b.written;
-        return a.id.size() != b.id.size() ? a.id.size() > b.id.size() : a.id > b.id;
-    });
-    const size_t left = found.size() > static_cast<size_t>(kShownProfiles)
-                            ? found.size() - static_cast<size_t>(kShownProfiles)
-                            : 0;
-    found.resize(found.size() - left);
-    const int first = GetNumUsers();
-    str names;
-    for (const ProfileSave& profile : found) {
-        const int index = GetNumUsers();
-        const str profileName = Localize("saves@nll@recovered_name", str::sprintf("%d", index + 1));
-        SetUserString("useridentificator", profile.id.c_str(), index, false);
-        SetUserString("name", profileName, index, false);
-        SetUserString("user_name", profileName, index, false);
-        if (names.byteLength() > 0) names += ", ";
-        names += profileName;
-    }
-    if (!found.empty()) mPrefs->SetCurrentUser(first);
+    const str names = ListProfilesAgain(*mPrefs);
     Commit();
-    if (!found.empty()) {
-        KS50::LogLine(str::sprintf("%u profiles were listed again from their game-state files; %u older ones "
-                                   "were left out",
-                                   static_cast<unsigned>(found.size()), static_cast<unsigned>(left))
-                          .c_str());
-    }
     return names;
 }
 

@@ -117,8 +117,8 @@ private:
     void TellChangeNotKept();
     // A free identifier for a new profile from the time in seconds.
     KS50::str MakeUserIdentifier(int newIndex);
-    // Lists again, after a damaged preferences database, the profiles whose
-    // game-state files survive; answers their names, joined by commas.
+    // Lists again, after a damaged preferences database that cannot be kept,
+    // the profiles whose game-state files survive; answers their names, joined by commas.
     KS50::str RecoverProfiles();
 
     static Settings* sInstance;

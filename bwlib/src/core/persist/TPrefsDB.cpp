@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,9 +24,12 @@ namespace {
 const char* const kPrefsFileName = "user:prefsdb.dat";
 const char* const kPrefsDiskName = "prefsdb.dat";
 const char* const kLastKey = "lastkey";
-// Where another file that took the database's place at the end of a session
-// was kept, until the next start has told the player.
+// Where another file that took the database's place was kept, until a start
+// has told the player.
 const char* const kReplacedKey = "replaced";
+// How the list the start found was lost ("<TPrefsLoss>\n<aside>\n<names listed
+// again>"), until a start has told the player.
+const char* const kLostKey = "lost";
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB);"
@@ -103,17 +107,20 @@ bool IsBusy(int code) {
 TPrefsDBData::TPrefsDBData() = default;
 
 TPrefsDBData::~TPrefsDBData() {
-    if (!mStopped) Commit();
+    if (!mStopped) CommitLast();
     Close();
     mKeeper.reset();
 }
 
 void TPrefsDBData::Open(const str& path, bool commitEnabled, TPrefsDB* owner,
-                        std::function<bool()> playerData) {
+                        std::function<bool()> playerData, std::function<str(TPrefsDB&)> relist) {
     Close();
     mKeeper.reset();
     mOwner = owner;
     mPlayerData = std::move(playerData);
+    mRelist = std::move(relist);
+    mRecovered = str();
+    mNoticesKept = false;
     mCommitEnabled = commitEnabled;
     mPath = path;
     mInstall = 0;
@@ -155,13 +162,16 @@ bool TPrefsDBData::OpenToKeep() {
         return false;
     }
     mKeeper->TakeBackUnfinished();
-    mKeeper->KeepForeignJournalsAside();
+    const TPrefsFileKeeper::TCompanions companions = mKeeper->JudgeCompanions();
     const bool companionsClear = mKeeper->ClearCompanions();
 
     struct stat info;
     const bool present = mKeeper->Stat(str(), info);
     const bool inTheWay = present && !S_ISREG(info.st_mode);
     str why = present ? TPrefsFileKeeper::Unusable(info) : str();
+    // A half-written file is no list: it goes aside with its journal.
+    if (present && why.byteLength() == 0 && companions == TPrefsFileKeeper::kUnreadable)
+        why = "it reads whole neither with its journal nor without it";
     // An empty file or none is what a first start leaves, or finds; beside
     // what a player left it is a list of players lost.
     const bool empty = present && why.byteLength() == 0 && info.st_size == 0;
@@ -226,9 +236,64 @@ bool TPrefsDBData::StartInstall() {
         mCannotKeep = true;
         return false;
     }
+    // A list without players beside their saves lost them, as a missing one.
+    if (mLoss == TPrefsLoss::kNone && mUserIds.empty() && mPlayerData && mPlayerData()) {
+        mLoss = TPrefsLoss::kMissing;
+        LogLine(str::getFormatted(
+            "ERROR: The preferences file \"%1%\" lists no players beside a player's saves.", mPath));
+    }
+    // Listed again in the start's own write, with the notice.
+    if (mLoss != TPrefsLoss::kNone && mRecovered.byteLength() == 0 && mRelist) mRecovered = mRelist(*mOwner);
+    KeepNotices();
     // A first start, a fresh list or a new install is written at once.
+    const str toldBefore = mReplacedAside;
     if (mDirty) WriteOut();
+    // Another file the start's write took from the name is told by the list too.
+    if (mReplacedAside != toldBefore) {
+        KeepNotices();
+        if (mDirty) WriteOut();
+    }
     return true;
+}
+
+void TPrefsDBData::KeepNotices() {
+    if (!mCommitEnabled || mCannotKeep) return;
+    const auto put = [this](const char* key, const str& value) {
+        const TPrefsBytes bytes = StoB(value.c_str());
+        const std::string stored(static_cast<const char*>(bytes.data), static_cast<size_t>(bytes.size));
+        {
+            sqlite3_stmt* get = mStatements[kGetMeta];
+            TStatementUse use(get);
+            BindText(get, 1, std::string(key));
+            if (sqlite3_step(get) == SQLITE_ROW && static_cast<size_t>(sqlite3_column_bytes(get, 0)) == stored.size() &&
+                std::memcmp(sqlite3_column_blob(get, 0), stored.data(), stored.size()) == 0)
+                return;
+        }
+        const int code = Change(kPutMeta, [&](sqlite3_stmt* statement) {
+            BindText(statement, 1, std::string(key));
+            BindBytes(statement, 2, stored.data(), static_cast<int>(stored.size()));
+        });
+        if (code != SQLITE_OK) LogDropped(code);
+    };
+    if (mLoss != TPrefsLoss::kNone)
+        put(kLostKey, str::sprintf("%d\n", static_cast<int>(mLoss)) + mSetAsidePath + "\n" + mRecovered);
+    if (mReplacedAside.byteLength() > 0) put(kReplacedKey, mReplacedAside);
+    mNoticesKept = mLoss != TPrefsLoss::kNone || mReplacedAside.byteLength() > 0;
+}
+
+void TPrefsDBData::ClearNotices() {
+    if (!mNoticesKept || !mDb) return;
+    mNoticesKept = false;
+    for (const char* key : {kLostKey, kReplacedKey}) {
+        {
+            sqlite3_stmt* get = mStatements[kGetMeta];
+            TStatementUse use(get);
+            BindText(get, 1, std::string(key));
+            if (sqlite3_step(get) != SQLITE_ROW) continue;
+        }
+        const int code = Change(kDeleteMeta, [key](sqlite3_stmt* remove) { BindText(remove, 1, std::string(key)); });
+        if (code != SQLITE_OK) LogDropped(code);
+    }
 }
 
 bool TPrefsDBData::NothingOfAPlayerBeside() {
@@ -376,16 +441,28 @@ bool TPrefsDBData::SetUpInstall(int& code) {
     mInstall = install;
     ListUsers();
     if (mCommitEnabled && !mCannotKeep) {
+        // Notices an earlier session or start could not give: this start gives them.
         sqlite3_stmt* get = mStatements[kGetMeta];
         TStatementUse use(get);
         BindText(get, 1, std::string(kReplacedKey));
-        if (sqlite3_step(get) == SQLITE_ROW) {
+        if (sqlite3_step(get) == SQLITE_ROW && mReplacedAside.byteLength() == 0) {
             mReplacedAside = BtoS({sqlite3_column_blob(get, 0), sqlite3_column_bytes(get, 0)});
-            sqlite3_reset(get);
-            if (Change(kDeleteMeta, [](sqlite3_stmt* remove) {
-                    BindText(remove, 1, std::string(kReplacedKey));
-                }) != SQLITE_OK)
-                mReplacedAside = str();
+            mNoticesKept = true;
+        }
+        sqlite3_reset(get);
+        BindText(get, 1, std::string(kLostKey));
+        if (sqlite3_step(get) == SQLITE_ROW && mLoss == TPrefsLoss::kNone) {
+            const std::string lost = BtoS({sqlite3_column_blob(get, 0), sqlite3_column_bytes(get, 0)}).c_str();
+            const size_t first = lost.find('\n');
+            const size_t second = first == std::string::npos ? std::string::npos : lost.find('\n', first + 1);
+            const int kind = std::atoi(lost.c_str());
+            if (second != std::string::npos && kind >= static_cast<int>(TPrefsLoss::kDamaged) &&
+                kind <= static_cast<int>(TPrefsLoss::kMissing)) {
+                mLoss = static_cast<TPrefsLoss>(kind);
+                mSetAsidePath = str(lost.substr(first + 1, second - first - 1).c_str());
+                mRecovered = str(lost.substr(second + 1).c_str());
+            }
+            mNoticesKept = true;
         }
     }
     return true;
@@ -549,12 +626,16 @@ void TPrefsDBData::OnSetAside(const str& aside) {
 
 void TPrefsDBData::Commit() {
     if (!mDb || !mKeeper || !mCommitEnabled || mCannotKeep || mStopped) return;
+    // The start has told what the list kept for it.
+    if (!mOpening) ClearNotices();
     // Nothing to write unless another file, or an older copy of the list, took its place.
     if (!mDirty && mKeeper->HoldsCurrent()) return;
     WriteOut();
 }
 
 int TPrefsDBData::CommitLast() {
+    // An empty file taken from the name goes now, or, filled since, is told.
+    if (mKeeper && mDb && mCommitEnabled && !mCannotKeep && !mStopped) mKeeper->SettleEmpties();
     Commit();
     mStopped = true;
     if (!mCommitEnabled || mCannotKeep || !mDirty) return 0;
@@ -699,7 +780,8 @@ str TPrefsDBData::BtoS(TPrefsBytes bytes) {
 // ---------------------------------------------------------------------------
 // TPrefsDB
 
-TPrefsDB::TPrefsDB(bool commitEnabled, std::function<bool()> playerData) : mCommitEnabled(commitEnabled) {
+TPrefsDB::TPrefsDB(bool commitEnabled, std::function<bool()> playerData, std::function<str(TPrefsDB&)> relist)
+    : mCommitEnabled(commitEnabled) {
     mKeyText = TPlatform::GetConfig("encryptionkey");
     mCipher.reset(new TCipher(mKeyText));
     if (mKeyText.byteLength() == 0) LogLine("ERROR: No encryption key set before TPrefsDB construction!");
@@ -713,11 +795,13 @@ TPrefsDB::TPrefsDB(bool commitEnabled, std::function<bool()> playerData) : mComm
         path = GetUserDirectory() + "/" + kPrefsDiskName;
     }
     mPath = path;
-    mData.reset(new TPrefsDBData());
-    mData->Open(path, mCommitEnabled, this, std::move(playerData));
-
+    // Players listed again at the open set values through this object.
     mCurrentUserKey = "curuser";
     mCachedCurrentUser = -2;
+    mData.reset(new TPrefsDBData());
+    mData->Open(path, mCommitEnabled, this, std::move(playerData), std::move(relist));
+    mCachedCurrentUser = -2;
+    mUserCache.clear();
 }
 
 TPrefsDB::~TPrefsDB() {
@@ -810,6 +894,8 @@ str TPrefsDB::GetSetAsidePath() const { return mData->GetSetAsidePath(); }
 bool TPrefsDB::LostStoredValues() const { return mData->LostStoredValues(); }
 
 TPrefsLoss TPrefsDB::GetLoss() const { return mData->GetLoss(); }
+
+str TPrefsDB::GetRecovered() const { return mData->GetRecovered(); }
 
 str TPrefsDB::GetReplacedAsidePath() const { return mData->GetReplacedAsidePath(); }
 

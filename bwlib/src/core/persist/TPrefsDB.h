@@ -48,8 +48,11 @@ public:
 
     // path: the disk file, or empty when there is none to use. playerData:
     // whether the folder holds what a player left (saves), asked when an empty
-    // file or none lies at the name; may be empty.
-    void Open(const str& path, bool commitEnabled, TPrefsDB* owner, std::function<bool()> playerData = {});
+    // file or none lies at the name, or a list without players; may be empty.
+    // relist: lists the players again from what they left, when the list was
+    // lost, before the start writes it (one write); answers their names.
+    void Open(const str& path, bool commitEnabled, TPrefsDB* owner, std::function<bool()> playerData = {},
+              std::function<str(TPrefsDB&)> relist = {});
     str SelectInstall();
     // The cipher's text form of text, with its zero byte enciphered too.
     str Encrypt(const char* text);
@@ -67,6 +70,7 @@ public:
     const str& GetSetAsidePath() const { return mSetAsidePath; }
     bool LostStoredValues() const { return mLoss != TPrefsLoss::kNone; }
     TPrefsLoss GetLoss() const { return mLoss; }
+    const str& GetRecovered() const { return mRecovered; }
     const str& GetReplacedAsidePath() const { return mReplacedAside; }
     bool CannotKeep() const { return mCannotKeep; }
     int GetChangesNotKept() const { return mChangesNotKept; }
@@ -132,6 +136,10 @@ private:
     void WriteOut();
     // Another file was taken from the name while the game ran.
     void OnSetAside(const str& aside);
+    // The start's notices, kept in the list until a commit after the start,
+    // so that a start cut short before telling leaves them to the next one.
+    void KeepNotices();
+    void ClearNotices();
     void ListUsers();
     str ReadValue(sqlite3_stmt* statement, const str& defaultValue);
     std::vector<uint8_t> Encipher(const str& value);
@@ -166,14 +174,20 @@ private:
     std::function<void()> mOnChangeNotKept;
     std::function<bool(const str&)> mOnReplaced;
     std::function<bool()> mPlayerData;
+    std::function<str(TPrefsDB&)> mRelist;
+    // The players listed again at the start, by name.
+    str mRecovered;
+    // Notices the list carries for the start: cleared at the first commit after it.
+    bool mNoticesKept = false;
 };
 
 // The player's persistent preferences: global values and one set per user,
 // values enciphered with the settings cipher.
 class TPrefsDB {
 public:
-    // playerData: see TPrefsDBData::Open.
-    explicit TPrefsDB(bool commitEnabled, std::function<bool()> playerData = {});
+    // playerData, relist: see TPrefsDBData::Open.
+    explicit TPrefsDB(bool commitEnabled, std::function<bool()> playerData = {},
+                      std::function<str(TPrefsDB&)> relist = {});
     ~TPrefsDB();
     TPrefsDB(const TPrefsDB&) = delete;
     TPrefsDB& operator=(const TPrefsDB&) = delete;
@@ -197,6 +211,8 @@ public:
     // A database found at construction could not be read: this one started empty.
     bool LostStoredValues() const;
     TPrefsLoss GetLoss() const;
+    // The names of the players listed again at the start (relist), or empty.
+    str GetRecovered() const;
     // Another file took the database's place at the end of the last session,
     // when nobody could be told: it was moved to this path. Empty when not.
     str GetReplacedAsidePath() const;

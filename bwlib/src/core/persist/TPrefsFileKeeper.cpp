@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,11 +35,14 @@ const long kMaxZeroedBytes = 1024 * 1024;
 const int kSwapRounds = 5;
 // How long the start's read waits for another program's lock on the file.
 const int kReadBusyTimeoutMs = 1000;
-// A new file's names beside the database: ".<name>.new-<pid>-<n>" while it is
-// written, and ".<name>.out-<pid>-<n>" too when it is swapped in, which is
-// then where what it took the place of lies until it is looked at.
+// A new file's names beside the database: ".<name>.new-<pid>-<n>-<hash>" while
+// it is written, the hash being that of the list it is to replace, and
+// ".<name>.out-<pid>-<n>" too when it is swapped in, which is then where what
+// it took the place of lies until it is looked at.
 const char* const kNewMark = ".new-";
 const char* const kOutMark = ".out-";
+// The start's copy of the list and its journals, played to see what SQLite reads.
+const char* const kPlayMark = ".play-";
 
 // The files SQLite opens by their own names beside the database.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
@@ -200,6 +204,71 @@ sqlite3* OpenBytes(std::string& bytes) {
         return nullptr;
     }
     return db;
+}
+
+// PrefsContents of a connection's database when it passes the whole-file
+// check; empty when not.
+std::string WholeContents(sqlite3* db) {
+    // Damage where the rows are not read (an index) is damage too.
+    sqlite3_stmt* check = nullptr;
+    bool whole = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+        const unsigned char* answer = sqlite3_column_text(check, 0);
+        whole = answer && std::strcmp(reinterpret_cast<const char*>(answer), "ok") == 0;
+    }
+    sqlite3_finalize(check);
+    return whole ? PrefsContents(db) : std::string();
+}
+
+// Whether contents (PrefsContents) are those of a whole database with tables.
+bool IsList(const std::string& contents) { return !contents.empty() && contents != "empty"; }
+
+// The hash a new file's name carries, or 0 when it carries none.
+uint64_t ReplacedHash(const std::string& name) {
+    // ".<name>.new-<pid>-<n>-<hash>": the third number.
+    const size_t mark = name.rfind(kNewMark);
+    if (mark == std::string::npos) return 0;
+    const std::string rest = name.substr(mark + std::strlen(kNewMark));
+    const size_t first = rest.find('-');
+    const size_t second = first == std::string::npos ? std::string::npos : rest.find('-', first + 1);
+    if (second == std::string::npos || second + 1 >= rest.size()) return 0;
+    return std::strtoull(rest.c_str() + second + 1, nullptr, 10);
+}
+
+uint32_t Read32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void Write32(std::string& bytes, size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// The first page of the database as a journal or log holds it from before its
+// changes; empty when it holds none. SQLite's own layouts: a journal's
+// records follow its header's sector, a log's frames its 32 bytes.
+std::string FirstPageIn(const std::string& companion, bool journal) {
+    if (journal) {
+        if (companion.size() < 28) return std::string();
+        const uint32_t sector = Read32(companion, 20);
+        const uint32_t page = Read32(companion, 24);
+        if (page < 512 || sector < 28 || sector > 65536) return std::string();
+        for (size_t at = sector; at + 4 + page + 4 <= companion.size(); at += 4 + page + 4)
+            if (Read32(companion, at) == 1) return companion.substr(at + 4, page);
+        return std::string();
+    }
+    if (companion.size() < 32) return std::string();
+    const uint32_t page = Read32(companion, 8);
+    if (page < 512) return std::string();
+    std::string last;
+    for (size_t at = 32; at + 24 + page <= companion.size(); at += 24 + page) {
+        // A frame of this log carries its salts.
+        if (companion.compare(at + 8, 8, companion, 16, 8) != 0) break;
+        if (Read32(companion, at) == 1) last = companion.substr(at + 24, page);
+    }
+    return last;
 }
 
 uint64_t Hash(const std::string& bytes) {
@@ -452,28 +521,95 @@ void TPrefsFileKeeper::RemoveCompanions(int folder, const std::string& name) {
     }
 }
 
-void TPrefsFileKeeper::KeepForeignJournalsAside() {
+TPrefsFileKeeper::TCompanions TPrefsFileKeeper::JudgeCompanions() {
     TFolder folder(mFolder);
-    if (folder.Fd() < 0) return;
-    char header[100] = {};
-    const int fd = openat(folder.Fd(), mBase.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (folder.Fd() < 0) return kNoneLive;
     struct stat info;
-    const bool read = fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                      pread(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header));
-    if (fd >= 0) close(fd);
-    uint32_t mark = 0;
-    for (int i = 0; i < 4; ++i) mark = (mark << 8) | static_cast<unsigned char>(header[68 + i]);
-    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0 || mark != kWrittenWhole) return;
-    for (const char* suffix : {"-journal", "-wal"}) {
-        if (!Live(folder.Fd(), mBase, suffix)) continue;
+    if (!Exists(folder.Fd(), mBase, info) || !S_ISREG(info.st_mode) || info.st_size == 0) return kNoneLive;
+    std::vector<const char*> live;
+    for (const char* suffix : {"-journal", "-wal"})
+        if (Live(folder.Fd(), mBase, suffix)) live.push_back(suffix);
+    if (live.empty()) return kNoneLive;
+    std::string bytes;
+    // What SQLite reads, it reads through the journal or log.
+    if (!ReadAll(folder.Fd(), mBase, bytes) || bytes.size() < 100) return kPlayable;
+    // A list written whole carries a change counter of its own, which a
+    // journal or log made for it holds on its first page (one more or less
+    // after another program's change): another list's is not this one's.
+    bool foreign = false;
+    const uint32_t counter = Read32(bytes, 24);
+    for (const char* suffix : live) {
+        std::string companion;
+        const std::string first = ReadAll(folder.Fd(), mBase + suffix, companion)
+                                      ? FirstPageIn(companion, std::strcmp(suffix, "-journal") == 0)
+                                      : std::string();
+        if (first.size() < 100 || Read32(first, 68) != kWrittenWhole) continue;
+        const uint32_t held = Read32(first, 24);
+        foreign = foreign || (held != counter && held + 1 != counter && held != counter + 1);
+    }
+    const std::string played = foreign ? std::string() : PlayOnCopy(folder.Fd(), bytes, live);
+    if (played == "-" || IsList(played)) return kPlayable;
+    const bool list = IsList(Contents(bytes));
+    // A first commit undone leaves a database without tables, never in place of a list.
+    if (played == "empty" && !list) return kPlayable;
+    if (!list) {
+        LogLine(str::getFormatted("ERROR: The preferences file \"%1%\" reads whole neither through the journal "
+                                  "beside it nor without it.",
+                                  mPath));
+        return kUnreadable;
+    }
+    // Made for another list, or breaking this one when played: another file's.
+    for (const char* suffix : live) {
         const std::string aside = MoveToFreeAsideName(folder.Fd(), mBase + suffix);
         if (aside.empty()) continue;
         // A log's memory goes with it.
         if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder.Fd(), mBase + "-shm", aside + "-shm");
-        LogLine(str::getFormatted("ERROR: \"%1%\" was left by another program, not by the writes of the list "
-                                  "beside it; it was kept as \"%2%\" and not played into the list.",
-                                  mPath + suffix, str((mFolder + "/" + aside).c_str())));
+        const str path((mFolder + "/" + aside).c_str());
+        LogLine(str::getFormatted("ERROR: \"%1%\" was made for another file: played into the list beside it, "
+                                  "it does not read whole. It was kept as \"%2%\".",
+                                  mPath + suffix, path));
+        if (mOnSetAside) mOnSetAside(path);
     }
+    return kKeptAside;
+}
+
+std::string TPrefsFileKeeper::PlayOnCopy(int folder, const std::string& bytes,
+                                         const std::vector<const char*>& live) {
+    // Beside the list, so that nothing is written outside the player's folder.
+    const std::string copy = "." + mBase + kPlayMark + std::to_string(getpid());
+    // The copy's own name last: the start finds what a kill left by it.
+    const auto clear = [&] {
+        for (const char* suffix : {"-journal", "-wal", "-shm", ""}) unlinkat(folder, (copy + suffix).c_str(), 0);
+    };
+    const auto put = [&](const std::string& name, const std::string& what) {
+        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const bool written = WriteAll(fd, what);
+        close(fd);
+        if (!written) unlinkat(folder, name.c_str(), 0);
+        return written;
+    };
+    bool made = put(copy, bytes);
+    // What lies at the copy's name already is no copy of this start's.
+    if (!made) return "-";
+    for (const char* suffix : live) {
+        std::string companion;
+        made = made && ReadAll(folder, mBase + suffix, companion) && put(copy + suffix, companion);
+    }
+    // "-": no copy could be made (a folder that takes no writes); SQLite then decides at the read.
+    std::string contents = "-";
+    if (made) {
+        const std::string open = mOpenPath.c_str();
+        const std::string path = open.substr(0, open.size() - mBase.size()) + copy;
+        sqlite3* db = nullptr;
+        contents = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, mVfs->name) ==
+                           SQLITE_OK
+                       ? WholeContents(db)
+                       : std::string();
+        sqlite3_close(db);
+    }
+    clear();
+    return contents;
 }
 
 bool TPrefsFileKeeper::ClearCompanions() {
@@ -588,7 +724,7 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& 
         companions = companions || (Exists(folder, from + suffix, companion) && S_ISREG(companion.st_mode));
     }
     // The same bytes put there again and again are kept once.
-    if (S_ISREG(info.st_mode) && !companions) {
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && !companions) {
         std::string bytes;
         if (ReadAll(folder, from, bytes)) {
             for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
@@ -653,51 +789,89 @@ std::vector<std::string> TPrefsFileKeeper::Unfinished(int folder, const char* ma
 void TPrefsFileKeeper::TakeBackUnfinished() {
     TFolder folder(mFolder);
     if (folder.Fd() < 0) return;
+    const int dir = folder.Fd();
     const auto removed = [&](const std::string& name) {
-        if (unlinkat(folder.Fd(), name.c_str(), 0) == 0)
+        if (unlinkat(dir, name.c_str(), 0) == 0)
             LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.",
                                       str((mFolder + "/" + name).c_str())));
     };
+    // A start's copy a kill left: it goes while it holds what lies at the
+    // name (or nothing); its log's memory goes with it.
+    for (const std::string& copy : Unfinished(dir, kPlayMark)) {
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            std::string bytes;
+            std::string original;
+            if (!ReadAll(dir, copy + suffix, bytes)) continue;
+            if (bytes.empty() || (ReadAll(dir, mBase + suffix, original) && original == bytes))
+                removed(copy + suffix);
+        }
+        if (!Exists(dir, copy) && !Exists(dir, copy + "-wal")) removed(copy + "-shm");
+    }
+    // An empty file kept aside while another program might still fill it holds nothing now.
+    for (int attempt = 1; attempt <= kMaxSetAsideNames; ++attempt) {
+        const std::string aside = AsideName(mBase, attempt);
+        struct stat info;
+        if (!Exists(dir, aside, info) || !S_ISREG(info.st_mode) || info.st_size != 0) continue;
+        bool companions = false;
+        for (const char* suffix : kCompanions) companions = companions || Exists(dir, aside + suffix);
+        if (!companions && unlinkat(dir, aside.c_str(), 0) == 0)
+            LogLine(str::getFormatted("\"%1%\", an empty file kept aside, was removed.",
+                                      str((mFolder + "/" + aside).c_str())));
+    }
     // The game's new files, by what they are: a second name of one is the game's too.
-    const std::vector<std::string> freshNames = Unfinished(folder.Fd(), kNewMark);
+    const std::vector<std::string> freshNames = Unfinished(dir, kNewMark);
     std::set<std::pair<dev_t, ino_t>> fresh;
     std::string newest;
     struct timespec newestTime = {};
     for (const std::string& name : freshNames) {
         struct stat info;
-        if (!Exists(folder.Fd(), name, info) || !S_ISREG(info.st_mode)) continue;
+        if (!Exists(dir, name, info) || !S_ISREG(info.st_mode)) continue;
         fresh.insert({info.st_dev, info.st_ino});
+        // What it was to replace was a list of the game's.
+        if (const uint64_t replaced = ReplacedHash(name)) mWritten.insert(replaced);
         std::string bytes;
-        const bool whole = ReadAll(folder.Fd(), name, bytes) && !bytes.empty();
-        const std::string contents = whole ? Contents(bytes) : std::string();
-        if (contents.empty() || contents == "empty") continue;
+        const bool whole = ReadAll(dir, name, bytes) && !bytes.empty();
+        if (!whole || !IsList(Contents(bytes))) continue;
         if (newest.empty() || info.st_mtim.tv_sec > newestTime.tv_sec ||
             (info.st_mtim.tv_sec == newestTime.tv_sec && info.st_mtim.tv_nsec > newestTime.tv_nsec)) {
             newest = name;
             newestTime = info.st_mtim;
         }
     }
-    // A whole list of the game's that a kill kept from the name takes it
-    // where the name holds nothing: the newest there is.
-    struct stat atName;
-    if (!newest.empty() && !Exists(folder.Fd(), mBase, atName) && RenameNoReplace(folder.Fd(), newest, mBase))
-        LogLine(str::getFormatted("The preferences file \"%1%\", written whole by a session cut short before it "
-                                  "took its name, was put at its name.",
-                                  mPath));
-    for (const std::string& out : Unfinished(folder.Fd(), kOutMark)) {
+    for (const std::string& out : Unfinished(dir, kOutMark)) {
         struct stat info;
-        if (!Exists(folder.Fd(), out, info) || !S_ISREG(info.st_mode)) continue;
+        if (!Exists(dir, out, info) || !S_ISREG(info.st_mode)) continue;
         if (fresh.count({info.st_dev, info.st_ino})) {
             removed(out);
             continue;
         }
         // What a swap took from the name, not yet looked at: the journals
         // beside the name were its own.
-        MoveCompanions(folder.Fd(), mBase, out);
+        MoveCompanions(dir, mBase, out);
+    }
+    // The write is finished: the newest whole list of the game's takes the
+    // name from what it was to replace, or from anything that is no list of
+    // the game's, which is kept aside and told as the write would have.
+    struct stat atName;
+    const bool taken = Exists(dir, mBase, atName);
+    if (!newest.empty() && (!taken || !fresh.count({atName.st_dev, atName.st_ino})) &&
+        (!taken || Settle(dir, mBase))) {
+        // Flushed before it takes the name: a kill may have come before its own flush.
+        const int fd = openat(dir, newest.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+        if (RenameNoReplace(dir, newest, mBase)) {
+            fsync(dir);
+            LogLine(str::getFormatted("The preferences file \"%1%\", written whole by a session cut short before "
+                                      "it took its name, was put at its name.",
+                                      mPath));
+        }
     }
     for (const std::string& name : freshNames) {
         struct stat info;
-        if (Exists(folder.Fd(), name, info) && S_ISREG(info.st_mode)) removed(name);
+        if (Exists(dir, name, info) && S_ISREG(info.st_mode)) removed(name);
     }
 }
 
@@ -707,20 +881,38 @@ void TPrefsFileKeeper::ClearUnfinished() {
     for (const std::string& out : Unfinished(folder.Fd(), kOutMark)) {
         struct stat info;
         if (!Exists(folder.Fd(), out, info) || !S_ISREG(info.st_mode)) continue;
-        const str path((mFolder + "/" + out).c_str());
-        str why;
-        if (Disposable(folder.Fd(), out, why)) {
-            RemoveCompanions(folder.Fd(), out);
-            if (unlinkat(folder.Fd(), out.c_str(), 0) == 0)
-                LogLine(str::getFormatted("\"%1%\", left by a write cut short, was removed.", path));
+        // Taken from the name by a write cut short.
+        Settle(folder.Fd(), out);
+    }
+}
+
+void TPrefsFileKeeper::SettleEmpties() {
+    TFolder folder(mFolder);
+    if (folder.Fd() < 0) return;
+    for (const TQuietAside& kept : mQuietAside) {
+        struct stat info;
+        if (!Exists(folder.Fd(), kept.name, info) || info.st_dev != kept.device || info.st_ino != kept.inode)
+            continue;
+        const str path((mFolder + "/" + kept.name).c_str());
+        bool companions = false;
+        for (const char* suffix : kCompanions) companions = companions || Exists(folder.Fd(), kept.name + suffix);
+        if (S_ISREG(info.st_mode) && info.st_size == 0 && !companions) {
+            if (unlinkat(folder.Fd(), kept.name.c_str(), 0) == 0)
+                LogLine(str::getFormatted("\"%1%\", an empty file taken from the name of the preferences file, "
+                                          "stayed empty; it was removed.",
+                                          path));
             continue;
         }
-        const str aside = KeepAside(folder.Fd(), out, why);
-        if (aside.byteLength() > 0)
-            LogLine(str::getFormatted("\"%1%\", taken from the name of the preferences file by a write cut "
-                                      "short (%2%), was kept as \"%3%\".",
-                                      path, why, aside));
+        // Filled since: a copy of the game's own list goes as any other.
+        str why;
+        if (Disposable(folder.Fd(), kept.name, why)) {
+            RemoveCompanions(folder.Fd(), kept.name);
+            unlinkat(folder.Fd(), kept.name.c_str(), 0);
+            continue;
+        }
+        TellKeptAside("another program wrote into it after it was taken from the name", path);
     }
+    mQuietAside.clear();
 }
 
 bool TPrefsFileKeeper::AnySetAside() const {
@@ -738,7 +930,12 @@ str TPrefsFileKeeper::Unusable(const struct stat& info) {
     return str();
 }
 
-void TPrefsFileKeeper::NoteRead(std::string contents) { mReadContents = std::move(contents); }
+void TPrefsFileKeeper::NoteRead(std::string contents) {
+    mReadContents = std::move(contents);
+    TFolder folder(mFolder);
+    std::string bytes;
+    if (folder.Fd() >= 0 && ReadAll(folder.Fd(), mBase, bytes)) mPredecessor = Hash(bytes);
+}
 
 const std::string& TPrefsFileKeeper::CurrentContents() {
     if (!mHaveCurrentContents) {
@@ -752,19 +949,7 @@ std::string TPrefsFileKeeper::Contents(std::string bytes) {
     // A file another program switched to a log reads as the same rows.
     if (bytes.size() >= 100 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
     sqlite3* copy = OpenBytes(bytes);
-    std::string contents;
-    if (copy) {
-        // Damage where the rows are not read (an index) is damage too.
-        sqlite3_stmt* check = nullptr;
-        bool whole = false;
-        if (sqlite3_prepare_v2(copy, "PRAGMA integrity_check(1)", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW) {
-            const unsigned char* answer = sqlite3_column_text(check, 0);
-            whole = answer && std::strcmp(reinterpret_cast<const char*>(answer), "ok") == 0;
-        }
-        sqlite3_finalize(check);
-        if (whole) contents = PrefsContents(copy);
-    }
+    const std::string contents = copy ? WholeContents(copy) : std::string();
     sqlite3_close(copy);
     return contents;
 }
@@ -786,11 +971,6 @@ bool TPrefsFileKeeper::Disposable(int folder, const std::string& name, str& why)
     if (!S_ISREG(info.st_mode)) {
         why = KindOf(info.st_mode);
         return false;
-    }
-    if (info.st_size == 0) {
-        // Holds nothing; SQLite itself drops a journal or log beside an empty file.
-        why = "an empty file";
-        return true;
     }
     if (AnyLive(folder, name)) {
         why = "a journal of another program beside it";
@@ -824,40 +1004,51 @@ void TPrefsFileKeeper::TellKeptAside(const str& why, const str& aside) {
     if (mOnSetAside) mOnSetAside(aside);
 }
 
+bool TPrefsFileKeeper::Settle(int folder, const std::string& name) {
+    struct stat info;
+    if (!Exists(folder, name, info)) return true;
+    const str path((mFolder + "/" + name).c_str());
+    if (S_ISREG(info.st_mode) && info.st_size == 0) {
+        // SQLite drops a journal or log beside an empty file.
+        RemoveCompanions(folder, name);
+        // Another program writing a list in place empties it first: kept,
+        // not unlinked, so that what it writes next has a name.
+        const str aside = KeepAside(folder, name, "an empty file");
+        if (aside.byteLength() == 0) return false;
+        const std::string asideName = aside.c_str() + mFolder.size() + 1;
+        mQuietAside.push_back({asideName, info.st_dev, info.st_ino});
+        LogLine(str::getFormatted("\"%1%\", an empty file taken from the name of the preferences file, was "
+                                  "kept as \"%2%\" while another program may be writing it.",
+                                  path, aside));
+        return true;
+    }
+    str why;
+    if (Disposable(folder, name, why)) {
+        // A copy of the game's own list: nothing of anyone's goes with it.
+        RemoveCompanions(folder, name);
+        unlinkat(folder, name.c_str(), 0);
+        return !Exists(folder, name);
+    }
+    const str aside = KeepAside(folder, name, why);
+    if (aside.byteLength() == 0) return false;
+    TellKeptAside(why, aside);
+    return true;
+}
+
 void TPrefsFileKeeper::Judge(int folder, const std::string& out) {
     // What lay beside the name belonged to what the swap took from it.
     MoveCompanions(folder, mBase, out);
-    str why;
-    if (Disposable(folder, out, why)) {
-        // A copy of the game's own list, or a file that holds nothing:
-        // nothing of anyone's goes with it.
-        if (why.byteLength() > 0)
-            LogLine(str::getFormatted("What took the place of the preferences file \"%1%\" (%2%) holds no one's "
-                                      "list; it was removed.",
-                                      mPath, why));
-        RemoveCompanions(folder, out);
-        unlinkat(folder, out.c_str(), 0);
-        return;
-    }
-    str aside = KeepAside(folder, out, why);
     // Kept where the swap left it rather than lost.
-    if (aside.byteLength() == 0) aside = str((mFolder + "/" + out).c_str());
-    TellKeptAside(why, aside);
+    if (!Settle(folder, out)) TellKeptAside("it could not be moved aside", str((mFolder + "/" + out).c_str()));
 }
 
 bool TPrefsFileKeeper::PlaceWithoutExchange(int folder, const std::string& out) {
     struct stat info;
-    if (!Exists(folder, mBase, info)) return RenameNoReplace(folder, out, mBase);
-    str why;
-    if (Disposable(folder, mBase, why)) {
-        RemoveCompanions(folder, mBase);
-        return renameat(folder, out.c_str(), folder, mBase.c_str()) == 0;
+    if (Exists(folder, mBase, info)) {
+        if (!Settle(folder, mBase)) return false;
+        BeforeStep(kTakenOut);
     }
-    const str aside = KeepAside(folder, mBase, why);
-    if (aside.byteLength() == 0) return false;
-    TellKeptAside(why, aside);
-    BeforeStep(kTakenOut);
-    return false;
+    return RenameNoReplace(folder, out, mBase);
 }
 
 TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, int& error) {
@@ -867,7 +1058,18 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, in
     std::string image = database;
     if (image.size() >= 100) {
         image[18] = image[19] = 1;
-        for (int i = 0; i < 4; ++i) image[68 + i] = static_cast<char>(kWrittenWhole >> (24 - 8 * i));
+        Write32(image, 68, kWrittenWhole);
+        // A change counter of its own (and the size's stamp with it): a
+        // journal or log made for this list holds it, one made for another
+        // list of the game's another.
+        struct timespec now = {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t mixed = (static_cast<uint64_t>(now.tv_sec) << 30) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                         (static_cast<uint64_t>(getpid()) << 40) ^ mSwapNames;
+        mixed = (mixed ^ (mixed >> 31)) * 0x9e3779b97f4a7c15ull;
+        const uint32_t counter = static_cast<uint32_t>(mixed ^ (mixed >> 32));
+        Write32(image, 24, counter);
+        Write32(image, 92, counter);
     }
     TFolder folder(mFolder);
     if (folder.Fd() < 0) {
@@ -894,7 +1096,8 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, in
     std::string fresh;
     int fd = -1;
     do {
-        fresh = "." + mBase + kNewMark + std::to_string(getpid()) + "-" + std::to_string(++mSwapNames);
+        fresh = "." + mBase + kNewMark + std::to_string(getpid()) + "-" + std::to_string(++mSwapNames) + "-" +
+                std::to_string(mPredecessor);
         fd = openat(dir, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EEXIST);
     if (fd < 0) {
@@ -986,7 +1189,8 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, in
     unlinkat(dir, fresh.c_str(), 0);
     mCurrent = image;
     mHaveCurrentContents = false;
-    mWritten.insert(Hash(image));
+    mPredecessor = Hash(image);
+    mWritten.insert(mPredecessor);
     // The swap reaches the disk with the folder.
     if (BeforeStep(kFlushFolder) == 0) fsync(dir);
     return kWritten;

@@ -72,12 +72,20 @@ public:
     // folder too long for SQLite.
     const str& OpenPath() const { return mOpenPath; }
 
-    // At the start, before SQLite opens the file: the game's whole writes
-    // leave no journal or log, so a live one beside a list they wrote is
-    // another program's, made for a file no longer there: kept aside, never
-    // played into the list. One beside a list written in place by an earlier
-    // version is the list's, and SQLite plays it.
-    void KeepForeignJournalsAside();
+    // What a live journal or log beside the list at the start comes to.
+    enum TCompanions {
+        kNoneLive,
+        // Played on a copy, it reads as a whole list: SQLite plays it at the read.
+        kPlayable,
+        // It was made for another file: kept aside and told; the list is read without it.
+        kKeptAside,
+        // Neither the list with it nor the list alone reads whole.
+        kUnreadable,
+    };
+    // At the start, before SQLite opens the file: a live journal or log beside
+    // it is played on a copy first, as SQLite would play it, and judged by
+    // what that reads.
+    TCompanions JudgeCompanions();
     // At the start, before SQLite opens the file: clears the journals' names of
     // what SQLite could not open or would not play (anything no regular file,
     // an empty or zeroed file, a link to a file elsewhere); false when one of
@@ -85,14 +93,19 @@ public:
     bool ClearCompanions();
     // Moves what is at the name, with its journals, aside; that path, or empty when it stays.
     str MoveAsideWithCompanions();
-    // Before the start's read: a whole list a write cut short kept from the
-    // name takes it when nothing is there; the game's unfinished files go; a
-    // journal beside the name goes with what a swap took out of it.
+    // Before the start's read: the newest whole list a write cut short kept
+    // from the name takes it, unless the name holds a list of the game's that
+    // is newer; what it takes the place of is judged as a write judges it. The
+    // game's unfinished files go; a journal beside the name goes with what a
+    // swap took out of it.
     void TakeBackUnfinished();
     // After the start's read: what a swap took from the name and a kill kept
-    // from being looked at goes, unless it is not a list of the game's: that
-    // is kept aside.
+    // from being looked at goes when it is a list of the game's; anything
+    // else is kept aside and told.
     void ClearUnfinished();
+    // At the end: an empty file taken from the name that is still empty goes;
+    // one another program has filled since is told.
+    void SettleEmpties();
     // Whether a name that set-aside files take is taken.
     bool AnySetAside() const;
     // Why what lies at the name cannot be the database; empty when it may be.
@@ -103,7 +116,8 @@ public:
     // write, SQLite plays a journal a crash left beside it. The SQLite code.
     int OpenReader(sqlite3** db, bool write) const;
 
-    // The preferences read from the file at the start (PrefsContents): a copy of them is the game's.
+    // The preferences read from the file at the start (PrefsContents), now at
+    // the name: a copy of them is the game's.
     void NoteRead(std::string contents);
     // Whether the name holds the list written last (or, before any write, the one read).
     bool HoldsCurrent();
@@ -142,8 +156,16 @@ private:
     // anyone's but the game's; why, when it is another's or holds nothing.
     bool Disposable(int folder, const std::string& name, str& why);
     const std::string& CurrentContents();
+    // What lies at name, taken from the list's name or found at it: removed
+    // when it is a copy of the game's own list; an empty file waits aside
+    // quietly, as another program may be filling it; anything else is kept
+    // aside and told. False when it stays at name.
+    bool Settle(int folder, const std::string& name);
     // Looks at what an exchange took from the name, now at out.
     void Judge(int folder, const std::string& out);
+    // PrefsContents of the list at the name read through its live journals,
+    // played on a copy; empty when it does not read whole or no copy can be made.
+    std::string PlayOnCopy(int folder, const std::string& bytes, const std::vector<const char*>& live);
     void TellKeptAside(const str& why, const str& aside);
     // Where renaming with exchange is refused: what is at the name is looked
     // at first. True when the new file is at the name.
@@ -164,9 +186,21 @@ private:
     std::string mCurrentContents;
     bool mHaveCurrentContents = false;
     std::string mReadContents;
-    // Every list written in this session, by a hash of its bytes: a copy of
-    // an earlier one put back by a sync tool is the game's too.
+    // Every list written in this session, and those a write cut short names
+    // as the one it replaced, by a hash of its bytes: a copy of an earlier one
+    // put back by a sync tool is the game's too.
     std::unordered_set<uint64_t> mWritten;
+    // The hash of the list this session's next write replaces (written last,
+    // or read), carried in the new file's name: a kill before the swap leaves
+    // that to tell the game's own list from another at the name.
+    uint64_t mPredecessor = 0;
+    // Empty files taken from the name and kept aside quietly, by name and file.
+    struct TQuietAside {
+        std::string name;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<TQuietAside> mQuietAside;
     unsigned mSwapNames = 0;
     std::function<void(const str&)> mOnSetAside;
 };

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -1220,7 +1221,9 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     enum TSystem { kExchanges, kNoExchange, kNoLinks };
     TSystem system = kExchanges;
     KS50::TPrefsFileKeeper::SetStepHook([&](TStep step) {
-        const int answer = onStep ? onStep(step) : 0;
+        // A copy: a step's own hook may take itself away.
+        const std::function<int(TStep)> now = onStep;
+        const int answer = now ? now(step) : 0;
         if (answer != 0) return answer;
         if (system != kExchanges && step == KS50::TPrefsFileKeeper::kExchange) return EINVAL;
         if (system == kNoLinks && step == KS50::TPrefsFileKeeper::kLink) return EPERM;
@@ -1356,6 +1359,13 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         int replaced = 0;                       // the player is told another file took the place
         int notKept = 0;                        // the player is told a write failed
         bool byExchange = false;                // it needs the exchange, which comes only with links
+        std::function<void()> beforeKill;       // just before the kill
+        bool killAtStart = false;               // killAt is a step of the session's first write, at its start
+        bool repair = false;                    // the list is lost: the start lists ada and bob from their saves
+        std::vector<std::string> names;         // the players at the next start, when not ada, bob and zed
+        int lost = 0;                           // the next starts tell the list was lost
+        std::function<void(TPrefsDB&, int)> check;  // at each of the next starts, by its number
+        std::function<void()> end;              // once the next starts are over
     };
     const std::map<std::string, std::string> otherFile = {{"", other}};
     const auto killAt = [](TStep step, TLast last) {
@@ -1369,13 +1379,116 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.name = name;
         routes.push_back(std::move(route));
     };
+    // A whole list of the game's that a kill kept from the name takes it at the next start.
     add("killed before the new file is written", killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost));
-    add("killed before the new file is flushed", killAt(KS50::TPrefsFileKeeper::kFlushNew, kLost));
-    add("killed before the swap", killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost));
+    add("killed before the new file is flushed", killAt(KS50::TPrefsFileKeeper::kFlushNew, kKept));
+    add("killed before the swap", killAt(KS50::TPrefsFileKeeper::kSwapIn, kKept));
     {
-        TRoute route = killAt(KS50::TPrefsFileKeeper::kExchange, kLost);
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kExchange, kKept);
         route.byExchange = true;
         add("killed before the exchange", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kKept);
+        route.beforeKill = [&] { renameOver(otherFile); };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("another player's list renamed over it, the game killed after its new list was flushed", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kTakenOut, kKept);
+        route.during = [&](TPrefsDB&) {
+            onStep = [&, once = std::make_shared<bool>(true)](TStep step) {
+                if (step == KS50::TPrefsFileKeeper::kSwapIn && *once) {
+                    *once = false;
+                    renameOver(otherFile);
+                }
+                return 0;
+            };
+        };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("another player's list renamed over it, the game killed just after the swap", route);
+    }
+    const std::pair<TStep, const char*> repairSteps[] = {
+        {KS50::TPrefsFileKeeper::kWriteNew,
+         "the start listing the players again from their saves, killed before its list is written"},
+        {KS50::TPrefsFileKeeper::kFlushNew,
+         "the start listing the players again from their saves, killed before its list is flushed"},
+        {KS50::TPrefsFileKeeper::kSwapIn,
+         "the start listing the players again from their saves, killed before its list is swapped in"},
+        {KS50::TPrefsFileKeeper::kLink,
+         "the start listing the players again from their saves, killed before its list is linked"},
+        {KS50::TPrefsFileKeeper::kFlushFolder,
+         "the start listing the players again from their saves, killed before the folder is flushed"},
+    };
+    for (const auto& repairStep : repairSteps) {
+        // The list lost beside the players' saves: they are listed again in the start's one write.
+        TRoute route = killAt(repairStep.first, kLost);
+        route.killAtStart = true;
+        route.repair = true;
+        route.before = [&] { renameOver({{"", garbage}}); };
+        route.names = {"ada", "bob"};
+        route.lost = 1;
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        add(repairStep.second, route);
+    }
+    {
+        // Nothing was read: a file that is no list is not taken for the list read.
+        TRoute route;
+        route.before = [&] { ASSERT_EQ(std::remove(DbPath().c_str()), 0); };
+        route.during = [&](TPrefsDB&) { renameOver({{"", garbage}}); };
+        route.names = {"", "", "zed"};
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("a first start, then garbage renamed over it", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            onStep = [&full](TStep step) {
+                return full && step == KS50::TPrefsFileKeeper::kWriteNew ? ENOSPC : 0;
+            };
+            for (const char* volume : {"8", "9"}) {
+                full = true;
+                prefs.SetStrPreference("volume", volume, -1, true);
+                prefs.SetStrPreference("round", volume, -1, true);
+                full = false;
+                prefs.SetStrPreference("volume", "7", -1, true);
+                EXPECT_EQ(prefs.GetLastWriteError(), 0);
+            }
+        };
+        route.notKept = 2;
+        add("the disk full at two writes, then room, twice", route);
+    }
+    {
+        // What an exchange took out would lie under the write's own name.
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kTakenOut, kKept);
+        route.during = [&](TPrefsDB&) {
+            onStep = [](TStep step) { return step == KS50::TPrefsFileKeeper::kLink ? EPERM : 0; };
+            renameOver(otherFile);
+        };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("links refused where exchange is not, killed once what was at the name is taken out", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] {
+            Put("user/prefsdb.dat-wal", "");
+            Put("user/prefsdb.dat-shm", std::string(32768, '\0'));
+        };
+        route.check = [this](TPrefsDB&, int start) {
+            if (start == 1) EXPECT_TRUE(Exists(DbPath() + "-wal")) << "a reader's log is left to it";
+        };
+        add("an empty log beside another program's log memory at the start", route);
+    }
+    {
+        TRoute route;
+        route.repair = true;
+        route.before = [&] { sql("DELETE FROM user_values; DELETE FROM users"); };
+        route.lost = 1;
+        add("a list without players beside the players' saves", route);
     }
     add("killed before the folder is flushed", killAt(KS50::TPrefsFileKeeper::kFlushFolder, kKept));
     {
@@ -1493,6 +1606,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         TRoute route = killAt(KS50::TPrefsFileKeeper::kTakenOut, kKept);
         route.during = [&](TPrefsDB&) { renameOver(killed); };
         route.kept = [&] { return TKept{killed}; };
+        route.replaced = 1;
         add("another player's list with a live journal, the game killed before it looked at what it took out",
             route);
     }
@@ -1523,7 +1637,82 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         TRoute route;
         route.after = [&] { Put("user/prefsdb.dat-journal", killed["-journal"]); };
         route.kept = [&] { return TKept{{{"", killed["-journal"]}}}; };
+        route.replaced = 1;
         add("a live journal of another file beside the game's list after its last write", route);
+    }
+    {
+        // Read as SQLite reads it: the journal is played, the commit undone.
+        TRoute route;
+        route.after = [&] { killInACommit(DbPath()); };
+        add("another program's commit into it killed mid-way after the session", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] {
+            const pid_t child = fork();
+            if (child == 0) {
+                sqlite3* db = nullptr;
+                sqlite3_open(DbPath().c_str(), &db);
+                sqlite3_exec(db,
+                             "PRAGMA journal_mode = WAL; PRAGMA cache_size = 1; BEGIN;"
+                             "INSERT INTO metaglobals VALUES('pad', zeroblob(20000)); DELETE FROM users;",
+                             nullptr, nullptr, nullptr);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(Exists(DbPath() + "-wal"));
+        };
+        add("another program's commit through its log killed mid-way after the session", route);
+    }
+    {
+        // A commit in the log not yet copied into the list is part of it.
+        TRoute route;
+        route.after = [&] {
+            const pid_t child = fork();
+            if (child == 0) {
+                sqlite3* db = nullptr;
+                sqlite3_open(DbPath().c_str(), &db);
+                sqlite3_exec(db,
+                             "PRAGMA journal_mode = WAL; INSERT INTO globals(install, key, value) "
+                             "SELECT install, 'theirs', value FROM globals WHERE key = 'music';",
+                             nullptr, nullptr, nullptr);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(Exists(DbPath() + "-wal"));
+        };
+        route.check = [](TPrefsDB& prefs, int) {
+            EXPECT_EQ(prefs.GetStrPreference("theirs", "none", -1), "5");
+        };
+        add("another program's committed log not yet copied into it", route);
+    }
+    {
+        // cp or cat > name: the file emptied, then, a moment later, written.
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            const int writer = open(DbPath().c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(writer, 0);
+            prefs.SetStrPreference("volume", "6", -1, true);
+            ASSERT_EQ(write(writer, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+            close(writer);
+        };
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("another program writing its list in place, pausing between emptying it and writing", route);
+    }
+    {
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            copied = Slurp("user/prefsdb.dat");
+            const int writer = open(DbPath().c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(writer, 0);
+            prefs.SetStrPreference("volume", "6", -1, true);
+            ASSERT_EQ(write(writer, copied.data(), copied.size()), static_cast<ssize_t>(copied.size()));
+            close(writer);
+        };
+        add("a copy of the game's own list written in place, pausing between emptying it and writing", route);
     }
     {
         TRoute route;
@@ -1766,28 +1955,48 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             std::filesystem::create_directories(Work("elsewhere"));
             onStep = nullptr;
             if (route.before) route.before();
-            int replaced = 0;
-            int notKept = 0;
+            // Each notice as it is given, in a file of its own: a session killed later has given it.
+            std::remove(Work("told").c_str());
+            const auto tell = [this](char what) { std::ofstream(Work("told"), std::ios::app) << what; };
+            const auto told = [this](char what) {
+                const std::string all = Slurp("told");
+                return static_cast<int>(std::count(all.begin(), all.end(), what));
+            };
+            // The players' saves, listed again as ada and bob.
+            const auto relist = [&route](TPrefsDB& prefs) -> str {
+                if (!route.repair) return str();
+                prefs.SetStrPreference("name", "ada", prefs.GetNumUsers(), false);
+                prefs.SetStrPreference("name", "bob", prefs.GetNumUsers(), false);
+                prefs.SetCurrentUser(0);
+                return "ada, bob";
+            };
+            const auto saves = [&route] { return route.repair; };
+            const auto killer = [&] {
+                onStep = [&route, earlier = onStep](TStep step) {
+                    if (step == route.killAt) {
+                        if (route.beforeKill) route.beforeKill();
+                        raise(SIGKILL);
+                    }
+                    return earlier ? earlier(step) : 0;
+                };
+            };
             const auto play = [&] {
                 TPermissionsBind bind;
                 TPipeHangGuard guard(DbPath());
                 {
-                    TPrefsDB prefs(true);
-                    prefs.SetReplacedHandler([&replaced](const str&) {
-                        ++replaced;
+                    if (route.killAtStart) killer();
+                    TPrefsDB prefs(true, saves, relist);
+                    prefs.SetReplacedHandler([&tell](const str&) {
+                        tell('r');
                         return true;
                     });
-                    prefs.SetChangeNotKeptHandler([&notKept] { ++notKept; });
+                    prefs.SetChangeNotKeptHandler([&tell] { tell('n'); });
+                    if (prefs.LostStoredValues()) tell('l');
                     prefs.SetStrPreference("name", "zed", 2, true);
                     prefs.SetCurrentUser(2);
                     prefs.SetStrPreference("soundoff", "1", 2, true);
                     if (route.during) route.during(prefs);
-                    if (route.killAt >= 0) {
-                        onStep = [&route](TStep step) {
-                            if (step == route.killAt) raise(SIGKILL);
-                            return 0;
-                        };
-                    }
+                    if (route.killAt >= 0 && !route.killAtStart) killer();
                     prefs.SetStrPreference("music", "5", -1, true);
                     if (route.atEnd) route.atEnd();
                     EXPECT_EQ(prefs.GetNumUsers(), 3);
@@ -1813,22 +2022,31 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
 
             for (int start = 1; start <= 2; ++start) {
                 SCOPED_TRACE(start);
-                TPrefsDB again(true);
+                TPrefsDB again(true, saves, relist);
                 std::vector<std::string> names;
                 for (int i = 0; i < again.GetNumUsers(); ++i)
                     names.push_back(again.GetStrPreference("name", "", i).c_str());
-                EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
-                EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
-                EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
+                if (!route.names.empty()) {
+                    EXPECT_EQ(names, route.names);
+                } else {
+                    EXPECT_EQ(names, (std::vector<std::string>{"ada", "bob", "zed"}));
+                    EXPECT_EQ(again.GetStrPreference("name", "", -2), "zed");
+                    EXPECT_EQ(again.GetStrPreference("soundoff", "0", 2), "1");
+                }
                 const std::string music = again.GetStrPreference("music", "none", -1).c_str();
                 if (route.last == kKept) {
                     EXPECT_EQ(music, "5");
                 } else if (route.last == kLost) {
                     EXPECT_EQ(music, "none");
                 }
-                EXPECT_FALSE(again.LostStoredValues());
-                if (again.GetReplacedAsidePath().byteLength() > 0) ++replaced;
+                if (route.check) route.check(again, start);
+                if (again.LostStoredValues()) tell('l');
+                if (again.GetReplacedAsidePath().byteLength() > 0) tell('r');
             }
+            if (route.end) route.end();
+            EXPECT_EQ(told('l'), route.lost) << "the player is told once the list was lost, and only then";
+            const int replaced = told('r');
+            const int notKept = told('n');
             // What is kept aside, by name, once the starts have cleared what a kill left: files as bytes,
             // anything else described.
             std::map<std::string, std::map<std::string, std::string>> aside;
