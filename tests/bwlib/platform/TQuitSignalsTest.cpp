@@ -136,6 +136,29 @@ TEST_F(QuitSignals, SignalsThatComeTogetherAreOneQuitALaterOneEndsTheExitAtOnce)
     EXPECT_EQ(signals.Next(100.0 + TQuitSignals::kExitDeadlineMs), TStep::kNone);
 }
 
+// A wait outside the main loop (the second copy's alert) ends on any quit
+// signal: the query says so from the first one on, until the handlers are
+// installed again; a signal the process was started with ignored never comes.
+TEST_F(QuitSignals, AWaitOutsideTheLoopSeesEachQuitSignal) {
+    for (const int signal : TQuitSignals::kSignals) {
+        SCOPED_TRACE(signal);
+        {
+            TQuitSignals signals;
+            EXPECT_FALSE(TQuitSignals::Came());
+            ASSERT_EQ(std::raise(signal), 0);
+            EXPECT_TRUE(TQuitSignals::Came());
+            ASSERT_EQ(std::raise(signal), 0);
+            EXPECT_TRUE(TQuitSignals::Came());
+        }
+        TQuitSignals again;
+        EXPECT_FALSE(TQuitSignals::Came());
+    }
+    std::signal(SIGHUP, SIG_IGN);
+    TQuitSignals signals;
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    EXPECT_FALSE(TQuitSignals::Came());
+}
+
 TEST_F(QuitSignals, ThePreviousHandlersComeBackAndAnIgnoredSignalStaysIgnored) {
     std::signal(SIGHUP, SIG_IGN);
     {
