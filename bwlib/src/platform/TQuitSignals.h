@@ -16,9 +16,10 @@ namespace KS50 {
 // loop's next pass. Only a signal that comes kEndGraceMs after that later
 // one, with the process still there (a game stuck before or in its end), ends
 // it at once by the signal's default action: the player's own repeated
-// signal. Neither time alone nor how far apart a busy machine delivers the
-// signals of one quit can lead there, so those always end by the save. A
-// signal the process was started with ignored (nohup) stays ignored.
+// signal. Time alone never leads there, nor a pair however far apart a busy
+// machine delivers it (a closed terminal's, a log-out's): those always end by
+// the save. A signal the process was started with ignored (nohup) stays
+// ignored.
 class TQuitSignals {
 public:
     enum class TStep {
