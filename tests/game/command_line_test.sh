@@ -21,6 +21,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/../host/host_common.sh"
 . "$HERE/game_common.sh"
 host_setup
+real_program_leaks_unchecked
 # A fatal error's alert must not wait for a click on a desktop the check happens to run on.
 unset DISPLAY WAYLAND_DISPLAY
 

@@ -16,6 +16,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 . "$HERE/../host/host_common.sh"
 . "$HERE/game_common.sh"
 game_setup "$DATA"
+real_program_leaks_unchecked
 unset ALSOFT_DRIVERS DISPLAY WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=offscreen
 trap 'kill -9 "${PID:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT

@@ -6,6 +6,12 @@ game_setup() {
   cp -r "$1/." "$KS50_RESOURCES/assets/"
 }
 
+# real_program_leaks_unchecked: before the real program (lanternworks) runs under AddressSanitizer.
+# SDL unloads the GL driver at the program's end, so what the driver keeps would look like leaks of
+# unknown modules; the game's own leaks are checked through gamecheck, which keeps its libraries
+# loaded.
+real_program_leaks_unchecked() { export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; }
+
 # run_game NAME ARGS...: runs the check program to the end, with GAME_ARGS first;
 # sets LOG, ERR and STATUS.
 GAME_ARGS=()

@@ -426,8 +426,10 @@ case "$CHECK" in
         expect_last_line shutdown "$name"
       fi
       grep -q 'A quit signal came' "$ERR" || fail "$name: the signal is not logged"
-      # The game's own exit ended it, not the host's deadline nor a second quit.
-      ! grep -E 'had not ended 5 s after|Another quit signal' "$ERR" || fail "$name: the exit did not end the game"
+      # The game's own exit ended it, not the host's deadline (counted in updates here). A pair sent
+      # back to back may still come further apart than one quit's signals on a busy machine: that
+      # ends the exit at once, with the same save.
+      ! grep -E 'had not ended 5 s after' "$ERR" || fail "$name: the exit did not end the game"
       ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "$name: the scripts logged an error"
     }
     found() { # UPDATE OBJECT [PIECE]

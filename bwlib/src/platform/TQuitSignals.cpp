@@ -14,8 +14,7 @@ namespace KS50 {
 
 namespace {
 
-// Written by the handler, on whatever thread the signal lands, and by the
-// main loop when the deadline asks for the end step.
+// Written by the handler, on whatever thread the signal lands.
 std::atomic<int64_t> gQuitAtMs{TQuitSignals::kNever};
 std::atomic<int64_t> gEndAskedAtMs{TQuitSignals::kNever};
 std::atomic<TQuitSignals::TClock> gClock{&TQuitSignals::MonotonicMs};
@@ -158,8 +157,6 @@ TQuitSignals::TStep TQuitSignals::Next(double nowMs) {
     }
     if (nowMs - mBegunAtMs < kExitDeadlineMs) return TStep::kNone;
     mEnded = true;
-    // From here a stuck end can be ended by a signal kEndGraceMs later.
-    SetOnce(gEndAskedAtMs, gClock.load()());
     return TStep::kEndNow;
 }
 

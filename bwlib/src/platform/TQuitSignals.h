@@ -13,10 +13,13 @@ namespace KS50 {
 // loop asks Next what to do about it. Signals that come together (a
 // terminal's hang-up brings two or three, a log-out a SIGTERM and a SIGHUP)
 // are one quit. A later one moves the exit to its save-and-end step at the
-// loop's next pass. Only a signal that comes kEndGraceMs after that step was
-// asked, with the process still there (a game stuck in its end), ends it at
-// once by the signal's default action. A signal the process was started with
-// ignored (nohup) stays ignored.
+// loop's next pass. Only a signal that comes kEndGraceMs after that later
+// one, with the process still there (a game stuck before or in its end), ends
+// it at once by the signal's default action: the player's own repeated
+// signal. Time alone never leads there, nor a pair however far apart a busy
+// machine delivers it (a closed terminal's, a log-out's): those always end by
+// the save. A signal the process was started with ignored (nohup) stays
+// ignored.
 class TQuitSignals {
 public:
     enum class TStep {
@@ -26,14 +29,14 @@ public:
         kEndOnSignal  // a later signal: the same step, at once
     };
     // What a signal does, by when it came (nowMs), when its quit began
-    // (quitAtMs) and when that quit's end step was asked (endAskedAtMs),
-    // kNever for what has not happened.
+    // (quitAtMs) and when a later signal asked for that quit's end step
+    // (endAskedAtMs), kNever for what has not happened.
     enum class TAnswer {
         kQuit,          // the first: the exit begins
         kTogether,      // within kTogetherMs of the first: the same quit
-        kEndStep,       // later, while the exit runs: its end step now
-        kWait,          // the end step had less than kEndGraceMs: it goes on
-        kDefaultAction  // the end step had its time and the process is still here
+        kEndStep,       // later: the exit's end step now (it may have run by the deadline already)
+        kWait,          // less than kEndGraceMs after the one that asked for the end step: it goes on
+        kDefaultAction  // that long after it, with the process still here
     };
     // The host's own real-time guard: a session that is ending does not wait
     // for a game whose clocks are stopped or whose exit is stuck.
@@ -43,7 +46,8 @@ public:
     // second Ctrl-C takes longer.
     static constexpr int64_t kTogetherMs = 500;
     // The end step saves what the exit has not and the teardown commits the
-    // preferences: seconds even on a slow disk.
+    // preferences: seconds even on a slow disk, more on a busy machine. A
+    // player who repeats the signal that long after has asked to end at once.
     static constexpr int64_t kEndGraceMs = 5000;
     static constexpr int64_t kNever = std::numeric_limits<int64_t>::min();
     static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -99,7 +103,9 @@ public:
     // The step for the host clock's time nowMs (milliseconds): kBeginExit on
     // the first call after a signal; then once, kEndOnSignal on the first
     // call after a later signal or kEndNow on the first call once
-    // kExitDeadlineMs have passed since the exit began; otherwise kNone.
+    // kExitDeadlineMs have passed since the exit began; otherwise kNone. The
+    // deadline's step leaves the signals' answers as they were: a signal after
+    // it is still a later one, not the last.
     TStep Next(double nowMs);
 
 private:

@@ -136,6 +136,29 @@ TEST_F(QuitSignals, SignalsThatComeTogetherAreOneQuitALaterOneEndsTheExitAtOnce)
     EXPECT_EQ(signals.Next(100.0 + TQuitSignals::kExitDeadlineMs), TStep::kNone);
 }
 
+// A wait outside the main loop (the second copy's alert) ends on any quit
+// signal: the query says so from the first one on, until the handlers are
+// installed again; a signal the process was started with ignored never comes.
+TEST_F(QuitSignals, AWaitOutsideTheLoopSeesEachQuitSignal) {
+    for (const int signal : TQuitSignals::kSignals) {
+        SCOPED_TRACE(signal);
+        {
+            TQuitSignals signals;
+            EXPECT_FALSE(TQuitSignals::Came());
+            ASSERT_EQ(std::raise(signal), 0);
+            EXPECT_TRUE(TQuitSignals::Came());
+            ASSERT_EQ(std::raise(signal), 0);
+            EXPECT_TRUE(TQuitSignals::Came());
+        }
+        TQuitSignals again;
+        EXPECT_FALSE(TQuitSignals::Came());
+    }
+    std::signal(SIGHUP, SIG_IGN);
+    TQuitSignals signals;
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    EXPECT_FALSE(TQuitSignals::Came());
+}
+
 TEST_F(QuitSignals, ThePreviousHandlersComeBackAndAnIgnoredSignalStaysIgnored) {
     std::signal(SIGHUP, SIG_IGN);
     {
@@ -149,10 +172,11 @@ TEST_F(QuitSignals, ThePreviousHandlersComeBackAndAnIgnoredSignalStaysIgnored) {
     EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
 }
 
-// An end that has had kEndGraceMs since it was asked (by a later signal or
-// by the deadline) and still has not come: the next signal ends the process
-// by that signal's default action; one just before does not.
-TEST_F(QuitSignals, ASignalAfterTheEndStepsGraceEndsTheProcessAtOnce) {
+// Only the player's own repeat ends the process at once: a signal
+// kEndGraceMs after the later one that asked for the end step, with the
+// process still there; one just before does not. The deadline's end step asks
+// for nothing itself: a signal long after it is that later one, not the last.
+TEST_F(QuitSignals, ASignalLongAfterTheOneThatAskedForTheEndEndsTheProcessAtOnce) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const bool byDeadline : {false, true}) {
@@ -162,13 +186,12 @@ TEST_F(QuitSignals, ASignalAfterTheEndStepsGraceEndsTheProcessAtOnce) {
                 TQuitSignals signals;
                 RaiseAt(SIGTERM, 1000);
                 signals.Next(0.0);
-                int64_t asked = 0;
+                int64_t asked = 1000 + TQuitSignals::kTogetherMs + 1;
                 if (byDeadline) {
-                    asked = 3000;
-                    gNowMs.store(asked);
                     if (signals.Next(TQuitSignals::kExitDeadlineMs) != TStep::kEndNow) std::_Exit(2);
+                    asked = 1000 + TQuitSignals::kExitDeadlineMs + 10 * TQuitSignals::kEndGraceMs;
+                    RaiseAt(SIGHUP, asked);
                 } else {
-                    asked = 1000 + TQuitSignals::kTogetherMs + 1;
                     RaiseAt(SIGHUP, asked);
                     if (signals.Next(1.0) != TStep::kEndOnSignal) std::_Exit(2);
                 }
@@ -177,6 +200,43 @@ TEST_F(QuitSignals, ASignalAfterTheEndStepsGraceEndsTheProcessAtOnce) {
                 std::_Exit(0);
             },
             ::testing::KilledBySignal(SIGINT), "end had its time: it ends now");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A closing terminal's two hang-ups, or a log-out's TERM and HUP, however far
+// apart a busy machine delivers them and whether the exit's deadline came
+// between them or not: the process is never ended by a signal, and the loop
+// gets the steps that save. Each case in a process of its own, which the
+// signal would end.
+TEST_F(QuitSignals, TheSignalsOfOneQuitNeverEndTheProcessBeforeTheLoopSaves) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr int64_t together = TQuitSignals::kTogetherMs;
+    constexpr int64_t grace = TQuitSignals::kEndGraceMs;
+    constexpr int64_t deadline = static_cast<int64_t>(TQuitSignals::kExitDeadlineMs);
+    const int pairs[][2] = {{SIGHUP, SIGHUP}, {SIGTERM, SIGHUP}};
+    for (const auto& pair : pairs) {
+        for (const bool deadlineBetween : {false, true}) {
+            for (const int64_t gap : {int64_t{0}, together, together + 1, grace - 1, grace, deadline + grace,
+                                      deadline + grace + 1, int64_t{600000}}) {
+                SCOPED_TRACE(std::to_string(pair[1]) + " after " + std::to_string(gap) +
+                             (deadlineBetween ? ", the deadline between" : ""));
+                EXPECT_EXIT(
+                    {
+                        TQuitSignals signals;
+                        RaiseAt(pair[0], 1000);
+                        if (signals.Next(0.0) != TStep::kBeginExit) std::_Exit(2);
+                        if (deadlineBetween && signals.Next(deadline) != TStep::kEndNow) std::_Exit(3);
+                        RaiseAt(pair[1], 1000 + gap);
+                        const TStep expected =
+                            deadlineBetween || gap <= together ? TStep::kNone : TStep::kEndOnSignal;
+                        if (signals.Next(1.0) != expected) std::_Exit(4);
+                        std::_Exit(0);
+                    },
+                    ::testing::ExitedWithCode(0), "");
+            }
+        }
     }
     GTEST_FLAG_SET(death_test_style, style);
 }

@@ -443,6 +443,50 @@ TEST(ConsoleOutput, TheDestinationGetsWholeLinesOrACutClosedWithALineBreak) {
 
 namespace {
 
+// What a library writes in pieces (its prefix, its text, its break) reaches
+// the destination once: for each cut of the text, its first part is written
+// raw to standard output; either the rest follows at once (the start held for
+// its break), or only once the first part has gone on alone (the thread's wait
+// for the break ran out). The destination must then hold the text exactly,
+// nothing twice. 0 when all holds, else the cut's place plus 2, with what came.
+int CheckLinesInPieces(bool alone) {
+    TConsolePipe pipe;
+    dup2(pipe.WriteEnd(), STDOUT_FILENO);
+    PrepareConsoleOutput();
+    const std::string text = "one\ntwo\n";
+    for (size_t cut = 1; cut < text.size(); ++cut) {
+        if (write(STDOUT_FILENO, text.data(), cut) != static_cast<ssize_t>(cut)) return 2;
+        std::string got;
+        // Until the first part has come by itself; wall time only guards a hang.
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (alone && got.size() < cut && std::chrono::steady_clock::now() < guard) {
+            got += pipe.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const size_t rest = text.size() - cut;
+        if (write(STDOUT_FILENO, text.data() + cut, rest) != static_cast<ssize_t>(rest)) return 2;
+        if (!FlushConsole()) return 2;
+        got += pipe.Drain();
+        if (got != text) {
+            std::fprintf(stderr, "cut %zu: '%s'\n", cut, got.c_str());
+            return static_cast<int>(cut) + 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(ConsoleOutput, ALineWrittenInPiecesComesOnceAtEveryCut) {
+    TThreadsafeDeathTests style;
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "its start gone on alone" : "its start held for its break");
+        EXPECT_EXIT(std::_Exit(CheckLinesInPieces(alone)), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace {
+
 // Runs the step in a process of its own, which ends with exit (its exit
 // steps run); its standard output and error on a new pipe. Sets what the pipe
 // got and returns the exit status, or -1 when the process did not end (the
