@@ -1316,7 +1316,8 @@ def pipes():
         draw.line([left, top + j * c, left + 10 * c, top + j * c], fill=(42, 54, 66), width=1)
     draw.rectangle([left - 1, top - 1, left + 10 * c + 1, top + 7 * c + 1], outline=(70, 85, 100), width=1)
     draw.rectangle([left - 40, 160 + 3 * c - 12, left, 160 + 3 * c + 12], fill=(184, 115, 51))
-    instruction(draw, "Click a pipe to turn it. When the way is clear, click the valve. Esc pauses.")
+    instruction(draw, "Click a pipe to turn it. When the way is clear, click the valve: too soon starts the pipes again. Esc pauses.",
+                left=52, right=972)
     save("pipes_sample", "pipes_background.png", background)
     valve = shape(96, 96, lambda d: (d.ellipse([8, 8, 88, 88], outline=(200, 40, 40), width=10),
                                      d.line([48, 8, 48, 88], fill=(200, 40, 40), width=8),
