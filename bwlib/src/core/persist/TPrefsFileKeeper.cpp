@@ -248,15 +248,27 @@ void Write32(std::string& bytes, size_t at, uint32_t value) {
 
 // The first page of the database as a journal or log holds it from before its
 // changes; empty when it holds none. SQLite's own layouts: a journal's
-// records follow its header's sector, a log's frames its 32 bytes.
+// records follow its header's sector, a log's frames its 32 bytes. A
+// journal whose cache spilled holds several segments, each a header at a
+// sector's start and its own count of records.
 std::string FirstPageIn(const std::string& companion, bool journal) {
     if (journal) {
+        static const char kMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
         if (companion.size() < 28) return std::string();
         const uint32_t sector = Read32(companion, 20);
         const uint32_t page = Read32(companion, 24);
         if (page < 512 || sector < 28 || sector > 65536) return std::string();
-        for (size_t at = sector; at + 4 + page + 4 <= companion.size(); at += 4 + page + 4)
-            if (Read32(companion, at) == 1) return companion.substr(at + 4, page);
+        const size_t record = 4 + static_cast<size_t>(page) + 4;
+        for (size_t header = 0; header + 28 <= companion.size() && companion.compare(header, 8, kMagic, 8) == 0;) {
+            const uint32_t count = Read32(companion, header + 8);
+            // No count (0, or all ones when unsynced): records run to the end.
+            const bool toEnd = count == 0 || count == 0xffffffffu;
+            size_t at = header + sector;
+            for (uint32_t i = 0; (toEnd || i < count) && at + record <= companion.size(); ++i, at += record)
+                if (Read32(companion, at) == 1) return companion.substr(at + 4, page);
+            if (toEnd) break;
+            header = (at + sector - 1) / sector * sector;
+        }
         return std::string();
     }
     if (companion.size() < 32) return std::string();

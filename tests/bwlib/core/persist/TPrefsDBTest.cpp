@@ -1256,16 +1256,16 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     const std::string garbage(3000, 'x');
     // A process killed inside an SQLite commit of path: its pages written,
     // their old contents in a hot journal beside it.
-    const auto killInACommit = [](const std::string& path) {
+    const auto killInACommit = [](const std::string& path,
+                                  const char* statements =
+                                      "PRAGMA cache_size = 1; BEGIN; INSERT INTO metaglobals VALUES('pad', "
+                                      "zeroblob(20000)); UPDATE users SET install = install; UPDATE user_values "
+                                      "SET value = zeroblob(300);") {
         const pid_t child = fork();
         if (child == 0) {
             sqlite3* db = nullptr;
             sqlite3_open(path.c_str(), &db);
-            sqlite3_exec(
-                db,
-                "PRAGMA cache_size = 1; BEGIN; INSERT INTO metaglobals VALUES('pad', zeroblob(20000));"
-                "UPDATE users SET install = install; UPDATE user_values SET value = zeroblob(300);",
-                nullptr, nullptr, nullptr);
+            sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
             _exit(0);
         }
         int status = 0;
@@ -1279,6 +1279,31 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         killed = {{"", Slurp("elsewhere/killed.dat")}, {"-journal", Slurp("elsewhere/killed.dat-journal")}};
         ASSERT_GT(killed["-journal"].size(), 512u);
         ASSERT_NE(killed[""], other) << "the killed commit wrote pages into the file";
+    }
+    // The journal of a commit whose cache spilled twice before it changed the
+    // first page: that page's old contents lie in its third segment.
+    std::string spilledJournal;
+    {
+        Put("elsewhere/spilled.dat", other);
+        killInACommit(Work("elsewhere/spilled.dat"),
+                      "PRAGMA cache_size = 2; BEGIN; DELETE FROM user_values; DELETE FROM users;"
+                      "CREATE TABLE junk(b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                      "WHERE i < 300) INSERT INTO junk SELECT zeroblob(1000) FROM n;");
+        spilledJournal = Slurp("elsewhere/spilled.dat-journal");
+        // Segments by their headers, each at a sector's start: the first holds no record of page 1.
+        const auto read32 = [&](size_t at) {
+            uint32_t value = 0;
+            for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(spilledJournal[at + i]);
+            return value;
+        };
+        ASSERT_GT(spilledJournal.size(), 28u);
+        const size_t sector = read32(20);
+        const size_t page = read32(24);
+        const size_t records = read32(8);
+        ASSERT_GT(spilledJournal.size(), sector + records * (page + 8)) << "more than one segment";
+        for (size_t i = 0; i < records; ++i) {
+            ASSERT_NE(read32(sector + i * (page + 8)), 1u);
+        }
     }
     // Another player's list with changes in its write-ahead log, and a log's header alone.
     std::map<std::string, std::string> logged;
@@ -1639,6 +1664,13 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.kept = [&] { return TKept{{{"", killed["-journal"]}}}; };
         route.replaced = 1;
         add("a live journal of another file beside the game's list after its last write", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] { Put("user/prefsdb.dat-journal", spilledJournal); };
+        route.kept = [&] { return TKept{{{"", spilledJournal}}}; };
+        route.replaced = 1;
+        add("a live journal of another list of the game's, its first page in a later segment", route);
     }
     {
         // Read as SQLite reads it: the journal is played, the commit undone.
