@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -283,6 +284,36 @@ std::string FirstPageIn(const std::string& companion, bool journal) {
     return last;
 }
 
+// Whether bytes begin as a list the game writes: SQLite's header with the game's mark.
+bool Marked(const std::string& bytes) {
+    return bytes.size() >= 100 && bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0 &&
+           Read32(bytes, 68) == kWrittenWhole;
+}
+
+// Whether name is a write's own: ".<name>.new-<pid>-<n>-<hash>", three numbers.
+bool WriteName(const std::string& name) {
+    const size_t mark = name.rfind(kNewMark);
+    if (mark == std::string::npos) return false;
+    const std::string rest = name.substr(mark + std::strlen(kNewMark));
+    int numbers = 0;
+    for (size_t at = 0; at <= rest.size();) {
+        const size_t dash = std::min(rest.find('-', at), rest.size());
+        if (dash == at || rest.find_first_not_of("0123456789", at) < dash) return false;
+        ++numbers;
+        at = dash + 1;
+    }
+    return numbers == 3;
+}
+
+// Whether a journal's or log's first page (FirstPageIn) was taken from
+// file: the change counter it holds is the file's, or one apart.
+bool MadeFor(const std::string& first, const std::string& file) {
+    if (first.size() < 100 || file.size() < 100 || first.compare(0, 16, file, 0, 16) != 0) return false;
+    const uint32_t held = Read32(first, 24);
+    const uint32_t counter = Read32(file, 24);
+    return held == counter || held + 1 == counter || held == counter + 1;
+}
+
 uint64_t Hash(const std::string& bytes) {
     uint64_t hash = 14695981039346656037ull;
     for (const char c : bytes) {
@@ -520,6 +551,27 @@ void TPrefsFileKeeper::MoveCompanions(int folder, const std::string& from, const
             LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
                                       str((mFolder + "/" + from + suffix).c_str()),
                                       str((mFolder + "/" + to + suffix).c_str())));
+    }
+}
+
+void TPrefsFileKeeper::MoveCompanionsMadeFor(int folder, const std::string& to) {
+    std::string file;
+    std::string atName;
+    if (!ReadAll(folder, to, file)) return;
+    ReadAll(folder, mBase, atName);
+    for (const char* suffix : {"-journal", "-wal"}) {
+        std::string companion;
+        if (!Live(folder, mBase, suffix) || !ReadAll(folder, mBase + suffix, companion)) continue;
+        const std::string first = FirstPageIn(companion, std::strcmp(suffix, "-journal") == 0);
+        if (!MadeFor(first, file) || MadeFor(first, atName)) continue;
+        if (!RenameNoReplace(folder, mBase + suffix, to + suffix)) {
+            LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
+                                      str((mFolder + "/" + mBase + suffix).c_str()),
+                                      str((mFolder + "/" + to + suffix).c_str())));
+            continue;
+        }
+        // A log's memory goes with it.
+        if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder, mBase + "-shm", to + "-shm");
     }
 }
 
@@ -830,20 +882,39 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
             LogLine(str::getFormatted("\"%1%\", an empty file kept aside, was removed.",
                                       str((mFolder + "/" + aside).c_str())));
     }
-    // The game's new files, by what they are: a second name of one is the game's too.
+    // What lies at the write's names is judged by what it holds, never by
+    // the name alone: a list with the game's mark that was made to replace
+    // what is at the name finishes its write; a copy of the game's own list,
+    // a write of the game's cut short or nothing at all goes; anything else
+    // is kept aside and told.
+    struct stat atName;
+    bool taken = Exists(dir, mBase, atName);
+    std::string nameBytes;
+    const bool nameRead = taken && ReadAll(dir, mBase, nameBytes);
+    const uint64_t nameHash = nameRead ? Hash(nameBytes) : 0;
+    // Whether what lies at the name is a whole list of the game's.
+    const bool nameIsGames = nameRead && Marked(nameBytes) && IsList(Contents(nameBytes));
     const std::vector<std::string> freshNames = Unfinished(dir, kNewMark);
     std::set<std::pair<dev_t, ino_t>> fresh;
     std::string newest;
     struct timespec newestTime = {};
     for (const std::string& name : freshNames) {
         struct stat info;
-        if (!Exists(dir, name, info) || !S_ISREG(info.st_mode)) continue;
-        fresh.insert({info.st_dev, info.st_ino});
-        // What it was to replace was a list of the game's.
-        if (const uint64_t replaced = ReplacedHash(name)) mWritten.insert(replaced);
         std::string bytes;
-        const bool whole = ReadAll(dir, name, bytes) && !bytes.empty();
-        if (!whole || !IsList(Contents(bytes))) continue;
+        if (!Exists(dir, name, info) || !S_ISREG(info.st_mode) || !ReadAll(dir, name, bytes) || !Marked(bytes))
+            continue;
+        fresh.insert({info.st_dev, info.st_ino});
+        const uint64_t replaced = ReplacedHash(name);
+        // What a write of the game's was to replace was a list of the game's.
+        if (replaced) mWritten.insert(replaced);
+        if (taken && info.st_dev == atName.st_dev && info.st_ino == atName.st_ino) continue;
+        if (!IsList(Contents(bytes)) || !WriteName(name)) continue;
+        // Newer than what is at the name: made to replace it, or made after
+        // a list was read or written, so that whatever else lies at the name
+        // came since; a write that replaced nothing is older than a list of
+        // the game's there now.
+        const bool newer = !taken || (nameRead && nameHash == replaced) || replaced != 0 || !nameIsGames;
+        if (!newer) continue;
         if (newest.empty() || info.st_mtim.tv_sec > newestTime.tv_sec ||
             (info.st_mtim.tv_sec == newestTime.tv_sec && info.st_mtim.tv_nsec > newestTime.tv_nsec)) {
             newest = name;
@@ -857,17 +928,14 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
             removed(out);
             continue;
         }
-        // What a swap took from the name, not yet looked at: the journals
-        // beside the name were its own.
-        MoveCompanions(dir, mBase, out);
+        // What a swap took from the name, not yet looked at: a journal or
+        // log beside the name goes with it when it was made for it.
+        MoveCompanionsMadeFor(dir, out);
     }
     // The write is finished: the newest whole list of the game's takes the
     // name from what it was to replace, or from anything that is no list of
     // the game's, which is kept aside and told as the write would have.
-    struct stat atName;
-    const bool taken = Exists(dir, mBase, atName);
-    if (!newest.empty() && (!taken || !fresh.count({atName.st_dev, atName.st_ino})) &&
-        (!taken || Settle(dir, mBase))) {
+    if (!newest.empty() && (!taken || Settle(dir, mBase))) {
         // Flushed before it takes the name: a kill may have come before its own flush.
         const int fd = openat(dir, newest.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
@@ -881,9 +949,26 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
                                       mPath));
         }
     }
+    taken = Exists(dir, mBase, atName);
+    nameBytes.clear();
+    const std::string nameContents =
+        taken && ReadAll(dir, mBase, nameBytes) && !nameBytes.empty() ? Contents(nameBytes) : std::string();
     for (const std::string& name : freshNames) {
         struct stat info;
-        if (Exists(dir, name, info) && S_ISREG(info.st_mode)) removed(name);
+        std::string bytes;
+        if (!Exists(dir, name, info) || !S_ISREG(info.st_mode)) continue;
+        const bool read = ReadAll(dir, name, bytes);
+        const bool second = taken && info.st_dev == atName.st_dev && info.st_ino == atName.st_ino;
+        // A write of the game's cut short holds its mark and no whole list.
+        const bool cut = read && Marked(bytes) && Contents(bytes).empty();
+        const bool copy = read && (bytes.empty() || bytes == nameBytes || Known(bytes) ||
+                                   (!nameContents.empty() && Contents(bytes) == nameContents));
+        if (second || cut || copy) {
+            removed(name);
+            continue;
+        }
+        const str aside = KeepAside(dir, name, "left at a name of the game's own");
+        if (aside.byteLength() > 0) TellKeptAside("it lay at a name of the game's own", aside);
     }
 }
 

@@ -147,6 +147,10 @@ private:
     bool AnyLive(int folder, const std::string& name) const;
     // The journal, log and log's memory beside from, to beside to.
     void MoveCompanions(int folder, const std::string& from, const std::string& to);
+    // At the start: a live journal or log beside the name, to beside to,
+    // when its first page shows it was made for what lies at to and not for
+    // what lies at the name.
+    void MoveCompanionsMadeFor(int folder, const std::string& to);
     void RemoveCompanions(int folder, const std::string& name);
     // The names a write cut short leaves, marked with mark.
     std::vector<std::string> Unfinished(int folder, const char* mark) const;

@@ -1672,6 +1672,74 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.replaced = 1;
         add("a live journal of another list of the game's, its first page in a later segment", route);
     }
+    // What others leave at the game's own temporary names is judged by what it holds.
+    std::string foreignDb;
+    {
+        std::filesystem::create_directories(Work("elsewhere"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Work("elsewhere/notes.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(t); INSERT INTO notes VALUES('mine');", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        foreignDb = Slurp("elsewhere/notes.db");
+        std::filesystem::remove_all(Work("elsewhere"));
+    }
+    {
+        TRoute route;
+        route.after = [&] { Put("user/.prefsdb.dat.new-77-1", garbage); };
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("garbage at a new file's name", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] { Put("user/.prefsdb.dat.new-77-1-0", foreignDb); };
+        route.kept = [&] { return TKept{{{"", foreignDb}}}; };
+        route.replaced = 1;
+        add("another program's database at a new file's name", route);
+    }
+    {
+        // Restored from a backup: the list the session started from, older than the one at the name.
+        TRoute route;
+        route.before = [&] { copied = Slurp("user/prefsdb.dat"); };
+        route.after = [&] { Put("user/.prefsdb.dat.new-77-1-0", copied); };
+        route.kept = [&] { return TKept{{{"", copied}}}; };
+        route.replaced = 1;
+        add("an older list of the game's at a new file's name", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] {
+            Put("user/.prefsdb.dat.play-notes.txt", "my notes");
+            Put("user/.prefsdb.dat.play-1", "x");
+        };
+        route.end = [&] {
+            EXPECT_EQ(Slurp("user/.prefsdb.dat.play-notes.txt"), "my notes");
+            EXPECT_EQ(Slurp("user/.prefsdb.dat.play-1"), "x");
+            std::remove(Work("user/.prefsdb.dat.play-notes.txt").c_str());
+            std::remove(Work("user/.prefsdb.dat.play-1").c_str());
+        };
+        add("files of others at a start's copy's names", route);
+    }
+    for (const bool empty : {false, true}) {
+        // The journal beside the name is the list's: nothing shows it was made for the file at the swap's name.
+        TRoute route;
+        route.after = [&, empty] {
+            killInACommit(DbPath(), "PRAGMA cache_size = 2; BEGIN; DELETE FROM user_values; DELETE FROM users;"
+                                    "CREATE TABLE junk(b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                    "FROM n WHERE i < 300) INSERT INTO junk SELECT zeroblob(1000) FROM n;");
+            ASSERT_TRUE(Exists(DbPath() + "-journal"));
+            Put("user/.prefsdb.dat.out-5-5", empty ? "" : garbage);
+        };
+        if (!empty) {
+            route.kept = [&] { return TKept{{{"", garbage}}}; };
+            route.replaced = 1;
+        }
+        add(empty ? "another program's commit into it killed mid-way, an empty file at a swap's name"
+                  : "another program's commit into it killed mid-way, garbage at a swap's name",
+            route);
+    }
     {
         // Read as SQLite reads it: the journal is played, the commit undone.
         TRoute route;
