@@ -44,6 +44,9 @@ const char* const kNewMark = ".new-";
 const char* const kOutMark = ".out-";
 // The start's copy of the list and its journals, played to see what SQLite reads.
 const char* const kPlayMark = ".play-";
+// Where what is kept aside is to be told: ".<name>.told", holding its path
+// from before it is moved until the list carries the notice.
+const char* const kToldMark = ".told";
 
 // The files SQLite opens by their own names beside the database.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
@@ -624,7 +627,13 @@ TPrefsFileKeeper::TCompanions TPrefsFileKeeper::JudgeCompanions() {
     }
     // Made for another list, or breaking this one when played: another file's.
     for (const char* suffix : live) {
-        const std::string aside = MoveToFreeAsideName(folder.Fd(), mBase + suffix);
+        std::string aside;
+        for (int attempt = 1; attempt <= kMaxSetAsideNames && aside.empty(); ++attempt) {
+            const std::string free = AsideName(mBase + suffix, attempt);
+            if (Exists(folder.Fd(), free)) continue;
+            MarkNotice(folder.Fd(), str((mFolder + "/" + free).c_str()));
+            if (RenameNoReplace(folder.Fd(), mBase + suffix, free)) aside = free;
+        }
         if (aside.empty()) continue;
         // A log's memory goes with it.
         if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder.Fd(), mBase + "-shm", aside + "-shm");
@@ -778,7 +787,7 @@ std::string TPrefsFileKeeper::FreeAsideName(int folder) {
     return free(oldest) ? oldest : std::string();
 }
 
-str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& why) {
+str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& why, bool told) {
     struct stat info;
     if (!Exists(folder, from, info)) return str();
     // A journal or log beside it is kept with it.
@@ -796,6 +805,7 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& 
                 std::string keptBytes;
                 if (kept == from || !ReadAll(folder, kept, keptBytes) || keptBytes != bytes) continue;
                 const str keptPath((mFolder + "/" + kept).c_str());
+                if (told) MarkNotice(folder, keptPath);
                 if (unlinkat(folder, from.c_str(), 0) != 0) break;
                 LogLine(str::getFormatted("What took the place of the preferences file \"%1%\" holds what "
                                           "\"%2%\", kept aside before, holds; it was removed.",
@@ -811,6 +821,8 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& 
                                   mPath, why));
         return str();
     }
+    // The notice first: a kill from here on leaves it to the next start.
+    if (told) MarkNotice(folder, str((mFolder + "/" + aside).c_str()));
     // The journals first: whenever this stops, no journal lies beside a
     // file it does not belong to.
     MoveCompanions(folder, from, aside);
@@ -827,7 +839,7 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& 
 str TPrefsFileKeeper::MoveAsideWithCompanions() {
     TFolder folder(mFolder);
     if (folder.Fd() < 0) return str();
-    return KeepAside(folder.Fd(), mBase, "it is not usable");
+    return KeepAside(folder.Fd(), mBase, "it is not usable", false);
 }
 
 std::vector<std::string> TPrefsFileKeeper::Unfinished(int folder, const char* mark) const {
@@ -967,7 +979,7 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
             removed(name);
             continue;
         }
-        const str aside = KeepAside(dir, name, "left at a name of the game's own");
+        const str aside = KeepAside(dir, name, "left at a name of the game's own", true);
         if (aside.byteLength() > 0) TellKeptAside("it lay at a name of the game's own", aside);
     }
 }
@@ -1094,7 +1106,40 @@ bool TPrefsFileKeeper::HoldsCurrent() {
     return !mReadContents.empty() && Contents(bytes) == mReadContents;
 }
 
+void TPrefsFileKeeper::MarkNotice(int folder, const str& aside) {
+    const std::string name = "." + mBase + kToldMark;
+    // The first notice is the one told; one a kill cut short holds nothing.
+    std::string held;
+    if (ReadAll(folder, name, held) && !held.empty()) return;
+    unlinkat(folder, name.c_str(), 0);
+    const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool written = WriteAll(fd, std::string(aside.c_str())) && fsync(fd) == 0;
+    close(fd);
+    if (written) {
+        fsync(folder);
+    } else {
+        unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+str TPrefsFileKeeper::MarkedNotice() const {
+    TFolder folder(mFolder);
+    std::string held;
+    if (folder.Fd() < 0 || !ReadAll(folder.Fd(), "." + mBase + kToldMark, held)) return str();
+    return str(held.c_str());
+}
+
+void TPrefsFileKeeper::ClearNoticeMark() {
+    TFolder folder(mFolder);
+    if (folder.Fd() >= 0) unlinkat(folder.Fd(), ("." + mBase + kToldMark).c_str(), 0);
+}
+
 void TPrefsFileKeeper::TellKeptAside(const str& why, const str& aside) {
+    {
+        TFolder folder(mFolder);
+        if (folder.Fd() >= 0) MarkNotice(folder.Fd(), aside);
+    }
     LogLine(str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was "
                               "kept as \"%3%\" and this session's preferences were written in its place.",
                               mPath, why, aside));
@@ -1110,7 +1155,7 @@ bool TPrefsFileKeeper::Settle(int folder, const std::string& name) {
         RemoveCompanions(folder, name);
         // Another program writing a list in place empties it first: kept,
         // not unlinked, so that what it writes next has a name.
-        const str aside = KeepAside(folder, name, "an empty file");
+        const str aside = KeepAside(folder, name, "an empty file", false);
         if (aside.byteLength() == 0) return false;
         const std::string asideName = aside.c_str() + mFolder.size() + 1;
         mQuietAside.push_back({asideName, info.st_dev, info.st_ino});
@@ -1126,7 +1171,7 @@ bool TPrefsFileKeeper::Settle(int folder, const std::string& name) {
         unlinkat(folder, name.c_str(), 0);
         return !Exists(folder, name);
     }
-    const str aside = KeepAside(folder, name, why);
+    const str aside = KeepAside(folder, name, why, true);
     if (aside.byteLength() == 0) return false;
     TellKeptAside(why, aside);
     return true;

@@ -301,6 +301,7 @@ TEST_F(TPrefsDBDamageTest, TheGameMovesADamagedFileAsideAndStartsAFreshOne) {
             TPrefsDB prefs(true);
             EXPECT_EQ(prefs.GetSetAsidePath(), (DbPath() + ".damaged").c_str());
             EXPECT_EQ(prefs.GetNumUsers(), 0);
+            prefs.NoticesTold();
             prefs.SetStrPreference("volume", "9", -1, true);
         }
         const std::vector<std::string>& log = TPlatformTestEnv::Log();
@@ -588,6 +589,7 @@ TEST_F(TPrefsDBFolderTest, ALinkAtTheDatabasesNameIsMovedAsideAndWhatItPointsAtI
             EXPECT_TRUE(prefs.LostStoredValues());
             EXPECT_FALSE(prefs.CannotKeep());
             EXPECT_EQ(prefs.GetNumUsers(), 0);
+            prefs.NoticesTold();
             prefs.SetStrPreference("volume", "9", -1, true);
             prefs.SetStrPreference("name", "Cy", 0, true);
         }
@@ -722,6 +724,7 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
                 EXPECT_EQ(prefs.LostStoredValues(),
                           start == 1 ? blocker.lost : blocker.lost && !blocker.kept);
                 EXPECT_EQ(prefs.CannotKeep(), blocker.memoryOnly);
+                prefs.NoticesTold();
                 if (!prefs.LostStoredValues() && present && start == 1) ExpectStored(prefs);
                 if (start == 2 && blocker.kept) {
                     EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "3");
@@ -1391,6 +1394,8 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         int lost = 0;                           // the next starts tell the list was lost
         std::function<void(TPrefsDB&, int)> check;  // at each of the next starts, by its number
         std::function<void()> end;              // once the next starts are over
+        bool unseen = false;                    // the session ends before the player sees what its start tells
+        bool killAfterTold = false;             // killAt is a step of the first write after the start told
     };
     const std::map<std::string, std::string> otherFile = {{"", other}};
     const auto killAt = [](TStep step, TLast last) {
@@ -1707,6 +1712,37 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.kept = [&] { return TKept{{{"", copied}}}; };
         route.replaced = 1;
         add("an older list of the game's at a new file's name", route);
+    }
+    {
+        // A write cut short before its swap, another player's list at the name since: the start that
+        // finishes the write is killed before its own write, after it kept the other list aside.
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost);
+        route.killAtStart = true;
+        route.before = [&] {
+            Put("user/.prefsdb.dat.new-1-1-5", Slurp("user/prefsdb.dat"));
+            renameOver(otherFile);
+        };
+        route.names = {"ada", "bob"};
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("a start finishing a cut write over another player's list, killed before its own write", route);
+    }
+    {
+        TRoute route;
+        route.before = [&] { Put("user/.prefsdb.dat.new-77-1", garbage); };
+        route.unseen = true;
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("what the start kept aside, the session over before the player saw it", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost);
+        route.killAfterTold = true;
+        route.before = [&] { Put("user/.prefsdb.dat.new-77-1", garbage); };
+        route.names = {"ada", "bob"};
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("what the start kept aside, seen, the session killed before its next write", route);
     }
     {
         TRoute route;
@@ -2091,12 +2127,17 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                         return true;
                     });
                     prefs.SetChangeNotKeptHandler([&tell] { tell('n'); });
-                    if (prefs.LostStoredValues()) tell('l');
+                    if (!route.unseen) {
+                        if (prefs.LostStoredValues()) tell('l');
+                        if (prefs.GetReplacedAsidePath().byteLength() > 0) tell('r');
+                        prefs.NoticesTold();
+                    }
+                    if (route.killAfterTold) killer();
                     prefs.SetStrPreference("name", "zed", 2, true);
                     prefs.SetCurrentUser(2);
                     prefs.SetStrPreference("soundoff", "1", 2, true);
                     if (route.during) route.during(prefs);
-                    if (route.killAt >= 0 && !route.killAtStart) killer();
+                    if (route.killAt >= 0 && !route.killAtStart && !route.killAfterTold) killer();
                     prefs.SetStrPreference("music", "5", -1, true);
                     if (route.atEnd) route.atEnd();
                     EXPECT_EQ(prefs.GetNumUsers(), 3);
@@ -2142,6 +2183,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                 if (route.check) route.check(again, start);
                 if (again.LostStoredValues()) tell('l');
                 if (again.GetReplacedAsidePath().byteLength() > 0) tell('r');
+                again.NoticesTold();
             }
             if (route.end) route.end();
             EXPECT_EQ(told('l'), route.lost) << "the player is told once the list was lost, and only then";
@@ -2331,6 +2373,7 @@ TEST_F(TPrefsDBTest, AFolderJustShortOfThePathLimitKeepsADamagedFileAside) {
         EXPECT_EQ(prefs.GetLoss(), KS50::TPrefsLoss::kDamaged);
         EXPECT_FALSE(prefs.CannotKeep());
         EXPECT_EQ(prefs.GetSetAsidePath(), (folder + "/prefsdb.dat.damaged").c_str());
+        prefs.NoticesTold();
         prefs.SetStrPreference("name", "Ann", 0, true);
     }
     EXPECT_EQ(read("prefsdb.dat.damaged"), garbage);
