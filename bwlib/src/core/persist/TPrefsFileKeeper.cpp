@@ -1123,10 +1123,16 @@ void TPrefsFileKeeper::MarkNotice(int folder, const str& aside) {
     }
 }
 
-str TPrefsFileKeeper::MarkedNotice() const {
+str TPrefsFileKeeper::MarkedNotice() {
     TFolder folder(mFolder);
     std::string held;
     if (folder.Fd() < 0 || !ReadAll(folder.Fd(), "." + mBase + kToldMark, held)) return str();
+    // A kill between the mark and the move left nothing aside there: nothing to tell.
+    struct stat info;
+    if (held.empty() || lstat(held.c_str(), &info) != 0) {
+        unlinkat(folder.Fd(), ("." + mBase + kToldMark).c_str(), 0);
+        return str();
+    }
     return str(held.c_str());
 }
 

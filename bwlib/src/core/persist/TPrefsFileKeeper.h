@@ -126,7 +126,7 @@ public:
     TWrite Write(const std::string& database, int& error);
     // Where another file taken from the name was kept, as marked before it
     // was moved, while no list has carried that notice; empty when none.
-    str MarkedNotice() const;
+    str MarkedNotice();
     // The list written last carries the notice, or the owner was told.
     void ClearNoticeMark();
     // Told where another file taken from the name was kept.
