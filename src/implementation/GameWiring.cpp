@@ -234,6 +234,10 @@ void GameWiring::TellPlayer(const KS50::str& caption, const KS50::str& text) {
     QueuePlayerNotice(caption, text);
 }
 
+void GameWiring::WhenSeen(const KS50::str& text, std::function<void()> seen) {
+    WhenPlayerNoticeShown(text, std::move(seen));
+}
+
 void RemoveGameWiring() {
     ClearPlayerNotices();
     InstallGameHooks(nullptr);

@@ -34,6 +34,7 @@ public:
     // Only the main menu in the scene layer has a profiles button.
     void UpdateProfilesButton() override;
     void TellPlayer(const KS50::str& caption, const KS50::str& text) override;
+    void WhenSeen(const KS50::str& text, std::function<void()> seen) override;
     InventoryContainer* MakeInventory() override;
     void DeleteInventory(InventoryContainer* inventory) override;
 

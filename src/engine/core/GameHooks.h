@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/foundation/str.h"
 
@@ -41,6 +42,9 @@ public:
     // A message for the player about their saved data, for the game's message
     // window; dropped by default.
     virtual void TellPlayer(const KS50::str& /*caption*/, const KS50::str& /*text*/) {}
+    // Runs seen once the player has been shown the message told with text;
+    // never by default, where messages are dropped.
+    virtual void WhenSeen(const KS50::str& /*text*/, std::function<void()> /*seen*/) {}
 
     // The game state's inventory; none by default.
     virtual InventoryContainer* MakeInventory() { return nullptr; }

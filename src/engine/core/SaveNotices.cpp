@@ -74,27 +74,29 @@ void TellSaveDamage(const str& path, size_t wholeItems) {
 
 void ForgetSaveDamage(const str& path) { Told().erase(path.c_str()); }
 
-void TellProfilesLost(KS50::TPrefsLoss loss, const str& asidePath, const str& recovered) {
+str TellProfilesLost(KS50::TPrefsLoss loss, const str& asidePath, const str& recovered) {
     const bool found = recovered.byteLength() > 0;
+    const char* caption = kCaption;
+    str text;
     switch (loss) {
         case KS50::TPrefsLoss::kMissing:
-            GetGameHooks().TellPlayer(Localize(kMissingCaption),
-                                      found ? Localize("saves@dlc@profiles_missing_found", recovered)
-                                            : Localize("saves@dlc@profiles_missing"));
-            return;
+            caption = kMissingCaption;
+            text = found ? Localize("saves@dlc@profiles_missing_found", recovered)
+                         : Localize("saves@dlc@profiles_missing");
+            break;
         case KS50::TPrefsLoss::kInTheWay:
-            GetGameHooks().TellPlayer(
-                Localize(kSetAsideCaption),
-                found ? Localize("saves@dlc@profiles_in_the_way_found", asidePath, recovered)
-                      : Localize("saves@dlc@profiles_in_the_way", asidePath));
-            return;
+            caption = kSetAsideCaption;
+            text = found ? Localize("saves@dlc@profiles_in_the_way_found", asidePath, recovered)
+                         : Localize("saves@dlc@profiles_in_the_way", asidePath);
+            break;
         case KS50::TPrefsLoss::kNone:
         case KS50::TPrefsLoss::kDamaged:
+            text = found ? Localize("saves@dlc@profiles_found", asidePath, recovered)
+                         : Localize("saves@dlc@profiles_lost", asidePath);
             break;
     }
-    GetGameHooks().TellPlayer(Localize(kCaption),
-                              found ? Localize("saves@dlc@profiles_found", asidePath, recovered)
-                                    : Localize("saves@dlc@profiles_lost", asidePath));
+    GetGameHooks().TellPlayer(Localize(caption), text);
+    return text;
 }
 
 void TellProfilesNotKept(const str& path, bool lost, const str& recovered) {
@@ -115,9 +117,10 @@ void TellProfileChangeNotKept(const str& path, int error) {
                               Localize("saves@dlc@profiles_change_not_kept", path, SaveFailureReason(error)));
 }
 
-void TellProfilesReplaced(const str& path, const str& asidePath) {
-    GetGameHooks().TellPlayer(Localize(kReplacedCaption),
-                              Localize("saves@dlc@profiles_replaced", path, asidePath));
+str TellProfilesReplaced(const str& path, const str& asidePath) {
+    const str text = Localize("saves@dlc@profiles_replaced", path, asidePath);
+    GetGameHooks().TellPlayer(Localize(kReplacedCaption), text);
+    return text;
 }
 
 namespace {

@@ -19,8 +19,8 @@ KS50::str LostSaveParts(size_t wholeItems);
 
 // The preferences database found at the start was lost (loss), and moved to
 // asidePath when there was one; recovered: the names of the profiles listed
-// again from their save files, joined by commas, or empty.
-void TellProfilesLost(KS50::TPrefsLoss loss, const KS50::str& asidePath, const KS50::str& recovered);
+// again from their save files, joined by commas, or empty. The text told.
+KS50::str TellProfilesLost(KS50::TPrefsLoss loss, const KS50::str& asidePath, const KS50::str& recovered);
 // The preferences database at path can be neither written nor replaced: what
 // this session changes is not kept. lost: its old contents could not be read
 // either; recovered as for TellProfilesLost.
@@ -32,8 +32,8 @@ void TellProfileChangeNotKept(const KS50::str& path, int error);
 // errno value error: the next start tells.
 void KeepProfilesForNextStart(int error);
 // Another file took the place of the database at path while the game ran: it
-// was moved to asidePath and the session's profiles and options written at path.
-void TellProfilesReplaced(const KS50::str& path, const KS50::str& asidePath);
+// was moved to asidePath and the session's profiles and options written at path. The text told.
+KS50::str TellProfilesReplaced(const KS50::str& path, const KS50::str& asidePath);
 
 // What a file of the player's progress holds, as the notice of a failed save names it.
 enum class ProgressPart { kGame, kScores };

@@ -257,14 +257,20 @@ Settings::Settings() {
     // none, as when a full disk took the fresh file that was to replace a damaged one.
     const bool unreadable = mPrefs->LostStoredValues();
     const str recovered = mPrefs->CannotKeep() && GetNumUsers() == 0 ? RecoverProfiles() : mPrefs->GetRecovered();
+    // The list carries what the start tells until the player has seen it.
+    const auto onceSeen = [this](const str& text) {
+        GetGameHooks().WhenSeen(text, [this, alive = std::weak_ptr<char>(mAlive)] {
+            if (alive.lock() && mPrefs) mPrefs->NoticesTold();
+        });
+    };
     if (mPrefs->CannotKeep()) {
         TellProfilesNotKept(mPrefs->GetPath(), unreadable || recovered.byteLength() > 0, recovered);
     } else if (unreadable) {
-        TellProfilesLost(mPrefs->GetLoss(), mPrefs->GetSetAsidePath(), recovered);
+        onceSeen(TellProfilesLost(mPrefs->GetLoss(), mPrefs->GetSetAsidePath(), recovered));
     }
     // Another file took the list's place as the last session ended.
     if (mPrefs->GetReplacedAsidePath().byteLength() > 0)
-        TellProfilesReplaced(mPrefs->GetPath(), mPrefs->GetReplacedAsidePath());
+        onceSeen(TellProfilesReplaced(mPrefs->GetPath(), mPrefs->GetReplacedAsidePath()));
     // The start's own write failed: told now, as later ones are when they come.
     if (!mPrefs->CannotKeep() && mPrefs->GetChangesNotKept() > 0) TellChangeNotKept();
     mPrefs->SetChangeNotKeptHandler([this] { TellChangeNotKept(); });

@@ -128,6 +128,8 @@ private:
     SubscriberList mResumedEvent;
     SubscriberList mProfileChangedEvent;
     std::unique_ptr<KS50::TPrefsDB> mPrefs;
+    // Gone with this object: what waits for a notice to be seen then does nothing.
+    std::shared_ptr<char> mAlive = std::make_shared<char>();
     std::unique_ptr<KS50::TBwHiscores> mHiscores;
     uint32_t mGameMode = 0;
     std::vector<KS50::str> mGameLocations[kChapterCount];

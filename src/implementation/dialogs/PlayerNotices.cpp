@@ -1,5 +1,6 @@
 #include "implementation/dialogs/PlayerNotices.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameFunctions.h"
@@ -21,6 +22,12 @@ struct Notice {
 std::vector<Notice>& Pending() {
     static std::vector<Notice> pending;
     return pending;
+}
+
+// What runs once the notice with its text has shown.
+std::vector<std::pair<str, std::function<void()>>>& Watchers() {
+    static std::vector<std::pair<str, std::function<void()>>> watchers;
+    return watchers;
 }
 
 // The dialog holds its content by a plain pointer.
@@ -68,9 +75,27 @@ void ShowPlayerNotices(SurfaceContainer* container) {
     DialogMakers& makers = GetDialogMakers();
     const DialogMakers::ContentPtr content = makers.MakeTextualContent(Pending().front().caption, text);
     if (!content) return;
+    const std::vector<Notice> shown = Pending();
     Pending().clear();
     Shown() = content;
     makers.ShowDialogueContent(content, container);
+    std::vector<std::function<void()>> seen;
+    for (auto watcher = Watchers().begin(); watcher != Watchers().end();) {
+        bool showed = false;
+        for (const Notice& notice : shown) showed = showed || notice.text == watcher->first;
+        if (!showed) {
+            ++watcher;
+            continue;
+        }
+        seen.push_back(std::move(watcher->second));
+        watcher = Watchers().erase(watcher);
+    }
+    // Run once the list is settled: what they run may tell again.
+    for (const std::function<void()>& then : seen) then();
+}
+
+void WhenPlayerNoticeShown(const str& text, std::function<void()> seen) {
+    if (seen) Watchers().emplace_back(text, std::move(seen));
 }
 
 size_t PendingPlayerNotices() { return Pending().size(); }
@@ -84,6 +109,7 @@ bool IsPlayerNoticePending(const str& text) {
 
 void ClearPlayerNotices() {
     Pending().clear();
+    Watchers().clear();
     Shown().reset();
 }
 

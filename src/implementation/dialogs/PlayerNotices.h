@@ -3,6 +3,7 @@
 // in the game's info window.
 
 #include <cstddef>
+#include <functional>
 
 #include "core/foundation/str.h"
 
@@ -21,6 +22,8 @@ void QueuePlayerNotice(const KS50::str& caption, const KS50::str& text);
 // player is on.
 void ShowPlayerNotices(SurfaceContainer* container);
 size_t PendingPlayerNotices();
+// Runs seen once a window has shown the notice with this text (queued, not yet shown).
+void WhenPlayerNoticeShown(const KS50::str& text, std::function<void()> seen);
 // Whether a notice with this text waits, not yet shown.
 bool IsPlayerNoticePending(const KS50::str& text);
 // Drops what waits and the window shown last, before the dialogs go.

@@ -45,6 +45,10 @@ public:
     void TellPlayer(const KS50::str& caption, const KS50::str& text) override {
         calls.push_back(std::string("tell ") + caption.c_str() + " / " + text.c_str());
     }
+    // What is recorded as told counts as seen.
+    void WhenSeen(const KS50::str&, std::function<void()> seen) override {
+        if (seen) seen();
+    }
 
     bool Called(const std::string& call) const {
         for (const std::string& c : calls) {

@@ -396,6 +396,9 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
             Frames(30);
         }
         wiring.TellPlayer("Saves", "Your progress could not be saved.");
+        // What waits on the player's seeing it runs once its window shows, not before.
+        int seen = 0;
+        wiring.WhenSeen("Your progress could not be saved.", [&seen] { ++seen; });
         if (c.when == kAsTheScreenChanges) screen = changeScreen();
         Frames(30);
         if (c.when == kUpAsTheScreenChanges) {
@@ -405,6 +408,7 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
         }
         if (c.when == kWhileADialogIsUp) {
             EXPECT_EQ(dialogue.GetContent(), other.get()) << "the notice waits";
+            EXPECT_EQ(seen, 0);
             clickClose();
         }
         EXPECT_EQ(std::string(container.GetSurfaceByType(ContainerSurfaceType::kScene)->GetName().c_str()),
@@ -417,6 +421,7 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
                       notice->GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str()),
                   "Your progress could not be saved.");
         EXPECT_EQ(PendingPlayerNotices(), 0u);
+        EXPECT_EQ(seen, 1);
         clickClose();
         EXPECT_EQ(container.GetActiveSurfaceType(), ContainerSurfaceType::kScene);
         EXPECT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kHidden);

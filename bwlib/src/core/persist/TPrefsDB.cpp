@@ -449,6 +449,8 @@ bool TPrefsDBData::SetUpInstall(int& code) {
             mReplacedAside = BtoS({sqlite3_column_blob(get, 0), sqlite3_column_bytes(get, 0)});
             mNoticesKept = true;
         }
+        // Marked before a file was moved aside by a session or start that ended before the list carried it.
+        if (mReplacedAside.byteLength() == 0 && mKeeper) mReplacedAside = mKeeper->MarkedNotice();
         sqlite3_reset(get);
         BindText(get, 1, std::string(kLostKey));
         if (sqlite3_step(get) == SQLITE_ROW && mLoss == TPrefsLoss::kNone) {
@@ -584,6 +586,8 @@ void TPrefsDBData::WriteOut() {
         int error = 0;
         const TPrefsFileKeeper::TWrite outcome = mKeeper->Write(image, error);
         if (outcome == TPrefsFileKeeper::kWritten) {
+            // The list carries the notice now, to the start that tells it.
+            if (HoldsMeta(kReplacedKey)) mKeeper->ClearNoticeMark();
             if (mFailing)
                 LogLine(str::getFormatted("The preferences file \"%1%\" was written again.", mPath));
             mFailing = false;
@@ -607,14 +611,21 @@ void TPrefsDBData::WriteOut() {
 }
 
 void TPrefsDBData::OnSetAside(const str& aside) {
-    if (mToldReplaced) return;
+    if (mToldReplaced) {
+        // Told once a session: the notice given, or carried by the list, stands for this one too.
+        if (!mOpening && !HoldsMeta(kReplacedKey)) mKeeper->ClearNoticeMark();
+        return;
+    }
     mToldReplaced = true;
     // Found by the start's own write: the start tells it.
     if (mOpening) {
         mReplacedAside = aside;
         return;
     }
-    if (mOnReplaced && mOnReplaced(aside)) return;
+    if (mOnReplaced && mOnReplaced(aside)) {
+        mKeeper->ClearNoticeMark();
+        return;
+    }
     // Nobody can be told now: the file tells the next start.
     const TPrefsBytes path = StoB(aside.c_str());
     const int code = Change(kPutMeta, [&](sqlite3_stmt* put) {
@@ -626,11 +637,24 @@ void TPrefsDBData::OnSetAside(const str& aside) {
 
 void TPrefsDBData::Commit() {
     if (!mDb || !mKeeper || !mCommitEnabled || mCannotKeep || mStopped) return;
-    // The start has told what the list kept for it.
-    if (!mOpening) ClearNotices();
     // Nothing to write unless another file, or an older copy of the list, took its place.
     if (!mDirty && mKeeper->HoldsCurrent()) return;
     WriteOut();
+}
+
+void TPrefsDBData::NoticesTold() {
+    if (!mDb || !mKeeper || !mCommitEnabled || mCannotKeep || mStopped) return;
+    ClearNotices();
+    mKeeper->ClearNoticeMark();
+    Commit();
+}
+
+bool TPrefsDBData::HoldsMeta(const char* key) {
+    sqlite3_stmt* get = mStatements[kGetMeta];
+    if (!get) return false;
+    TStatementUse use(get);
+    BindText(get, 1, std::string(key));
+    return sqlite3_step(get) == SQLITE_ROW;
 }
 
 int TPrefsDBData::CommitLast() {
@@ -906,6 +930,10 @@ int TPrefsDB::GetChangesNotKept() const { return mData->GetChangesNotKept(); }
 int TPrefsDB::GetLastWriteError() const { return mData->GetLastWriteError(); }
 
 int TPrefsDB::CommitLast() { return mCommitEnabled ? mData->CommitLast() : 0; }
+
+void TPrefsDB::NoticesTold() {
+    if (mCommitEnabled) mData->NoticesTold();
+}
 
 void TPrefsDB::SetChangeNotKeptHandler(std::function<void()> handler) {
     mData->SetChangeNotKeptHandler(std::move(handler));

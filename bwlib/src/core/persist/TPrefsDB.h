@@ -67,6 +67,8 @@ public:
     // The last commit; nothing is written after it. 0 when the file holds
     // every change, else the errno value of the failure.
     int CommitLast();
+    // The player has been shown the start's notices: the list stops carrying them, written at once.
+    void NoticesTold();
     const str& GetSetAsidePath() const { return mSetAsidePath; }
     bool LostStoredValues() const { return mLoss != TPrefsLoss::kNone; }
     TPrefsLoss GetLoss() const { return mLoss; }
@@ -136,10 +138,12 @@ private:
     void WriteOut();
     // Another file was taken from the name while the game ran.
     void OnSetAside(const str& aside);
-    // The start's notices, kept in the list until a commit after the start,
-    // so that a start cut short before telling leaves them to the next one.
+    // The start's notices, kept in the list until the player has been shown
+    // them, so that a start or session cut short before that leaves them to the next one.
     void KeepNotices();
     void ClearNotices();
+    // Whether the session's copy holds the metaglobals row key.
+    bool HoldsMeta(const char* key);
     void ListUsers();
     str ReadValue(sqlite3_stmt* statement, const str& defaultValue);
     std::vector<uint8_t> Encipher(const str& value);
@@ -177,7 +181,7 @@ private:
     std::function<str(TPrefsDB&)> mRelist;
     // The players listed again at the start, by name.
     str mRecovered;
-    // Notices the list carries for the start: cleared at the first commit after it.
+    // Notices the list carries for the start: cleared once the player has been shown them.
     bool mNoticesKept = false;
 };
 
@@ -216,6 +220,10 @@ public:
     // Another file took the database's place at the end of the last session,
     // when nobody could be told: it was moved to this path. Empty when not.
     str GetReplacedAsidePath() const;
+    // The player has been shown what the start tells (GetLoss, GetRecovered,
+    // GetReplacedAsidePath): the list stops carrying it. Until then every
+    // start tells it again.
+    void NoticesTold();
     // Commits are enabled but reach no file (its folder is missing, or what is
     // at its name can be neither read nor moved aside): this session's
     // changes stay in memory.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -43,6 +44,9 @@ const char* const kNewMark = ".new-";
 const char* const kOutMark = ".out-";
 // The start's copy of the list and its journals, played to see what SQLite reads.
 const char* const kPlayMark = ".play-";
+// Where what is kept aside is to be told: ".<name>.told", holding its path
+// from before it is moved until the list carries the notice.
+const char* const kToldMark = ".told";
 
 // The files SQLite opens by their own names beside the database.
 const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
@@ -248,15 +252,27 @@ void Write32(std::string& bytes, size_t at, uint32_t value) {
 
 // The first page of the database as a journal or log holds it from before its
 // changes; empty when it holds none. SQLite's own layouts: a journal's
-// records follow its header's sector, a log's frames its 32 bytes.
+// records follow its header's sector, a log's frames its 32 bytes. A
+// journal whose cache spilled holds several segments, each a header at a
+// sector's start and its own count of records.
 std::string FirstPageIn(const std::string& companion, bool journal) {
     if (journal) {
+        static const char kMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
         if (companion.size() < 28) return std::string();
         const uint32_t sector = Read32(companion, 20);
         const uint32_t page = Read32(companion, 24);
         if (page < 512 || sector < 28 || sector > 65536) return std::string();
-        for (size_t at = sector; at + 4 + page + 4 <= companion.size(); at += 4 + page + 4)
-            if (Read32(companion, at) == 1) return companion.substr(at + 4, page);
+        const size_t record = 4 + static_cast<size_t>(page) + 4;
+        for (size_t header = 0; header + 28 <= companion.size() && companion.compare(header, 8, kMagic, 8) == 0;) {
+            const uint32_t count = Read32(companion, header + 8);
+            // No count (0, or all ones when unsynced): records run to the end.
+            const bool toEnd = count == 0 || count == 0xffffffffu;
+            size_t at = header + sector;
+            for (uint32_t i = 0; (toEnd || i < count) && at + record <= companion.size(); ++i, at += record)
+                if (Read32(companion, at) == 1) return companion.substr(at + 4, page);
+            if (toEnd) break;
+            header = (at + sector - 1) / sector * sector;
+        }
         return std::string();
     }
     if (companion.size() < 32) return std::string();
@@ -269,6 +285,36 @@ std::string FirstPageIn(const std::string& companion, bool journal) {
         if (Read32(companion, at) == 1) last = companion.substr(at + 24, page);
     }
     return last;
+}
+
+// Whether bytes begin as a list the game writes: SQLite's header with the game's mark.
+bool Marked(const std::string& bytes) {
+    return bytes.size() >= 100 && bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0 &&
+           Read32(bytes, 68) == kWrittenWhole;
+}
+
+// Whether name is a write's own: ".<name>.new-<pid>-<n>-<hash>", three numbers.
+bool WriteName(const std::string& name) {
+    const size_t mark = name.rfind(kNewMark);
+    if (mark == std::string::npos) return false;
+    const std::string rest = name.substr(mark + std::strlen(kNewMark));
+    int numbers = 0;
+    for (size_t at = 0; at <= rest.size();) {
+        const size_t dash = std::min(rest.find('-', at), rest.size());
+        if (dash == at || rest.find_first_not_of("0123456789", at) < dash) return false;
+        ++numbers;
+        at = dash + 1;
+    }
+    return numbers == 3;
+}
+
+// Whether a journal's or log's first page (FirstPageIn) was taken from
+// file: the change counter it holds is the file's, or one apart.
+bool MadeFor(const std::string& first, const std::string& file) {
+    if (first.size() < 100 || file.size() < 100 || first.compare(0, 16, file, 0, 16) != 0) return false;
+    const uint32_t held = Read32(first, 24);
+    const uint32_t counter = Read32(file, 24);
+    return held == counter || held + 1 == counter || held == counter + 1;
 }
 
 uint64_t Hash(const std::string& bytes) {
@@ -511,6 +557,27 @@ void TPrefsFileKeeper::MoveCompanions(int folder, const std::string& from, const
     }
 }
 
+void TPrefsFileKeeper::MoveCompanionsMadeFor(int folder, const std::string& to) {
+    std::string file;
+    std::string atName;
+    if (!ReadAll(folder, to, file)) return;
+    ReadAll(folder, mBase, atName);
+    for (const char* suffix : {"-journal", "-wal"}) {
+        std::string companion;
+        if (!Live(folder, mBase, suffix) || !ReadAll(folder, mBase + suffix, companion)) continue;
+        const std::string first = FirstPageIn(companion, std::strcmp(suffix, "-journal") == 0);
+        if (!MadeFor(first, file) || MadeFor(first, atName)) continue;
+        if (!RenameNoReplace(folder, mBase + suffix, to + suffix)) {
+            LogLine(str::getFormatted("ERROR: The preferences' journal \"%1%\" could not be moved to \"%2%\".",
+                                      str((mFolder + "/" + mBase + suffix).c_str()),
+                                      str((mFolder + "/" + to + suffix).c_str())));
+            continue;
+        }
+        // A log's memory goes with it.
+        if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder, mBase + "-shm", to + "-shm");
+    }
+}
+
 void TPrefsFileKeeper::RemoveCompanions(int folder, const std::string& name) {
     for (const char* suffix : kCompanions) {
         struct stat info;
@@ -560,7 +627,13 @@ TPrefsFileKeeper::TCompanions TPrefsFileKeeper::JudgeCompanions() {
     }
     // Made for another list, or breaking this one when played: another file's.
     for (const char* suffix : live) {
-        const std::string aside = MoveToFreeAsideName(folder.Fd(), mBase + suffix);
+        std::string aside;
+        for (int attempt = 1; attempt <= kMaxSetAsideNames && aside.empty(); ++attempt) {
+            const std::string free = AsideName(mBase + suffix, attempt);
+            if (Exists(folder.Fd(), free)) continue;
+            MarkNotice(folder.Fd(), str((mFolder + "/" + free).c_str()));
+            if (RenameNoReplace(folder.Fd(), mBase + suffix, free)) aside = free;
+        }
         if (aside.empty()) continue;
         // A log's memory goes with it.
         if (std::strcmp(suffix, "-wal") == 0) RenameNoReplace(folder.Fd(), mBase + "-shm", aside + "-shm");
@@ -714,7 +787,7 @@ std::string TPrefsFileKeeper::FreeAsideName(int folder) {
     return free(oldest) ? oldest : std::string();
 }
 
-str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& why) {
+str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& why, bool told) {
     struct stat info;
     if (!Exists(folder, from, info)) return str();
     // A journal or log beside it is kept with it.
@@ -732,6 +805,7 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& 
                 std::string keptBytes;
                 if (kept == from || !ReadAll(folder, kept, keptBytes) || keptBytes != bytes) continue;
                 const str keptPath((mFolder + "/" + kept).c_str());
+                if (told) MarkNotice(folder, keptPath);
                 if (unlinkat(folder, from.c_str(), 0) != 0) break;
                 LogLine(str::getFormatted("What took the place of the preferences file \"%1%\" holds what "
                                           "\"%2%\", kept aside before, holds; it was removed.",
@@ -747,6 +821,8 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& 
                                   mPath, why));
         return str();
     }
+    // The notice first: a kill from here on leaves it to the next start.
+    if (told) MarkNotice(folder, str((mFolder + "/" + aside).c_str()));
     // The journals first: whenever this stops, no journal lies beside a
     // file it does not belong to.
     MoveCompanions(folder, from, aside);
@@ -763,7 +839,7 @@ str TPrefsFileKeeper::KeepAside(int folder, const std::string& from, const str& 
 str TPrefsFileKeeper::MoveAsideWithCompanions() {
     TFolder folder(mFolder);
     if (folder.Fd() < 0) return str();
-    return KeepAside(folder.Fd(), mBase, "it is not usable");
+    return KeepAside(folder.Fd(), mBase, "it is not usable", false);
 }
 
 std::vector<std::string> TPrefsFileKeeper::Unfinished(int folder, const char* mark) const {
@@ -818,20 +894,39 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
             LogLine(str::getFormatted("\"%1%\", an empty file kept aside, was removed.",
                                       str((mFolder + "/" + aside).c_str())));
     }
-    // The game's new files, by what they are: a second name of one is the game's too.
+    // What lies at the write's names is judged by what it holds, never by
+    // the name alone: a list with the game's mark that was made to replace
+    // what is at the name finishes its write; a copy of the game's own list,
+    // a write of the game's cut short or nothing at all goes; anything else
+    // is kept aside and told.
+    struct stat atName;
+    bool taken = Exists(dir, mBase, atName);
+    std::string nameBytes;
+    const bool nameRead = taken && ReadAll(dir, mBase, nameBytes);
+    const uint64_t nameHash = nameRead ? Hash(nameBytes) : 0;
+    // Whether what lies at the name is a whole list of the game's.
+    const bool nameIsGames = nameRead && Marked(nameBytes) && IsList(Contents(nameBytes));
     const std::vector<std::string> freshNames = Unfinished(dir, kNewMark);
     std::set<std::pair<dev_t, ino_t>> fresh;
     std::string newest;
     struct timespec newestTime = {};
     for (const std::string& name : freshNames) {
         struct stat info;
-        if (!Exists(dir, name, info) || !S_ISREG(info.st_mode)) continue;
-        fresh.insert({info.st_dev, info.st_ino});
-        // What it was to replace was a list of the game's.
-        if (const uint64_t replaced = ReplacedHash(name)) mWritten.insert(replaced);
         std::string bytes;
-        const bool whole = ReadAll(dir, name, bytes) && !bytes.empty();
-        if (!whole || !IsList(Contents(bytes))) continue;
+        if (!Exists(dir, name, info) || !S_ISREG(info.st_mode) || !ReadAll(dir, name, bytes) || !Marked(bytes))
+            continue;
+        fresh.insert({info.st_dev, info.st_ino});
+        const uint64_t replaced = ReplacedHash(name);
+        // What a write of the game's was to replace was a list of the game's.
+        if (replaced) mWritten.insert(replaced);
+        if (taken && info.st_dev == atName.st_dev && info.st_ino == atName.st_ino) continue;
+        if (!IsList(Contents(bytes)) || !WriteName(name)) continue;
+        // Newer than what is at the name: made to replace it, or made after
+        // a list was read or written, so that whatever else lies at the name
+        // came since; a write that replaced nothing is older than a list of
+        // the game's there now.
+        const bool newer = !taken || (nameRead && nameHash == replaced) || replaced != 0 || !nameIsGames;
+        if (!newer) continue;
         if (newest.empty() || info.st_mtim.tv_sec > newestTime.tv_sec ||
             (info.st_mtim.tv_sec == newestTime.tv_sec && info.st_mtim.tv_nsec > newestTime.tv_nsec)) {
             newest = name;
@@ -845,17 +940,14 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
             removed(out);
             continue;
         }
-        // What a swap took from the name, not yet looked at: the journals
-        // beside the name were its own.
-        MoveCompanions(dir, mBase, out);
+        // What a swap took from the name, not yet looked at: a journal or
+        // log beside the name goes with it when it was made for it.
+        MoveCompanionsMadeFor(dir, out);
     }
     // The write is finished: the newest whole list of the game's takes the
     // name from what it was to replace, or from anything that is no list of
     // the game's, which is kept aside and told as the write would have.
-    struct stat atName;
-    const bool taken = Exists(dir, mBase, atName);
-    if (!newest.empty() && (!taken || !fresh.count({atName.st_dev, atName.st_ino})) &&
-        (!taken || Settle(dir, mBase))) {
+    if (!newest.empty() && (!taken || Settle(dir, mBase))) {
         // Flushed before it takes the name: a kill may have come before its own flush.
         const int fd = openat(dir, newest.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
@@ -869,9 +961,26 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
                                       mPath));
         }
     }
+    taken = Exists(dir, mBase, atName);
+    nameBytes.clear();
+    const std::string nameContents =
+        taken && ReadAll(dir, mBase, nameBytes) && !nameBytes.empty() ? Contents(nameBytes) : std::string();
     for (const std::string& name : freshNames) {
         struct stat info;
-        if (Exists(dir, name, info) && S_ISREG(info.st_mode)) removed(name);
+        std::string bytes;
+        if (!Exists(dir, name, info) || !S_ISREG(info.st_mode)) continue;
+        const bool read = ReadAll(dir, name, bytes);
+        const bool second = taken && info.st_dev == atName.st_dev && info.st_ino == atName.st_ino;
+        // A write of the game's cut short holds its mark and no whole list.
+        const bool cut = read && Marked(bytes) && Contents(bytes).empty();
+        const bool copy = read && (bytes.empty() || bytes == nameBytes || Known(bytes) ||
+                                   (!nameContents.empty() && Contents(bytes) == nameContents));
+        if (second || cut || copy) {
+            removed(name);
+            continue;
+        }
+        const str aside = KeepAside(dir, name, "left at a name of the game's own", true);
+        if (aside.byteLength() > 0) TellKeptAside("it lay at a name of the game's own", aside);
     }
 }
 
@@ -997,7 +1106,46 @@ bool TPrefsFileKeeper::HoldsCurrent() {
     return !mReadContents.empty() && Contents(bytes) == mReadContents;
 }
 
+void TPrefsFileKeeper::MarkNotice(int folder, const str& aside) {
+    const std::string name = "." + mBase + kToldMark;
+    // The first notice is the one told; one a kill cut short holds nothing.
+    std::string held;
+    if (ReadAll(folder, name, held) && !held.empty()) return;
+    unlinkat(folder, name.c_str(), 0);
+    const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool written = WriteAll(fd, std::string(aside.c_str())) && fsync(fd) == 0;
+    close(fd);
+    if (written) {
+        fsync(folder);
+    } else {
+        unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+str TPrefsFileKeeper::MarkedNotice() {
+    TFolder folder(mFolder);
+    std::string held;
+    if (folder.Fd() < 0 || !ReadAll(folder.Fd(), "." + mBase + kToldMark, held)) return str();
+    // A kill between the mark and the move left nothing aside there: nothing to tell.
+    struct stat info;
+    if (held.empty() || lstat(held.c_str(), &info) != 0) {
+        unlinkat(folder.Fd(), ("." + mBase + kToldMark).c_str(), 0);
+        return str();
+    }
+    return str(held.c_str());
+}
+
+void TPrefsFileKeeper::ClearNoticeMark() {
+    TFolder folder(mFolder);
+    if (folder.Fd() >= 0) unlinkat(folder.Fd(), ("." + mBase + kToldMark).c_str(), 0);
+}
+
 void TPrefsFileKeeper::TellKeptAside(const str& why, const str& aside) {
+    {
+        TFolder folder(mFolder);
+        if (folder.Fd() >= 0) MarkNotice(folder.Fd(), aside);
+    }
     LogLine(str::getFormatted("ERROR: Another file took the place of the preferences file \"%1%\" (%2%); it was "
                               "kept as \"%3%\" and this session's preferences were written in its place.",
                               mPath, why, aside));
@@ -1013,7 +1161,7 @@ bool TPrefsFileKeeper::Settle(int folder, const std::string& name) {
         RemoveCompanions(folder, name);
         // Another program writing a list in place empties it first: kept,
         // not unlinked, so that what it writes next has a name.
-        const str aside = KeepAside(folder, name, "an empty file");
+        const str aside = KeepAside(folder, name, "an empty file", false);
         if (aside.byteLength() == 0) return false;
         const std::string asideName = aside.c_str() + mFolder.size() + 1;
         mQuietAside.push_back({asideName, info.st_dev, info.st_ino});
@@ -1029,7 +1177,7 @@ bool TPrefsFileKeeper::Settle(int folder, const std::string& name) {
         unlinkat(folder, name.c_str(), 0);
         return !Exists(folder, name);
     }
-    const str aside = KeepAside(folder, name, why);
+    const str aside = KeepAside(folder, name, why, true);
     if (aside.byteLength() == 0) return false;
     TellKeptAside(why, aside);
     return true;

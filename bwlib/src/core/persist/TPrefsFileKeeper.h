@@ -124,6 +124,11 @@ public:
     // Puts the database's bytes at the name as a whole new file. error: the
     // errno value of a failure.
     TWrite Write(const std::string& database, int& error);
+    // Where another file taken from the name was kept, as marked before it
+    // was moved, while no list has carried that notice; empty when none.
+    str MarkedNotice();
+    // The list written last carries the notice, or the owner was told.
+    void ClearNoticeMark();
     // Told where another file taken from the name was kept.
     void SetSetAsideHandler(std::function<void(const str&)> handler) { mOnSetAside = std::move(handler); }
 
@@ -137,8 +142,9 @@ private:
     void ChooseOpenPath();
     // Moves from (a name in the folder) aside with the journal and log beside
     // it; kept once when the same bytes are kept aside already. The path it
-    // is kept at, or empty when it stays.
-    str KeepAside(int folder, const std::string& from, const str& why);
+    // is kept at, or empty when it stays. told: the owner is told, and the
+    // notice is marked before anything moves.
+    str KeepAside(int folder, const std::string& from, const str& why, bool told);
     // The first aside name free with its journals' names; the oldest gives
     // way when none is. Empty when none can be had.
     std::string FreeAsideName(int folder);
@@ -147,6 +153,10 @@ private:
     bool AnyLive(int folder, const std::string& name) const;
     // The journal, log and log's memory beside from, to beside to.
     void MoveCompanions(int folder, const std::string& from, const std::string& to);
+    // At the start: a live journal or log beside the name, to beside to,
+    // when its first page shows it was made for what lies at to and not for
+    // what lies at the name.
+    void MoveCompanionsMadeFor(int folder, const std::string& to);
     void RemoveCompanions(int folder, const std::string& name);
     // The names a write cut short leaves, marked with mark.
     std::vector<std::string> Unfinished(int folder, const char* mark) const;
@@ -167,6 +177,8 @@ private:
     // played on a copy; empty when it does not read whole or no copy can be made.
     std::string PlayOnCopy(int folder, const std::string& bytes, const std::vector<const char*>& live);
     void TellKeptAside(const str& why, const str& aside);
+    // Marks, beside the list, that the owner is to be told of aside, unless a notice is marked already.
+    void MarkNotice(int folder, const str& aside);
     // Where renaming with exchange is refused: what is at the name is looked
     // at first. True when the new file is at the name.
     bool PlaceWithoutExchange(int folder, const std::string& out);

@@ -301,6 +301,7 @@ TEST_F(TPrefsDBDamageTest, TheGameMovesADamagedFileAsideAndStartsAFreshOne) {
             TPrefsDB prefs(true);
             EXPECT_EQ(prefs.GetSetAsidePath(), (DbPath() + ".damaged").c_str());
             EXPECT_EQ(prefs.GetNumUsers(), 0);
+            prefs.NoticesTold();
             prefs.SetStrPreference("volume", "9", -1, true);
         }
         const std::vector<std::string>& log = TPlatformTestEnv::Log();
@@ -588,6 +589,7 @@ TEST_F(TPrefsDBFolderTest, ALinkAtTheDatabasesNameIsMovedAsideAndWhatItPointsAtI
             EXPECT_TRUE(prefs.LostStoredValues());
             EXPECT_FALSE(prefs.CannotKeep());
             EXPECT_EQ(prefs.GetNumUsers(), 0);
+            prefs.NoticesTold();
             prefs.SetStrPreference("volume", "9", -1, true);
             prefs.SetStrPreference("name", "Cy", 0, true);
         }
@@ -722,6 +724,7 @@ TEST_F(TPrefsDBFolderTest, ADatabaseThatCannotBeUsedIsMovedAsideOrTheSessionKeep
                 EXPECT_EQ(prefs.LostStoredValues(),
                           start == 1 ? blocker.lost : blocker.lost && !blocker.kept);
                 EXPECT_EQ(prefs.CannotKeep(), blocker.memoryOnly);
+                prefs.NoticesTold();
                 if (!prefs.LostStoredValues() && present && start == 1) ExpectStored(prefs);
                 if (start == 2 && blocker.kept) {
                     EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "3");
@@ -1256,16 +1259,16 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     const std::string garbage(3000, 'x');
     // A process killed inside an SQLite commit of path: its pages written,
     // their old contents in a hot journal beside it.
-    const auto killInACommit = [](const std::string& path) {
+    const auto killInACommit = [](const std::string& path,
+                                  const char* statements =
+                                      "PRAGMA cache_size = 1; BEGIN; INSERT INTO metaglobals VALUES('pad', "
+                                      "zeroblob(20000)); UPDATE users SET install = install; UPDATE user_values "
+                                      "SET value = zeroblob(300);") {
         const pid_t child = fork();
         if (child == 0) {
             sqlite3* db = nullptr;
             sqlite3_open(path.c_str(), &db);
-            sqlite3_exec(
-                db,
-                "PRAGMA cache_size = 1; BEGIN; INSERT INTO metaglobals VALUES('pad', zeroblob(20000));"
-                "UPDATE users SET install = install; UPDATE user_values SET value = zeroblob(300);",
-                nullptr, nullptr, nullptr);
+            sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
             _exit(0);
         }
         int status = 0;
@@ -1279,6 +1282,31 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         killed = {{"", Slurp("elsewhere/killed.dat")}, {"-journal", Slurp("elsewhere/killed.dat-journal")}};
         ASSERT_GT(killed["-journal"].size(), 512u);
         ASSERT_NE(killed[""], other) << "the killed commit wrote pages into the file";
+    }
+    // The journal of a commit whose cache spilled twice before it changed the
+    // first page: that page's old contents lie in its third segment.
+    std::string spilledJournal;
+    {
+        Put("elsewhere/spilled.dat", other);
+        killInACommit(Work("elsewhere/spilled.dat"),
+                      "PRAGMA cache_size = 2; BEGIN; DELETE FROM user_values; DELETE FROM users;"
+                      "CREATE TABLE junk(b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                      "WHERE i < 300) INSERT INTO junk SELECT zeroblob(1000) FROM n;");
+        spilledJournal = Slurp("elsewhere/spilled.dat-journal");
+        // Segments by their headers, each at a sector's start: the first holds no record of page 1.
+        const auto read32 = [&](size_t at) {
+            uint32_t value = 0;
+            for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(spilledJournal[at + i]);
+            return value;
+        };
+        ASSERT_GT(spilledJournal.size(), 28u);
+        const size_t sector = read32(20);
+        const size_t page = read32(24);
+        const size_t records = read32(8);
+        ASSERT_GT(spilledJournal.size(), sector + records * (page + 8)) << "more than one segment";
+        for (size_t i = 0; i < records; ++i) {
+            ASSERT_NE(read32(sector + i * (page + 8)), 1u);
+        }
     }
     // Another player's list with changes in its write-ahead log, and a log's header alone.
     std::map<std::string, std::string> logged;
@@ -1366,6 +1394,8 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         int lost = 0;                           // the next starts tell the list was lost
         std::function<void(TPrefsDB&, int)> check;  // at each of the next starts, by its number
         std::function<void()> end;              // once the next starts are over
+        bool unseen = false;                    // the session ends before the player sees what its start tells
+        bool killAfterTold = false;             // killAt is a step of the first write after the start told
     };
     const std::map<std::string, std::string> otherFile = {{"", other}};
     const auto killAt = [](TStep step, TLast last) {
@@ -1639,6 +1669,112 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.kept = [&] { return TKept{{{"", killed["-journal"]}}}; };
         route.replaced = 1;
         add("a live journal of another file beside the game's list after its last write", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] { Put("user/prefsdb.dat-journal", spilledJournal); };
+        route.kept = [&] { return TKept{{{"", spilledJournal}}}; };
+        route.replaced = 1;
+        add("a live journal of another list of the game's, its first page in a later segment", route);
+    }
+    // What others leave at the game's own temporary names is judged by what it holds.
+    std::string foreignDb;
+    {
+        std::filesystem::create_directories(Work("elsewhere"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Work("elsewhere/notes.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(t); INSERT INTO notes VALUES('mine');", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        foreignDb = Slurp("elsewhere/notes.db");
+        std::filesystem::remove_all(Work("elsewhere"));
+    }
+    {
+        TRoute route;
+        route.after = [&] { Put("user/.prefsdb.dat.new-77-1", garbage); };
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("garbage at a new file's name", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] { Put("user/.prefsdb.dat.new-77-1-0", foreignDb); };
+        route.kept = [&] { return TKept{{{"", foreignDb}}}; };
+        route.replaced = 1;
+        add("another program's database at a new file's name", route);
+    }
+    {
+        // Restored from a backup: the list the session started from, older than the one at the name.
+        TRoute route;
+        route.before = [&] { copied = Slurp("user/prefsdb.dat"); };
+        route.after = [&] { Put("user/.prefsdb.dat.new-77-1-0", copied); };
+        route.kept = [&] { return TKept{{{"", copied}}}; };
+        route.replaced = 1;
+        add("an older list of the game's at a new file's name", route);
+    }
+    {
+        // A write cut short before its swap, another player's list at the name since: the start that
+        // finishes the write is killed before its own write, after it kept the other list aside.
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost);
+        route.killAtStart = true;
+        route.before = [&] {
+            Put("user/.prefsdb.dat.new-1-1-5", Slurp("user/prefsdb.dat"));
+            renameOver(otherFile);
+        };
+        route.names = {"ada", "bob"};
+        route.kept = [&] { return TKept{otherFile}; };
+        route.replaced = 1;
+        add("a start finishing a cut write over another player's list, killed before its own write", route);
+    }
+    {
+        TRoute route;
+        route.before = [&] { Put("user/.prefsdb.dat.new-77-1", garbage); };
+        route.unseen = true;
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("what the start kept aside, the session over before the player saw it", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost);
+        route.killAfterTold = true;
+        route.before = [&] { Put("user/.prefsdb.dat.new-77-1", garbage); };
+        route.names = {"ada", "bob"};
+        route.kept = [&] { return TKept{{{"", garbage}}}; };
+        route.replaced = 1;
+        add("what the start kept aside, seen, the session killed before its next write", route);
+    }
+    {
+        TRoute route;
+        route.after = [&] {
+            Put("user/.prefsdb.dat.play-notes.txt", "my notes");
+            Put("user/.prefsdb.dat.play-1", "x");
+        };
+        route.end = [&] {
+            EXPECT_EQ(Slurp("user/.prefsdb.dat.play-notes.txt"), "my notes");
+            EXPECT_EQ(Slurp("user/.prefsdb.dat.play-1"), "x");
+            std::remove(Work("user/.prefsdb.dat.play-notes.txt").c_str());
+            std::remove(Work("user/.prefsdb.dat.play-1").c_str());
+        };
+        add("files of others at a start's copy's names", route);
+    }
+    for (const bool empty : {false, true}) {
+        // The journal beside the name is the list's: nothing shows it was made for the file at the swap's name.
+        TRoute route;
+        route.after = [&, empty] {
+            killInACommit(DbPath(), "PRAGMA cache_size = 2; BEGIN; DELETE FROM user_values; DELETE FROM users;"
+                                    "CREATE TABLE junk(b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                    "FROM n WHERE i < 300) INSERT INTO junk SELECT zeroblob(1000) FROM n;");
+            ASSERT_TRUE(Exists(DbPath() + "-journal"));
+            Put("user/.prefsdb.dat.out-5-5", empty ? "" : garbage);
+        };
+        if (!empty) {
+            route.kept = [&] { return TKept{{{"", garbage}}}; };
+            route.replaced = 1;
+        }
+        add(empty ? "another program's commit into it killed mid-way, an empty file at a swap's name"
+                  : "another program's commit into it killed mid-way, garbage at a swap's name",
+            route);
     }
     {
         // Read as SQLite reads it: the journal is played, the commit undone.
@@ -1991,12 +2127,17 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                         return true;
                     });
                     prefs.SetChangeNotKeptHandler([&tell] { tell('n'); });
-                    if (prefs.LostStoredValues()) tell('l');
+                    if (!route.unseen) {
+                        if (prefs.LostStoredValues()) tell('l');
+                        if (prefs.GetReplacedAsidePath().byteLength() > 0) tell('r');
+                        prefs.NoticesTold();
+                    }
+                    if (route.killAfterTold) killer();
                     prefs.SetStrPreference("name", "zed", 2, true);
                     prefs.SetCurrentUser(2);
                     prefs.SetStrPreference("soundoff", "1", 2, true);
                     if (route.during) route.during(prefs);
-                    if (route.killAt >= 0 && !route.killAtStart) killer();
+                    if (route.killAt >= 0 && !route.killAtStart && !route.killAfterTold) killer();
                     prefs.SetStrPreference("music", "5", -1, true);
                     if (route.atEnd) route.atEnd();
                     EXPECT_EQ(prefs.GetNumUsers(), 3);
@@ -2042,6 +2183,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                 if (route.check) route.check(again, start);
                 if (again.LostStoredValues()) tell('l');
                 if (again.GetReplacedAsidePath().byteLength() > 0) tell('r');
+                again.NoticesTold();
             }
             if (route.end) route.end();
             EXPECT_EQ(told('l'), route.lost) << "the player is told once the list was lost, and only then";
@@ -2231,6 +2373,7 @@ TEST_F(TPrefsDBTest, AFolderJustShortOfThePathLimitKeepsADamagedFileAside) {
         EXPECT_EQ(prefs.GetLoss(), KS50::TPrefsLoss::kDamaged);
         EXPECT_FALSE(prefs.CannotKeep());
         EXPECT_EQ(prefs.GetSetAsidePath(), (folder + "/prefsdb.dat.damaged").c_str());
+        prefs.NoticesTold();
         prefs.SetStrPreference("name", "Ann", 0, true);
     }
     EXPECT_EQ(read("prefsdb.dat.damaged"), garbage);
