@@ -129,6 +129,7 @@
 #include "platform/TQuitSignals.h"
 #include "platform/TSdlApplication.h"
 #include "support/TextParagraph.h"
+#include "implementation/FontManager.h"
 #include "HostProbes.h"
 #include "dialogsdemo.h"
 #include "huddemo.h"
@@ -693,6 +694,9 @@ void OnShutdown() {
     dialogs_demo::Release();
     hud_demo::Release();
     model_demo::Release();
+    // The demos share the font script's Lua state; it is closed once they
+    // are all gone, so none of its memory outlives the run.
+    lantern_works::FontManager::Destroy();
     Line("wall %.3f %.3f", gUpdates > 0 ? Seconds(gLastUpdateAt - gInitAt) : 0.0,
          Seconds(Clock::now() - gStart));
     Line("shutdown");
