@@ -1785,18 +1785,9 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
     {
         TRoute route;
         route.after = [&] {
-            const pid_t child = fork();
-            if (child == 0) {
-                sqlite3* db = nullptr;
-                sqlite3_open(DbPath().c_str(), &db);
-                sqlite3_exec(db,
-                             "PRAGMA journal_mode = WAL; PRAGMA cache_size = 1; BEGIN;"
-                             "INSERT INTO metaglobals VALUES('pad', zeroblob(20000)); DELETE FROM users;",
-                             nullptr, nullptr, nullptr);
-                _exit(0);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
+            killInACommit(DbPath(),
+                          "PRAGMA journal_mode = WAL; PRAGMA cache_size = 1; BEGIN;"
+                          "INSERT INTO metaglobals VALUES('pad', zeroblob(20000)); DELETE FROM users;");
             ASSERT_TRUE(Exists(DbPath() + "-wal"));
         };
         add("another program's commit through its log killed mid-way after the session", route);
@@ -1805,18 +1796,10 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         // A commit in the log not yet copied into the list is part of it.
         TRoute route;
         route.after = [&] {
-            const pid_t child = fork();
-            if (child == 0) {
-                sqlite3* db = nullptr;
-                sqlite3_open(DbPath().c_str(), &db);
-                sqlite3_exec(db,
-                             "PRAGMA journal_mode = WAL; INSERT INTO globals(install, key, value) "
-                             "SELECT install, 'theirs', value FROM globals WHERE key = 'music';",
-                             nullptr, nullptr, nullptr);
-                _exit(0);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
+            // Its process ends without closing, so the log stays beside the list uncopied.
+            killInACommit(DbPath(),
+                          "PRAGMA journal_mode = WAL; INSERT INTO globals(install, key, value) "
+                          "SELECT install, 'theirs', value FROM globals WHERE key = 'music';");
             ASSERT_TRUE(Exists(DbPath() + "-wal"));
         };
         route.check = [](TPrefsDB& prefs, int) {
