@@ -1509,7 +1509,9 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             Put("user/prefsdb.dat-shm", std::string(32768, '\0'));
         };
         route.check = [this](TPrefsDB&, int start) {
-            if (start == 1) EXPECT_TRUE(Exists(DbPath() + "-wal")) << "a reader's log is left to it";
+            if (start == 1) {
+                EXPECT_TRUE(Exists(DbPath() + "-wal")) << "a reader's log is left to it";
+            }
         };
         add("an empty log beside another program's log memory at the start", route);
     }
