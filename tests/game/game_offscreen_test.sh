@@ -197,6 +197,12 @@
 # talk:    the hall's lamp (cheat_sample_hall) opens the talk, whose four lines come one after the
 #          other; a second after the last one it closes by itself, and the lamp then says in the
 #          status bar that all is told instead of opening an empty talk.
+# talkend: the talk (cheat_sample_hall) ended while its first line comes in, shows or fades, each
+#          way it can end: its Close; its Close, then the cabinet's close-up opened and closed; a
+#          script's close-up taking its place; the HUD's Map and Notes; the pause's Menu. The line's
+#          balloon goes with the talk and is on no screen after, and the talk is not drawn over the
+#          screen that follows; the talk opened again says the line again unless it had shown its
+#          time, then goes on with the next.
 # zoomskip: the hall's close-up opened by Lua before the gem is found: its Skip button (below the
 #          frame) skips the close-up's mini-game, which sets the gem in the socket for the player (the
 #          gem used up, the mini-game solved) and the Skip button goes.
@@ -1707,6 +1713,75 @@ $shown"
     SHOT="$told"
     words="$(count_pixels 262 4 762 60 'r > 200 && g > 200 && b > 200')"
     [ "$words" -gt 200 ] || fail "talk: no words from the lamp once all was told ($words light pixels)"
+    ;;
+  talkend)
+    # The lamp at (512, 280); the talk's first line starts 1 s into the talk and shows 3.5 s, fading in
+    # and out over 0.5 s; it is cut 0.15 s (coming in), 1.5 s (shown) or 3.7 s (fading) after its start,
+    # on the talk's own time. The talk's Close and the close-up's at (512, 548), the cabinet at (710,
+    # 450), the HUD's Map at (87, 722) and Notes at (141, 722), the pause's Menu at (512, 454) and its
+    # question's Yes at (412, 449).
+    keeper='So you came after all. Nobody has lit the lantern for years.'
+    visitor='The notebook led me here. Where is the keeper?'
+    while read -r name moment route; do
+      case "$moment" in
+        appearing) cut=150 ;;
+        shown) cut=1500 ;;
+        fading) cut=3700 ;;
+      esac
+      # Each route ends the talk from step 15 on; "gone" is marked once it has had time to go (the
+      # talk fades out over 0.8 s); then, where the hall is left to it, the lamp opens the talk again.
+      case "$route" in
+        close)
+          steps=(--click=15:512:548 "--lua=120:print('mark gone')" --click=130:512:280 --hold=135:sample_talk) ;;
+        cabinet)
+          steps=(--click=15:512:548 --click=130:710:450 --hold=135:sample_zoom "--lua=136:DelayedLuaCall('zoomed = 1', 1000)"
+            --hold=137:=zoomed "--lua=138:print('mark gone')" --click=140:512:548 "--hold=141:=not ZoominActive('sample_zoom')"
+            "--lua=142:DelayedLuaCall('back = 1', 1000)" --hold=143:=back --click=150:512:280 --hold=155:sample_talk) ;;
+        script)
+          steps=("--lua=15:EnterZoomin(1, 'sample_zoom')" --hold=16:sample_zoom "--lua=17:DelayedLuaCall('zoomed = 1', 1000)"
+            --hold=18:=zoomed "--lua=19:print('mark gone')" --click=20:512:548 "--hold=21:=not ZoominActive('sample_zoom')"
+            "--lua=22:DelayedLuaCall('back = 1', 1000)" --hold=23:=back --click=30:512:280 --hold=35:sample_talk) ;;
+        map) steps=(--click=15:87:722 --hold=16:map --step-shot=100:"$SHOT" "--lua=101:print('mark gone')") ;;
+        notes) steps=(--click=15:141:722 --hold=16:notebook --step-shot=100:"$SHOT" "--lua=101:print('mark gone')") ;;
+        menu) steps=(--key=15:27 --click=115:512:454 --click=165:412:449 --hold=170:menu --step-shot=260:"$SHOT"
+          "--lua=261:print('mark gone')") ;;
+      esac
+      rm -f "$SHOT"
+      run_game "talkend_$name" --updates=2100 --hold=1:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
+        "--hold=11:=GetLOState('sample_talk_line1') == 5000" "--lua=12:DelayedLuaCall('cut = 1', $cut)" --hold=13:=cut \
+        "--lua=14:print('mark cut')" "${steps[@]}" cheat_sample_hall
+      expect_exit 0 "talkend $name"
+      in_order "talkend $name" "^balloons $keeper\$" '^mark cut$' '^mark gone$' '^time up$'
+      # The balloons once the talk has gone: none, and none after until the talk is exchanged in again.
+      left="$(awk '/^balloons / { b = substr($0, 10) } /^mark gone$/ { gone = 1; print "gone: " b }
+        gone && /^exchanged sample_talk / { exit } gone && /^balloons / && b != "-" { print "after: " b }' "$LOG")"
+      [ "$left" = "gone: -" ] || fail "talkend $name: a balloon of the talk left behind:
+$left"
+      if [ "$route" = map ] || [ "$route" = notes ] || [ "$route" = menu ]; then
+        # The talk's frame, gold along its top edge at y 126-146, is not drawn over the next screen.
+        frame="$(count_pixels 220 128 800 146 'r > 180 && g > 150 && b < 120')"
+        [ "$frame" -lt 200 ] || fail "talkend $name: the talk is still drawn over the next screen ($frame gold pixels)"
+      else
+        # Open again: the line cut while it still showed is said again; then the talk goes on.
+        said="$(awk '/^mark gone$/ { gone = 1 } gone && /^exchanged sample_talk / { again = 1 }
+          again && /^balloons / && $0 != "balloons -" { print substr($0, 10) }' "$LOG")"
+        first="$keeper"
+        [ "$moment" = fading ] && first="$visitor"
+        [ "$(printf '%s\n' "$said" | head -n 1)" = "$first" ] ||
+          fail "talkend $name: the talk open again says first \"$(printf '%s\n' "$said" | head -n 1)\", expected \"$first\""
+        printf '%s\n' "$said" | grep -qxF "$visitor" || fail "talkend $name: the talk open again does not go on"
+      fi
+    done <<'CASES'
+close-appearing appearing close
+close-shown shown close
+close-fading fading close
+cabinet shown cabinet
+script shown script
+map-appearing appearing map
+map-shown shown map
+notes shown notes
+menu shown menu
+CASES
     ;;
   zoomskip)
     # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before

@@ -82,8 +82,9 @@ local items = {
     { item = "sample_chapter", states = { { state = 3500 } },
       lua_callback_on_enter = [[DelayedLuaCall("PrecacheAndSwitchTo('map')", 5000)]] },
     -- The talk in the hall ("EnterZoomin(1, 'sample_talk')" on the hall) and
-    -- the pick screen, each a zoom-in.
-    { item = "sample_talk", states = { { state = 3502 } } },
+    -- the pick screen, each a zoom-in. The talk goes on where it was left; a
+    -- line cut short there is said again.
+    { item = "sample_talk", states = { { state = 3502 } }, lua_callback_on_enter = [[GiveBackCutTalkLines()]] },
     -- The shelf's two jars take clicks: the seeds only say so, the oil is
     -- taken (its jar goes) and the shelf closes.
     { item = "sample_pick", items = { "sample_pick_seeds", "sample_pick_oil" }, states = { { state = 3503 } },
@@ -171,15 +172,25 @@ local function item_named(name)
     end
 end
 
--- The talk's four lines, each told once (see its tooltips.lua); the last one
--- shows for three and a half seconds.
+-- The talk's four lines, each told once (see its tooltips.lua): a line's
+-- toggle is spent as it starts, its "told" toggle once it has shown its time.
 for line = 1, 4 do
     table.insert(items, { item = "sample_talk_line" .. line, states = { { state = 4001 }, { state = 5000 } } })
+    table.insert(items, { item = "sample_talk_told" .. line, states = { { state = 4001 }, { state = 5000 } } })
 end
--- A second after it, the talk closes by itself and the lamp has nothing more
--- to tell.
+-- A second after the last line is told, the talk closes by itself and the
+-- lamp has nothing more to tell.
 items[#items].states[2].on_set_state_callback =
-    [[DelayedLuaCall("CloseZoomin(3) SetLOState('sample_hall_to_talk', 3001)", 4500)]]
+    [[DelayedLuaCall("CloseZoomin(3) SetLOState('sample_hall_to_talk', 3001)", 1000)]]
+-- A line started but not told was cut short: its toggle comes back, so the
+-- talk, open again, says it before it goes on.
+function GiveBackCutTalkLines()
+    for line = 1, 4 do
+        if GetLOState("sample_talk_line" .. line) == 5000 and GetLOState("sample_talk_told" .. line) ~= 5000 then
+            SetLOState("sample_talk_line" .. line, 4001)
+        end
+    end
+end
 table.insert(item_named("sample_hall_to_talk").states, { state = 3001,
     sets = { { asset = "hall_pr_lamp", screen = "sample_hall" } },
     callback = [[if PublishStatusText then PublishStatusText(Localize("sample_talk_told")) end]] })

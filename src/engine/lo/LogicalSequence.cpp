@@ -416,6 +416,7 @@ void PuzzleLogicalSequence::SwitchToScreen(const str& requested, VisualItemSet* 
     // both change below.
     const str target = requested;
     const str origin = requestedOrigin;
+    CloseOpenZoomin();
     HudLink& hud = FindHud();
     hud.RequestInventory(false, true);
     hud.SetInventoryLock(false);
@@ -440,6 +441,18 @@ void PuzzleLogicalSequence::SwitchToScreen(const str& requested, VisualItemSet* 
     if (SurfaceContainer* container = GameContainer()) container->RequestExchange(target, point, false);
     LogicalSoundManager::GetInstance().EnterArea(currentScreen);
     ReleaseHeldItem();
+}
+
+void PuzzleLogicalSequence::CloseOpenZoomin() {
+    SurfaceContainer* container = GameContainer();
+    const BasicSurface::Ptr zoomin =
+        container ? container->GetSurfaceByType(ContainerSurfaceType::kZoomin, true) : BasicSurface::Ptr();
+    if (!zoomin || !zoomin->IsKindOf(SurfaceKind::kZoominSurface)) return;
+    const SurfaceVisibility::Visibility seen = zoomin->GetVisibility();
+    if (seen != SurfaceVisibility::kShown && seen != SurfaceVisibility::kAppearing) return;
+    zoomin->Show(false);
+    zoomin->SetPaused(true);
+    container->PopActiveTypeIfTop(ContainerSurfaceType::kZoomin);
 }
 
 LogicalItem* PuzzleLogicalSequence::FindAccessControllerTo(const str& area, const str& origin) {

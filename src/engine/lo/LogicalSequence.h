@@ -80,6 +80,8 @@ public:
     // The player's screen becomes target: its surface and neighbours are
     // prepared and exchanged in with the alternative transitions, from the
     // cursor or from the door that leads back to origin.
+    // An open close-up belongs to the screen it opens over and goes with it,
+    // as its Close would take it.
     void SwitchToScreen(const KS50::str& target, VisualItemSet* set, bool fromCursor,
                         const KS50::str& origin);
     // The way back after a menu, the map, the notebook or a scene.
@@ -105,6 +107,8 @@ public:
     LogicalItem* GetOpenGuiItem() const { return openGuiItem; }
     int GetGuiInputLocks() const { return guiInputLocks; }
     void CloseOpenGuiItem();
+    // The close-up of the zoom-in layer, when one shows, goes.
+    void CloseOpenZoomin();
     void SetCursor(const KS50::str& name);
     void ChangeCursor(const KS50::str& secondary, const KS50::str& tooltip);
     void SetTooltip(const KS50::str& text);

@@ -216,6 +216,33 @@ TEST_F(SceneFlowTest, APoppedZoominReentersTheScreensSoundArea) {
     EXPECT_EQ(Container().GetActiveTypes().size(), layers);
 }
 
+// A close-up belongs to the screen it opens over: a switch takes it along as its Close would,
+// whether it is still coming in or shown, so it is drawn over no other screen.
+TEST_F(SceneFlowTest, ASwitchTakesTheOpenCloseUpWithIt) {
+    ExtraScreens({"map", "notebook"});
+    Started(kExtraScreens);
+    const BasicSurface::Ptr zoom = Container().GetSurfaceByType(ContainerSurfaceType::kZoomin);
+    const auto zoomLayers = [this] {
+        const auto& types = Container().GetActiveTypes();
+        return std::count(types.begin(), types.end(), ContainerSurfaceType::kZoomin);
+    };
+    for (const SurfaceVisibility::Visibility seen : {SurfaceVisibility::kAppearing, SurfaceVisibility::kShown}) {
+        SCOPED_TRACE(seen);
+        GoTo("sample_room");
+        EXPECT_EQ(zoom->GetVisibility(), SurfaceVisibility::kHidden);
+        Run("EnterZoomin(1, 'sample_zoom')");
+        for (int i = 0; i < 400 && zoom->GetVisibility() != seen; ++i) Frames(1);
+        ASSERT_EQ(zoom->GetVisibility(), seen);
+        ASSERT_EQ(Flow().GetCurrentZoomin(), "sample_zoom");
+        GoTo("sample_hall");
+        for (int i = 0; i < 400 && zoom->GetVisibility() != SurfaceVisibility::kHidden; ++i) Frames(1);
+        EXPECT_EQ(zoom->GetVisibility(), SurfaceVisibility::kHidden);
+        EXPECT_EQ(Flow().GetCurrentZoomin(), "");
+        EXPECT_EQ(zoomLayers(), 0);
+        EXPECT_EQ(Container().GetActiveTypes().front(), ContainerSurfaceType::kScene);
+    }
+}
+
 TEST_F(SceneFlowTest, BlocksCompleteOnceWithTheirSoundAndAReplayPlaysNothing) {
     // A second block; the first is complete while the chest is done.
     Started(std::string(kNoSearch) + kChest +

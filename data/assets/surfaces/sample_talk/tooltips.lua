@@ -1,14 +1,18 @@
 -- The talk by the lamp: the keeper (left) and the visitor (right) take turns,
 -- each line a balloon over its speaker for three and a half seconds of the
--- talk's clock. Each line spends its toggle as it starts, so the talk is
--- told once.
+-- talk's clock. A line spends its toggle as it starts and its "told" toggle
+-- once it has shown its time; a line cut short (the talk closed or left
+-- while it shows) gets its toggle back when the talk opens again, so it is
+-- said again there (see the talk's area in scripts/locations.lua).
 local function line(number, speaker, text, start)
+    local shown = { Type = 1, Surface = 3, StartTime = start + 3500 }
     return {
         Publisher = 3,
         TextualValue = text,
         Position = { AssetName = speaker, Surface = 3, PositionOffset = { x = 0, y = -40 } },
         StartTrigger = { { { Type = 1, Surface = 3, StartTime = start }, { Type = 11, Item = "sample_talk_line" .. number } } },
-        FinishTrigger = { { { Type = 1, Surface = 3, StartTime = start + 3500 } } },
+        -- The second group ends a line whose "told" toggle is already spent.
+        FinishTrigger = { { shown, { Type = 11, Item = "sample_talk_told" .. number } }, { shown } },
     }
 end
 return {

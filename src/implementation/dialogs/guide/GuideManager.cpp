@@ -192,11 +192,22 @@ void GuideManager::ActivateList(const KS50::str& surfaceName) {
 
 void GuideManager::OnSurfaceVisibility(boost::shared_ptr<BasicSurface> surface,
                                        SurfaceVisibility::Visibility visibility) {
-    if (!surface || visibility != SurfaceVisibility::kDisappearing || world->SlotOf(surface.get()) != 1)
+    if (!surface || visibility != SurfaceVisibility::kDisappearing) return;
+    if (world->SlotOf(surface.get()) == ContainerSurfaceType::kScene) {
+        FinishEntries(0);
+        DropList(surface->GetName());
+        currentList = nullptr;
         return;
-    FinishEntries(0);
-    DropList(surface->GetName());
-    currentList = nullptr;
+    }
+    // Any other surface takes its own entries with it, however it goes (its
+    // Close, a close-up or a screen taking its place): a balloon of a talk
+    // would otherwise stay over whatever comes next, and nothing of the list
+    // starts again until the surface is back.
+    auto found = lists.find(surface->GetName());
+    if (found == lists.end()) return;
+    for (BaseGuideEntry* entry : found->second->entries)
+        if (entry->IsActive()) entry->Finish();
+    if (currentList == found->second.get()) currentList = nullptr;
 }
 
 void GuideManager::DropList(const KS50::str& surfaceName) {

@@ -45,6 +45,8 @@ public:
     void OnSurfaceActivated(boost::shared_ptr<BasicSurface> surface);
     // Loads a surface's list if need be and makes it the current one.
     void ActivateList(const KS50::str& surfaceName);
+    // A surface starting to go ends its own entries (the scene's: every
+    // entry, and its list is dropped).
     void OnSurfaceVisibility(boost::shared_ptr<BasicSurface> surface,
                              SurfaceVisibility::Visibility visibility);
     // The flow's four events (2, 3, 5, 10).

@@ -267,6 +267,67 @@ TEST_F(GuideManagerTest, LeavingASceneFinishesEveryEntryThenDropsItsList) {
     EXPECT_FALSE(manager.HasCurrentList());
 }
 
+// A surface of any other layer takes its own entries with it once it starts to go, however it
+// goes (its Close, a close-up or a screen taking its place): its balloons are hidden, and
+// nothing of its list starts again, even on its own clock, until it is activated again. The
+// other lists keep theirs; a surface coming or staying takes nothing.
+TEST_F(GuideManagerTest, ASurfaceGoingTakesItsOwnEntriesWithIt) {
+    struct Case {
+        int slot;
+        SurfaceVisibility::Visibility visibility;
+        bool goes;
+    };
+    const std::vector<Case> cases = {
+        {ContainerSurfaceType::kZoomin, SurfaceVisibility::kDisappearing, true},
+        {ContainerSurfaceType::kHud, SurfaceVisibility::kDisappearing, true},
+        {ContainerSurfaceType::kDialogue, SurfaceVisibility::kDisappearing, true},
+        {ContainerSurfaceType::kZoomin, SurfaceVisibility::kAppearing, false},
+        {ContainerSurfaceType::kZoomin, SurfaceVisibility::kShown, false},
+        {ContainerSurfaceType::kZoomin, SurfaceVisibility::kHidden, false},
+    };
+    world->surfaceClocks[3] = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        const std::string name = "talk" + std::to_string(i);
+        const std::string balloon =
+            "{Publisher = 3, TextualValue = 'line', Position = {AssetName = 'keeper', Surface = 3},"
+            " StartTrigger = {{{Type = 9, Name = 'Say'}}}}";
+        BaseGuideEntry* line = Add(name, balloon);
+        // On the talk's own clock, which has passed its time when the talk comes back.
+        BaseGuideEntry* timed = Add(name, "{StartTrigger = {{{Type = 1, Surface = 3, StartTime = 100}}}}");
+        BaseGuideEntry* other = Add("hall" + std::to_string(i), balloon);
+        BaseGuideEntry* hud = Add("hud", balloon);
+        manager.ActivateList(("hall" + std::to_string(i)).c_str());
+        manager.ShowGuide("Say");
+        manager.ActivateList(name.c_str());
+        manager.ShowGuide("Say");
+        const boost::shared_ptr<BasicSurface> talk = Surface(name.c_str());
+        world->slots[talk.get()] = c.slot;
+        const std::string hide =
+            "hide " + std::to_string(*static_cast<int*>(static_cast<BalloonGuideEntry*>(line)->GetBalloon().get()));
+        world->log.clear();
+        manager.OnSurfaceVisibility(talk, c.visibility);
+        EXPECT_EQ(line->IsActive(), !c.goes);
+        EXPECT_EQ(world->log, c.goes ? std::vector<std::string>{hide} : std::vector<std::string>{});
+        EXPECT_TRUE(other->IsActive());
+        EXPECT_TRUE(hud->IsActive());
+        EXPECT_EQ(manager.HasCurrentList(), !c.goes);
+        world->surfaceClocks[3] = 500;
+        manager.DispatchTimeEvents();
+        EXPECT_EQ(timed->IsActive(), !c.goes);
+        // Back again, its list goes on.
+        manager.ActivateList(name.c_str());
+        manager.DispatchTimeEvents();
+        manager.ShowGuide("Say");
+        EXPECT_TRUE(timed->IsActive());
+        EXPECT_TRUE(line->IsActive());
+        EXPECT_NE(manager.FindList(name.c_str()), nullptr);
+        world->surfaceClocks[3] = 0;
+        world->slots.clear();
+    }
+}
+
 TEST_F(GuideManagerTest, AListDroppedByAnActionIsNotWalkedFurther) {
     world->Item("Block", 4001);
     Add("scene", "{StartTrigger = {{{Type = 9, Name = 'Go'}, {Type = 11, Item = 'Block'}}}}");
