@@ -89,6 +89,10 @@
 #          cannot play: its substitute runs, the chapter title follows (in the screenshot), then the
 #          map.
 # boat:    the shore's boat leads to the sample jewel board.
+# shells:  a shell picked on the shore (cheat_sample_shore) leaves the sand and Found reads 1; back
+#          from the hall, every shell lies on the sand again as at the first visit and Found reads 0;
+#          one picked again is saved as picked when the game quits, and the next start shows every
+#          shell on the sand and Found at 0, which its own save then holds.
 # guide:   the strategy guide (cheat_strategy_guide) on page 1; Next cross-fades to page 2, whose
 #          counter differs from page 1's, and to page 3; each page shows its hints on a sheet,
 #          wrapped inside its right margin; the button labelled for the menu leads to the main menu.
@@ -265,6 +269,32 @@ ink() {
       tr -s ' \n' '\n\n' | sed '/^$/d' | paste -d' ' - - - | awk -v g="$5" '{ printf "%d", ($0 != g) }')"
   done
   echo "$out"
+}
+
+# area_sum LEFT TOP RIGHT BOTTOM: a checksum of the screenshot's pixels in the rectangle.
+area_sum() {
+  local y
+  for ((y = $2; y < $4; y++)); do
+    od -An -tu1 -v -j $((16 + (y * 1024 + $1) * 3)) -N $((($3 - $1) * 3)) "$SHOT"
+  done | md5sum | cut -d' ' -f1
+}
+
+# last_state FILE ITEM: the item's last state in a saved logical-state file ("none" when it has none).
+last_state() {
+  od -An -v -tu1 "$1" | tr -s ' \n' '\n\n' | sed '/^$/d' | awk -v want="$2" '
+    function u32(i) { return b[i] + 256 * b[i + 1] + 65536 * b[i + 2] + 16777216 * b[i + 3] }
+    { b[n++] = $1 }
+    END {
+      count = u32(0); at = 4; last = "none"
+      for (e = 0; e < count; e++) {
+        length_ = u32(at); at += 4; name = ""
+        for (k = 0; k < length_ - 1; k++) name = name sprintf("%c", b[at + k])
+        at += length_
+        if (name == want) last = u32(at)
+        at += 4
+      }
+      print last
+    }'
 }
 
 case "$CHECK" in
@@ -1369,6 +1399,48 @@ $shown"
       --click=50:412:464 cheat_sample_hall
     expect_exit 0 scrolling_again
     in_order scrolling_again "^chapter $after\$" '^shutdown$'
+    ;;
+  shells)
+    # The shore's first shell (230, 596)-(294, 660) lies still on the sand; the still shells lie
+    # in the band (200, 590)-(780, 662). The HUD's Found counter shows in (300, 716)-(380, 746).
+    # The doors: the shore's back to the hall (960, 620), the hall's down to the shore (80, 620).
+    # The shore's own clock runs on while it is away: back there, the shot waits 1.5 s of game time.
+    fresh="$HOST_TMP/shells_fresh.ppm"
+    picked="$HOST_TMP/shells_picked.ppm"
+    back="$HOST_TMP/shells_back.ppm"
+    again="$HOST_TMP/shells_again.ppm"
+    restarted="$HOST_TMP/shells_restarted.ppm"
+    rm -rf "$HOME/.local/share"
+    run_game shells --updates=6000 --hold=1:sample_shore@1500 --step-shot=2:"$fresh" --click=3:262:625 \
+      --hold=4:sample_shore@2500 --step-shot=5:"$picked" --click=6:960:620 --hold=7:sample_hall@1000 \
+      --click=8:80:620 --hold=9:sample_shore --lua=10:"DelayedLuaCall('shore_again = 1', 1500)" \
+      --hold=11:=shore_again --step-shot=12:"$back" --click=13:262:625 \
+      --lua=14:"DelayedLuaCall('picked_again = 1', 1000)" --hold=15:=picked_again --step-shot=16:"$again" \
+      --inject-close=17 --click=37:412:464 cheat_sample_shore
+    expect_exit 0 shells
+    in_order shells "^screenshot $fresh\$" "^screenshot $picked\$" '^exchanged sample_hall$' \
+      '^exchanged sample_shore$' "^screenshot $back\$" "^screenshot $again\$" '^shutdown$'
+    saved="$(ls -t "$HOME/.local/share/Application Support/"*/user/*_lostate.dat | head -n 1)"
+    [ "$(last_state "$saved" sample_shore_shell1)" = 3 ] ||
+      fail "shells: the shell picked last is saved as $(last_state "$saved" sample_shore_shell1), not picked (3)"
+    run_game shells_restarted --updates=1200 --hold=1:sample_shore@1500 --step-shot=2:"$restarted" \
+      --inject-close=3 --click=23:412:464 cheat_sample_shore
+    expect_exit 0 shells_restarted
+    [ "$(last_state "$saved" sample_shore_shell1)" = 1 ] ||
+      fail "shells: the start that shows the shell on the sand saved it as $(last_state "$saved" sample_shore_shell1)"
+    red() { SHOT="$1"; count_pixels 230 596 294 660 'r > 200 && g < 90 && b < 90'; }
+    counter() { SHOT="$1"; area_sum 300 716 380 746; }
+    sand() { SHOT="$1"; area_sum 200 590 780 662; }
+    [ "$(red "$fresh")" -gt 300 ] || fail "shells: the first shell is not on the sand at the start"
+    [ "$(red "$picked")" -lt 20 ] || fail "shells: the picked shell still lies on the sand"
+    [ "$(counter "$picked")" != "$(counter "$fresh")" ] || fail "shells: Found did not count the picked shell"
+    for shot in "$back back from the hall" "$restarted in the game started again"; do
+      read -r path what <<<"$shot"
+      [ "$(sand "$path")" = "$(sand "$fresh")" ] || fail "shells: the shells on the sand $what are not those of the first visit"
+      [ "$(counter "$path")" = "$(counter "$fresh")" ] || fail "shells: Found $what does not read 0 as at the first visit"
+    done
+    [ "$(red "$again")" -lt 20 ] && [ "$(counter "$again")" = "$(counter "$picked")" ] ||
+      fail "shells: the shell picked again is not counted as the first pick was"
     ;;
   boat)
     # The shore's boat (its picture spans (60, 540)-(180, 600)) takes the player out to the sample
