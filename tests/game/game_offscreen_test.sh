@@ -64,7 +64,8 @@
 #          bottom edge; its OK, where it is drawn, closes it.
 # sparkles: the hall's markers sparkle on the cabinet and the lamp while something is left there:
 #          not on the cabinet once its close-up's gem is set and its shard found, nor on the lamp
-#          once the talk is all told.
+#          once the talk is all told. The painting, only looked at, sparkles until a click looks at it
+#          and not at the markers' next round, nor in the game started again.
 # menuline: the main menu's players line ("Player: NAME") stands clear below the Rules and the
 #          Credits windows.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
@@ -807,6 +808,43 @@ gem_set SetLOState('sample_zoom_socket',2) 1 1
 talk_told SetLOState('sample_hall_to_talk',3001) 1 0
 cabinet_done SetLOState('sample_zoom_socket',2)SetLOState('sample_zoom_jbshard3',3) 0 1
 ROWS
+    # The painting (200, 120)-(340, 220) holds white of its own: its sparkles are the white added
+    # around its middle over a shot before any marker (1.5 s). The markers' next round comes 550
+    # updates after the first: shot at 12.4 s, after a click on the painting at 4 s, the pointer
+    # then off it. The game started again on the same folder is shot at 3.2 s.
+    painting_white() {
+      SHOT="$1"
+      count_pixels 230 95 310 205 'r > 240 && g > 240 && b > 240'
+    }
+    plain="$HOST_TMP/painting_plain.ppm"
+    first="$HOST_TMP/painting_first.ppm"
+    later="$HOST_TMP/painting_later.ppm"
+    again_plain="$HOST_TMP/painting_again_plain.ppm"
+    again="$HOST_TMP/painting_again.ppm"
+    rm -rf "$HOME/.local/share"
+    run_game sparkles_painting --updates=3000 --hold=1:sample_hall@1500 --step-shot=2:"$plain" \
+      --hold=3:sample_hall@3200 --step-shot=4:"$first" --hold=5:sample_hall@4000 --click=6:270:170 \
+      --move=8:560:560 --hold=9:sample_hall@12400 --step-shot=10:"$later" --inject-close=20 --click=40:412:464 \
+      cheat_sample_hall
+    expect_exit 0 sparkles_painting
+    grep -q '^Clicked on hall_pr_painting$' "$ERR" || grep -q '^set clicked hall_pr_painting$' "$LOG" ||
+      fail "sparkles: the painting took no click"
+    run_game sparkles_painting_again --updates=1200 --hold=1:sample_hall@1500 --step-shot=2:"$again_plain" \
+      --hold=3:sample_hall@3200 --step-shot=4:"$again" --inject-close=20 --click=40:412:464 cheat_sample_hall
+    expect_exit 0 sparkles_painting_again
+    base="$(painting_white "$plain")"
+    [ $(($(painting_white "$first") - base)) -gt 50 ] ||
+      fail "sparkles: the painting, not looked at yet, did not sparkle ($(painting_white "$first") white pixels, $base without markers)"
+    [ $(($(painting_white "$later") - base)) -le 10 ] ||
+      fail "sparkles: the painting sparkles after it was looked at ($(painting_white "$later") white pixels, $base without markers)"
+    base="$(painting_white "$again_plain")"
+    [ $(($(painting_white "$again") - base)) -le 10 ] ||
+      fail "sparkles: the painting sparkles in the game started again ($(painting_white "$again") white pixels, $base without markers)"
+    # The markers' rounds ran: the cabinet, with things left in its close-up, sparkles in both.
+    for SHOT in "$later" "$again"; do
+      white="$(count_pixels 650 400 770 500 'r > 240 && g > 240 && b > 240')"
+      [ "$white" -gt 50 ] || fail "sparkles: no markers' round in $SHOT (the cabinet's $white white pixels)"
+    done
     ;;
   menuline)
     # The menu's Rules (512, 504) and its window's Close (512, 618); Options (512, 384), its
