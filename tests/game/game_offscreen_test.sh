@@ -94,6 +94,11 @@
 #          from the hall, every shell lies on the sand again as at the first visit and Found reads 0;
 #          one picked again is saved as picked when the game quits, and the next start shows every
 #          shell on the sand and Found at 0, which its own save then holds.
+# placewords: the words a place put in the status bar, or the message of the jewel board's power-up
+#          the pointer rested on, leave with the place: the hall's painting's words are gone on the
+#          shore (its door), on the map (the HUD's Map), in the cabinet's close-up and, the close-up's
+#          own words, back in the hall after its Close; the board given up for the map leaves the
+#          map's own message in the HUD's box, not the Quartet's.
 # guide:   the strategy guide (cheat_strategy_guide) on page 1; Next cross-fades to page 2, whose
 #          counter differs from page 1's, and to page 3; each page shows its hints on a sheet,
 #          wrapped inside its right margin; the button labelled for the menu leads to the main menu.
@@ -1479,6 +1484,64 @@ $shown"
     done
     [ "$(red "$again")" -lt 20 ] && [ "$(counter "$again")" = "$(counter "$picked")" ] ||
       fail "shells: the shell picked again is not counted as the first pick was"
+    ;;
+  placewords)
+    # The status bar's words show in (262, 4)-(762, 60), over the place's own top band, one colour
+    # wherever no words are, as at (100, 30) (a channel off by 8 at most while a close-up's shade
+    # fades). The painting (270, 170) puts its words there for 3.5 s;
+    # each shot after leaving is taken well inside that time, some 0.7 s of game time after the
+    # place left for has come in (or the close-up was closed). The hall's doors: to the shore (80, 620), the cabinet's close-up (710,
+    # 450); the HUD's Map (87, 722); the close-up's socket (512, 342), its Close (512, 540).
+    bar_marks() {
+      SHOT="$1"
+      local gr gg gb
+      read -r gr gg gb <<<"$(pixel 100 30)"
+      count_pixels 262 4 762 60 "(r - $gr) ^ 2 > 64 || (g - $gg) ^ 2 > 64 || (b - $gb) ^ 2 > 64"
+    }
+    said="$HOST_TMP/words_said.ppm"
+    said_there="$HOST_TMP/words_said_there.ppm"
+    while read -r route steps; do
+      shot="$HOST_TMP/words_$route.ppm"
+      rm -rf "$HOME/.local/share" "$said_there"
+      # shellcheck disable=SC2086 # the row's steps are words of the command line
+      run_game "placewords_$route" --updates=3000 --hold=1:sample_hall@1500 --click=2:270:170 \
+        --step-shot=12:"$said" ${steps//SAID/$said_there} --step-shot=70:"$shot" --inject-close=71 \
+        --click=91:412:464 cheat_sample_hall
+      expect_exit 0 "placewords_$route"
+      [ "$(bar_marks "$said")" -gt 200 ] || fail "placewords: $route: the painting's words did not show in the hall"
+      if [ -e "$said_there" ]; then
+        [ "$(bar_marks "$said_there")" -gt 200 ] || fail "placewords: $route: the close-up's words did not show"
+      fi
+      [ "$(bar_marks "$shot")" = 0 ] ||
+        fail "placewords: $route: words stand in the status bar after the place was left ($(bar_marks "$shot") pixels)"
+    done <<'ROWS'
+door --click=13:80:620 --hold=14:sample_shore
+map --click=13:87:722 --hold=14:map
+closeup --click=13:710:450 --hold=14:sample_zoom --move=15:900:650
+closeupclose --click=13:710:450 --hold=14:sample_zoom --lua=15:DelayedLuaCall('zoom_in=1',1500) --hold=16:=zoom_in --click=17:512:342 --step-shot=25:SAID --click=26:512:540 --move=27:900:650
+ROWS
+    # The board (cheat_jb_sample) with 100 jewels (the developer key J): its shop's Buy of the
+    # Quartet (737, 479), the shop's close (512, 610); the Quartet's button on the HUD (860, 745),
+    # then the HUD's Map and the question's Yes (422, 448). The HUD's message box (375, 688)-(735,
+    # 762) on the map then shows what it shows on the map reached from the hall.
+    board_map="$HOST_TMP/words_board_map.ppm"
+    hovered="$HOST_TMP/words_hovered.ppm"
+    rm -rf "$HOME/.local/share"
+    run_game placewords_board --updates=6000 --hold=1:dialogue --key=2:106 --click=5:737:479 --click=10:512:610 \
+      --hold=11:-dialogue --lua=12:"DelayedLuaCall('shop_shut = 1', 1000)" --hold=13:=shop_shut --move=14:860:745 \
+      --lua=15:"DelayedLuaCall('hovered = 1', 800)" --hold=16:=hovered --step-shot=17:"$hovered" --move=18:87:722 \
+      --click=19:87:722 --hold=20:dialogue --click=30:422:448 --hold=31:map \
+      --lua=32:"DelayedLuaCall('on_map = 1', 1000)" --hold=33:=on_map --step-shot=34:"$board_map" \
+      --inject-close=35 --click=55:412:464 cheat_jb_sample
+    expect_exit 0 placewords_board
+    in_order placewords_board "^screenshot $hovered\$" '^exchanged map$' "^screenshot $board_map\$" '^shutdown$'
+    SHOT="$HOST_TMP/words_map.ppm"
+    own="$(area_sum 375 688 735 762)"
+    SHOT="$hovered"
+    [ "$(area_sum 375 688 735 762)" != "$own" ] || fail "placewords: board: the Quartet's message did not show"
+    SHOT="$board_map"
+    [ "$(area_sum 375 688 735 762)" = "$own" ] ||
+      fail "placewords: board: the map's message box does not show the map's own message"
     ;;
   boat)
     # The shore's boat (its picture spans (60, 540)-(180, 600)) takes the player out to the sample
