@@ -64,7 +64,8 @@
 #          bottom edge; its OK, where it is drawn, closes it.
 # sparkles: the hall's markers sparkle on the cabinet and the lamp while something is left there:
 #          not on the cabinet once its close-up's gem is set and its shard found, nor on the lamp
-#          once the talk is all told.
+#          once the talk is all told. The painting, only looked at, sparkles until a click looks at it
+#          and not at the markers' next round, nor in the game started again.
 # menuline: the main menu's players line ("Player: NAME") stands clear below the Rules and the
 #          Credits windows.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
@@ -89,6 +90,15 @@
 #          cannot play: its substitute runs, the chapter title follows (in the screenshot), then the
 #          map.
 # boat:    the shore's boat leads to the sample jewel board.
+# shells:  a shell picked on the shore (cheat_sample_shore) leaves the sand and Found reads 1; back
+#          from the hall, every shell lies on the sand again as at the first visit and Found reads 0;
+#          one picked again is saved as picked when the game quits, and the next start shows every
+#          shell on the sand and Found at 0, which its own save then holds.
+# placewords: the words a place put in the status bar, or the message of the jewel board's power-up
+#          the pointer rested on, leave with the place: the hall's painting's words are gone on the
+#          shore (its door), on the map (the HUD's Map), in the cabinet's close-up and, the close-up's
+#          own words, back in the hall after its Close; the board given up for the map leaves the
+#          map's own message in the HUD's box, not the Quartet's.
 # guide:   the strategy guide (cheat_strategy_guide) on page 1; Next cross-fades to page 2, whose
 #          counter differs from page 1's, and to page 3; each page shows its hints on a sheet,
 #          wrapped inside its right margin; the button labelled for the menu leads to the main menu.
@@ -271,6 +281,32 @@ ink() {
       tr -s ' \n' '\n\n' | sed '/^$/d' | paste -d' ' - - - | awk -v g="$5" '{ printf "%d", ($0 != g) }')"
   done
   echo "$out"
+}
+
+# area_sum LEFT TOP RIGHT BOTTOM: a checksum of the screenshot's pixels in the rectangle.
+area_sum() {
+  local y
+  for ((y = $2; y < $4; y++)); do
+    od -An -tu1 -v -j $((16 + (y * 1024 + $1) * 3)) -N $((($3 - $1) * 3)) "$SHOT"
+  done | md5sum | cut -d' ' -f1
+}
+
+# last_state FILE ITEM: the item's last state in a saved logical-state file ("none" when it has none).
+last_state() {
+  od -An -v -tu1 "$1" | tr -s ' \n' '\n\n' | sed '/^$/d' | awk -v want="$2" '
+    function u32(i) { return b[i] + 256 * b[i + 1] + 65536 * b[i + 2] + 16777216 * b[i + 3] }
+    { b[n++] = $1 }
+    END {
+      count = u32(0); at = 4; last = "none"
+      for (e = 0; e < count; e++) {
+        length_ = u32(at); at += 4; name = ""
+        for (k = 0; k < length_ - 1; k++) name = name sprintf("%c", b[at + k])
+        at += length_
+        if (name == want) last = u32(at)
+        at += 4
+      }
+      print last
+    }'
 }
 
 case "$CHECK" in
@@ -783,6 +819,43 @@ gem_set SetLOState('sample_zoom_socket',2) 1 1
 talk_told SetLOState('sample_hall_to_talk',3001) 1 0
 cabinet_done SetLOState('sample_zoom_socket',2)SetLOState('sample_zoom_jbshard3',3) 0 1
 ROWS
+    # The painting (200, 120)-(340, 220) holds white of its own: its sparkles are the white added
+    # around its middle over a shot before any marker (1.5 s). The markers' next round comes 550
+    # updates after the first: shot at 12.4 s, after a click on the painting at 4 s, the pointer
+    # then off it. The game started again on the same folder is shot at 3.2 s.
+    painting_white() {
+      SHOT="$1"
+      count_pixels 230 95 310 205 'r > 240 && g > 240 && b > 240'
+    }
+    plain="$HOST_TMP/painting_plain.ppm"
+    first="$HOST_TMP/painting_first.ppm"
+    later="$HOST_TMP/painting_later.ppm"
+    again_plain="$HOST_TMP/painting_again_plain.ppm"
+    again="$HOST_TMP/painting_again.ppm"
+    rm -rf "$HOME/.local/share"
+    run_game sparkles_painting --updates=3000 --hold=1:sample_hall@1500 --step-shot=2:"$plain" \
+      --hold=3:sample_hall@3200 --step-shot=4:"$first" --hold=5:sample_hall@4000 --click=6:270:170 \
+      --move=8:560:560 --hold=9:sample_hall@12400 --step-shot=10:"$later" --inject-close=20 --click=40:412:464 \
+      cheat_sample_hall
+    expect_exit 0 sparkles_painting
+    grep -q '^Clicked on hall_pr_painting$' "$ERR" || grep -q '^set clicked hall_pr_painting$' "$LOG" ||
+      fail "sparkles: the painting took no click"
+    run_game sparkles_painting_again --updates=1200 --hold=1:sample_hall@1500 --step-shot=2:"$again_plain" \
+      --hold=3:sample_hall@3200 --step-shot=4:"$again" --inject-close=20 --click=40:412:464 cheat_sample_hall
+    expect_exit 0 sparkles_painting_again
+    base="$(painting_white "$plain")"
+    [ $(($(painting_white "$first") - base)) -gt 50 ] ||
+      fail "sparkles: the painting, not looked at yet, did not sparkle ($(painting_white "$first") white pixels, $base without markers)"
+    [ $(($(painting_white "$later") - base)) -le 10 ] ||
+      fail "sparkles: the painting sparkles after it was looked at ($(painting_white "$later") white pixels, $base without markers)"
+    base="$(painting_white "$again_plain")"
+    [ $(($(painting_white "$again") - base)) -le 10 ] ||
+      fail "sparkles: the painting sparkles in the game started again ($(painting_white "$again") white pixels, $base without markers)"
+    # The markers' rounds ran: the cabinet, with things left in its close-up, sparkles in both.
+    for SHOT in "$later" "$again"; do
+      white="$(count_pixels 650 400 770 500 'r > 240 && g > 240 && b > 240')"
+      [ "$white" -gt 50 ] || fail "sparkles: no markers' round in $SHOT (the cabinet's $white white pixels)"
+    done
     ;;
   menuline)
     # The menu's Rules (512, 504) and its window's Close (512, 618); Options (512, 384), its
@@ -1375,6 +1448,106 @@ $shown"
       --click=50:412:464 cheat_sample_hall
     expect_exit 0 scrolling_again
     in_order scrolling_again "^chapter $after\$" '^shutdown$'
+    ;;
+  shells)
+    # The shore's first shell (230, 596)-(294, 660) lies still on the sand; the still shells lie
+    # in the band (200, 590)-(780, 662). The HUD's Found counter shows in (300, 716)-(380, 746).
+    # The doors: the shore's back to the hall (960, 620), the hall's down to the shore (80, 620).
+    # The shore's own clock runs on while it is away: back there, the shot waits 1.5 s of game time.
+    fresh="$HOST_TMP/shells_fresh.ppm"
+    picked="$HOST_TMP/shells_picked.ppm"
+    back="$HOST_TMP/shells_back.ppm"
+    again="$HOST_TMP/shells_again.ppm"
+    restarted="$HOST_TMP/shells_restarted.ppm"
+    rm -rf "$HOME/.local/share"
+    run_game shells --updates=6000 --hold=1:sample_shore@1500 --step-shot=2:"$fresh" --click=3:262:625 \
+      --hold=4:sample_shore@2500 --step-shot=5:"$picked" --click=6:960:620 --hold=7:sample_hall@1000 \
+      --click=8:80:620 --hold=9:sample_shore --lua=10:"DelayedLuaCall('shore_again = 1', 1500)" \
+      --hold=11:=shore_again --step-shot=12:"$back" --click=13:262:625 \
+      --lua=14:"DelayedLuaCall('picked_again = 1', 1000)" --hold=15:=picked_again --step-shot=16:"$again" \
+      --inject-close=17 --click=37:412:464 cheat_sample_shore
+    expect_exit 0 shells
+    in_order shells "^screenshot $fresh\$" "^screenshot $picked\$" '^exchanged sample_hall$' \
+      '^exchanged sample_shore$' "^screenshot $back\$" "^screenshot $again\$" '^shutdown$'
+    saved="$(ls -t "$HOME/.local/share/Application Support/"*/user/*_lostate.dat | head -n 1)"
+    [ "$(last_state "$saved" sample_shore_shell1)" = 3 ] ||
+      fail "shells: the shell picked last is saved as $(last_state "$saved" sample_shore_shell1), not picked (3)"
+    run_game shells_restarted --updates=1200 --hold=1:sample_shore@1500 --step-shot=2:"$restarted" \
+      --inject-close=3 --click=23:412:464 cheat_sample_shore
+    expect_exit 0 shells_restarted
+    [ "$(last_state "$saved" sample_shore_shell1)" = 1 ] ||
+      fail "shells: the start that shows the shell on the sand saved it as $(last_state "$saved" sample_shore_shell1)"
+    red() { SHOT="$1"; count_pixels 230 596 294 660 'r > 200 && g < 90 && b < 90'; }
+    counter() { SHOT="$1"; area_sum 300 716 380 746; }
+    sand() { SHOT="$1"; area_sum 200 590 780 662; }
+    [ "$(red "$fresh")" -gt 300 ] || fail "shells: the first shell is not on the sand at the start"
+    [ "$(red "$picked")" -lt 20 ] || fail "shells: the picked shell still lies on the sand"
+    [ "$(counter "$picked")" != "$(counter "$fresh")" ] || fail "shells: Found did not count the picked shell"
+    for shot in "$back back from the hall" "$restarted in the game started again"; do
+      read -r path what <<<"$shot"
+      [ "$(sand "$path")" = "$(sand "$fresh")" ] || fail "shells: the shells on the sand $what are not those of the first visit"
+      [ "$(counter "$path")" = "$(counter "$fresh")" ] || fail "shells: Found $what does not read 0 as at the first visit"
+    done
+    [ "$(red "$again")" -lt 20 ] && [ "$(counter "$again")" = "$(counter "$picked")" ] ||
+      fail "shells: the shell picked again is not counted as the first pick was"
+    ;;
+  placewords)
+    # The status bar's words show in (262, 4)-(762, 60), over the place's own top band, one colour
+    # wherever no words are, as at (100, 30) (a channel off by 8 at most while a close-up's shade
+    # fades). The painting (270, 170) puts its words there for 3.5 s;
+    # each shot after leaving is taken well inside that time, some 0.7 s of game time after the
+    # place left for has come in (or the close-up was closed). The hall's doors: to the shore (80, 620), the cabinet's close-up (710,
+    # 450); the HUD's Map (87, 722); the close-up's socket (512, 342), its Close (512, 540).
+    bar_marks() {
+      SHOT="$1"
+      local gr gg gb
+      read -r gr gg gb <<<"$(pixel 100 30)"
+      count_pixels 262 4 762 60 "(r - $gr) ^ 2 > 64 || (g - $gg) ^ 2 > 64 || (b - $gb) ^ 2 > 64"
+    }
+    said="$HOST_TMP/words_said.ppm"
+    said_there="$HOST_TMP/words_said_there.ppm"
+    while read -r route steps; do
+      shot="$HOST_TMP/words_$route.ppm"
+      rm -rf "$HOME/.local/share" "$said_there"
+      # shellcheck disable=SC2086 # the row's steps are words of the command line
+      run_game "placewords_$route" --updates=3000 --hold=1:sample_hall@1500 --click=2:270:170 \
+        --step-shot=12:"$said" ${steps//SAID/$said_there} --step-shot=70:"$shot" --inject-close=71 \
+        --click=91:412:464 cheat_sample_hall
+      expect_exit 0 "placewords_$route"
+      [ "$(bar_marks "$said")" -gt 200 ] || fail "placewords: $route: the painting's words did not show in the hall"
+      if [ -e "$said_there" ]; then
+        [ "$(bar_marks "$said_there")" -gt 200 ] || fail "placewords: $route: the close-up's words did not show"
+      fi
+      [ "$(bar_marks "$shot")" = 0 ] ||
+        fail "placewords: $route: words stand in the status bar after the place was left ($(bar_marks "$shot") pixels)"
+    done <<'ROWS'
+door --click=13:80:620 --hold=14:sample_shore
+map --click=13:87:722 --hold=14:map
+closeup --click=13:710:450 --hold=14:sample_zoom --move=15:900:650
+closeupclose --click=13:710:450 --hold=14:sample_zoom --lua=15:DelayedLuaCall('zoom_in=1',1500) --hold=16:=zoom_in --click=17:512:342 --step-shot=25:SAID --click=26:512:540 --move=27:900:650
+ROWS
+    # The board (cheat_jb_sample) with 100 jewels (the developer key J): its shop's Buy of the
+    # Quartet (737, 479), the shop's close (512, 610); the Quartet's button on the HUD (860, 745),
+    # then the HUD's Map and the question's Yes (422, 448). The HUD's message box (375, 688)-(735,
+    # 762) on the map then shows what it shows on the map reached from the hall.
+    board_map="$HOST_TMP/words_board_map.ppm"
+    hovered="$HOST_TMP/words_hovered.ppm"
+    rm -rf "$HOME/.local/share"
+    run_game placewords_board --updates=6000 --hold=1:dialogue --key=2:106 --click=5:737:479 --click=10:512:610 \
+      --hold=11:-dialogue --lua=12:"DelayedLuaCall('shop_shut = 1', 1000)" --hold=13:=shop_shut --move=14:860:745 \
+      --lua=15:"DelayedLuaCall('hovered = 1', 800)" --hold=16:=hovered --step-shot=17:"$hovered" --move=18:87:722 \
+      --click=19:87:722 --hold=20:dialogue --click=30:422:448 --hold=31:map \
+      --lua=32:"DelayedLuaCall('on_map = 1', 1000)" --hold=33:=on_map --step-shot=34:"$board_map" \
+      --inject-close=35 --click=55:412:464 cheat_jb_sample
+    expect_exit 0 placewords_board
+    in_order placewords_board "^screenshot $hovered\$" '^exchanged map$' "^screenshot $board_map\$" '^shutdown$'
+    SHOT="$HOST_TMP/words_map.ppm"
+    own="$(area_sum 375 688 735 762)"
+    SHOT="$hovered"
+    [ "$(area_sum 375 688 735 762)" != "$own" ] || fail "placewords: board: the Quartet's message did not show"
+    SHOT="$board_map"
+    [ "$(area_sum 375 688 735 762)" = "$own" ] ||
+      fail "placewords: board: the map's message box does not show the map's own message"
     ;;
   boat)
     # The shore's boat (its picture spans (60, 540)-(180, 600)) takes the player out to the sample

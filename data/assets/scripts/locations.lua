@@ -86,14 +86,15 @@ local items = {
     -- line cut short there is said again.
     { item = "sample_talk", states = { { state = 3502 } }, lua_callback_on_enter = [[GiveBackCutTalkLines()]] },
     -- The shelf's two jars take clicks: the seeds only say so, the oil is
-    -- taken (its jar goes) and the shelf closes.
+    -- taken (its jar goes) and the shelf closes once its words are read (they
+    -- go with the shelf).
     { item = "sample_pick", items = { "sample_pick_seeds", "sample_pick_oil" }, states = { { state = 3503 } },
       lua_callback_on_enter = [[SetVSEnabled('ho_pick_rg_leftjar', 3, 1) SetVSEnabled('ho_pick_rg_rightjar', 3, 1)]] },
     { item = "sample_pick_seeds",
       states = { { state = 6002, sets = { { asset = "ho_pick_pr_seeds", screen = "sample_pick" } } } } },
     { item = "sample_pick_oil",
       states = { { state = 2000, sets = { { asset = "ho_pick_pr_oil", screen = "sample_pick" } },
-                   callback = [[PublishStatusText(Localize('sample_pick_oil_taken')) SetLOState('sample_pick_oil', 2001) DelayCloseZoomin(3, 1500)]] },
+                   callback = [[PublishStatusText(Localize('sample_pick_oil_taken')) SetLOState('sample_pick_oil', 2001) DelayCloseZoomin(3, 3000)]] },
                  { state = 2001 } } },
     { item = "strategy_guide", states = { { state = 3500 } } },
     -- The room's round done opens the notebook's first page.

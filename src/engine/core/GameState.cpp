@@ -317,4 +317,16 @@ void GameState::SetLogicalStateStamp(uint32_t stamp) { mReservedMap[kLogicalStat
 
 void GameState::ClearLogicalStateStamp() { mReservedMap.erase(kLogicalStateStampKey); }
 
+namespace {
+// Its own key, whatever the name: the stamp's key stays apart.
+KS50::str SpotKey(const KS50::str& item) { return KS50::str("looked at ") + item; }
+}  // namespace
+
+void GameState::MarkSpotLookedAt(const KS50::str& item, uint32_t state) { mReservedMap[SpotKey(item)] = state; }
+
+bool GameState::WasSpotLookedAt(const KS50::str& item, uint32_t state) const {
+    const auto found = mReservedMap.find(SpotKey(item));
+    return found != mReservedMap.end() && found->second == state;
+}
+
 }  // namespace lantern_works

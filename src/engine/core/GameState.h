@@ -132,6 +132,10 @@ public:
     bool GetLogicalStateStamp(uint32_t& stamp) const;
     void SetLogicalStateStamp(uint32_t stamp);
     void ClearLogicalStateStamp();
+    // A flavour spot the player has looked at, and the state it was in then;
+    // kept in the reserved map, so that it lasts with the saves.
+    void MarkSpotLookedAt(const KS50::str& item, uint32_t state);
+    bool WasSpotLookedAt(const KS50::str& item, uint32_t state) const;
     // -1 for none.
     void SetLastBonus(int32_t index) { mLastBonus = index; }
     bool IsChapterTimerFrozen() const { return mChapterTimerFrozen; }

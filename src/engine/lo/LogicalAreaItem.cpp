@@ -72,13 +72,25 @@ void ThinOut(LogicalItem::ItemList& staying, LogicalItem::ItemList& removed, siz
     }
 }
 
-// Nothing is left to do in a place whose every item is done, one at least.
+// Nothing is left to do in a place whose every item is done or has shown
+// all it has, one item at least.
 bool NothingLeftIn(const LogicalItem& area) {
     const LogicalItem::ItemList& items = area.GetSubItems();
     if (items.empty()) return false;
     for (LogicalItem* item : items)
-        if (!item->IsDone()) return false;
+        if (!item->IsDone() && !item->HasShownAll()) return false;
     return true;
+}
+
+// What the markers and the hint leave alone: an item done, one that has shown
+// all it has in its state (a spot already looked at), or an open door into a
+// place with nothing left to do.
+bool NothingLeftToGive(LogicalItem& item) {
+    if (item.IsDone() || item.HasShownAll()) return true;
+    const bool openDoor =
+        item.GetState() == LogicalItemStates::kAccessController && item.IsKindOf(LogicalItemStates::kAccessController);
+    const LogicalItem* target = openDoor ? item.GetTargetArea() : nullptr;
+    return target && NothingLeftIn(*target);
 }
 
 }  // namespace
@@ -360,6 +372,7 @@ VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
     LogicalItem* shard = nullptr;
     LogicalItem* door = nullptr;
     for (LogicalItem* item : subItems) {
+        if (NothingLeftToGive(*item)) continue;
         if (item->GetState() == LogicalItemStates::kPlacement) {
             winner = item;
             break;
@@ -507,8 +520,7 @@ bool LogicalAreaItem::HasSubItemInState5() const {
 
 void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, unsigned mode) {
     for (LogicalItem* item : subItems) {
-        // A finished spot, or a door into a place with nothing left to do there, is not pointed out.
-        if (!item->IsInteresting() || item->IsDone()) continue;
+        if (!item->IsInteresting() || NothingLeftToGive(*item)) continue;
         const bool tutorial = item->IsTutorial();
         const LogicalItemComponent* component = item->GetCurrentComponent();
         VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;
@@ -516,7 +528,6 @@ void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, un
         const bool openDoor =
             itemState == LogicalItemStates::kAccessController && item->IsKindOf(LogicalItemStates::kAccessController);
         const LogicalItem* target = openDoor ? item->GetTargetArea() : nullptr;
-        if (target && NothingLeftIn(*target)) continue;
         if (mode == LogicalItemStates::kArea + 1) {
             if (!tutorial && target && set) sets.push_back(set);
         } else if (mode == LogicalItemStates::kChapter) {

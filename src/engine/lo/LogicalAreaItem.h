@@ -53,8 +53,9 @@ public:
     // Five "scenejewel" and three "goldenlioncoin" items stay, drawn at
     // random; the rest wait in 6.
     void PlaceCollectibles();
-    // The set the hint points at; with use it, a collect-list object is
-    // picked on the player's behalf.
+    // The set the hint points at (never at an item with nothing left to
+    // give); with use it, a collect-list object is picked on the player's
+    // behalf.
     VisualItemSet* FindHintSet(bool useIt);
     // Kind 1 an exit to "jb_", 2 to "bp_", 3 to "sp_" or the map.
     bool HasOpenAccessTo(unsigned kind) const;
@@ -77,8 +78,9 @@ public:
     // The sets of the interesting sub-items that the marker particles of the
     // mode point at: 3501 the doors that lead on, 4002 tutorial items, any
     // other mode the rest (items in state 5 or 6002 add theirs even when they
-    // have none, which ends the list there). Items done, and doors into a
-    // place whose items are all done, add none.
+    // have none, which ends the list there). Items with nothing left to give
+    // add none: done, a spot already looked at, a door into a place whose
+    // items are all so.
     void CollectHighlightSets(std::vector<VisualItemSet*>& sets, unsigned mode);
 
     bool IsLocation() const { return location; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Common.h"
 #include "engine/core/Events.h"
+#include "engine/core/GameState.h"
 #include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 
@@ -53,6 +54,9 @@ bool LogicalHotspotItem::SetState(unsigned newState, bool notify) {
 bool LogicalHotspotItem::OnClick(VisualItemSet* set, bool byHint) {
     if (byHint) return false;
     if (!HitTest(set) || !InClickRange(state)) return false;
+    // Its words and its callback are the same at the next click: in this
+    // state it has nothing more to show.
+    if (GameState::Exists()) GameState::Instance().MarkSpotLookedAt(name, state);
     if (PuzzleLogicalSequence* sequence = PuzzleLogicalSequence::GetInstance())
         FireEvent<LogicalItem*>(sequence->placementClickedEvent, this);
     CallbackMap::const_iterator found = clickCallbacks.find(state);
@@ -62,6 +66,10 @@ bool LogicalHotspotItem::OnClick(VisualItemSet* set, bool byHint) {
     Callback(found->second);
     // The block and the flow go on as for a click nobody took.
     return false;
+}
+
+bool LogicalHotspotItem::HasShownAll() {
+    return GameState::Exists() && GameState::Instance().WasSpotLookedAt(name, state);
 }
 
 bool LogicalHotspotItem::OnMouseOver(VisualItemSet* set) {

@@ -32,6 +32,8 @@ public:
     }
     bool OnClick(VisualItemSet* set, bool byHint) override;
     bool OnMouseOver(VisualItemSet* set) override;
+    // Looked at in its current state (the game state keeps it across saves).
+    bool HasShownAll() override;
     bool OnAllSubItemsDone() override { return ReturnWhenFree(LogicalItemStates::kHotspot); }
 
 private:

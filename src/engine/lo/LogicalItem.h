@@ -73,6 +73,9 @@ public:
     virtual bool IsFinished();
     virtual void ApplyState();
     virtual bool IsInteresting() { return false; }
+    // It has shown the player all it has in its current state: no marker
+    // or hint points at it.
+    virtual bool HasShownAll() { return false; }
     virtual void SetInteresting(bool /*interesting*/) {}
     virtual void SetTutorial(bool /*tutorial*/) {}
     virtual bool IsTutorial() { return false; }

@@ -89,14 +89,39 @@ void ParalaxAreaItem::SetDoneState() {
 }
 
 void ParalaxAreaItem::ResetScroll() {
-    seen = shown = sentAway = parked = tick = 0;
+    tick = 0;
     Populate();
+}
+
+void ParalaxAreaItem::OnEnter() {
+    // A visit starts anew: what was picked or carried off lies where the
+    // layers bring it again, and the count, which the HUD shows from 0 on
+    // each visit, starts with it.
+    const bool restoring = block && block->IsRestoring();
+    if (active && !restoring && CountParkedNow() != 0) {
+        // What the layers faded out on the way shows whole again.
+        SurfaceContainer* container = ScriptHelper::GetContainer();
+        const BasicSurface::Ptr own = container ? container->FindSurface(name, true) : BasicSurface::Ptr();
+        if (ParalaxSurface* surface = dynamic_cast<ParalaxSurface*>(own.get())) surface->RestartLayers();
+        Populate();
+    }
+    LogicalAreaItem::OnEnter();
+}
+
+unsigned ParalaxAreaItem::CountParkedNow() const {
+    unsigned count = 0;
+    for (const LogicalItem* item : subItems)
+        if (item->GetState() == kParked) ++count;
+    return count;
 }
 
 void ParalaxAreaItem::Populate() {
     busy = true;
     shown = 0;
     seen = 0;
+    // No item stays parked below, so none counts as picked or sent away.
+    sentAway = 0;
+    parked = 0;
     for (LogicalItem* item : subItems)
         if (IsMisplaced(item)) SetStateQuietly(*item, kWaiting, false);
     unsigned clickables = 0;
@@ -146,9 +171,7 @@ void ParalaxAreaItem::FeedNext() {
 unsigned ParalaxAreaItem::WaitingCount() const { return parked > sentAway ? parked - sentAway : 0; }
 
 unsigned ParalaxAreaItem::CountFound() const {
-    unsigned nowParked = 0;
-    for (const LogicalItem* item : subItems)
-        if (item->GetState() == kParked) ++nowParked;
+    const unsigned nowParked = CountParkedNow();
     return nowParked > sentAway ? nowParked - sentAway : 0;
 }
 

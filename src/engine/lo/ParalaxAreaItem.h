@@ -34,8 +34,11 @@ public:
     void SetDoneState() override;
     void Update() override;
     bool IsComplete() override { return false; }
+    // Each visit starts with every item back on its layer and none found.
+    void OnEnter() override;
 
-    // Hides the misplaced items, then shows the first five whose place is on
+    // Hides the misplaced items (parked ones too, so nothing counts as found
+    // or sent away any more), then shows the first five whose place is on
     // screen and the first seven clickables.
     virtual void Populate();
     // One waiting misplaced item that reached the screen's edge enters, and
@@ -45,7 +48,7 @@ public:
     // A layer wrapped: items that left to the right are parked.
     virtual void SendAwayWide(const KS50::str& setName);
 
-    // The run from its start again: every count back to 0, then Populate.
+    // The run from its start again: Populate, the feeding's tick back to 0.
     void ResetScroll();
 
     // Parked items exceed the ones sent away by twenty or more.
@@ -66,6 +69,8 @@ public:
 private:
     // Parked minus sent away, 0 when fewer are parked.
     unsigned WaitingCount() const;
+    // Sub-items in state 3 now.
+    unsigned CountParkedNow() const;
     void SetStateQuietly(LogicalItem& item, unsigned newState, bool notify);
 
     unsigned seen = 0;

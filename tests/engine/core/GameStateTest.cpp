@@ -197,6 +197,30 @@ TEST_F(GameStateTest, BonusesAnimationsAndRoundItems) {
     EXPECT_FALSE(state.HasRoundItems("hall"));
 }
 
+// A spot looked at is kept for the state it was in, beside the logical
+// state's stamp, and goes through the save.
+TEST_F(GameStateTest, ASpotLookedAtIsKeptForItsStateThroughTheSave) {
+    GameState& state = Fresh();
+    EXPECT_FALSE(state.WasSpotLookedAt("painting", 6002));
+    state.SetLogicalStateStamp(7);
+    state.MarkSpotLookedAt("painting", 6002);
+    state.MarkSpotLookedAt("lostate", 6002);
+    EXPECT_TRUE(state.WasSpotLookedAt("painting", 6002));
+    EXPECT_FALSE(state.WasSpotLookedAt("painting", 6003));
+    EXPECT_FALSE(state.WasSpotLookedAt("seeds", 6002));
+    uint32_t stamp = 0;
+    ASSERT_TRUE(state.GetLogicalStateStamp(stamp));
+    EXPECT_EQ(stamp, 7u);
+    ASSERT_TRUE(state.SaveToFile(GetGameStateFileName(0, "")));
+    GameState::Create(0);
+    EXPECT_TRUE(GameState::Instance().WasSpotLookedAt("painting", 6002));
+    EXPECT_FALSE(GameState::Instance().WasSpotLookedAt("painting", 6003));
+    // Looked at in a later state, the mark follows it.
+    GameState::Instance().MarkSpotLookedAt("painting", 6003);
+    EXPECT_FALSE(GameState::Instance().WasSpotLookedAt("painting", 6002));
+    EXPECT_FALSE(Fresh().WasSpotLookedAt("painting", 6002)) << "a new game has none";
+}
+
 TEST_F(GameStateTest, HooksSeeTimerKindsChapterObjectsRaisesAndRefreshes) {
     game_test::RecordingHooks hooks;
     InstallGameHooks(&hooks);

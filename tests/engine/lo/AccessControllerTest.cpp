@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SceneObjectsKit.h"
+#include "engine/core/GameState.h"
 #include "engine/lo/LogicalAccessControllerItem.h"
 #include "engine/lo/LogicalAreaItem.h"
 #include "engine/lo/LogicalItemComponent.h"
@@ -301,6 +302,51 @@ TEST_F(AccessControllerTest, TheMarkersLeaveADoorWhoseCloseUpIsDone) {
             EXPECT_EQ(c.marked, marked) << c.what << " in mode " << mode;
         }
     }
+}
+
+// A spot looked at has shown what it has in that state: neither the markers
+// nor the hint point at it, nor at a door into a close-up whose spots are all
+// looked at; a new state of the spot is worth a look again.
+TEST_F(AccessControllerTest, TheMarkersAndTheHintLeaveASpotLookedAt) {
+    Play(R"({ {
+      LogicalItems = {
+        { item = 'scene', states = { { state = 3500 } }, items = { 'painting', 'door_hall', 'door_box' } },
+        { item = 'box', states = { { state = 3501 } }, items = { 'seeds' } },
+        { item = 'hall', states = { { state = 3500 } } },
+        { item = 'painting', states = { { state = 6002, sets = { { asset = 'scene_pr_painting', screen = 'scene' } } },
+          { state = 6003, sets = { { asset = 'scene_pr_painting', screen = 'scene' } } } } },
+        { item = 'seeds', states = { { state = 6002, sets = { { asset = 'box_pr_seeds', screen = 'box' } } } } },
+        { item = 'door_box', states = { { state = 3000, sets = { { asset = 'scene_pr_box', screen = 'scene' } } } } },
+        { item = 'door_hall', states = { { state = 3000, sets = { { asset = 'scene_pr_hall', screen = 'scene' } } } } },
+      },
+      SceneConnections = { { from = 'door_box', to = 'box' }, { from = 'door_hall', to = 'hall' } },
+    } })",
+         {"scene_pr_painting", "scene_pr_box", "scene_pr_hall"});
+    LogicalAreaItem* scene = Block().FindArea("scene");
+    const auto marked = [&] {
+        std::vector<VisualItemSet*> sets;
+        scene->CollectHighlightSets(sets, 6002);
+        Lines names;
+        for (VisualItemSet* set : sets) names.push_back(set ? set->GetName().c_str() : "none");
+        return names;
+    };
+    const auto hinted = [&] {
+        VisualItemSet* set = scene->FindHintSet(false);
+        return std::string(set ? set->GetName().c_str() : "none");
+    };
+    EXPECT_EQ((Lines{"scene_pr_painting", "scene_pr_box"}), marked());
+    EXPECT_EQ("scene_pr_box", hinted()) << "the last door";
+
+    EXPECT_FALSE(Click("scene_pr_painting")) << "a spot takes no click";
+    EXPECT_EQ((Lines{"scene_pr_box"}), marked()) << "the painting looked at";
+    Helper().SetLOState("painting", 6003);
+    EXPECT_EQ((Lines{"scene_pr_painting", "scene_pr_box"}), marked()) << "in a new state";
+
+    // The seeds in the box looked at, the box has nothing left: its door is
+    // neither marked nor hinted at.
+    GameState::Instance().MarkSpotLookedAt("seeds", 6002);
+    EXPECT_EQ((Lines{"scene_pr_painting"}), marked());
+    EXPECT_EQ("scene_pr_hall", hinted());
 }
 
 }  // namespace

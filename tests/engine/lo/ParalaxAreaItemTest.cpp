@@ -215,6 +215,44 @@ TEST_F(ParalaxAreaItemTest, UpdateFeedsEvery31stWhileAScrollingPuzzleRuns) {
     }
 }
 
+// Each visit starts with what was picked or carried off back where the layers
+// bring it, and nothing counted: a pick then counts one again. A replay does
+// not lay the items out.
+TEST_F(ParalaxAreaItemTest, AVisitStartsWithEveryItemBackAndNoneFound) {
+    ParalaxAreaItem& area = Area(3);
+    Picture("scene_pr_m1", TVec2(100, 300));
+    Picture("scene_pr_m2", TVec2(200, 300));
+    Picture("scene_pr_m3", TVec2(1100, 300));
+    area.Populate();
+    ASSERT_EQ(1u, M(1).GetState());
+    // m1 picked, m3 carried off to the right by a wrap.
+    M(3).SetState(1, false);
+    area.SendAwayWide("scene_pr_layer");
+    M(1).SetState(3, true);
+    log.clear();
+    area.CheckCompletion();
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "scrolling counter 1"));
+    EXPECT_EQ(1u, area.CountFound());
+
+    Block().SetRestoring(true);
+    area.OnEnter();
+    EXPECT_EQ(3u, M(1).GetState()) << "a replay lays nothing out";
+    Block().SetRestoring(false);
+
+    Set("scene_pr_m3")->SetPosition(TVec2(300, 300));
+    log.clear();
+    area.OnEnter();
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(1u, M(i).GetState()) << i;
+    EXPECT_EQ(0u, area.GetSentAway());
+    EXPECT_EQ(0u, area.CountFound());
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "scrolling counter 0"));
+    M(2).SetState(3, true);
+    log.clear();
+    area.CheckCompletion();
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "scrolling counter 1")) << "a pick counts one";
+    EXPECT_EQ(1u, area.CountFound());
+}
+
 TEST_F(ParalaxAreaItemTest, ResetRestartsTheLayersOutsideARestore) {
     ParalaxAreaItem& area = Area(2);
     const auto puzzle = ScrollingPuzzle();

@@ -4,12 +4,14 @@
 -- drifting shore. Layer speeds are widths of the far strip (1024 pixels) per
 -- second.
 local shells = {
-    -- x of the picture's corner, the layer's speed and where it starts.
+    -- x of the picture's corner, the layer's speed and where it starts. The
+    -- still ones are laid out again at each visit, which takes only those
+    -- whose middle lies left of x 768.
     { x = 230, speed = 0, start = 0 },
-    { x = 360, speed = 0, start = 0 },
-    { x = 490, speed = 0, start = 0 },
-    { x = 620, speed = 0, start = 0 },
-    { x = 740, speed = 0, start = 0 },
+    { x = 345, speed = 0, start = 0 },
+    { x = 460, speed = 0, start = 0 },
+    { x = 575, speed = 0, start = 0 },
+    { x = 690, speed = 0, start = 0 },
     -- Off screen to the left: the tide brings it in slowly.
     { x = 480, speed = 0.01, start = -0.8 },
 }

@@ -168,6 +168,9 @@ HudSurface::HudSurface(const str& surfaceRoot)
         lockSource = container;
         Subscribe(container->GetTransitionStateChangedEvent(),
                   new SimpleHandler<HudSurface>(this, &HudSurface::OnInputLockChanged));
+        Subscribe(container->GetSurfaceVisibilityChangedEvent(),
+                  new Parametric2Handler<HudSurface, BasicSurface::Ptr, SurfaceVisibility::Visibility>(
+                      this, &HudSurface::OnSurfaceVisibilityChanged));
     }
 }
 
@@ -177,9 +180,13 @@ HudSurface::~HudSurface() {
         Unsubscribe(settings->GetResumedEvent(), new SimpleHandler<HudSurface>(this, nullptr));
     // Only while the container is still the game window's: otherwise it is
     // going (or gone) with its lists.
-    if (lockSource && lockSource == GameContainer())
+    if (lockSource && lockSource == GameContainer()) {
         Unsubscribe(lockSource->GetTransitionStateChangedEvent(),
                     new SimpleHandler<HudSurface>(this, nullptr));
+        Unsubscribe(lockSource->GetSurfaceVisibilityChangedEvent(),
+                    new Parametric2Handler<HudSurface, BasicSurface::Ptr, SurfaceVisibility::Visibility>(
+                        this, nullptr));
+    }
     SubscribeFlow(false);
     if (currentControl) Unsubscribe(currentControl->GetHiddenEvent(), new ControlHandler(this, nullptr));
     if (inventoryBar) {
@@ -968,6 +975,31 @@ void HudSurface::PublishStatusText(const str& text) {
         each->Resume();
     }
     PlaySound("info");
+}
+
+void HudSurface::OnSurfaceVisibilityChanged(BasicSurface::Ptr surface, SurfaceVisibility::Visibility visibility) {
+    if (!surface) return;
+    const ContainerSurfaceType::Type layer = surface->GetContainerType();
+    const bool placeGoes = (layer == ContainerSurfaceType::kScene || layer == ContainerSurfaceType::kZoomin) &&
+                           visibility == SurfaceVisibility::kDisappearing;
+    const bool closeUpComes =
+        layer == ContainerSurfaceType::kZoomin && visibility == SurfaceVisibility::kAppearing;
+    if (placeGoes || closeUpComes) OnPlaceLeft();
+}
+
+void HudSurface::OnPlaceLeft() {
+    // Words said from here on are for the place the player goes to.
+    for (const char* name : {"ShowStatusbar", "ShowStatusbartxt"}) {
+        if (const KeyedAnimation::Ptr bar = AnimationRegistry::GetInstance().FindAnimation(name, true)) {
+            const Sequencer::Ptr sequencer = bar->GetSequencer();
+            sequencer->Pause();
+            sequencer->SetProgress(0.0f);
+        }
+    }
+    if (hoveredBonus.length() != 0) {
+        hoveredBonus = str();
+        StartAnimation("HudChangeMessage");
+    }
 }
 
 void HudSurface::OnPlacementClicked(LogicalItem* item) {

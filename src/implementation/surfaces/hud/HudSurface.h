@@ -116,6 +116,11 @@ public:
     void OnSetMessage();
     void OnButtonHovered(const KS50::str& name);
     void PublishStatusText(const KS50::str& text) override;
+    // A screen or a close-up is left (its surface starts to go) or a close-up
+    // comes over the screen: the status bar's words and a hovered bonus's
+    // message were the place's, and go with it.
+    void OnSurfaceVisibilityChanged(BasicSurface::Ptr surface, SurfaceVisibility::Visibility visibility);
+    void OnPlaceLeft();
     void OnPlacementClicked(LogicalItem* item);
     void ShowTooltipAt(const KS50::TVec2& at, const KS50::str& guideName) override;
     void ShowInfoWindow(const KS50::str& locationKey) override;

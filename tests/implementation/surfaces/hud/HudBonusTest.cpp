@@ -13,6 +13,7 @@
 #include "engine/core/ExtendedSoundManager.h"
 #include "engine/core/GameState.h"
 #include "engine/lo/LogicalSequence.h"
+#include "engine/visualitem/AnimationRegistry.h"
 #include "implementation/Cursor.h"
 #include "implementation/surfaces/hud/HudTestKit.h"
 
@@ -248,6 +249,71 @@ TEST_F(HudBonusTest, TheBonusMessageGoesWhenTheBonusEnds) {
     hud.OnButtonHovered("jbbonus2");
     hud.OnSetMessage();
     EXPECT_EQ(std::string(hud.GetMessageKey().c_str()), "jbbonus2");
+}
+
+// A place left (a screen or a close-up going, a close-up coming over the
+// screen) takes its status bar's words and the hovered power-up's message
+// along; a dialog, the HUD or a screen coming in takes nothing. Words said
+// after the leave show.
+TEST_F(HudBonusTest, APlaceLeftTakesItsWordsAndTheHoveredBonusAlong) {
+    using Visibility = SurfaceVisibility::Visibility;
+    const struct {
+        const char* what;
+        ContainerSurfaceType::Type layer;
+        Visibility visibility;
+        bool leaves;
+    } cases[] = {
+        {"a screen going", ContainerSurfaceType::kScene, SurfaceVisibility::kDisappearing, true},
+        {"a close-up going", ContainerSurfaceType::kZoomin, SurfaceVisibility::kDisappearing, true},
+        {"a close-up coming", ContainerSurfaceType::kZoomin, SurfaceVisibility::kAppearing, true},
+        {"a screen coming", ContainerSurfaceType::kScene, SurfaceVisibility::kAppearing, false},
+        {"a screen shown", ContainerSurfaceType::kScene, SurfaceVisibility::kShown, false},
+        {"a close-up hidden", ContainerSurfaceType::kZoomin, SurfaceVisibility::kHidden, false},
+        {"a dialog coming", ContainerSurfaceType::kDialogue, SurfaceVisibility::kAppearing, false},
+        {"a dialog going", ContainerSurfaceType::kDialogue, SurfaceVisibility::kDisappearing, false},
+        {"the HUD going", ContainerSurfaceType::kHud, SurfaceVisibility::kDisappearing, false},
+    };
+    HudSurface& hud = Shown({0, 0, 0, 1, 0, 0});
+    if (!PuzzleLogicalSequence::GetInstance()) PuzzleLogicalSequence::Create();
+    const Sequencer::Ptr bar = AnimationRegistry::GetInstance().FindAnimation("ShowStatusbar", false)->GetSequencer();
+    const Sequencer::Ptr words =
+        AnimationRegistry::GetInstance().FindAnimation("ShowStatusbartxt", false)->GetSequencer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("jb_sample");
+        hud.OnButtonHovered("");
+        hud.OnButtonHovered("jbbonus4");
+        // From the power-up straight onto the Map: its name is not a power-up's.
+        hud.OnButtonHovered("map");
+        hud.PublishStatusText("said here");
+        Run(400);
+        ASSERT_TRUE(bar->IsRunning());
+        // The flow names the place gone to before the old one goes.
+        PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("map");
+        const auto surface = boost::make_shared<surface_test::RecordingSurface>("place", nullptr);
+        surface->SetContainerType(c.layer);
+        hud.OnSurfaceVisibilityChanged(surface, c.visibility);
+        EXPECT_EQ(!c.leaves, bar->IsRunning());
+        EXPECT_EQ(!c.leaves, words->IsRunning());
+        if (c.leaves) {
+            EXPECT_EQ(0.0f, bar->GetProgress());
+            EXPECT_EQ(0.0f, words->GetProgress());
+        }
+        hud.OnSetMessage();
+        EXPECT_EQ(c.leaves ? "map" : "jbbonus4", std::string(hud.GetMessageKey().c_str()));
+        hud.PublishStatusText("said there");
+        EXPECT_TRUE(bar->IsRunning());
+        Run(3600);
+    }
+    // Through the container: the scene layer's surface going.
+    PuzzleLogicalSequence::GetInstance()->SetCurrentScreen("jb_sample");
+    hud.OnButtonHovered("jbbonus4");
+    hud.PublishStatusText("said here");
+    Run(400);
+    Container().GetSurfaceByType(ContainerSurfaceType::kScene)->Show(false);
+    EXPECT_FALSE(bar->IsRunning());
+    hud.OnSetMessage();
+    EXPECT_EQ("jb_sample", std::string(hud.GetMessageKey().c_str()));
 }
 
 TEST_F(HudBonusTest, TheLoopPlaysWhileArmedAndFadesWhenTheBonusEnds) {
