@@ -220,7 +220,11 @@
 #          down onto the HUD's strip and left at rest: the inventory bar opens anywhere on the place
 #          it is drawn open, over the Score, Shards and Time boxes and the first coin slot too, and
 #          stays open there, past its own close 1.5 s later; the pointer off the bar closes it. Each
-#          edge of that place and one past it.
+#          edge of that place and one past it. Then, with the gem carried, in the room, the hall and
+#          the close-up: the pointer at rest on the strip, its top band too, keeps the bar open, and
+#          off the strip and the bar (one jump, or small steps out through the top, left or right
+#          edge; also while the bar still rises) the bar is closed within its closing half, in game
+#          time.
 # jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
 #          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
 #          done (5000), and the way back follows; the engine logs no error.
@@ -2101,6 +2105,86 @@ $(diff <(echo "$expected") <(echo "$states"))"
     for SHOT in "$hall_shot" "$zoom_shot"; do
       [ "$(pixel 700 760)" = "70 60 50" ] || fail "inventorybar: no open bar at (700, 760) in $SHOT: $(pixel 700 760)"
     done
+    # With the gem carried, in the room, then in the hall its key opens, then in the cabinet's
+    # close-up: the pointer at rest on the strip (the band at its top, y 658 to 665, too) keeps the
+    # bar open ("mark NAME_rest"), and off the strip and the bar, in one jump or in steps of 2
+    # pixels (one an update) up to one past the edge it goes out through, the bar is closed 0.4 s
+    # of game time later, its closing half (0.3 s) and a frame or so ("mark NAME"); also when the
+    # pointer goes while the bar still rises (6 updates after it came).
+    steps=()
+    at=2
+    # leaves NAME X Y TO_X TO_Y jump|steps [UPDATES [SHOT]]: onto (X, Y) as opens does, at rest there
+    # 150 updates (or UPDATES; SHOT then), then off to (TO_X, TO_Y).
+    leaves() {
+      local name="$1" x="$2" y="$3" tx="$4" ty="$5" way="$6" still="${7:-150}" dx dy n i
+      move "$x" 560
+      move "$x" 620
+      move "$x" "$y"
+      rest "$still"
+      [ "$still" -lt 150 ] || mark "${name}_rest"
+      [ -z "${8:-}" ] || steps+=("--step-shot=$at:$8")
+      if [ "$way" = steps ]; then
+        dx=$((tx - x))
+        dy=$((ty - y))
+        n=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 2))
+        for ((i = 1; i < n; i++)); do move $((x + dx * i / n)) $((y + dy * i / n)); done
+      fi
+      move "$tx" "$ty"
+      steps+=("--lua=$at:DelayedLuaCall('off_$name = 1', 400)" "--hold=$((at + 1)):=off_$name")
+      at=$((at + 2))
+      mark "$name"
+      leave
+    }
+    # The gem, then its flight into the bar and the bar's own close, as game time.
+    steps+=("--hold=1:sample_room@1000" "--click=$at:644:324" "--lua=$((at + 1)):DelayedLuaCall('carried = 1', 3500)"
+      "--hold=$((at + 2)):=carried")
+    at=$((at + 3))
+    leaves room_top 512 660 512 420 jump
+    leaves room_top_steps 512 665 512 657 steps
+    leaves room_rising 512 660 512 420 jump 6
+    # The key's two pieces, the door to the hall.
+    steps+=("--click=$at:528:620" "--click=$((at + 30)):868:200" "--click=$((at + 90)):940:370"
+      "--hold=$((at + 95)):sample_hall" "--hold=$((at + 96)):sample_hall@1500")
+    at=$((at + 97))
+    rest_shot="${SHOT%.ppm}_rest.ppm"
+    rm -f "$rest_shot"
+    leaves hall_top 512 660 512 420 jump 150 "$rest_shot"
+    leaves hall_top_past 512 658 512 657 jump
+    leaves hall_top_steps 512 665 512 657 steps
+    leaves hall_top_left_steps 172 660 166 660 steps
+    leaves hall_top_right_steps 852 663 858 663 steps
+    leaves hall_top_past_left 300 662 167 662 jump
+    leaves hall_top_past_right 700 659 857 659 jump
+    leaves hall_gem 302 706 302 500 jump
+    leaves hall_low 512 700 512 420 jump
+    leaves hall_rising 512 660 512 420 jump 6
+    steps+=("--click=$at:710:450" "--hold=$((at + 1)):sample_zoom"
+      "--lua=$((at + 2)):DelayedLuaCall('zoomed = 1', 1500)" "--hold=$((at + 3)):=zoomed")
+    at=$((at + 4))
+    leaves zoom_top 512 660 512 420 jump
+    leaves zoom_top_steps 512 665 512 657 steps
+    leaves zoom_top_left_steps 172 660 166 660 steps
+    leaves zoom_rising 512 660 512 420 jump 6
+    run_game inventorybar_leave --updates=12000 --seed=7 "${steps[@]}" --inject-close=$at \
+      --click=$((at + 20)):412:464 cheat_sample_room
+    expect_exit 0 inventorybar_leave
+    in_order inventorybar_leave '^mark room_rising$' '^exchanged sample_hall$' '^mark hall_top_rest$' \
+      "^screenshot $rest_shot\$" '^mark hall_rising$' '^exchanged sample_zoom zoom ' '^mark zoom_rising$' '^shutdown$'
+    states="$(awk '/^inventory-bar / { bar = $2 } /^mark / { print $2, (bar == "" ? "closed" : bar) }' "$LOG")"
+    expected=""
+    for name in room_top room_top_steps room_rising hall_top hall_top_past hall_top_steps hall_top_left_steps \
+      hall_top_right_steps hall_top_past_left hall_top_past_right hall_gem hall_low hall_rising zoom_top \
+      zoom_top_steps zoom_top_left_steps zoom_rising; do
+      case "$name" in *_rising) ;; *) expected+="${name}_rest open"$'\n' ;; esac
+      expected+="$name closed"$'\n'
+    done
+    [ "$states" = "${expected%$'\n'}" ] || fail "inventorybar: the bar's states on and off the strip differ:
+$(diff <(echo "${expected%$'\n'}") <(echo "$states"))"
+    # At rest in the top band of the strip: the open bar, the (green) gem in its first slot.
+    SHOT="$rest_shot"
+    [ "$(pixel 700 760)" = "70 60 50" ] || fail "inventorybar: no open bar at (700, 760) in $SHOT: $(pixel 700 760)"
+    gem="$(count_pixels 272 676 332 736 'g > r + 60 && g > b + 30')"
+    [ "$gem" -gt 300 ] || fail "inventorybar: no gem carried in the bar's first slot ($gem green pixels)"
     ;;
   jewelwin)
     # The shop's close button (512, 610); the board is played from step 4, held or not, until it is won.

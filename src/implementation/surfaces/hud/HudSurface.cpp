@@ -82,6 +82,11 @@ const char* const kRequiredSets[] = {"hud_rg_advcontainer",    "hud_pr_inventory
 
 const char* const kGoldCoins[] = {"hud_pr_gcoin1", "hud_pr_gcoin2", "hud_pr_gcoin3"};
 
+// How the pointer is found on the open bar's background and on the bar's
+// region over the strip (see Initialize).
+const uint32_t kBarHitTest = VisualItem::kHitBoundingBox;
+const uint32_t kStripHitTest = VisualItem::kHitBoundingBox | VisualItem::kHitDisabled | VisualItem::kHitUnselectable;
+
 // Fades of the counters, in updates.
 const int kFadeInSteps = 50;
 const int kFadeOutSteps = 20;
@@ -251,10 +256,10 @@ void HudSurface::Initialize() {
     // tests; without both the pointer could never open the bar.
     ActivityParams barParams;
     barParams.activityType = 6 | ActivityParams::kHover;
-    barParams.hitTest = VisualItem::kHitBoundingBox;
+    barParams.hitTest = kBarHitTest;
     barParams.refCount = 1;
     ActivityParams regionParams = barParams;
-    regionParams.hitTest = VisualItem::kHitBoundingBox | VisualItem::kHitDisabled | VisualItem::kHitUnselectable;
+    regionParams.hitTest = kStripHitTest;
     // The region reaches above the strip, over the scene: it only notes the
     // pointer, and leaves presses and moves there to what lies under it.
     regionParams.activityType = ActivityParams::kHover;
@@ -463,14 +468,9 @@ void HudSurface::ApplyHudMode() {
 // Per frame
 
 void HudSurface::Update() {
-    // The bar's shown key comes in the update of its animation, before its
-    // value reaches the key: its items stand at rest from the next update.
-    const bool noteBarHover = barHoverPending;
     VisualItemSurface::Update();
-    if (noteBarHover) {
-        barHoverPending = false;
-        NoteHoverAtRest();
-    }
+    // The bar moves under the pointer as it rises and goes down.
+    FollowPointerOnBar();
     if (hintRecharge && hudMode == kSceneMode) {
         hintRecharge->Update();
         UpdateHintRecharge();
@@ -535,6 +535,15 @@ void HudSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
 }
 
 void HudSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
+    // Seen on every move, also those the HUD does not take, so that the bar
+    // knows where the pointer is whatever way it went.
+    pointerInside = true;
+    pointerAt = point;
+    OfferMouseMove(point, handled);
+    FollowPointerOnBar();
+}
+
+void HudSurface::OfferMouseMove(const KS50::TPoint& point, bool& handled) {
     pointerOverSet = false;
     if (handled) {
         pointerOverSet = true;
@@ -566,7 +575,9 @@ void HudSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
 }
 
 void HudSurface::OnMouseLeave() {
+    pointerInside = false;
     if (!inputBlocked) VisualItemSurface::OnMouseLeave();
+    FollowPointerOnBar();
 }
 
 void HudSurface::OnSetClicked(VisualItemSet* set) {
@@ -595,8 +606,36 @@ void HudSurface::OnSetEntered(VisualItemSet* set) {
 
 void HudSurface::OnSetLeft(VisualItemSet* set) {
     VisualItemSurface::OnSetLeft(set);
-    if (!set || set->GetName() != "hud_pr_inventorybcg") return;
+    if (!set || (set->GetName() != "hud_pr_inventorybcg" && set->GetName() != "hud_rg_advcontainer")) return;
+    FollowPointerOnBar();
+}
+
+// Both false until the HUD is built.
+bool HudSurface::PointerOnStrip() const {
+    return inventoryBar && pointerInside && Set("hud_rg_advcontainer").HitTest(pointerAt, kStripHitTest);
+}
+
+bool HudSurface::PointerOnOpenBar() const {
+    return inventoryBar && pointerInside && Set("hud_pr_inventorybcg").HitTest(pointerAt, kBarHitTest);
+}
+
+// The strip and the open bar are one place for the pointer: the strip's
+// region and the bar's background need not lie just over each other (the bar
+// comes to rest a few pixels low for an update or two after its rise ends
+// between two frames), and the pointer may leave through either, in one jump
+// or in steps.
+void HudSurface::FollowPointerOnBar() {
+    if (PointerOnOpenBar()) {
+        pointerWasOnBar = true;
+        // As a move over it notes it, also when the bar rose under a pointer
+        // at rest.
+        if (hudMode == kSceneMode) pointerOverBar = 1;
+        return;
+    }
+    if (PointerOnStrip()) return;
+    if (pointerOverBar == 0 && !pointerWasOnBar) return;
     pointerOverBar = 0;
+    pointerWasOnBar = false;
     if (autoCloseInventory) RequestInventory(false, false);
 }
 
@@ -1461,17 +1500,17 @@ void HudSurface::RequestInventory(bool open, bool force) {
         request.running = sequencer->IsRunning();
     }
     request.pointerOverBar = pointerOverBar;
-    if (!open && force && pointerOverBar > 0) {
-        GameWindow* window = GetGameWindow();
-        request.cursorOverBackground =
-            window && Set("hud_pr_inventorybcg").HitTest(window->GetMousePosition(), 7);
-    }
+    request.pointerOnStripOrBar = PointerOnStrip() || PointerOnOpenBar();
     if (InventoryRules::OpenAllowed(request)) DisableMapButton();
     switch (InventoryRules::DecideRequest(request)) {
         case InventoryRules::BarAction::kNothing:
             break;
         case InventoryRules::BarAction::kReverse:
             sequencer->SetProgress(1.0f - request.progress);
+            // The turned point is taken without its keys: a rise turned round
+            // would otherwise pass the "visible" key, whose pause leaves the
+            // bar open.
+            animation->Update(true);
             break;
         case InventoryRules::BarAction::kShow:
             if (inventoryBar) inventoryBar->Show();
@@ -1531,21 +1570,7 @@ SubscriberList* HudSurface::GetInventoryEntryClickedEvent() {
     return inventoryBar ? &inventoryBar->entryClickedEvent : nullptr;
 }
 
-void HudSurface::OnBarShown(const IControl::Ptr&) {
-    DisableMapButton();
-    // The bar may have risen under a pointer at rest: hover is otherwise only
-    // noted on moves, and a pointer that then left the bar in one move would
-    // leave it open. Its items take their last step after this (see
-    // Update): looked at now, the bar's top rows would miss the pointer.
-    barHoverPending = true;
-}
-
-void HudSurface::NoteHoverAtRest() {
-    GameWindow* window = GetGameWindow();
-    if (!window || inputBlocked || GameWindowInputLocked() || !TakesPointer()) return;
-    bool handled = false;
-    activityRegistry.UpdateHover(window->GetMousePosition(), handled);
-}
+void HudSurface::OnBarShown(const IControl::Ptr&) { DisableMapButton(); }
 
 void HudSurface::OnBarHidden(const IControl::Ptr&) { EnableMapButton(); }
 

@@ -259,8 +259,16 @@ private:
     void OnDiaryAnimationEnded(boost::shared_ptr<Sequencer> sequencer);
     void OnNotebookPageArrived(boost::shared_ptr<Sequencer> sequencer);
     void OnBarShown(const IControl::Ptr& control);
-    // Hover noted where the pointer rests, as a move there would.
-    void NoteHoverAtRest();
+    // The move offered to the bar, the HUD's sets and its buttons.
+    void OfferMouseMove(const KS50::TPoint& point, bool& handled);
+    // Where the HUD last saw the pointer: over the bar's region on the strip,
+    // over the bar's background where it is drawn now.
+    bool PointerOnStrip() const;
+    bool PointerOnOpenBar() const;
+    // The bar is kept open while the pointer is over its strip or over the
+    // open bar, and asked to close once the pointer is over neither. Run on
+    // each pointer move and leave, and each update, as the bar moves.
+    void FollowPointerOnBar();
     void OnBarHidden(const IControl::Ptr& control);
     uint32_t Now() const;
 
@@ -277,9 +285,12 @@ private:
     boost::shared_ptr<Sequencer> hintRecharge;
     uint32_t hudMode = HudRules::kNotebookMode;
     int32_t pointerOverBar = 0;
-    // The bar has come to rest and the pointer is still to be looked for on
-    // it, once its items stand where the animation put them.
-    bool barHoverPending = false;
+    // Where the HUD last saw the pointer; none once it left.
+    bool pointerInside = false;
+    KS50::TPoint pointerAt;
+    // The pointer has been over the open bar and is not yet off it and the
+    // strip.
+    bool pointerWasOnBar = false;
     // Shared, so that the dialogue surface sees them go.
     boost::shared_ptr<InfoContent> infoContent;
     boost::shared_ptr<CommonExitContent> commonExit;

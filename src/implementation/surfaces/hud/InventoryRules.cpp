@@ -47,7 +47,7 @@ BarAction DecideRequest(const BarRequest& r) {
         if (r.running && p > 0.5f) return BarAction::kReverse;
         return BarAction::kShow;
     }
-    if (r.pointerOverBar > 0 && (!r.force || r.cursorOverBackground)) return BarAction::kNothing;
+    if (r.pointerOverBar > 0 && (!r.force || r.pointerOnStripOrBar)) return BarAction::kNothing;
     if (r.running && p < 0.5f) return BarAction::kReverse;
     if (r.running && p > 0.6f) return BarAction::kNothing;
     if (!r.running && p > 0.9f) return BarAction::kNothing;

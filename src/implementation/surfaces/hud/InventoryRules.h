@@ -48,10 +48,10 @@ struct BarRequest {
     float progress = 0;
     bool running = false;
     bool paused = true;
-    // The pointer lies over the bar, and, for a forced close, the cursor
-    // over its background.
+    // The pointer lies over the bar, and, for a forced close, still over
+    // the bar's strip or the open bar.
     int32_t pointerOverBar = 0;
-    bool cursorOverBackground = false;
+    bool pointerOnStripOrBar = false;
 };
 BarAction DecideRequest(const BarRequest& request);
 // Whether the open request gets as far as disabling the map button.

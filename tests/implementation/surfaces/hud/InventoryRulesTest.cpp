@@ -93,7 +93,7 @@ TEST(InventoryRulesTest, RequestInventory) {
         r.running = c.running;
         r.paused = c.paused;
         r.pointerOverBar = c.overBar;
-        r.cursorOverBackground = c.overBackground;
+        r.pointerOnStripOrBar = c.overBackground;
         EXPECT_EQ(int(DecideRequest(r)), int(c.action));
     }
 }

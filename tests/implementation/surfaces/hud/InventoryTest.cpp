@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,11 @@ TEST_F(InventoryTest, ClosingWhileOpeningTurnsRound) {
     ASSERT_LT(p, 0.4f);
     hud.RequestInventory(false, false);
     EXPECT_FLOAT_EQ(BarSequencer()->GetProgress(), 1 - p);
+    // On down, past the key where a rise stops, and closed.
+    Run(400);
+    EXPECT_FALSE(hud.IsInventoryOpen());
+    EXPECT_FALSE(BarSequencer()->IsRunning());
+    EXPECT_FLOAT_EQ(BarSequencer()->GetProgress(), 1.0f);
 }
 
 TEST_F(InventoryTest, HoverRulesOpenAndCloseTheBar) {
@@ -479,6 +485,9 @@ TEST_F(InventoryTest, HoverRulesOpenAndCloseTheBar) {
     HudSurface& hud = OpenHud();
     hud.GetEffectList()->Clear();
     hud.SetHudMode(0);
+    // The pointer on the bar's strip.
+    bool handled = false;
+    hud.OnMouseMove(CentreOf("hud_rg_advcontainer"), handled);
     hud.OnSetEntered(&Set("hud_rg_advcontainer"));
     EXPECT_EQ(hud.GetPointerOverBar(), 0);
     EXPECT_TRUE(Delays(hud).empty());
@@ -491,11 +500,17 @@ TEST_F(InventoryTest, HoverRulesOpenAndCloseTheBar) {
     EXPECT_EQ(Delays(hud)[0]->GetSequencer()->GetDuration(), 1500u);
     Run(400);
     ASSERT_TRUE(hud.IsInventoryOpen());
-    // The pointer over the bar keeps it open against a plain close.
+    // The pointer over the bar keeps it open against a plain close, and on
+    // the strip off the bar's background too.
     hud.RequestInventory(false, false);
     EXPECT_TRUE(hud.IsInventoryOpen());
     EXPECT_FALSE(BarSequencer()->IsRunning());
     hud.OnSetLeft(&Set("hud_pr_inventorybcg"));
+    EXPECT_EQ(hud.GetPointerOverBar(), 1);
+    EXPECT_FALSE(BarSequencer()->IsRunning());
+    // Off both, it closes.
+    handled = false;
+    hud.OnMouseMove(TPoint(512, 300), handled);
     EXPECT_EQ(hud.GetPointerOverBar(), 0);
     EXPECT_TRUE(BarSequencer()->IsRunning());
     Run(400);
@@ -530,6 +545,116 @@ TEST_F(InventoryTest, ThePointerOverTheBarsRegionOpensItAndOffTheBarClosesIt) {
     EXPECT_EQ(hud.GetPointerOverBar(), 0);
     Run(400);
     EXPECT_FALSE(hud.IsInventoryOpen());
+    CloseGame();
+    PuzzleLogicalSequence::Destroy();
+}
+
+// Pointer paths through the game window, with something carried: the bar is
+// open while the pointer is over its strip or over the open bar, and once the
+// pointer is over neither it closes within its closing half and a frame,
+// counted in game time, whichever way the pointer went. Frames of 23 ms, as on
+// a busy machine, do not divide the bar's rise, which then ends between two
+// frames, as it mostly does in play; moves come between frames.
+TEST_F(InventoryTest, TheBarClosesOnceThePointerIsOffItsStripAndOffTheOpenBarWhateverItsWay) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("sample_room");
+    HudSurface& hud = OpenHud();
+    Add("sample_gem");
+    hud.SetHudMode(1);
+    hud.SetButtonsBlocked(false);
+    hud.ShowHud();
+    Run(1000);
+    // The strip and the open bar, (168, 658)-(856, 768) both.
+    const KS50::TRect strip = Set("hud_rg_advcontainer").GetBoundingRect();
+    ASSERT_EQ(strip, KS50::TRect(168, 658, 856, 768));
+    const uint32_t kFrame = 23;
+    const uint32_t closing = BarSequencer()->GetDuration() / 2;
+    // Game time, in ms.
+    uint32_t now = 0;
+    const auto frame = [&] {
+        Advance(kFrame);
+        now += kFrame;
+        hud.UpdateVisibility();
+    };
+    const auto moveTo = [&](TPoint p) {
+        Advance(7);
+        now += 7;
+        game->OnMouseMove(&p);
+    };
+    const auto onStrip = [&](const TPoint& p) {
+        return p.x >= strip.left && p.x <= strip.right && p.y >= strip.top && p.y < strip.bottom;
+    };
+    // The points from one place to another in steps of at most 2 pixels; the
+    // other place alone for a jump.
+    const auto path = [](TPoint from, TPoint to, bool small) {
+        std::vector<TPoint> points;
+        const int n = small ? std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 2 : 1;
+        for (int i = 1; i < n; ++i)
+            points.emplace_back(from.x + (to.x - from.x) * i / n, from.y + (to.y - from.y) * i / n);
+        points.push_back(to);
+        return points;
+    };
+    enum Way { kJump, kSteps, kOutOfWindow };
+    struct Case {
+        const char* name;
+        TPoint rest;
+        TPoint to;
+        Way way;
+        // At rest past the forced close 1.5 s later, or while the bar rises.
+        int restFrames = 100;
+    } cases[] = {
+        {"top band 658, one past the top", {512, 658}, {512, 657}, kJump},
+        {"top band 658, into the scene", {512, 658}, {512, 400}, kJump},
+        {"top band 660, into the scene", {512, 660}, {512, 400}, kJump},
+        {"top band 660, up in steps", {512, 660}, {512, 600}, kSteps},
+        {"top band 665, into the scene", {512, 665}, {512, 400}, kJump},
+        {"top band 665, up in steps", {512, 665}, {512, 640}, kSteps},
+        {"top band at the left edge, out left in steps", {172, 660}, {150, 660}, kSteps},
+        {"top band at the right edge, out right in steps", {852, 663}, {876, 663}, kSteps},
+        {"top band, one past the left edge", {300, 662}, {167, 662}, kJump},
+        {"top band, one past the right edge", {700, 659}, {857, 659}, kJump},
+        {"left edge, one past it", {168, 720}, {167, 720}, kJump},
+        {"right edge, one past it", {856, 720}, {857, 720}, kJump},
+        {"on the icon, into the scene", {302, 706}, {302, 500}, kJump},
+        {"lower, into the scene", {512, 700}, {512, 400}, kJump},
+        {"lower, up in steps", {512, 690}, {512, 640}, kSteps},
+        {"bottom row, out of the window", {512, 767}, {512, 767}, kOutOfWindow},
+        {"top band 660, into the scene while the bar rises", {512, 660}, {512, 400}, kJump, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From the scene onto the rest point, which opens the bar.
+        moveTo(c.rest);
+        for (int i = 0; i < c.restFrames; ++i) frame();
+        if (c.restFrames * kFrame > 1500) {
+            ASSERT_TRUE(hud.IsInventoryOpen());
+        }
+        // Off the strip and the bar, open on the way while over either.
+        uint32_t offAt = 0;
+        if (c.way == kOutOfWindow) {
+            game->OnMouseLeave();
+            offAt = now;
+        } else {
+            for (const TPoint& p : path(c.rest, c.to, c.way == kSteps)) {
+                moveTo(p);
+                if (onStrip(p)) {
+                    EXPECT_TRUE(hud.IsInventoryOpen()) << p.x << "," << p.y;
+                }
+                if (!onStrip(p) && offAt == 0) offAt = now;
+                frame();
+            }
+        }
+        EXPECT_EQ(hud.GetPointerOverBar(), 0);
+        // Closed, at rest, within its closing half and a frame.
+        while (now - offAt < closing + kFrame && (BarSequencer()->IsRunning() || hud.IsInventoryOpen())) frame();
+        EXPECT_FALSE(hud.IsInventoryOpen()) << now - offAt << " ms off the bar";
+        EXPECT_FALSE(BarSequencer()->IsRunning()) << now - offAt << " ms off the bar";
+        // In the scene, at rest, before the next case.
+        moveTo(TPoint(512, 300));
+        for (int i = 0; i < 100; ++i) frame();
+        ASSERT_FALSE(hud.IsInventoryOpen());
+    }
     CloseGame();
     PuzzleLogicalSequence::Destroy();
 }
