@@ -1408,9 +1408,10 @@ def codelock():
         draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
         for row, text in enumerate(lines):
             centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, colour, 15, bold=False)
-    # A wrong code gives no sign of its own: the plate says what to do then.
-    plate(draw, ("Click the code's", "five digits: the", "keeper wrote it down.", "Still shut? The next",
-                 "digit starts again."), CODE_WORDS)
+    # A wrong code gives no word of its own, only the five stars and the lock
+    # still shut: the plate says what they mean and what to do then.
+    plate(draw, ("Click the code's", "five digits: the", "keeper wrote it down.", "Five stars, still shut:",
+                 "wrong. Type it anew."), CODE_WORDS)
     save("codelock_sample", "codelock_background.png", background)
     # The plate once the lock is open, laid over the one above where it stands.
     opened = Image.new("RGBA", (600, 400), (0, 0, 0, 0))
