@@ -870,6 +870,10 @@ def cursors():
     save_cursor("hotspot.png", shape(16, 16, lambda d: (
         d.ellipse([0, 0, 15, 15], outline=(250, 240, 210, 255), width=2),
         d.ellipse([5, 5, 10, 10], fill=(250, 240, 210, 255)))))
+    # The tooltip's ground beside the pointer and its edge, tiled to the words' size: the dark
+    # plate and gold edge of the puzzles' words.
+    save_cursor("tooltip_ground.png", flat(8, 8, (15, 15, 20)))
+    save_cursor("tooltip_edge.png", flat(4, 4, (200, 170, 90)))
 
 
 # The question dialogs: a panel, the question's region and the two buttons in

@@ -65,6 +65,9 @@
 # sparkles: the hall's markers sparkle on the cabinet and the lamp while something is left there:
 #          not on the cabinet once its close-up's gem is set and its shard found, nor on the lamp
 #          once the talk is all told.
+# tooltips: in the hall (cheat_sample_hall), the pointer resting on each sign on the wall and on
+#          the door to the map at the screen's right: the words beside the pointer lie on their dark
+#          ground, framed by its gold edge, all of it on the screen (the edge's right side too).
 # menuline: the main menu's players line ("Player: NAME") stands clear below the Rules and the
 #          Credits windows.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
@@ -1212,6 +1215,38 @@ ROWS
     open="$(count_pixels 228 238 390 396 'g > 180 && r < 190 && b < 190')"
     [ "$shut" = 0 ] && [ "$open" -gt 300 ] ||
       fail "codelock: the open lock's plate does not say so ($shut light, $open green pixels)"
+    ;;
+  tooltips)
+    # The signs' middles on the wall, then the door to the map at the screen's right edge.
+    spots=("631 128" "701 128" "771 128" "841 128" "631 180" "701 180" "771 180" "841 180" "960 400")
+    args=(--hold=30:sample_hall@1500)
+    step=40
+    for i in "${!spots[@]}"; do
+      read -r x y <<<"${spots[$i]}"
+      args+=(--move=$step:$((x - 6)):$((y - 4)) --move=$((step + 2)):"$x":"$y"
+        --lua=$((step + 3)):"DelayedLuaCall('tip$i = 1', 600)" --hold=$((step + 4)):=tip$i
+        --step-shot=$((step + 5)):"$HOST_TMP/tip$i.ppm")
+      step=$((step + 10))
+    done
+    run_game tooltips --updates=7200 "${args[@]}" --inject-close=$((step + 10)) --click=$((step + 40)):412:464 \
+      cheat_sample_hall
+    expect_exit 0 tooltips
+    for i in "${!spots[@]}"; do
+      read -r x y <<<"${spots[$i]}"
+      SHOT="$HOST_TMP/tip$i.ppm"
+      # Below and right of the pointer, as far as the screen's edge: the ground (15 15 20), its
+      # words on it, and the gold edge (200 170 90) just right of the ground's last column.
+      read -r ground words right row < <(od -An -v -tu1 -j 16 -w3 "$SHOT" | awk -v x0=$((x - 300)) -v y0="$y" \
+        -v y1=$((y + 90)) '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
+        x >= x0 && y >= y0 && y < y1 && $1 == 15 && $2 == 15 && $3 == 20 { g++; if (x > r) { r = x; ry = y } }
+        x >= x0 && y >= y0 && y < y1 && $1 > 200 && $2 > 200 && $3 > 200 { w++ }
+        END { print g + 0, w + 0, r + 0, ry + 0 }')
+      [ "$ground" -gt 600 ] && [ "$words" -gt 60 ] ||
+        fail "tooltips: at ($x, $y) the words ($words light pixels) have no ground ($ground pixels)"
+      [ "$right" -le 1021 ] && [ "$(pixel $((right + 1)) "$row")" = "200 170 90" ] &&
+        [ "$(pixel $((right + 2)) "$row")" = "200 170 90" ] ||
+        fail "tooltips: at ($x, $y) the ground ends at x $right without its edge on the screen"
+    done
     ;;
   hint)
     # Held on the hall's own clock, not counted in updates (the game's time is not frames): the
