@@ -531,6 +531,7 @@ void HudSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
     pointerOverSet = false;
     if (handled) {
         pointerOverSet = true;
+        LeaveButtons(buttons);
         return;
     }
     if (inputBlocked || GameWindowInputLocked()) return;
@@ -560,6 +561,7 @@ void HudSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
 
 void HudSurface::OnMouseLeave() {
     if (!inputBlocked) VisualItemSurface::OnMouseLeave();
+    LeaveButtons(buttons);
 }
 
 void HudSurface::OnSetClicked(VisualItemSet* set) {
