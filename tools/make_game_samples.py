@@ -993,6 +993,14 @@ def rules_hints(d):
         d.line([a, b], fill=(250, 220, 80), width=4)
 
 
+def rules_clock(d):
+    """The chapter's Time box and the mark a quick click costs it."""
+    d.ellipse([40, 50, 140, 150], fill=(250, 240, 210), outline=(40, 30, 20), width=6)
+    d.line([90, 100, 90, 64], fill=(40, 30, 20), width=6)
+    d.line([90, 100, 118, 112], fill=(40, 30, 20), width=6)
+    centred_text(d, (150, 70, 290, 130), "!-30!", (250, 240, 210), 40)
+
+
 def rules_jewels(d):
     colours = ((220, 60, 60), (60, 160, 220), (240, 200, 40), (60, 180, 90))
     for row in range(3):
@@ -1033,7 +1041,7 @@ def rules_shore(d):
 
 RULES_PAGES = (((90, 110, 80), rules_search), ((90, 70, 60), rules_inventory), ((60, 60, 90), rules_hints),
                ((40, 40, 60), rules_jewels), ((50, 70, 90), rules_boards), ((80, 60, 50), rules_closeups),
-               ((90, 150, 200), rules_shore))
+               ((90, 150, 200), rules_shore), ((120, 60, 60), rules_clock))
 
 
 def particle_words():
