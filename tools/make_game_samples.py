@@ -870,6 +870,10 @@ def cursors():
     save_cursor("hotspot.png", shape(16, 16, lambda d: (
         d.ellipse([0, 0, 15, 15], outline=(250, 240, 210, 255), width=2),
         d.ellipse([5, 5, 10, 10], fill=(250, 240, 210, 255)))))
+    # The tooltip's ground beside the pointer and its edge, tiled to the words' size: the dark
+    # plate and gold edge of the puzzles' words.
+    save_cursor("tooltip_ground.png", flat(8, 8, (15, 15, 20)))
+    save_cursor("tooltip_edge.png", flat(4, 4, (200, 170, 90)))
 
 
 # The question dialogs: a panel, the question's region and the two buttons in
@@ -989,6 +993,14 @@ def rules_hints(d):
         d.line([a, b], fill=(250, 220, 80), width=4)
 
 
+def rules_clock(d):
+    """The chapter's Time box and the mark a quick click costs it."""
+    d.ellipse([40, 50, 140, 150], fill=(250, 240, 210), outline=(40, 30, 20), width=6)
+    d.line([90, 100, 90, 64], fill=(40, 30, 20), width=6)
+    d.line([90, 100, 118, 112], fill=(40, 30, 20), width=6)
+    centred_text(d, (150, 70, 290, 130), "!-30!", (250, 240, 210), 40)
+
+
 def rules_jewels(d):
     colours = ((220, 60, 60), (60, 160, 220), (240, 200, 40), (60, 180, 90))
     for row in range(3):
@@ -1029,7 +1041,7 @@ def rules_shore(d):
 
 RULES_PAGES = (((90, 110, 80), rules_search), ((90, 70, 60), rules_inventory), ((60, 60, 90), rules_hints),
                ((40, 40, 60), rules_jewels), ((50, 70, 90), rules_boards), ((80, 60, 50), rules_closeups),
-               ((90, 150, 200), rules_shore))
+               ((90, 150, 200), rules_shore), ((120, 60, 60), rules_clock))
 
 
 def particle_words():
@@ -1408,9 +1420,10 @@ def codelock():
         draw.rounded_rectangle([16, 96, 178, 254], 10, fill=(15, 15, 20), outline=(200, 170, 90), width=2)
         for row, text in enumerate(lines):
             centred_text(draw, (16, 102 + 29 * row, 178, 128 + 29 * row), text, colour, 15, bold=False)
-    # A wrong code gives no sign of its own: the plate says what to do then.
-    plate(draw, ("Click the code's", "five digits: the", "keeper wrote it down.", "Still shut? The next",
-                 "digit starts again."), CODE_WORDS)
+    # A wrong code gives no word of its own, only the five stars and the lock
+    # still shut: the plate says what they mean and what to do then.
+    plate(draw, ("Click the code's", "five digits: the", "keeper wrote it down.", "Five stars, still shut:",
+                 "wrong. Type it anew."), CODE_WORDS)
     save("codelock_sample", "codelock_background.png", background)
     # The plate once the lock is open, laid over the one above where it stands.
     opened = Image.new("RGBA", (600, 400), (0, 0, 0, 0))

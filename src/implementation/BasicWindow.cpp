@@ -5,6 +5,7 @@
 #include "core/lua/TLuaTable.h"
 #include "core/render/TRenderer.h"
 #include "core/window/TModalWindow.h"
+#include "core/window/TWindowManager.h"
 #include "core/window/TWindowStyle.h"
 #include "engine/core/LuaReaders.h"
 #include "implementation/SurfaceFactory.h"
@@ -44,7 +45,17 @@ void BasicWindow::Init(KS50::TWindowStyle* style) {
     SetTimer(kTimerMs, kTimerRepeat);
 }
 
+bool BasicWindow::IsCoveredByModal() const {
+    KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance();
+    KS50::TModalWindow* modal = GetModalParent();
+    return manager && modal && manager->GetTopModalWindow() != modal;
+}
+
 void BasicWindow::Draw() {
+    // A window opened over this one takes the pointer (events never fall
+    // through a modal window): what was pointed at here is left, so nothing
+    // under that window, or beside it, is drawn as pointed at.
+    if (pointerInside && IsCoveredByModal()) OnMouseLeave();
     KS50::T2dScope scope;
     KS50::T2dScope::Begin(scope);
     Render();
@@ -73,11 +84,13 @@ bool BasicWindow::OnMouseUp(TPoint* point) {
 }
 
 bool BasicWindow::OnMouseMove(TPoint* point) {
+    pointerInside = true;
     if (point) container.DispatchMouseMove(*point);
     return true;
 }
 
 bool BasicWindow::OnMouseLeave() {
+    pointerInside = false;
     container.DispatchMouseLeave();
     return true;
 }

@@ -40,6 +40,13 @@ public:
 
 protected:
     SurfaceContainer container{this};
+
+private:
+    // Whether a window opened over this one's modal window has the pointer.
+    bool IsCoveredByModal() const;
+
+    // The pointer has been in the window since its last leave.
+    bool pointerInside = false;
 };
 
 }  // namespace lantern_works

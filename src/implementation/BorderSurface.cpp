@@ -135,6 +135,18 @@ int32_t BorderSurface::GetReachBelow() const {
     return bottom - Plus(frameRect.bottom, -kFrameMargin);
 }
 
+KS50::TRect BorderSurface::GetDrawnRect() const {
+    // The corners are centred on the frame's corners.
+    int32_t halfWidth = 0;
+    for (const Image* image : frameImages) {
+        if (image) halfWidth = std::max(halfWidth, (image->GetSize().x + 1) / 2);
+    }
+    const int32_t above = std::max(GetReachAbove() - kFrameMargin, halfWidth);
+    const int32_t below = std::max(GetReachBelow() - kFrameMargin, halfWidth);
+    return KS50::TRect(Plus(frameRect.left, -halfWidth), Plus(frameRect.top, -above),
+                       Plus(frameRect.right, halfWidth), Plus(frameRect.bottom, below));
+}
+
 void BorderSurface::RenderContent() {
     // The frame reaches outside the surface's own rectangle.
     ScreenClip clip(kScreenRect.left, kScreenRect.top, kScreenRect.right, kScreenRect.bottom);
@@ -149,8 +161,9 @@ void BorderSurface::OnOwnerRectangleChanged(const KS50::TRect& ownerRect) {
 }
 
 void BorderSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
+    const bool taken = handled;
     VisualItemSurface::OnMouseMove(point, handled);
-    UpdateButtonsHover(buttons, point);
+    TrackButtonsHover(buttons, point, taken);
 }
 
 void BorderSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
@@ -165,7 +178,7 @@ void BorderSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
 
 void BorderSurface::OnMouseLeave() {
     VisualItemSurface::OnMouseLeave();
-    ResetButtons(buttons);
+    LeaveButtons(buttons);
 }
 
 void BorderSurface::OnCloseClicked(const ItemButton::Ptr& /*button*/) {

@@ -42,6 +42,8 @@ public:
     // reach above and below the owner's rectangle; the same wherever it lies.
     int32_t GetReachAbove() const;
     int32_t GetReachBelow() const;
+    // All it draws: the frame's pictures, the header and the Close button.
+    KS50::TRect GetDrawnRect() const;
     const ButtonList& GetButtons() const { return buttons; }
     // No arguments.
     SubscriberList& GetSkipClickedEvent() { return skipClicked; }

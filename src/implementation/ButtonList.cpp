@@ -40,4 +40,14 @@ void ResetButtons(const ButtonList& list) {
     for (const ItemButton::Ptr& button : list) button->Reset();
 }
 
+void LeaveButtons(const ButtonList& list) {
+    for (const ItemButton::Ptr& button : list) button->Leave();
+}
+
+ItemButton::Ptr TrackButtonsHover(const ButtonList& list, const KS50::TPoint& point, bool taken) {
+    if (!taken) return UpdateButtonsHover(list, point);
+    LeaveButtons(list);
+    return ItemButton::Ptr();
+}
+
 }  // namespace lantern_works

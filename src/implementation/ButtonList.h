@@ -20,5 +20,11 @@ ItemButton::Ptr PressButtonAt(const ButtonList& list, const KS50::TPoint& point)
 void ReleaseButtons(const ButtonList& list, const KS50::TPoint& point);
 // No button stays pressed.
 void ResetButtons(const ButtonList& list);
+// The pointer is on none of the buttons: it left their owner, or a layer or
+// window above took it. None stays hovered or pressed.
+void LeaveButtons(const ButtonList& list);
+// A move as the owner gets it: taken (by a layer above) is a move off every
+// button. Answers the last button under the point.
+ItemButton::Ptr TrackButtonsHover(const ButtonList& list, const KS50::TPoint& point, bool taken);
 
 }  // namespace lantern_works

@@ -52,6 +52,12 @@ TVec2 ReadPoint(TLuaTable& table, const str& key) {
     return TVec2(float(ReadNumber(*point, "x", 0)), float(ReadNumber(*point, "y", 0)));
 }
 
+// The tooltip's ground reaches this far past its words, and its edge this
+// far past the ground.
+constexpr int32_t kTooltipPadX = 6;
+constexpr int32_t kTooltipPadY = 3;
+constexpr int32_t kTooltipEdge = 2;
+
 void DrawSetAt(VisualItemSet* set, const TVec2& at, float scale) {
     if (!set) return;
     set->Update();
@@ -91,6 +97,11 @@ void Cursor::LoadPersistent(TLuaTable& table, const str& itemsKey, const str& fa
     items.InitializeItemAnimations(table, itemsKey, false, nullptr);
     tooltipSet = items.GetSet("cursors_pr_tooltip", false);
     tooltipSet->SetEnabled(false);
+    tooltipGround = items.GetSet("cursors_pr_tooltipground", true);
+    tooltipEdge = items.GetSet("cursors_pr_tooltipedge", true);
+    for (VisualItemSet* set : {tooltipGround, tooltipEdge}) {
+        if (set) set->SetEnabled(false);
+    }
     ReadFamilies(*this, table, familiesKey);
     fade = MakeBasicSequencer(kFadeMs, 0, true, true);
     SelectFamily("default");
@@ -284,14 +295,51 @@ void Cursor::Draw() {
     const TVec2 at = position - classOffset;
     if (Image* image = mainSet->GetCurrentImage()) image->DrawAtScaled(at, 1.0f, 1.0f, 0);
     DrawSecondaries(at + secondaryOffset);
-    if (gTooltipVisible && tooltipSet) {
-        tooltipSet->SetPosition(at);
-        tooltipSet->Update();
-        // The set stays disabled (it takes no pointer); drawn all the same.
-        if (VisualItem* item = tooltipSet->GetCurrentItem())
-            item->Draw(kAllLayers, false, VisualItem::kDrawDisabled);
-    }
+    tooltipGroundRect = KS50::TRect();
+    if (gTooltipVisible && tooltipSet) DrawTooltip(at);
     KS50::T2dScope::End(scope);
+}
+
+void Cursor::DrawTooltip(const TVec2& at) {
+    tooltipSet->SetPosition(at);
+    tooltipSet->Update();
+    VisualItem* item = tooltipSet->GetCurrentItem();
+    if (!item) return;
+    const KS50::TRect words = item->GetTextBounds();
+    if (!words.IsEmpty()) {
+        const KS50::TRect ground(words.left - kTooltipPadX, words.top - kTooltipPadY,
+                                 words.right + kTooltipPadX, words.bottom + kTooltipPadY);
+        // Past an edge of the screen it moves back in, edge and all, the
+        // left and top edges winning over the right and bottom ones.
+        const int32_t edgeWidth = tooltipEdge ? kTooltipEdge : 0;
+        int32_t dx = std::min(0, kScreenRect.right - (ground.right + edgeWidth));
+        dx = std::max(dx, kScreenRect.left - (ground.left - edgeWidth));
+        int32_t dy = std::min(0, kScreenRect.bottom - (ground.bottom + edgeWidth));
+        dy = std::max(dy, kScreenRect.top - (ground.top - edgeWidth));
+        if (dx != 0 || dy != 0) {
+            tooltipSet->SetPosition(at + TVec2(float(dx), float(dy)));
+            tooltipSet->Update();
+        }
+        tooltipGroundRect =
+            KS50::TRect(ground.left + dx, ground.top + dy, ground.right + dx, ground.bottom + dy);
+        Image* edge = tooltipEdge ? tooltipEdge->GetCurrentImage() : nullptr;
+        Image* fill = tooltipGround ? tooltipGround->GetCurrentImage() : nullptr;
+        if (edge) {
+            const KS50::TRect& r = tooltipGroundRect;
+            edge->DrawTiled(
+                KS50::TRect(r.left - kTooltipEdge, r.top - kTooltipEdge, r.right + kTooltipEdge, r.top),
+                1.0f);
+            edge->DrawTiled(
+                KS50::TRect(r.left - kTooltipEdge, r.bottom, r.right + kTooltipEdge, r.bottom + kTooltipEdge),
+                1.0f);
+            edge->DrawTiled(KS50::TRect(r.left - kTooltipEdge, r.top, r.left, r.bottom), 1.0f);
+            edge->DrawTiled(KS50::TRect(r.right, r.top, r.right + kTooltipEdge, r.bottom), 1.0f);
+        }
+        if (fill) fill->DrawTiled(tooltipGroundRect, 1.0f);
+        if (!fill) tooltipGroundRect = KS50::TRect();
+    }
+    // The set stays disabled (it takes no pointer); drawn all the same.
+    item->Draw(kAllLayers, false, VisualItem::kDrawDisabled);
 }
 
 void Cursor::DrawSecondaries(const TVec2& at) {

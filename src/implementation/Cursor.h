@@ -71,6 +71,8 @@ public:
     const KS50::TVec2& GetClassOffset() const { return classOffset; }
     const boost::shared_ptr<Sequencer>& GetFadeSequencer() const { return fade; }
     VisualItemManager& GetItemManager() { return items; }
+    // Where the tooltip's ground was last drawn; empty when it was not.
+    const KS50::TRect& GetTooltipGroundRect() const { return tooltipGroundRect; }
 
     // TWindow
     ~Cursor() override;
@@ -91,6 +93,9 @@ private:
     void EndLoopingSwitch();
     boost::shared_ptr<Sequencer> SwitchSequencer() const;
     void DrawSecondaries(const KS50::TVec2& at);
+    // The tooltip on its ground, moved as little as it takes to lie wholly
+    // on the screen.
+    void DrawTooltip(const KS50::TVec2& at);
 
     VisualItemManager items;
     std::map<KS50::str, VisualItemSet*> movedSets;
@@ -98,6 +103,11 @@ private:
     bool outside = true;
     bool switching = false;
     VisualItemSet* tooltipSet = nullptr;
+    // Optional: the tooltip's ground, tiled under its words, and the edge
+    // round that ground.
+    VisualItemSet* tooltipGround = nullptr;
+    VisualItemSet* tooltipEdge = nullptr;
+    KS50::TRect tooltipGroundRect;
     KS50::str pendingClassName;
     boost::shared_ptr<Sequencer> fade;
     CursorFamily* currentFamily = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/core/ExtendedSound.h"
 #include "engine/visualitem/AnimationRegistry.h"
 #include "engine/visualitem/Image.h"
+#include "engine/visualitem/KeyedAnimation.h"
 #include "engine/visualitem/Sequencer.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
@@ -69,13 +70,14 @@ bool ItemButton::HitTest(const KS50::TPoint& point) const {
 }
 
 void ItemButton::Refresh(bool skip) {
-    if (!(visible && enabled)) {
+    if (!(visible && enabled) || covered) {
+        const bool shown = visible && !covered;
         if (highlightSet) highlightSet->SetEnabled(false);
         if (textSet) textSet->SetEnabled(false);
-        if (normalSet->IsEnabled() == visible && !pressedSet->IsEnabled() && !overSet->IsEnabled()) return;
+        if (normalSet->IsEnabled() == shown && !pressedSet->IsEnabled() && !overSet->IsEnabled()) return;
         pressedSet->SetEnabled(false);
         overSet->SetEnabled(false);
-        normalSet->SetEnabled(visible);
+        normalSet->SetEnabled(shown);
         return;
     }
     if (textSet) textSet->SetEnabled(true);
@@ -112,10 +114,42 @@ void ItemButton::Refresh(bool skip) {
                 if (fade) fade->Pause();
             }
         }
-        // The over set stays while the leave half plays on it.
-        overSet->SetEnabled(halfAnimated);
+        // A button the pointer is not on is not drawn hovered: the over set
+        // stays only while the leave half plays on it, and goes at its end.
+        const KeyedAnimation::Ptr animation =
+            halfAnimated ? AnimationRegistry::GetInstance().FindAnimation(halfAnimationName, true)
+                         : KeyedAnimation::Ptr();
+        const boost::shared_ptr<Sequencer> leaveHalf =
+            animation ? animation->GetSequencer() : boost::shared_ptr<Sequencer>();
+        const bool leaving = leaveHalf && leaveHalf->IsRunning();
+        overSet->SetEnabled(leaving);
         normalSet->SetEnabled(true);
+        if (leaving)
+            WatchLeaveHalf(leaveHalf);
+        else
+            StopWatchingLeaveHalf();
     }
+}
+
+ItemButton::~ItemButton() { StopWatchingLeaveHalf(); }
+
+void ItemButton::WatchLeaveHalf(const boost::shared_ptr<Sequencer>& sequencer) {
+    if (watchedLeaveHalf.lock() != sequencer) StopWatchingLeaveHalf();
+    watchedLeaveHalf = sequencer;
+    Subscribe(sequencer->GetEndEvent(), new ParametricHandler<ItemButton, boost::shared_ptr<Sequencer>>(
+                                            this, &ItemButton::OnLeaveHalfEnded));
+}
+
+void ItemButton::StopWatchingLeaveHalf() {
+    if (const boost::shared_ptr<Sequencer> sequencer = watchedLeaveHalf.lock())
+        Unsubscribe(sequencer->GetEndEvent(),
+                    new ParametricHandler<ItemButton, boost::shared_ptr<Sequencer>>(this, nullptr));
+    watchedLeaveHalf.reset();
+}
+
+void ItemButton::OnLeaveHalfEnded(boost::shared_ptr<Sequencer> /*sequencer*/) {
+    StopWatchingLeaveHalf();
+    if (!hover && !pressed) Refresh(true);
 }
 
 void ItemButton::OnMouseMove(const KS50::TPoint& point) {
@@ -153,8 +187,45 @@ void ItemButton::SetVisible(bool value) {
     Refresh(false);
 }
 
+void ItemButton::SetCovered(bool value) {
+    if (value == covered) return;
+    covered = value;
+    Refresh(true);
+}
+
+KS50::TRect ItemButton::GetBounds() const {
+    KS50::TRect bounds;
+    bool any = false;
+    for (const VisualItemSet* set : {normalSet, pressedSet, overSet, textSet}) {
+        if (!set) continue;
+        const KS50::TRect rect = set->GetBoundingRect();
+        if (rect.IsEmpty()) continue;
+        bounds = any ? KS50::TRect::Union(bounds, rect) : rect;
+        any = true;
+    }
+    return bounds;
+}
+
 void ItemButton::Reset() {
     pressed = false;
+    Refresh(true);
+}
+
+void ItemButton::Leave() {
+    if (!hover && !pressed && !overSet->IsEnabled()) return;
+    hover = false;
+    pressed = false;
+    // The owner may stand still from here on (a window or layer above has
+    // the pointer): no half plays, the button goes back at once.
+    const KeyedAnimation::Ptr animation =
+        halfAnimationName.byteLength() > 0
+            ? AnimationRegistry::GetInstance().FindAnimation(halfAnimationName, true)
+            : KeyedAnimation::Ptr();
+    if (animation) {
+        const boost::shared_ptr<Sequencer> sequencer = animation->GetSequencer();
+        sequencer->SetProgress(0);
+        sequencer->Pause();
+    }
     Refresh(true);
 }
 

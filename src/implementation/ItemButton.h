@@ -7,6 +7,7 @@
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "core/foundation/TRect.h"
 #include "core/foundation/str.h"
@@ -14,6 +15,7 @@
 
 namespace lantern_works {
 
+class Sequencer;
 class VisualItemManager;
 class VisualItemSet;
 
@@ -39,25 +41,42 @@ public:
     void OnMouseUp(const KS50::TPoint& point);
     void SetEnabled(bool value);
     void SetVisible(bool value);
+    // A window drawn over the button hides it, whatever its own visibility;
+    // its owner says so while the window is there.
+    void SetCovered(bool value);
     // Loses the press and shows the sets without the half-animation.
     void Reset();
+    // The pointer is no longer on the button (it left the owner, or a layer
+    // or window above took it): neither hovered nor pressed.
+    void Leave();
 
     const KS50::str& GetName() const { return name; }
     bool IsEnabled() const { return enabled; }
     bool IsVisible() const { return visible; }
+    bool IsCovered() const { return covered; }
+    // The rectangle its normal, pressed, over and text sets cover.
+    KS50::TRect GetBounds() const;
     bool IsPressed() const { return pressed; }
     bool IsHovered() const { return hover; }
     void SetHalfAnimationName(const KS50::str& value) { halfAnimationName = value; }
     // (const ItemButton::Ptr&)
     SubscriberList& GetClickEvent() { return clickEvent; }
 
+    ~ItemButton();
+
 private:
     ItemButton() = default;
+    // The over set stays after the pointer has gone only while the leave
+    // half plays on it; its end hides it.
+    void WatchLeaveHalf(const boost::shared_ptr<Sequencer>& sequencer);
+    void StopWatchingLeaveHalf();
+    void OnLeaveHalfEnded(boost::shared_ptr<Sequencer> sequencer);
 
     KS50::str name;
     bool hitMode = false;
     bool enabled = true;
     bool visible = true;
+    bool covered = false;
     VisualItemSet* normalSet = nullptr;
     VisualItemSet* pressedSet = nullptr;
     VisualItemSet* overSet = nullptr;
@@ -68,6 +87,7 @@ private:
     bool hover = false;
     KS50::str hoverSound;
     KS50::str halfAnimationName;
+    boost::weak_ptr<Sequencer> watchedLeaveHalf;
 };
 
 }  // namespace lantern_works

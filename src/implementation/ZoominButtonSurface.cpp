@@ -8,7 +8,7 @@ ZoominButtonSurface::~ZoominButtonSurface() { buttons.clear(); }
 
 void ZoominButtonSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
     VisualItemSurface::OnMouseMove(point, handled);
-    if (!handled && UpdateButtonsHover(buttons, point)) handled = true;
+    if (TrackButtonsHover(buttons, point, handled)) handled = true;
 }
 
 void ZoominButtonSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
@@ -21,9 +21,15 @@ void ZoominButtonSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     if (!handled) ReleaseButtons(buttons, point);
 }
 
+void ZoominButtonSurface::Deactivate() {
+    ZoominSurface::Deactivate();
+    // A layer above takes the pointer from here on.
+    LeaveButtons(buttons);
+}
+
 void ZoominButtonSurface::OnMouseLeave() {
     VisualItemSurface::OnMouseLeave();
-    ResetButtons(buttons);
+    LeaveButtons(buttons);
 }
 
 }  // namespace lantern_works

@@ -16,6 +16,7 @@ public:
     void OnMouseDown(const KS50::TPoint& point, bool& handled) override;
     void OnMouseUp(const KS50::TPoint& point, bool& handled) override;
     void OnMouseLeave() override;
+    void Deactivate() override;
 
     ButtonList& GetButtons() { return buttons; }
 

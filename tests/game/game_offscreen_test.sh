@@ -66,6 +66,13 @@
 #          not on the cabinet once its close-up's gem is set and its shard found, nor on the lamp
 #          once the talk is all told. The painting, only looked at, sparkles until a click looks at it
 #          and not at the markers' next round, nor in the game started again.
+# tooltips: in the hall (cheat_sample_hall), the pointer resting on each sign on the wall and on
+#          the door to the map at the screen's right: the words beside the pointer lie on their dark
+#          ground, framed by its gold edge, all of it on the screen (the edge's right side too).
+# menucover: the main menu's buttons, each pointed at and left, are drawn unlit; Quit clicked asks
+#          "Leave the game?", and Quit, not under that window, is drawn unlit with the pointer
+#          elsewhere; over the "Not yet" notice, Options and the players window with two players,
+#          no button shows in part around the window: each is wholly drawn, unlit, or not at all.
 # menuline: the main menu's players line ("Player: NAME") stands clear below the Rules and the
 #          Credits windows.
 # exitquestion: the really-exit window: framed, its question's words centred on it, its Yes where it
@@ -139,7 +146,8 @@
 #          code typed: the lock opens
 #          and "fisuspectnamevic1" is 1004. The code clicked on the keys: the win sound, the open
 #          lock's words in the status bar, its open padlock where the keys' secret shows, and its
-#          plate saying it is open instead of what to do while it is shut.
+#          plate saying it is open instead of what to do while it is shut. A key the pointer
+#          left for a place off the close-up is drawn unlit again.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
 # balloonzoom: the hall (cheat_sample_hall) once its guide's balloon at the lamp shows (1.5 s of its own
@@ -1295,6 +1303,91 @@ ROWS
     open="$(count_pixels 228 238 390 396 'g > 180 && r < 190 && b < 190')"
     [ "$shut" = 0 ] && [ "$open" -gt 300 ] ||
       fail "codelock: the open lock's plate does not say so ($shut light, $open green pixels)"
+    # The key "5" (508, 340) pointed at, then the pointer off the close-up (700, 640): the key is
+    # unlit again, its face the normal one at (450, 358).
+    left="$HOST_TMP/left.ppm"
+    run_game codelock_left --updates=3000 --seed=7 --lua=5:"DelayedLuaCall('ready = 1', 1500)" --hold=6:=ready \
+      --move=20:508:340 --lua=21:"DelayedLuaCall('lit = 1', 500)" --hold=22:=lit --step-shot=23:"$left.lit" \
+      --move=30:700:640 --lua=31:"DelayedLuaCall('off = 1', 1000)" --hold=32:=off --step-shot=33:"$left" \
+      --inject-close=60 --click=80:412:464 cheat_codelock_sample
+    expect_exit 0 codelock_left
+    SHOT="$left.lit"
+    [ "$(pixel 526 358)" != "120 110 100" ] || fail "codelock: the key pointed at is not lit"
+    SHOT="$left"
+    [ "$(pixel 526 358)" = "120 110 100" ] || fail "codelock: the key the pointer left is still lit: $(pixel 526 358)"
+    ;;
+  tooltips)
+    # The signs' middles on the wall, then the door to the map at the screen's right edge.
+    spots=("631 128" "701 128" "771 128" "841 128" "631 180" "701 180" "771 180" "841 180" "960 400")
+    args=(--hold=30:sample_hall@1500)
+    step=40
+    for i in "${!spots[@]}"; do
+      read -r x y <<<"${spots[$i]}"
+      args+=(--move=$step:$((x - 6)):$((y - 4)) --move=$((step + 2)):"$x":"$y"
+        --lua=$((step + 3)):"DelayedLuaCall('tip$i = 1', 600)" --hold=$((step + 4)):=tip$i
+        --step-shot=$((step + 5)):"$HOST_TMP/tip$i.ppm")
+      step=$((step + 10))
+    done
+    run_game tooltips --updates=7200 "${args[@]}" --inject-close=$((step + 10)) --click=$((step + 40)):412:464 \
+      cheat_sample_hall
+    expect_exit 0 tooltips
+    for i in "${!spots[@]}"; do
+      read -r x y <<<"${spots[$i]}"
+      SHOT="$HOST_TMP/tip$i.ppm"
+      # Below and right of the pointer, as far as the screen's edge: the ground (15 15 20), its
+      # words on it, and the gold edge (200 170 90) just right of the ground's last column.
+      read -r ground words right row < <(od -An -v -tu1 -j 16 -w3 "$SHOT" | awk -v x0=$((x - 300)) -v y0="$y" \
+        -v y1=$((y + 90)) '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
+        x >= x0 && y >= y0 && y < y1 && $1 == 15 && $2 == 15 && $3 == 20 { g++; if (x > r) { r = x; ry = y } }
+        x >= x0 && y >= y0 && y < y1 && $1 > 200 && $2 > 200 && $3 > 200 { w++ }
+        END { print g + 0, w + 0, r + 0, ry + 0 }')
+      [ "$ground" -gt 600 ] && [ "$words" -gt 60 ] ||
+        fail "tooltips: at ($x, $y) the words ($words light pixels) have no ground ($ground pixels)"
+      [ "$right" -le 1021 ] && [ "$(pixel $((right + 1)) "$row")" = "200 170 90" ] &&
+        [ "$(pixel $((right + 2)) "$row")" = "200 170 90" ] ||
+        fail "tooltips: at ($x, $y) the ground ends at x $right without its edge on the screen"
+    done
+    ;;
+  menucover)
+    # The menu's buttons (392-632 wide): Play at y 300, Options 360, Scores 420, Rules 480, Quit
+    # 540, each 48 high; unlit (120 90 40), lit (170 130 60) or pressed (80 60 30) at x 400.
+    face='(r == 120 && g == 90 && b == 40) || (r == 170 && g == 130 && b == 60) || (r == 80 && g == 60 && b == 30)'
+    run_game menucover_first --updates=1200 "--lua=1:NewProfileDialogCancel()" --inject-close=9 --click=30:412:464
+    expect_exit 0 menucover_first
+    left="$HOST_TMP/left.ppm" quit="$HOST_TMP/quit.ppm" notyet="$HOST_TMP/notyet.ppm"
+    options="$HOST_TMP/options.ppm" players="$HOST_TMP/players.ppm"
+    # Each button pointed at and left; Quit (512, 564) clicked and the pointer taken away; the
+    # question's No (602, 449); Bonus (919, 704) and its notice's Close (512, 448); Options (512,
+    # 384) and its Close (512, 569); Players (512, 684), New (384, 436), a name, OK (412, 464),
+    # and the window's OK with two rows (640, 447).
+    run_game menucover --updates=4800 --hold=1:loaded --move=20:512:324 --move=30:512:384 --move=40:512:444 \
+      --move=50:512:504 --move=60:512:564 --move=70:100:150 --step-shot=100:"$left" --move=110:512:564 --click=120:512:564 --move=130:900:200 \
+      --step-shot=160:"$quit" --click=170:602:449 --move=200:919:704 --click=210:919:704 --hold=211:dialogue \
+      --move=230:150:150 --step-shot=260:"$notyet" --click=270:512:448 --hold=271:-dialogue \
+      --click=300:512:384 --hold=301:dialogue --move=320:100:100 --step-shot=350:"$options" \
+      --click=360:512:569 --hold=361:-dialogue --click=400:512:684 --click=440:384:436 --text=460:eve \
+      --click=470:412:464 --move=520:900:150 --step-shot=560:"$players" --click=570:640:447 \
+      --inject-close=620 --click=660:412:464
+    expect_exit 0 menucover
+    in_order menucover "^screenshot $left\$" '^modal really_exit' "^screenshot $quit\$" \
+      "^screenshot $notyet\$" "^screenshot $options\$" '^modal new_profile_dialog$' "^screenshot $players\$" \
+      '^shutdown$'
+    SHOT="$left"
+    for y in 320 380 440 500 560; do pixel_is 400 $y "120 90 40" "a button left by the pointer"; done
+    SHOT="$quit"
+    pixel_is 400 560 "120 90 40" "Quit under the question, the pointer elsewhere"
+    # Each button wholly drawn or not at all: no face shows in the rows just past a window's edge
+    # where a button lies half under it: the notice spans rows 307-461 (Play and Scores cut),
+    # Options 186-581 (Quit), the players window with two rows 261-507 (Rules).
+    for band in "$notyet 300 305" "$notyet 463 468" "$options 583 588" "$players 509 528"; do
+      read -r SHOT top bottom <<<"$band"
+      peeks="$(count_pixels 392 "$top" 632 "$bottom" "$face")"
+      [ "$peeks" = 0 ] || fail "menucover: a button shows in part in rows $top-$bottom of $SHOT ($peeks pixels)"
+    done
+    # Rules and Quit lie clear of the notice, and stay.
+    SHOT="$notyet"
+    pixel_is 400 500 "120 90 40" "Rules beside the notice"
+    pixel_is 400 560 "120 90 40" "Quit beside the notice"
     ;;
   hint)
     # Held on the hall's own clock, not counted in updates (the game's time is not frames): the

@@ -115,6 +115,9 @@ TEST_F(PersistentAssetsTest, SampleDefinitions) {
     Picture("icons/images/aux_holder.png", 48, 48);
     Picture("icons/images/aux_inventorycounter.png", 72, 29);
     Picture("icons/images/aux_jbshard.png", 32, 32);
+    // The cursor's tooltip ground and its edge.
+    Picture("cursors/tooltip_ground.png", 8, 8);
+    Picture("cursors/tooltip_edge.png", 4, 4);
     PersistentManagerMap& managers = GetPersistentManagers();
     ASSERT_EQ(1u, managers.count("auxilary"));
     for (const char* set : {"auxilary_pr_bag", "auxilary_rg_bagarea", "auxilary_pr_bagholder",

@@ -59,6 +59,14 @@ protected:
                (Shown((tag + "_pr_mo").c_str()) ? "o" : "-") + (Shown((tag + "_pr_cl").c_str()) ? "p" : "-");
     }
 
+    // The surface's animations run for ms of game time, 10 ms a frame.
+    void Play(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 10) {
+            Advance(10);
+            surface->Update();
+        }
+    }
+
     boost::shared_ptr<VisualItemSurface> surface;
     ButtonList list;
     Clicks clicks;
@@ -149,19 +157,48 @@ TEST_F(WidgetsTest, TheWidgetsEdgeCases) {
              EXPECT_EQ(clicks.names, surface_test::Lines{"b"});
              EXPECT_EQ(PressButtonAt(list, TPoint(500, 500)), ItemButton::Ptr());
          }},
-        {"a half-animated button keeps its over set after the pointer leaves; a name without its "
-         "animation is a plain button's",
+        {"a half-animated button keeps its over set while the leave half plays on it, and is unlit at its "
+         "end; a name without its animation is a plain button's",
          [&] {
              ItemButton::Ptr a = Button("a");
              ItemButton::Ptr b = Button("b");
              a->SetHalfAnimationName("a_half");
              b->SetHalfAnimationName("b_half");
-             for (const ItemButton::Ptr& button : {a, b}) {
-                 button->OnMouseMove(TPoint(button == a ? 32 : 132, 16));
-                 button->OnMouseMove(TPoint(500, 500));
-             }
+             a->OnMouseMove(TPoint(32, 16));
+             b->OnMouseMove(TPoint(132, 16));
+             Play(100);
+             for (const ItemButton::Ptr& button : {a, b}) button->OnMouseMove(TPoint(500, 500));
+             // Left a quarter in: the leave half plays from 0.75 to the end, 100 ms.
              EXPECT_EQ(States("a"), "no-");
              EXPECT_EQ(States("b"), "n--");
+             Play(80);
+             EXPECT_EQ(States("a"), "no-");
+             Play(40);
+             EXPECT_EQ(States("a"), "n--");
+         }},
+        {"a button whose pointer a window or layer above takes is unlit at once; a covered one is not drawn",
+         [&] {
+             list = {Button("a"), Button("b")};
+             ItemButton::Ptr a = list.front();
+             a->SetHalfAnimationName("a_half");
+             UpdateButtonsHover(list, TPoint(32, 16));
+             PressButtonAt(list, TPoint(32, 16));
+             Play(100);
+             EXPECT_EQ(TrackButtonsHover(list, TPoint(32, 16), true), ItemButton::Ptr());
+             EXPECT_FALSE(a->IsHovered());
+             EXPECT_FALSE(a->IsPressed());
+             EXPECT_EQ(States("a"), "n--");
+             ReleaseButtons(list, TPoint(32, 16));
+             EXPECT_TRUE(clicks.names.empty());
+             EXPECT_EQ(TrackButtonsHover(list, TPoint(32, 16), false), a);
+             LeaveButtons(list);
+             EXPECT_EQ(States("a"), "n--");
+             a->SetCovered(true);
+             EXPECT_EQ(States("a"), "---");
+             EXPECT_FALSE(Shown("a_txt_label"));
+             a->SetCovered(false);
+             EXPECT_EQ(States("a"), "n--");
+             EXPECT_TRUE(Shown("a_txt_label"));
          }},
     };
     for (const auto& each : cases) {

@@ -52,6 +52,8 @@ PersistentAssets = {
             { image = "door.png", width = 16, height = 16 },
             { image = "use.png", width = 16, height = 16 },
             { image = "hotspot.png", width = 16, height = 16 },
+            { image = "tooltip_ground.png", width = 8, height = 8 },
+            { image = "tooltip_edge.png", width = 4, height = 4 },
             { image = "tweezer.png", width = 32, height = 32 },
             { image = "tweezer_drag.png", width = 32, height = 32 },
             { image = "jbbonus1.png", width = 16, height = 16 },
@@ -71,6 +73,9 @@ PersistentAssets = {
             { name = "cursors_pr_door", image = { image = "door.png", x = 0, y = 0 } },
             { name = "cursors_pr_use", image = { image = "use.png", x = 0, y = 0 } },
             { name = "cursors_pr_hotspot", image = { image = "hotspot.png", x = 0, y = 0 } },
+            -- The tooltip's ground and its edge, tiled under and round its words.
+            { name = "cursors_pr_tooltipground", image = { image = "tooltip_ground.png", x = 0, y = 0 } },
+            { name = "cursors_pr_tooltipedge", image = { image = "tooltip_edge.png", x = 0, y = 0 } },
             { name = "cursors_pr_tweezer", image = { image = "tweezer.png", x = 0, y = 0 } },
             { name = "cursors_pr_tweezer_drag", image = { image = "tweezer_drag.png", x = 0, y = 0 } },
             { name = "cursors_pr_jbbonus1", image = { image = "jbbonus1.png", x = 0, y = 0 } },

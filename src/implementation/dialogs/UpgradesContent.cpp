@@ -90,7 +90,7 @@ void UpgradesContent::OnMouseDown(const KS50::TPoint& point) { PressButtonAt(but
 
 void UpgradesContent::OnMouseUp(const KS50::TPoint& point) { ReleaseButtons(buttons, point); }
 
-void UpgradesContent::OnMouseLeave() { ResetButtons(buttons); }
+void UpgradesContent::OnMouseLeave() { LeaveButtons(buttons); }
 
 void UpgradesContent::Activate() {
     UpdateTexts();

@@ -13,7 +13,7 @@ void UserInterfaceContent::OnMouseDown(const KS50::TPoint& point) { PressButtonA
 
 void UserInterfaceContent::OnMouseUp(const KS50::TPoint& point) { ReleaseButtons(buttons, point); }
 
-void UserInterfaceContent::OnMouseLeave() { ResetButtons(buttons); }
+void UserInterfaceContent::OnMouseLeave() { LeaveButtons(buttons); }
 
 ItemButton::Ptr AddItemButton(ButtonList& buttons, const KS50::str& name, bool boxHitTest,
                               VisualItemManager& manager, const KS50::str& normalSet,

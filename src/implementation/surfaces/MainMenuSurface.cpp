@@ -1,5 +1,7 @@
 #include "implementation/surfaces/MainMenuSurface.h"
 
+#include <cstring>
+
 #include "core/window/TModalWindow.h"
 #include "core/window/TWindowManager.h"
 #include "engine/core/Common.h"
@@ -12,9 +14,11 @@
 #include "engine/visualitem/VisualItem.h"
 #include "engine/visualitem/VisualItemManager.h"
 #include "engine/visualitem/VisualItemSet.h"
+#include "implementation/BorderSurface.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameVersion.h"
 #include "implementation/GameWindow.h"
+#include "implementation/dialogs/DialogueContent.h"
 #include "implementation/dialogs/PlayerNotices.h"
 #include "implementation/surfaces/ButtonBuilder.h"
 #include "implementation/surfaces/DialogueSurface.h"
@@ -37,6 +41,46 @@ void SetFirstText(VisualItemManager& manager, const char* setName, const KS50::s
 }
 
 bool IsGameComplete() { return GameState::Exists() && GameState::Instance().IsGameComplete(); }
+
+bool Overlap(const KS50::TRect& a, const KS50::TRect& b) {
+    return !a.IsEmpty() && !b.IsEmpty() && !KS50::TRect::Intersection(a, b).IsEmpty();
+}
+
+// What the dialogue layer draws over the screen: its dialog, with the frame
+// round it when the dialog has one.
+void AddDialogRect(const SurfaceContainer& container, std::vector<KS50::TRect>& rects) {
+    const boost::shared_ptr<DialogueSurface> dialogue =
+        container.GetSurface<DialogueSurface>(ContainerSurfaceType::kDialogue, true);
+    if (!dialogue || !dialogue->GetContent()) return;
+    if (dialogue->GetVisibility() == SurfaceVisibility::kHidden) return;
+    rects.push_back(dialogue->GetRectangle());
+    const boost::shared_ptr<BorderSurface> border =
+        boost::dynamic_pointer_cast<BorderSurface>(dialogue->GetOverSurface());
+    if (border && dialogue->GetContent()->WantsBackground()) rects.push_back(border->GetDrawnRect());
+}
+
+// The windows a window holds: a plain window only holds others (a dialog's
+// full-screen frame), which are taken in its place.
+void AddShownRects(const KS50::TWindow& window, std::vector<KS50::TRect>& rects) {
+    for (const KS50::TWindow* child : window.GetChildren()) {
+        const uint32_t flags = child->GetFlags();
+        if ((flags & KS50::kWindowModal) || !(flags & KS50::kWindowVisible)) continue;
+        if (std::strcmp(child->GetClassName(), "TWindow") == 0)
+            AddShownRects(*child, rects);
+        else
+            rects.push_back(child->GetScreenRect());
+    }
+}
+
+// The windows opened over the given modal window.
+void AddModalRects(const KS50::TModalWindow* below, std::vector<KS50::TRect>& rects) {
+    KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance();
+    if (!manager || !below) return;
+    for (const KS50::TModalWindow* modal : manager->GetModalStack()) {
+        if (modal == below) return;
+        AddShownRects(*modal, rects);
+    }
+}
 
 }  // namespace
 
@@ -114,7 +158,11 @@ void MainMenuSurface::Activate() {
 }
 
 void MainMenuSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
-    if (handled) return;
+    // A dialog above has the pointer: no button of the menu is under it.
+    if (handled) {
+        LeaveButtons(buttons);
+        return;
+    }
     VisualItemSurface::OnMouseMove(point, handled);
     if (GetVisibility() == SurfaceVisibility::kShown) UpdateButtonsHover(buttons, point);
 }
@@ -129,6 +177,37 @@ void MainMenuSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     if (handled || GetVisibility() != SurfaceVisibility::kShown) return;
     VisualItemSurface::OnMouseUp(point, handled);
     ReleaseButtons(buttons, point);
+}
+
+void MainMenuSurface::CoverButtonsUnderWindows() {
+    std::vector<KS50::TRect> windows;
+    GameWindow* window = GetGameWindow();
+    if (window && window->GetContainer().GetTypeOfSurface(shared_from_this(), true) != 0) {
+        AddDialogRect(window->GetContainer(), windows);
+        AddModalRects(window->GetModalParent(), windows);
+    }
+    for (const ItemButton::Ptr& button : buttons) {
+        const KS50::TRect bounds = button->GetBounds();
+        bool covered = false;
+        for (const KS50::TRect& rect : windows) covered = covered || Overlap(bounds, rect);
+        button->SetCovered(covered);
+    }
+}
+
+void MainMenuSurface::RenderContent() {
+    CoverButtonsUnderWindows();
+    VisualItemSurface::RenderContent();
+}
+
+void MainMenuSurface::Deactivate() {
+    VisualItemSurface::Deactivate();
+    // A dialog above takes the pointer from here on.
+    LeaveButtons(buttons);
+}
+
+void MainMenuSurface::OnMouseLeave() {
+    VisualItemSurface::OnMouseLeave();
+    LeaveButtons(buttons);
 }
 
 void MainMenuSurface::StartGame() {

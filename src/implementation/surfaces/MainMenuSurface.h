@@ -19,9 +19,12 @@ public:
     void OnRefresh() override { UpdateProfilesButton(); }
     void Initialize() override;
     void Activate() override;
+    void Deactivate() override;
     void OnMouseMove(const KS50::TPoint& point, bool& handled) override;
     void OnMouseDown(const KS50::TPoint& point, bool& handled) override;
     void OnMouseUp(const KS50::TPoint& point, bool& handled) override;
+    void OnMouseLeave() override;
+    void RenderContent() override;
 
     // Shows the profiles button while a profile exists, with its name.
     void UpdateProfilesButton();
@@ -49,6 +52,10 @@ private:
     ItemButton::Ptr Add(const char* name, const KS50::str& stem, const char* animation, Click click);
     // Shows the content on the active window's dialogue layer.
     static void Show(const DialogMakers::ContentPtr& content);
+    // A button that a window drawn over the menu overlaps is hidden while
+    // that window is there: none shows half under a window, its edges or
+    // its label cut by the window's edge.
+    void CoverButtonsUnderWindows();
 
     DialogMakers::ContentPtr bonusContent;
     ButtonList buttons;

@@ -332,11 +332,14 @@ void NotebookSurface::Update() {
 
 void NotebookSurface::Deactivate() {
     VisualItemSurface::Deactivate();
+    // A layer above takes the pointer from here on.
+    LeaveButtons(buttons);
     infoWindow.Cancel();
 }
 
 void NotebookSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
     VisualItemSurface::OnMouseMove(point, handled);
+    if (handled) LeaveButtons(buttons);
     if (handled || busy) return;
     const ItemButton::Ptr hovered = UpdateButtonsHover(buttons, point);
     if (!hovered) {
@@ -366,7 +369,7 @@ void NotebookSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
 
 void NotebookSurface::OnMouseLeave() {
     VisualItemSurface::OnMouseLeave();
-    ResetButtons(buttons);
+    LeaveButtons(buttons);
 }
 
 }  // namespace lantern_works

@@ -94,12 +94,14 @@ void PauseSurface::Activate() {
 
 void PauseSurface::Deactivate() {
     VisualItemSurface::Deactivate();
+    // A layer above takes the pointer from here on.
+    LeaveButtons(buttons);
     closing = true;
 }
 
 void PauseSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
     VisualItemSurface::OnMouseMove(point, handled);
-    if (!handled && !closing) UpdateButtonsHover(buttons, point);
+    if (!closing) TrackButtonsHover(buttons, point, handled);
 }
 
 void PauseSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
@@ -120,6 +122,11 @@ void PauseSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     }
     VisualItemSet* table = GetVisualItemManager()->GetSet(kTable, false);
     if (!table->HitTest(point, VisualItem::kHitUnselectable)) Close();
+}
+
+void PauseSurface::OnMouseLeave() {
+    VisualItemSurface::OnMouseLeave();
+    LeaveButtons(buttons);
 }
 
 void PauseSurface::Close() {

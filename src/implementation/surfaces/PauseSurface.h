@@ -22,6 +22,7 @@ public:
     void OnMouseMove(const KS50::TPoint& point, bool& handled) override;
     void OnMouseDown(const KS50::TPoint& point, bool& handled) override;
     void OnMouseUp(const KS50::TPoint& point, bool& handled) override;
+    void OnMouseLeave() override;
 
     void Close();
     void OnReturnToMenu();

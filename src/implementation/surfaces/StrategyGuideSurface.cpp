@@ -138,8 +138,9 @@ void StrategyGuideSurface::OnHomeClicked(const ItemButton::Ptr& /*button*/) {
 }
 
 void StrategyGuideSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
+    const bool taken = handled;
     VisualItemSurface::OnMouseMove(point, handled);
-    UpdateButtonsHover(buttons, point);
+    TrackButtonsHover(buttons, point, taken);
 }
 
 void StrategyGuideSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
@@ -152,9 +153,15 @@ void StrategyGuideSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     ReleaseButtons(buttons, point);
 }
 
+void StrategyGuideSurface::Deactivate() {
+    VisualItemSurface::Deactivate();
+    // A layer above takes the pointer from here on.
+    LeaveButtons(buttons);
+}
+
 void StrategyGuideSurface::OnMouseLeave() {
     VisualItemSurface::OnMouseLeave();
-    ResetButtons(buttons);
+    LeaveButtons(buttons);
 }
 
 }  // namespace lantern_works

@@ -30,6 +30,7 @@ public:
     void RenderContent() override;
     // Back to the first page, cross-faded from the page last seen.
     void Activate() override;
+    void Deactivate() override;
     void OnMouseMove(const KS50::TPoint& point, bool& handled) override;
     void OnMouseDown(const KS50::TPoint& point, bool& handled) override;
     void OnMouseUp(const KS50::TPoint& point, bool& handled) override;

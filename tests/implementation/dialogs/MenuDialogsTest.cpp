@@ -355,6 +355,21 @@ TEST_F(MenuDialogsTest, EverySamplePageOfTheRulesBookHasItsPicture) {
     }
 }
 
+// The mark that far-apart quick clicks in a search bring up, "!-30!" as the
+// HUD draws it (its exclamation marks only larger), is named in the book as
+// time off the chapter's Time, not as points.
+TEST_F(MenuDialogsTest, TheSampleRulesNameTheQuickClicksPenalty) {
+    RulesContent rules;
+    rules.Initialize();
+    std::string caption;
+    for (const auto& page : rules.GetPages()) {
+        const std::string text = page->records.empty() ? std::string() : page->records[0]->text.c_str();
+        if (text.find("!-30!") != std::string::npos) caption = text;
+    }
+    EXPECT_NE(caption.find("30 seconds taken off the chapter's Time"), std::string::npos) << caption;
+    EXPECT_NE(caption.find("not points"), std::string::npos) << caption;
+}
+
 // The sample's Hints page tells both ways the room helps: the Hints button's
 // sparkle, and the balloon that a click on a bare spot of the room brings up.
 TEST_F(MenuDialogsTest, TheSampleHintsPageSaysWhatPointsOutTheKey) {

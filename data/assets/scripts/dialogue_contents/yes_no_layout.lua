@@ -2,7 +2,8 @@
 -- question's region (only measured) and the Yes and No buttons with their
 -- hover ("mo") and pressed ("cl") pictures, every set named after the folder.
 -- The buttons' hover half-animations grow the hover picture while the pointer
--- enters and stop at the midpoint; the second half shrinks it back. A
+-- enters and stop at the midpoint; the second half shrinks it back and
+-- ends (one shot), and with it the hover picture goes. A
 -- question whose answers are not yes and no names its buttons' texts.
 --   dofile("scripts/dialogue_contents/yes_no_layout.lua")(prefix, question, yes_animation, no_animation,
 --                                                         yes_text, no_text)
@@ -15,7 +16,7 @@ return function(prefix, question, yes_animation, no_animation, yes_text, no_text
     end
     local function hover(button, animation)
         return { name = prefix .. "_pr_" .. button .. "buttonmo", animation_name = animation, type = "scale",
-                 paused = true, animation_duration = 300,
+                 paused = true, one_shot = true, animation_duration = 300,
                  { time = 0, x = 1, y = 1 },
                  { time = 150, x = 1.1, y = 1.1, action_pause = { animation } },
                  { time = 300, x = 1, y = 1 } }

@@ -1,7 +1,8 @@
 -- The main menu: its background, the five buttons in their three states,
 -- the bonus-content button on its backdrop, the profiles text in its
 -- region and the version line. Each button's pointed-at face dims a little
--- while the pointer rests on it.
+-- while the pointer rests on it, once (one shot); the face goes as the
+-- pointer leaves.
 return {
     surface_items = {
         Textures = {
@@ -52,15 +53,15 @@ return {
         },
     },
     surface_items_animations = {
-        { name = "menu_pr_buttonplaymo", animation_name = "play_button_anim", type = "transparency", animation_duration = 200,
+        { name = "menu_pr_buttonplaymo", animation_name = "play_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-        { name = "menu_pr_buttonoptionsmo", animation_name = "options_button_anim", type = "transparency", animation_duration = 200,
+        { name = "menu_pr_buttonoptionsmo", animation_name = "options_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-        { name = "menu_pr_buttonscoresmo", animation_name = "scores_button_anim", type = "transparency", animation_duration = 200,
+        { name = "menu_pr_buttonscoresmo", animation_name = "scores_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-        { name = "menu_pr_buttonrulesmo", animation_name = "rules_button_anim", type = "transparency", animation_duration = 200,
+        { name = "menu_pr_buttonrulesmo", animation_name = "rules_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-        { name = "menu_pr_buttonquitmo", animation_name = "credits_button_anim", type = "transparency", animation_duration = 200,
+        { name = "menu_pr_buttonquitmo", animation_name = "credits_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
     },
     surface_texts = {

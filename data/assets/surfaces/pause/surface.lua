@@ -29,13 +29,13 @@ return {
         },
     },
     surface_items_animations = {
-        { name = "paused_window_pr_optionsmo", animation_name = "poptions_button_anim", type = "transparency", animation_duration = 200,
+        { name = "paused_window_pr_optionsmo", animation_name = "poptions_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-        { name = "paused_window_pr_rulesmo", animation_name = "prules_button_anim", type = "transparency", animation_duration = 200,
+        { name = "paused_window_pr_rulesmo", animation_name = "prules_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-        { name = "paused_window_pr_resumemo", animation_name = "presume_button_anim", type = "transparency", animation_duration = 200,
+        { name = "paused_window_pr_resumemo", animation_name = "presume_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
-        { name = "paused_window_pr_menumo", animation_name = "pmenu_button_anim", type = "transparency", animation_duration = 200,
+        { name = "paused_window_pr_menumo", animation_name = "pmenu_button_anim", type = "transparency", animation_duration = 200, one_shot = true,
           paused = true, { time = 0, x = 1 }, { time = 200, x = 0.8 } },
     },
     surface_texts = {

@@ -547,6 +547,7 @@ void HudSurface::OfferMouseMove(const KS50::TPoint& point, bool& handled) {
     pointerOverSet = false;
     if (handled) {
         pointerOverSet = true;
+        LeaveButtons(buttons);
         return;
     }
     if (inputBlocked || GameWindowInputLocked()) return;
@@ -578,6 +579,7 @@ void HudSurface::OnMouseLeave() {
     pointerInside = false;
     if (!inputBlocked) VisualItemSurface::OnMouseLeave();
     FollowPointerOnBar();
+    LeaveButtons(buttons);
 }
 
 void HudSurface::OnSetClicked(VisualItemSet* set) {
