@@ -248,6 +248,12 @@
 #          its shop comes. The third time-out asks "Skip" or "Play again" on two buttons alike; Play
 #          again runs the board once more with two extra minutes, its time-out asks again, and Skip
 #          wins the board (5000) and takes the way back.
+# timebox: the HUD's Time box (its ground, its words "--:--" and its label) drawn on the map however
+#          the player came: from the jewel board given up (the HUD's Map and Yes), won, and timed out
+#          (its shop after "Time is up!" shows the box too), from the hall's close-up by the HUD's
+#          Map, by the hall's door once both searches are done, from the drift after its Restart
+#          (the drift shows the box again as it starts anew), and from the room by the pause's Menu
+#          and the main menu's Play (a game under way: no opening scene between).
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 # What a door that waits for the chapter's end says: which searches are still to do.
@@ -2316,6 +2322,67 @@ $(diff <(echo "${expected%$'\n'}") <(echo "$states"))"
         [ "$white" -le 500 ] || fail "jewelrefill: seed $seed: $white near-white pixels over the board after a match"
       done
     done
+    ;;
+  timebox)
+    # The box's ground (200, 80, 40) over (740, 696)-(830, 732), its words inside it and the label
+    # "Time" below it (750, 740)-(810, 760), both light. The HUD's Map (87, 722) and its question's Yes
+    # (422, 448); the board's shop closes at (512, 610); the hall's close-up (710, 450), its door to
+    # the map (960, 400); the drift's door (512, 400), its intro's Close (512, 477) and its
+    # evaluation's Restart (642, 536); the pause's Menu (512, 454) and its Yes (412, 449), the menu's
+    # Play (512, 324). The map's first visit ("info") shows its info window (its Close at (512, 477)),
+    # which its clock stands still under; the shot is taken once the map has shown for 2.5 s of its
+    # own time, the window closed, long after the box's fade-in of 50 updates.
+    box_drawn() {
+      SHOT="$1"
+      local ground words label
+      ground="$(count_pixels 740 696 830 732 'r == 200 && g == 80 && b == 40')"
+      words="$(count_pixels 744 700 826 726 'r > 200 && g > 200 && b > 200')"
+      label="$(count_pixels 750 740 810 760 'r > 200 && g > 200 && b > 200')"
+      [ "$ground" -gt 2000 ] && [ "$words" -gt 10 ] && [ "$label" -gt 20 ] ||
+        fail "timebox: $2: no Time box drawn (ground $ground, words $words, label $label pixels)"
+    }
+    # Lua for the rows: "go" heard on the board (its input open), and every object of both searches
+    # picked, which opens the hall's door to the map.
+    helpers="function wrap_go() local play = PlayActionSound PlayActionSound = function(name, ...)
+        if name == 'go' then jb_go = true end return play(name, ...) end end
+      function pick_all() for _, n in ipairs({'sample_room_chest_1', 'sample_room_vase_1', 'sample_room_key_1',
+        'sample_room_key_2', 'sample_room_clock_1', 'sample_room_gem_1', 'sample_hall_candle_1',
+        'sample_hall_book_1', 'sample_hall_coin_1'}) do SetLOState(n, 3) end end"
+    board="$KS50_RESOURCES/assets/surfaces/jb_sample/board.lua"
+    cp "$board" "$HOST_TMP/board.lua"
+    while read -r route start info steps; do
+      shot="$HOST_TMP/timebox_$route.ppm"
+      mid="$HOST_TMP/timebox_${route}_mid.ppm"
+      rm -rf "$HOME/.local/share" "$shot" "$mid"
+      cp "$HOST_TMP/board.lua" "$board"
+      # Three seconds on the board's clock, for the time-out.
+      [ "$route" = boardtimeout ] && sed -i 's/board_time = 150000/board_time = 3000/' "$board"
+      # The row's last step waits for the map; on a first visit its info window is closed first.
+      at="${steps##*--hold=}"
+      at="${at%%:*}"
+      tail=()
+      [ "$info" = info ] &&
+        tail=(--hold=$((at + 1)):dialogue --click=$((at + 10)):512:477 --hold=$((at + 11)):-dialogue)
+      tail+=(--hold=$((at + 12)):map@2500 --step-shot=$((at + 13)):"$shot" --inject-close=$((at + 14))
+        --click=$((at + 34)):412:464)
+      [ "$start" = none ] && start=() || start=("$start")
+      # shellcheck disable=SC2086 # the row's steps are words of the command line
+      run_game "timebox_$route" --updates=9000 --seed=7 "--lua=1:NewProfileDialogCancel() $helpers" \
+        ${steps//MID/$mid} "${tail[@]}" ${start[@]+"${start[@]}"}
+      expect_exit 0 "timebox_$route"
+      in_order "timebox_$route" '^exchanged map$' "^screenshot $shot\$" '^shutdown$'
+      [ ! -e "$mid" ] || box_drawn "$mid" "$route, before the map"
+      box_drawn "$shot" "$route, on the map"
+    done <<'ROWS'
+boardgiveup cheat_jb_sample info --hold=2:=PlayActionSound~=nil --lua=3:wrap_go() --hold=4:dialogue --click=5:512:610 --hold=10:-dialogue --hold=11:=jb_go --click=19:87:722 --hold=20:dialogue --click=30:422:448 --hold=31:map
+boardwon cheat_jb_sample info --hold=2:=PlayActionSound~=nil --lua=3:wrap_go() --hold=4:dialogue --click=5:512:610 --hold=10:-dialogue --hold=11:=jb_go --key=20:115 --hold=31:map
+boardtimeout cheat_jb_sample info --hold=2:=PlayActionSound~=nil --lua=3:wrap_go() --hold=4:dialogue --click=5:512:610 --hold=10:-dialogue --hold=11:=jb_go --hold=12:dialogue --step-shot=15:MID --click=16:512:610 --hold=20:-dialogue --click=25:87:722 --hold=26:dialogue --click=36:422:448 --hold=37:map
+closeup cheat_sample_hall info --hold=3:sample_hall@1000 --click=5:710:450 --hold=6:sample_zoom --lua=7:DelayedLuaCall('zoomed=1',1000) --hold=8:=zoomed --click=9:87:722 --hold=10:map
+halldoor cheat_sample_hall info --hold=3:sample_hall@1000 --lua=4:pick_all() --lua=5:DelayedLuaCall('done=1',1000) --hold=6:=done --click=7:960:400 --hold=10:map
+driftrestart cheat_sp_shore info --hold=3:loaded --click=5:512:400 --hold=6:dialogue --click=20:512:477 --hold=21:-dialogue --hold=22:scrolling --time-up=40 --hold=41:dialogue --click=50:642:536 --step-shot=110:MID --click=111:512:477 --hold=112:-dialogue --click=120:87:722 --hold=121:dialogue --click=131:422:448 --hold=132:map
+menu none again --hold=3:menu@1500 --click=5:512:324 --hold=10:map --hold=11:dialogue --click=20:512:477 --hold=21:-dialogue --move=40:730:465 --click=60:730:465 --hold=70:sample_room --key=170:27 --click=270:512:454 --click=320:412:449 --hold=325:menu --click=425:512:324 --hold=430:map
+ROWS
+    cp "$HOST_TMP/board.lua" "$board"
     ;;
   jewelskip)
     # Three seconds a round; each round's length is taken from its input's opening ("StartPlayerInput")

@@ -64,6 +64,7 @@ public:
     void FadeIn(int steps, bool enable);
     void FadeOut(int steps);
     bool IsFading() const { return fadeInCounter > 0 || fadeOutCounter > 0; }
+    bool IsFadingOut() const { return fadeOutCounter > 0; }
     bool HitTest(const KS50::TPoint& point, uint32_t flags) const;
     bool IsSelectable() const;
     void SetSelectable(bool value);
