@@ -254,6 +254,12 @@
 #          Map, by the hall's door once both searches are done, from the drift after its Restart
 #          (the drift shows the box again as it starts anew), and from the room by the pause's Menu
 #          and the main menu's Play (a game under way: no opening scene between).
+# notebookpage: in the hall (cheat_sample_hall) with the room's and the hall's pages found, Notes opens
+#          the notebook at the hall's page, the newest; its left arrow turns back to the room's page,
+#          and the notebook opens again at that page, the last one read, from Notes and from the map's
+#          book; turned to the index, it opens again at the index; a page found after that (the
+#          tower's) is the page it opens at next, and its left arrow turns to the hall's page, drawn
+#          as the notebook first opened.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 # What a door that waits for the chapter's end says: which searches are still to do.
@@ -2322,6 +2328,53 @@ $(diff <(echo "${expected%$'\n'}") <(echo "$states"))"
         [ "$white" -le 500 ] || fail "jewelrefill: seed $seed: $white near-white pixels over the board after a match"
       done
     done
+    ;;
+  notebookpage)
+    # The HUD's Notes (141, 722) and Map (87, 722); the notebook's left arrow (120, 675), its Index
+    # (512, 33) and its Back (958, 33); the map's book (960, 50); the first visits' info windows
+    # (the notebook's, the map's) close at (512, 477). A click waits 1.5 s of game time for the screen
+    # that came in; each shot is taken a second after the notebook came in, two after a page was
+    # turned (the turn and the page's fade-in take less), with the pointer off the pages, which are
+    # compared in (90, 70)-(930, 640).
+    page() {
+      od -An -v -tu1 -j 16 -w3 "$HOST_TMP/page_$1.ppm" |
+        awk '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) } x >= 90 && x < 930 && y >= 70 && y < 640' | md5sum
+    }
+    rm -f "$HOST_TMP"/page_*.ppm
+    run_game notebookpage --updates=6000 --hold=1:sample_hall@1000 --click=5:141:722 --hold=6:notebook \
+      --hold=7:dialogue --click=20:512:477 --hold=21:-dialogue --click=40:958:33 --hold=41:sample_hall \
+      --lua=60:"SetNotebookSectionAvailable('1_room') SetNotebookSectionAvailable('2_hall')" \
+      --click=130:141:722 --hold=131:notebook --step-shot=191:"$HOST_TMP/page_newest.ppm" \
+      --click=192:120:675 --step-shot=312:"$HOST_TMP/page_back.ppm" \
+      --click=313:958:33 --hold=314:sample_hall --click=410:141:722 --hold=411:notebook \
+      --step-shot=471:"$HOST_TMP/page_notes.ppm" --click=472:958:33 --hold=473:sample_hall \
+      --click=570:87:722 --hold=571:map --hold=572:dialogue --click=590:512:477 --hold=591:-dialogue \
+      --click=680:960:50 --hold=681:notebook --step-shot=741:"$HOST_TMP/page_book.ppm" \
+      --click=742:512:33 --step-shot=862:"$HOST_TMP/page_index.ppm" --click=863:958:33 --hold=864:map \
+      --click=960:960:50 --hold=961:notebook --step-shot=1021:"$HOST_TMP/page_index_again.ppm" \
+      --click=1022:958:33 --hold=1023:map --lua=1030:"SetNotebookSectionAvailable('3_tower')" \
+      --click=1120:960:50 --hold=1121:notebook --step-shot=1181:"$HOST_TMP/page_found.ppm" \
+      --click=1182:120:675 --step-shot=1302:"$HOST_TMP/page_hall.ppm" --inject-close=1303 \
+      --click=1323:412:464 cheat_sample_hall
+    expect_exit 0 notebookpage
+    in_order notebookpage "^screenshot $HOST_TMP/page_newest.ppm\$" "^screenshot $HOST_TMP/page_back.ppm\$" \
+      "^screenshot $HOST_TMP/page_notes.ppm\$" '^exchanged map$' "^screenshot $HOST_TMP/page_book.ppm\$" \
+      "^screenshot $HOST_TMP/page_index_again.ppm\$" "^screenshot $HOST_TMP/page_found.ppm\$" \
+      "^screenshot $HOST_TMP/page_hall.ppm\$" '^shutdown$'
+    newest="$(page newest)"
+    # The hall's page, turned to from the tower's at the end, is the newest page the notebook first
+    # opened at.
+    [ "$newest" = "$(page hall)" ] || fail "notebookpage: Notes did not open the notebook at the newest page"
+    back="$(page back)"
+    index="$(page index)"
+    [ "$back" != "$newest" ] || fail "notebookpage: the left arrow did not turn the page"
+    [ "$index" != "$back" ] && [ "$index" != "$newest" ] || fail "notebookpage: the Index did not turn to the index"
+    [ "$(page notes)" = "$back" ] || fail "notebookpage: Notes did not open the notebook at the page last read"
+    [ "$(page book)" = "$back" ] || fail "notebookpage: the map's book did not open the notebook at the page last read"
+    [ "$(page index_again)" = "$index" ] || fail "notebookpage: the notebook left on its index opened elsewhere"
+    found="$(page found)"
+    [ "$found" != "$back" ] && [ "$found" != "$newest" ] && [ "$found" != "$index" ] ||
+      fail "notebookpage: a page found did not open the notebook at it"
     ;;
   timebox)
     # The box's ground (200, 80, 40) over (740, 696)-(830, 732), its words inside it and the label
