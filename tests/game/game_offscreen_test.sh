@@ -260,6 +260,10 @@
 #          book; turned to the index, it opens again at the index; a page found after that (the
 #          tower's) is the page it opens at next, and its left arrow turns to the hall's page, drawn
 #          as the notebook first opened.
+# mapmarker: with both searches done (cheat_sample_hall, Lua), the hall's door leads to the map, where
+#          the hall's marker stands, its board left to play: pointed at, it is drawn enlarged with
+#          its count "0" and the board's sign, and the map's help says what that is: a marker stands
+#          where something is left to do, and its number counts the objects still to find there.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 # What a door that waits for the chapter's end says: which searches are still to do.
@@ -2328,6 +2332,31 @@ $(diff <(echo "${expected%$'\n'}") <(echo "$states"))"
         [ "$white" -le 500 ] || fail "jewelrefill: seed $seed: $white near-white pixels over the board after a match"
       done
     done
+    ;;
+  mapmarker)
+    # The hall's door to the map (960, 400); the map's info window's Close (512, 477); the hall's
+    # marker centred on (300, 300), its picture 48 pixels wide, enlarged to 64; the pointer rests on
+    # it at (318, 312), clear of its count, whose 30 x 30 box is centred on the marker; the board's
+    # sign (220, 60, 200) above it.
+    picks="for _, n in ipairs({'sample_room_chest_1', 'sample_room_vase_1', 'sample_room_key_1',
+      'sample_room_key_2', 'sample_room_clock_1', 'sample_room_gem_1', 'sample_hall_candle_1',
+      'sample_hall_book_1', 'sample_hall_coin_1'}) do SetLOState(n, 3) end"
+    rm -f "$SHOT"
+    run_game mapmarker --updates=3600 --hold=1:sample_hall@1000 --lua=2:"$picks" \
+      --lua=3:"DelayedLuaCall('done = 1', 1000)" --hold=4:=done --click=5:960:400 --hold=10:map \
+      --hold=11:dialogue --lua=12:"print('help ' .. Localize('dialogue@cnt@map_0', '', '', ''))" \
+      --click=20:512:477 --hold=21:-dialogue --move=60:290:330 --move=62:318:312 \
+      --lua=63:"DelayedLuaCall('rested = 1', 1000)" --hold=64:=rested --step-shot=65:"$SHOT" \
+      --inject-close=66 --click=86:412:464 cheat_sample_hall
+    expect_exit 0 mapmarker
+    in_order mapmarker '^exchanged map$' '^markers .*sample_hall' '^help ' "^screenshot $SHOT\$" '^shutdown$'
+    count="$(count_pixels 285 285 315 315 'r > 200 && g > 200 && b > 200')"
+    [ "$count" -gt 10 ] || fail "mapmarker: no count drawn on the hall's marker ($count light pixels)"
+    sign="$(count_pixels 270 230 330 290 'r == 220 && g == 60 && b == 200')"
+    [ "$sign" -gt 100 ] || fail "mapmarker: no board's sign on the hall's marker ($sign pixels)"
+    help="$(sed -n 's/^help //p' "$LOG")"
+    [[ "$help" == *"something left to do"* ]] && [[ "$help" == *"objects still to find"* ]] ||
+      fail "mapmarker: the map's help does not say what a marker and its count are: $help"
     ;;
   notebookpage)
     # The HUD's Notes (141, 722) and Map (87, 722); the notebook's left arrow (120, 675), its Index
