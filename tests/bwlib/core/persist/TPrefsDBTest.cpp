@@ -1413,6 +1413,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         std::function<void()> end;              // once the next starts are over
         bool unseen = false;                    // the session ends before the player sees what its start tells
         bool killAfterTold = false;             // killAt is a step of the first write after the start told
+        std::function<void()> started;          // right after the session's start, before anything is told
     };
     const std::map<std::string, std::string> otherFile = {{"", other}};
     const auto killAt = [](TStep step, TLast last) {
@@ -1536,6 +1537,10 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         TRoute route;
         route.repair = true;
         route.before = [&] { sql("DELETE FROM user_values; DELETE FROM users"); };
+        // In the start's own write, not left to a later one.
+        route.started = [this] {
+            EXPECT_EQ(Query("SELECT id FROM users").size(), 2u) << "the file lists the players again";
+        };
         route.lost = 1;
         add("a list without players beside the players' saves", route);
     }
@@ -1926,6 +1931,27 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             route);
     }
     {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost);
+        route.after = [&] {
+            cut = leftByAWrite(cutName);
+            ASSERT_GE(cut.size(), 100u);
+            cut.replace(68, 4, std::string(4, '\0'));
+            Put("user/" + cutName, cut);
+        };
+        route.kept = [&] { return TKept{{{"", cut}}}; };
+        route.replaced = 1;
+        add("a whole list without the game's mark at the name of a write cut short before its swap", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost);
+        route.after = [&] {
+            cut = leftByAWrite(cutName);
+            ASSERT_GE(cut.size(), 200u);
+            Put("user/" + cutName, cut.substr(0, cut.size() / 2));
+        };
+        add("a write of the game's cut to half its length before its swap", route);
+    }
+    {
         TRoute route;
         route.after = [&] {
             Put("user/.prefsdb.dat.play-notes.txt", "my notes");
@@ -1962,6 +1988,21 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         TRoute route;
         route.after = [&] { killInACommit(DbPath()); };
         add("another program's commit into it killed mid-way after the session", route);
+    }
+    {
+        // Its first page in the file counts one commit more than the journal's copy of it.
+        TRoute route;
+        route.after = [&] {
+            const std::string before = Slurp("user/prefsdb.dat");
+            killInACommit(DbPath(), copyGlobal("theirs", "music").c_str(), true);
+            ASSERT_TRUE(Exists(DbPath() + "-journal"));
+            ASSERT_NE(Slurp("user/prefsdb.dat").substr(24, 4), before.substr(24, 4))
+                << "its first page written";
+        };
+        route.check = [](TPrefsDB& prefs, int) {
+            EXPECT_EQ(prefs.GetStrPreference("theirs", "none", -1), "none");
+        };
+        add("another program's commit into it killed after it was written, before its journal went", route);
     }
     {
         TRoute route;
@@ -2013,6 +2054,27 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             close(writer);
         };
         add("a copy of the game's own list written in place, pausing between emptying it and writing", route);
+    }
+    {
+        // The second empty file is kept under a name of its own while the first waits aside.
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            int writers[2] = {-1, -1};
+            for (int i = 0; i < 2; ++i) {
+                writers[i] = open(DbPath().c_str(), O_WRONLY | O_TRUNC);
+                ASSERT_GE(writers[i], 0);
+                prefs.SetIntPreference("volume", 6 + i, -1, true);
+            }
+            const std::string* theirs[] = {&other, &lists[0]};
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(write(writers[i], theirs[i]->data(), theirs[i]->size()),
+                          static_cast<ssize_t>(theirs[i]->size()));
+                close(writers[i]);
+            }
+        };
+        route.kept = [&] { return TKept{otherFile, {{"", lists[0]}}}; };
+        route.replaced = 1;
+        add("two programs writing their lists in place, each pausing between emptying it and writing", route);
     }
     {
         TRoute route;
@@ -2286,6 +2348,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                 {
                     if (route.killAtStart) killer();
                     TPrefsDB prefs(true, saves, relist);
+                    if (route.started) route.started();
                     prefs.SetReplacedHandler([&tell](const str&) {
                         tell('r');
                         return true;
