@@ -994,10 +994,17 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
     bool taken = Exists(dir, mBase, atName);
     std::string nameBytes;
     const bool nameRead = taken && ReadAll(dir, mBase, nameBytes);
-    // What SQLite reads there: with its own journal or log played (a commit
-    // of another program cut short is undone).
-    std::string asRead = nameBytes;
-    {
+    // What lies at the name, judged once a write of the game's is found whole.
+    bool judged = false;
+    uint64_t nameHash = 0;
+    bool nameIsGames = false;
+    TAge nameAge;
+    const auto judgeName = [&] {
+        if (judged) return;
+        judged = true;
+        // What SQLite reads there: with its own journal or log played (a
+        // commit of another program cut short is undone).
+        std::string asRead = nameBytes;
         std::vector<const char*> live;
         bool own = nameRead;
         for (const char* suffix : {"-journal", "-wal"}) {
@@ -1009,12 +1016,11 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
         }
         std::string played;
         if (own && !live.empty() && IsList(PlayOnCopy(dir, nameBytes, live, &played))) asRead = played;
-    }
-    const uint64_t nameHash = nameRead ? Hash(asRead) : 0;
-    // Whether what lies at the name is a whole list of the game's.
-    const bool nameIsGames =
-        nameRead && IsList(Contents(asRead)) && (Marked(asRead) || HoldsGamesTables(asRead));
-    const TAge nameAge = nameIsGames ? AgeOf(asRead) : TAge();
+        nameHash = nameRead ? Hash(asRead) : 0;
+        // Whether it is a whole list of the game's.
+        nameIsGames = nameRead && IsList(Contents(asRead)) && (Marked(asRead) || HoldsGamesTables(asRead));
+        if (nameIsGames) nameAge = AgeOf(asRead);
+    };
     std::vector<std::string> freshNames = Unfinished(dir, kNewMark);
     std::sort(freshNames.begin(), freshNames.end());
     std::set<std::pair<dev_t, ino_t>> fresh;
@@ -1038,6 +1044,7 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
         const TAge age = AgeOf(bytes);
         // Whatever this start keeps aside or leaves, this session's writes are newer.
         if (age.counted) mWrites = std::max(mWrites, age.writes + age.inPlace);
+        judgeName();
         const bool newer = !taken || !nameIsGames || nameHash == replaced || Newer(age, nameAge);
         if (!newer) continue;
         if (newest.empty() || Newer(age, newestAge)) {
