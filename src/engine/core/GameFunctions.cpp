@@ -142,6 +142,8 @@ int NewProfileDialogOK(const str& nameGiven) {
 void NewProfileDialogCancel() {
     Settings* settings = Settings::Instance();
     if (settings && settings->GetNumUsers() == 0) settings->CreateNewUser(Settings::kDefaultUserName);
+    // The menu names who plays now.
+    UpdateMainMenuProfilesButton();
 }
 
 void NewProfileDialogOKStartGame() {

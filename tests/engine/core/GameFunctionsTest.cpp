@@ -154,6 +154,18 @@ TEST_F(GameFunctions, NewProfilesAreKeptInLowerCaseAndRefusedWhenTaken) {
     EXPECT_EQ(settings->GetNumUsers(), 3);
 }
 
+// Cancel on the first name makes the default player, and the menu names her at once.
+TEST_F(GameFunctions, CancelMakesTheDefaultPlayerAndTheMenuNamesHer) {
+    hooks.calls.clear();
+    Eval("NewProfileDialogCancel()");
+    ASSERT_EQ(settings->GetNumUsers(), 1);
+    EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "Emma");
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"profiles button"});
+    // With a player there already, Cancel makes nobody.
+    Eval("NewProfileDialogCancel()");
+    EXPECT_EQ(settings->GetNumUsers(), 1);
+}
+
 // The first player named replaces the default one only while she holds nothing
 // a player would lose: otherwise she stays beside the new one, saves and all.
 TEST_F(GameFunctions, TheDefaultPlayerGivesWayOnlyWhenSheHoldsNothing) {
