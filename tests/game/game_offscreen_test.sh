@@ -49,6 +49,11 @@
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
 #          menu show the player left. With her alone, Delete deletes nobody and a message says why.
+# keepplayer: Cancel on the first name makes the default player, Emma, whom the menu's players line
+#          names at once, before the next Play; she plays the opening and finds the room's first key
+#          piece (500 points). A second start makes "tester" from Players: the window lists both,
+#          Emma's saves are all still there (her game state, the key piece in her scene's log, her
+#          500 points in the score table), and chosen again in that window she goes on at the map.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27", the version the
 #          log names, and no profiles button; Play asks for a profile, a typed name and OK lead to the
 #          opening scene and then the map with a marker for the room; the marker enters the room;
@@ -752,6 +757,66 @@ case "$CHECK" in
     words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
     [ "$words" -ge 50 ] || fail "players_only: the message's words show only $words light pixels"
     ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "players_only: the scripts logged an error"
+    ;;
+  keepplayer)
+    # The menu's Play (512, 324); the name box's Cancel (612, 464) and OK (412, 464); the map's first
+    # info window's Close (512, 477); the room's marker (730, 465); the key's first piece in the room
+    # (528, 620); the pause's Menu (512, 454) and its question's Yes (422, 449); Players (512, 684),
+    # in its window with one row New (384, 436), with two rows the first row's box (364, 329) and
+    # OK (640, 454). The holds as in "played".
+    run_game keepplayer --updates=9000 --click=60:512:324 --click=100:612:464 --click=160:512:324 \
+      --hold=500:map --hold=510:dialogue --click=620:512:477 --hold=640:-dialogue --move=680:730:465 \
+      --click=700:730:465 --hold=800:sample_room --click=950:528:620 --key=1100:27 --click=1200:512:454 \
+      --click=1300:422:449 --hold=1310:menu --inject-close=1500 --click=1540:412:464
+    expect_exit 0 keepplayer
+    # The players line names her before the next Play is clicked.
+    in_order keepplayer '^modal new_profile_dialog$' '^modal game$' '^menu .*profiles 1 Player: Emma$' \
+      '^event 3 0 512 324 ' '^exchanged cutscene1$' '^exchanged sample_room$' '^exchanged menu$' '^shutdown$'
+    grep -q 'Clicked on room_pr_key$' "$ERR" || fail "keepplayer: the key's piece took no click"
+    user="$(dirname "$(ls "$HOME/.local/share/Application Support/"*/user/logfile.txt)")"
+    states=("$user"/gamestate_*.dat)
+    [ "${#states[@]}" -eq 1 ] && [ -f "${states[0]}" ] || fail "keepplayer: Emma's game state: ${states[*]}"
+    id="${states[0]##*/gamestate_}"
+    id="${id%.dat}"
+    # score_lines: the score table's lines, "NAME POINTS" each.
+    score_lines() {
+      od -An -v -tu1 "$user/score.dat" | tr -s ' \n' '\n\n' | sed '/^$/d' | awk '
+        function u32(i) { return b[i] + 256 * b[i + 1] + 65536 * b[i + 2] + 16777216 * b[i + 3] }
+        { b[n++] = $1 }
+        END {
+          count = u32(0); at = 4
+          for (e = 0; e < count; e++) {
+            length_ = u32(at); at += 4; name = ""
+            for (k = 0; k < length_ - 1; k++) name = name sprintf("%c", b[at + k])
+            at += length_ + 4
+            print name, u32(at); at += 4
+          }
+        }'
+    }
+    emma_kept() {
+      [ -f "$user/gamestate_$id.dat" ] || fail "keepplayer: $1: Emma's game state is gone"
+      [ "$(last_state "$user/${id}_lostate.dat" sample_room_key_1)" = 3 ] ||
+        fail "keepplayer: $1: Emma's scene log has not the key's piece found"
+      score_lines | grep -qx 'Emma 500' || fail "keepplayer: $1: Emma's points: $(score_lines | tr '\n' ';')"
+    }
+    emma_kept "after her game"
+    rm -f "$SHOT"
+    run_game keepplayer_new --updates=3000 --click=60:512:684 --click=100:384:436 --text=120:tester \
+      --click=130:412:464 "--lua=200:print('users ' .. GetNumUsers() .. ' ' .. tostring(IsNameInUse('Emma')))" \
+      --step-shot=210:"$SHOT" --click=250:364:329 --click=350:640:454 --click=420:512:324 --hold=430:map \
+      --inject-close=600 --click=640:412:464
+    expect_exit 0 keepplayer_new
+    in_order keepplayer_new '^modal profile_dialog$' '^modal new_profile_dialog$' '^modal profile_dialog$' \
+      '^menu .*profiles 1 Player: tester$' '^users 2 true$' "^screenshot $SHOT\$" '^menu .*profiles 1 Player: Emma$' \
+      '^modal game$' '^exchanged map$' '^visited .*cutscene1' '^shutdown$'
+    ! grep -q '^exchanged cutscene1$' "$LOG" || fail "keepplayer: Emma's game started again at the opening"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "keepplayer: the scripts logged an error"
+    # The window's two rows, each name's words drawn beside its box.
+    for row in 318 348; do
+      words="$(count_pixels 388 "$row" 560 $((row + 20)) 'r > 200 && g > 200 && b > 200')"
+      [ "$words" -ge 30 ] || fail "keepplayer: no name drawn in the players window's row at y $row ($words light pixels)"
+    done
+    emma_kept "after tester was made"
     ;;
   namerefused)
     # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
