@@ -435,11 +435,10 @@ case "$CHECK" in
     # The kill waits for the game's line after the find; the budget only ends a run that missed it.
     # The chest lies at (280, 540), the vase at (760, 490), the clock at (510, 170), the gem at
     # (644, 324), the key's first piece at (528, 620) and its second at (868, 200).
-    trap 'kill -9 "${PID:-}" "${READER:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
     signalled() { # NAME LINE SIGNALS ARGS...: runs the game until LINE is logged, then sends it SIGNALS
       # "reader" among the signals ends the reader of the game's output first: both its streams go
       # to that reader through a pipe, as in "lanternworks 2>&1 | tee game.log".
-      local name="$1" line="$2" signals="$3" signal piped=""
+      local name="$1" line="$2" signals="$3" signal piped="" readers=""
       shift 3
       LOG="$HOST_TMP/$name.out"
       ERR="$HOST_TMP/$name.err"
@@ -450,17 +449,14 @@ case "$CHECK" in
         mkfifo "$HOST_TMP/$name.pipe"
         cat "$HOST_TMP/$name.pipe" >"$LOG" &
         READER=$!
+        readers="$READER"
         env --default-signal=HUP,INT,TERM,PIPE "$HOST" "${GAME_ARGS[@]}" "$@" >"$HOST_TMP/$name.pipe" 2>&1 &
       else
         env --default-signal=HUP,INT,TERM,PIPE "$HOST" "${GAME_ARGS[@]}" "$@" >"$LOG" 2>"$ERR" &
       fi
       PID=$!
-      reached() {
-        grep -q "$line" "$LOG" && return 0
-        kill -0 "$PID" 2>/dev/null || fail "$name: the game ended before /$line/"
-        return 1
-      }
-      poll "$name: /$line/" reached
+      poll "$name: /$line/" look_while_running "$PID $readers" "$name: the game ended before /$line/" \
+        grep -q "$line" "$LOG"
       # Back to back, as a log-out or a closed terminal sends them: one quit.
       for signal in $signals; do
         if [ "$signal" = reader ]; then
