@@ -139,6 +139,10 @@
 #          kind dragged from its stack, open in its full shape once out of the tray (at x 200, off the
 #          board), onto its cells: the tokens' completion (log line, particles,
 #          the way back, the toggle, the jewels) with input blocked.
+# tokendrop: the token sample (cheat_tokens_sample, seeded): a stack dragged out and let go off the
+#          board, below its cells where its shape closes toward the bottom, goes back into its stack;
+#          taken again it opens in its full shape with the token held under the pointer, and let go
+#          in the tray it is back in its stack again.
 # atoms:   the atom sample (cheat_atoms_sample) drawn with its floor and atoms, then the bottom right
 #          atom pushed up and left by its arrows: the row formed, the word of praise (which says the
 #          map follows) drawn whole, the map queued, input blocked.
@@ -172,6 +176,11 @@
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
+# driftrestart: the sample scrolling puzzle (cheat_sp_shore) played as in "scrolling" to its time-out,
+#          three objects picked; the evaluation's Restart puts it back as its first start showed it
+#          (its door, every object back where the layers start, the HUD without the jewels), and it
+#          stands so, no intro and no count-in, until its door is clicked again; then the intro,
+#          the count-in and a run on a full clock; its evaluation shows with no button lit.
 # bonuses: the sample jewel board (cheat_jb_sample, seeded) with 100 jewels: the shop's buy buttons
 #          clicked for one of each bonus and a second quadrant, each purchase checked; the shop
 #          closed; the quadrant chosen while the board fills is given back; a gold group's special
@@ -1286,6 +1295,26 @@ ROWS
     [ "$(pixel 80 120)" = "210 50 50" ] || fail "tokens: no red token at (80, 120): $(pixel 80 120)"
     [ "$(pixel 512 232)" = "200 190 160" ] || fail "tokens: no cell at (512, 232): $(pixel 512 232)"
     ;;
+  tokendrop)
+    # The green stack's home is (80, 160); the tray ends at x 120, the cells lie in (480, 200)-(736, 392).
+    rm -f "$SHOT"
+    run_game tokendrop --updates=3600 --seed=7 --hold=1:tokens_sample@500 --press=10:80:160 \
+      --move=12:150:250 --move=14:300:550 --move=16:450:589 --move=18:600:615 --release=20:600:615 \
+      --step-shot=30:"$HOST_TMP/dropped.ppm" --press=40:80:160 --move=42:200:300 --move=44:400:450 \
+      --step-shot=46:"$HOST_TMP/held.ppm" --move=50:200:300 --move=52:100:300 --release=54:100:300 \
+      --step-shot=60:"$SHOT" --inject-close=70 --click=90:412:464 cheat_tokens_sample
+    expect_exit 0 tokendrop
+    green='r < 80 && g > 140 && b < 100'
+    for shot in "$HOST_TMP/dropped.ppm" "$SHOT"; do
+      SHOT="$shot"
+      [ "$(pixel 80 160)" = "50 170 70" ] || fail "tokendrop: the green stack is not home in $shot: $(pixel 80 160)"
+      [ "$(count_pixels 120 0 1024 683 "$green")" = 0 ] || fail "tokendrop: green tokens lie out of the tray in $shot"
+    done
+    SHOT="$HOST_TMP/held.ppm"
+    # Held: the token under the pointer (left of the cursor's arrow), the stack's place empty.
+    [ "$(pixel 386 446)" = "50 170 70" ] || fail "tokendrop: no held token at the pointer: $(pixel 386 446)"
+    [ "$(count_pixels 60 140 100 180 "$green")" = 0 ] || fail "tokendrop: the taken stack is still drawn at home"
+    ;;
   atoms)
     rm -f "$SHOT"
     run_game atoms --updates=10200 --seed=7 --puzzle=20:atoms --screenshot="$SHOT" cheat_atoms_sample
@@ -1836,6 +1865,40 @@ ROWS
     SHOT="$before"
     [ "$(count_pixels 262 4 762 60 'r > 180 && g > 180 && b > 180')" -lt 20 ] ||
       fail "lockeddoor: words on the status bar before the click"
+    ;;
+  driftrestart)
+    # As in "scrolling": the door (512, 400), the intro's Close (512, 477), three picks on the run; the
+    # evaluation's Restart at (641, 535). The pointer rests at (900, 600), off what the shots compare.
+    rm -f "$SHOT"
+    run_game driftrestart --updates=13800 --hold=1:loaded --move=50:900:600 --step-shot=55:"$HOST_TMP/first.ppm" \
+      --click=60:512:400 --hold=70:dialogue --click=90:512:477 --hold=100:-dialogue --hold=110:scrolling \
+      --click=112:44:354 --click=116:128:354 --click=120:212:354 --time-up=130 --hold=140:dialogue \
+      --click=150:641:535 --hold=160:-dialogue --move=165:900:600 --step-shot=200:"$HOST_TMP/restart.ppm" \
+      --step-shot=500:"$HOST_TMP/still.ppm" --click=510:512:400 --hold=520:dialogue --click=540:512:477 \
+      --hold=550:-dialogue --hold=560:scrolling --time-up=620 --hold=630:dialogue \
+      --step-shot=631:"$HOST_TMP/again.ppm" --inject-close=640 --click=660:412:464 cheat_sp_shore
+    expect_exit 0 driftrestart
+    in_order driftrestart '^set clicked sp_pr_door$' '^time-up$' '^evaluation ' '^set clicked sp_pr_door$' \
+      '^countdown ' '^time-up$' '^shutdown$'
+    [ "$(grep -c '^Clicked on sp_pr_object' "$ERR")" = 3 ] || fail "driftrestart: not three picks"
+    # The clock full: 60 updates (1 s) of the restarted run off the scene timer's 30 s, give or take one.
+    left="$(awk '$1 == "countdown" { c = $2 } $0 == "time-up" { t = c } END { print t }' "$LOG")"
+    [ "$left" -le 29020 ] && [ "$left" -ge 28950 ] || fail "driftrestart: the restarted run's clock: $left ms"
+    # The second evaluation's Restart unlit, the pointer on neither button.
+    SHOT="$HOST_TMP/again.ppm"
+    [ "$(pixel 600 525)" = "120 90 40" ] || fail "driftrestart: the Restart button is drawn lit: $(pixel 600 525)"
+    # The first start's play area and HUD, the pointer's place aside, again after the Restart, and
+    # again 300 updates on: the door, the objects where the layers start, no jewels on the HUD.
+    SHOT="$HOST_TMP/first.ppm"
+    first="$(area_sum 0 0 1024 560) $(area_sum 0 683 1024 768)"
+    [ "$(pixel 500 420)" = "150 100 60" ] || fail "driftrestart: no door at the first start: $(pixel 500 420)"
+    for shot in restart still; do
+      SHOT="$HOST_TMP/$shot.ppm"
+      [ "$(pixel 500 420)" = "150 100 60" ] || fail "driftrestart: no door after the Restart ($shot): $(pixel 500 420)"
+      [ "$(pixel 44 354)" = "242 109 109" ] || fail "driftrestart: the first object is not back ($shot): $(pixel 44 354)"
+      [ "$(area_sum 0 0 1024 560) $(area_sum 0 683 1024 768)" = "$first" ] ||
+        fail "driftrestart: the puzzle after the Restart ($shot) is not as at its first start"
+    done
     ;;
   driftstart)
     # The shore's door to the drift at (860, 620); the open bar's ground would lie at (700, 760).
