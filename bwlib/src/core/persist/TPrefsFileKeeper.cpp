@@ -350,6 +350,9 @@ struct TAge {
     uint64_t writes = 0;
     // Commits SQLite made in it in place since its write.
     uint32_t inPlace = 0;
+    // The count of the list its write was made to replace, when it says.
+    bool saysReplaced = false;
+    uint64_t replaced = 0;
 };
 
 TAge AgeOf(std::string bytes) {
@@ -366,11 +369,14 @@ TAge AgeOf(std::string bytes) {
             const std::string stamp(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(get, 0)));
             unsigned long long writes = 0;
             unsigned long stamped = 0;
+            unsigned long long replaced = 0;
             char rest = 0;
-            if (std::sscanf(stamp.c_str(), "%llu %lu%c", &writes, &stamped, &rest) == 2 &&
-                stamped <= UINT32_MAX) {
+            const int numbers = std::sscanf(stamp.c_str(), "%llu %lu %llu%c", &writes, &stamped, &replaced, &rest);
+            if ((numbers == 2 || numbers == 3) && stamped <= UINT32_MAX) {
                 age.counted = true;
                 age.writes = writes;
+                age.saysReplaced = numbers == 3;
+                age.replaced = replaced;
                 // SQLite moves the counter on by one at each commit in place.
                 age.inPlace = counter - static_cast<uint32_t>(stamped);
             }
@@ -386,6 +392,18 @@ TAge AgeOf(std::string bytes) {
 // neither is.
 bool Newer(const TAge& a, const TAge& b) {
     return a.counted && b.counted && a.writes + a.inPlace > b.writes + b.inPlace;
+}
+
+// A write cut short, weighed against the list at the name, counts one change
+// more than the list it was made to replace: writes of its session that
+// failed in between changed no list, and the one it replaced, changed in
+// place since, counts at least as many.
+TAge AsCutWrite(TAge age) {
+    if (age.saysReplaced) {
+        age.writes = age.replaced + 1;
+        age.inPlace = 0;
+    }
+    return age;
 }
 
 // Whether a database's bytes hold the game's tables, as the versions of the
@@ -411,7 +429,7 @@ bool HoldsGamesTables(std::string bytes) {
 const char* const TPrefsFileKeeper::kStampKey = "writes";
 
 std::string TPrefsFileKeeper::TStamp::Text() const {
-    return std::to_string(writes) + " " + std::to_string(counter);
+    return std::to_string(writes) + " " + std::to_string(counter) + " " + std::to_string(replaced);
 }
 
 std::string PrefsContents(sqlite3* db) {
@@ -1045,7 +1063,7 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
         // Whatever this start keeps aside or leaves, this session's writes are newer.
         if (age.counted) mWrites = std::max(mWrites, age.writes + age.inPlace);
         judgeName();
-        const bool newer = !taken || !nameIsGames || nameHash == replaced || Newer(age, nameAge);
+        const bool newer = !taken || !nameIsGames || nameHash == replaced || Newer(AsCutWrite(age), nameAge);
         if (!newer) continue;
         if (newest.empty() || Newer(age, newestAge)) {
             newest = name;
@@ -1186,11 +1204,14 @@ void TPrefsFileKeeper::NoteRead(std::string contents) {
     mPredecessor = Hash(bytes);
     const TAge age = AgeOf(bytes);
     if (age.counted) mWrites = std::max(mWrites, age.writes + age.inPlace);
+    mKept = age.counted ? age.writes + age.inPlace : 0;
+    mHaveKept = age.counted;
 }
 
 TPrefsFileKeeper::TStamp TPrefsFileKeeper::NextStamp() {
     TStamp stamp;
     // Every write counts one more, a failed one too: what it left is older than what comes after it.
+    stamp.replaced = mHaveKept ? mKept : mWrites;
     stamp.writes = ++mWrites;
     // A change counter of its own (and the size's stamp with it): a journal
     // or log made for this list holds it, one made for another list of the
@@ -1488,6 +1509,8 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, co
     mHaveCurrentContents = false;
     mPredecessor = Hash(image);
     mWritten.insert(mPredecessor);
+    mKept = stamp.writes;
+    mHaveKept = true;
     // The swap reaches the disk with the folder.
     if (BeforeStep(kFlushFolder) == 0) fsync(dir);
     return kWritten;

@@ -129,11 +129,14 @@ public:
     bool HoldsCurrent();
     // What a list the game writes whole carries of its own, in its metaglobals
     // row kStampKey: how many of the game's writes it counts (one more than the
-    // list it replaces), and the change counter its header starts from, from
+    // session's write before it, a failed one too), and the change counter its header starts from, from
     // which SQLite counts the commits made in it in place since.
     struct TStamp {
         uint64_t writes = 0;
         uint32_t counter = 0;
+        // The count of the list it replaces, which a write cut short is
+        // weighed by: writes that failed in between leave no list to count.
+        uint64_t replaced = 0;
         std::string Text() const;
     };
     static const char* const kStampKey;
@@ -229,6 +232,9 @@ private:
     // The writes the list read counts, with the commits made in it in place,
     // or the last stamp given: the next write counts one more.
     uint64_t mWrites = 0;
+    // The count of the list at the name, as read or written last, when known.
+    uint64_t mKept = 0;
+    bool mHaveKept = false;
     // Empty files taken from the name and kept aside quietly, by name and file.
     struct TQuietAside {
         std::string name;

@@ -1792,6 +1792,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         const char* name;
         std::string before;  // in place, before the session, whose first write is then cut short; or none
         std::string after;   // in place, after the kill
+        bool failedFirst = false;  // a write of the session failed (a full disk) before the one cut short
     } inPlace[] = {
         {"killed after its new list was flushed, then the list changed in place by another program", "",
          copyGlobal("theirs", "curuser")},
@@ -1799,6 +1800,9 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
          "PRAGMA journal_mode = WAL; " + copyGlobal("theirs", "curuser")},
         {"the list changed in place, then the session's first write cut short, then the list changed again",
          copyGlobal("before", "curuser"), copyGlobal("theirs", "curuser")},
+        {"a write refused by a full disk, the next killed after its new list was flushed, then the list "
+         "changed in place",
+         "", copyGlobal("theirs", "curuser"), true},
     };
     for (const auto& change : inPlace) {
         TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost);
@@ -1817,6 +1821,17 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.check = [current](TPrefsDB& prefs, int) {
             EXPECT_EQ(prefs.GetStrPreference("theirs", "none", -1), current);
         };
+        if (change.failedFirst) {
+            route.during = [&](TPrefsDB& prefs) {
+                onStep = [once = std::make_shared<bool>(true)](TStep step) {
+                    if (step != KS50::TPrefsFileKeeper::kWriteNew || !*once) return 0;
+                    *once = false;
+                    return ENOSPC;
+                };
+                prefs.SetStrPreference("volume", "8", -1, true);
+            };
+            route.notKept = 1;
+        }
         route.kept = [&] { return TKept{{{"", cut}}}; };
         route.replaced = 1;
         add(change.name, route);
