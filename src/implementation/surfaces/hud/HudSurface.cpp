@@ -523,6 +523,12 @@ void HudSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
         handled = true;
         return;
     }
+    // The rest of the bar, wherever it is drawn (its rim too), is the bar's:
+    // the press reaches neither the collect list nor the scene under it.
+    if (inventoryBar && inventoryBar->IsDrawnAt(point)) {
+        handled = true;
+        return;
+    }
     if (currentControl && currentControl->OnMouseDown(point)) {
         handled = true;
         return;
