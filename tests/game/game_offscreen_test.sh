@@ -262,6 +262,22 @@
 #          its shop comes. The third time-out asks "Skip" or "Play again" on two buttons alike; Play
 #          again runs the board once more with two extra minutes, its time-out asks again, and Skip
 #          wins the board (5000) and takes the way back.
+# timebox: the HUD's Time box (its ground, its words "--:--" and its label) drawn on the map however
+#          the player came: from the jewel board given up (the HUD's Map and Yes), won, and timed out
+#          (its shop after "Time is up!" shows the box too), from the hall's close-up by the HUD's
+#          Map, by the hall's door once both searches are done, from the drift after its Restart
+#          (the drift shows the box again as it starts anew), and from the room by the pause's Menu
+#          and the main menu's Play (a game under way: no opening scene between).
+# notebookpage: in the hall (cheat_sample_hall) with the room's and the hall's pages found, Notes opens
+#          the notebook at the hall's page, the newest; its left arrow turns back to the room's page,
+#          and the notebook opens again at that page, the last one read, from Notes and from the map's
+#          book; turned to the index, it opens again at the index; a page found after that (the
+#          tower's) is the page it opens at next, and its left arrow turns to the hall's page, drawn
+#          as the notebook first opened.
+# mapmarker: with both searches done (cheat_sample_hall, Lua), the hall's door leads to the map, where
+#          the hall's marker stands, its board left to play: pointed at, it is drawn enlarged with
+#          its count "0" and the board's sign, and the map's help says what that is: a marker stands
+#          where something is left to do, and its number counts the objects still to find there.
 # The really-exit window's Yes button is centred at (412, 464).
 set -euo pipefail
 # What a door that waits for the chapter's end says: which searches are still to do.
@@ -2448,6 +2464,139 @@ $(diff <(echo "${expected%$'\n'}") <(echo "$states"))"
         [ "$white" -le 500 ] || fail "jewelrefill: seed $seed: $white near-white pixels over the board after a match"
       done
     done
+    ;;
+  mapmarker)
+    # The hall's door to the map (960, 400); the map's info window's Close (512, 477); the hall's
+    # marker centred on (300, 300), its picture 48 pixels wide, enlarged to 64; the pointer rests on
+    # it at (318, 312), clear of its count, whose 30 x 30 box is centred on the marker; the board's
+    # sign (220, 60, 200) above it.
+    picks="for _, n in ipairs({'sample_room_chest_1', 'sample_room_vase_1', 'sample_room_key_1',
+      'sample_room_key_2', 'sample_room_clock_1', 'sample_room_gem_1', 'sample_hall_candle_1',
+      'sample_hall_book_1', 'sample_hall_coin_1'}) do SetLOState(n, 3) end"
+    rm -f "$SHOT"
+    run_game mapmarker --updates=3600 --hold=1:sample_hall@1000 --lua=2:"$picks" \
+      --lua=3:"DelayedLuaCall('done = 1', 1000)" --hold=4:=done --click=5:960:400 --hold=10:map \
+      --hold=11:dialogue --lua=12:"print('help ' .. Localize('dialogue@cnt@map_0', '', '', ''))" \
+      --click=20:512:477 --hold=21:-dialogue --move=60:290:330 --move=62:318:312 \
+      --lua=63:"DelayedLuaCall('rested = 1', 1000)" --hold=64:=rested --step-shot=65:"$SHOT" \
+      --inject-close=66 --click=86:412:464 cheat_sample_hall
+    expect_exit 0 mapmarker
+    in_order mapmarker '^exchanged map$' '^markers .*sample_hall' '^help ' "^screenshot $SHOT\$" '^shutdown$'
+    count="$(count_pixels 285 285 315 315 'r > 200 && g > 200 && b > 200')"
+    [ "$count" -gt 10 ] || fail "mapmarker: no count drawn on the hall's marker ($count light pixels)"
+    sign="$(count_pixels 270 230 330 290 'r == 220 && g == 60 && b == 200')"
+    [ "$sign" -gt 100 ] || fail "mapmarker: no board's sign on the hall's marker ($sign pixels)"
+    help="$(sed -n 's/^help //p' "$LOG")"
+    [[ "$help" == *"something left to do"* ]] && [[ "$help" == *"objects still to find"* ]] ||
+      fail "mapmarker: the map's help does not say what a marker and its count are: $help"
+    ;;
+  notebookpage)
+    # The HUD's Notes (141, 722) and Map (87, 722); the notebook's left arrow (120, 675), its Index
+    # (512, 33) and its Back (958, 33); the map's book (960, 50); the first visits' info windows
+    # (the notebook's, the map's) close at (512, 477). A click waits 1.5 s of game time for the screen
+    # that came in; each shot is taken a second after the notebook came in, two after a page was
+    # turned (the turn and the page's fade-in take less), with the pointer off the pages, which are
+    # compared in (90, 70)-(930, 640).
+    page() {
+      od -An -v -tu1 -j 16 -w3 "$HOST_TMP/page_$1.ppm" |
+        awk '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) } x >= 90 && x < 930 && y >= 70 && y < 640' | md5sum
+    }
+    rm -f "$HOST_TMP"/page_*.ppm
+    run_game notebookpage --updates=6000 --hold=1:sample_hall@1000 --click=5:141:722 --hold=6:notebook \
+      --hold=7:dialogue --click=20:512:477 --hold=21:-dialogue --click=40:958:33 --hold=41:sample_hall \
+      --lua=60:"SetNotebookSectionAvailable('1_room') SetNotebookSectionAvailable('2_hall')" \
+      --click=130:141:722 --hold=131:notebook --step-shot=191:"$HOST_TMP/page_newest.ppm" \
+      --click=192:120:675 --step-shot=312:"$HOST_TMP/page_back.ppm" \
+      --click=313:958:33 --hold=314:sample_hall --click=410:141:722 --hold=411:notebook \
+      --step-shot=471:"$HOST_TMP/page_notes.ppm" --click=472:958:33 --hold=473:sample_hall \
+      --click=570:87:722 --hold=571:map --hold=572:dialogue --click=590:512:477 --hold=591:-dialogue \
+      --click=680:960:50 --hold=681:notebook --step-shot=741:"$HOST_TMP/page_book.ppm" \
+      --click=742:512:33 --step-shot=862:"$HOST_TMP/page_index.ppm" --click=863:958:33 --hold=864:map \
+      --click=960:960:50 --hold=961:notebook --step-shot=1021:"$HOST_TMP/page_index_again.ppm" \
+      --click=1022:958:33 --hold=1023:map --lua=1030:"SetNotebookSectionAvailable('3_tower')" \
+      --click=1120:960:50 --hold=1121:notebook --step-shot=1181:"$HOST_TMP/page_found.ppm" \
+      --click=1182:120:675 --step-shot=1302:"$HOST_TMP/page_hall.ppm" --inject-close=1303 \
+      --click=1323:412:464 cheat_sample_hall
+    expect_exit 0 notebookpage
+    in_order notebookpage "^screenshot $HOST_TMP/page_newest.ppm\$" "^screenshot $HOST_TMP/page_back.ppm\$" \
+      "^screenshot $HOST_TMP/page_notes.ppm\$" '^exchanged map$' "^screenshot $HOST_TMP/page_book.ppm\$" \
+      "^screenshot $HOST_TMP/page_index_again.ppm\$" "^screenshot $HOST_TMP/page_found.ppm\$" \
+      "^screenshot $HOST_TMP/page_hall.ppm\$" '^shutdown$'
+    newest="$(page newest)"
+    # The hall's page, turned to from the tower's at the end, is the newest page the notebook first
+    # opened at.
+    [ "$newest" = "$(page hall)" ] || fail "notebookpage: Notes did not open the notebook at the newest page"
+    back="$(page back)"
+    index="$(page index)"
+    [ "$back" != "$newest" ] || fail "notebookpage: the left arrow did not turn the page"
+    [ "$index" != "$back" ] && [ "$index" != "$newest" ] || fail "notebookpage: the Index did not turn to the index"
+    [ "$(page notes)" = "$back" ] || fail "notebookpage: Notes did not open the notebook at the page last read"
+    [ "$(page book)" = "$back" ] || fail "notebookpage: the map's book did not open the notebook at the page last read"
+    [ "$(page index_again)" = "$index" ] || fail "notebookpage: the notebook left on its index opened elsewhere"
+    found="$(page found)"
+    [ "$found" != "$back" ] && [ "$found" != "$newest" ] && [ "$found" != "$index" ] ||
+      fail "notebookpage: a page found did not open the notebook at it"
+    ;;
+  timebox)
+    # The box's ground (200, 80, 40) over (740, 696)-(830, 732), its words inside it and the label
+    # "Time" below it (750, 740)-(810, 760), both light. The HUD's Map (87, 722) and its question's Yes
+    # (422, 448); the board's shop closes at (512, 610); the hall's close-up (710, 450), its door to
+    # the map (960, 400); the drift's door (512, 400), its intro's Close (512, 477) and its
+    # evaluation's Restart (642, 536); the pause's Menu (512, 454) and its Yes (412, 449), the menu's
+    # Play (512, 324). The map's first visit ("info") shows its info window (its Close at (512, 477)),
+    # which its clock stands still under; the shot is taken once the map has shown for 2.5 s of its
+    # own time, the window closed, long after the box's fade-in of 50 updates.
+    box_drawn() {
+      SHOT="$1"
+      local ground words label
+      ground="$(count_pixels 740 696 830 732 'r == 200 && g == 80 && b == 40')"
+      words="$(count_pixels 744 700 826 726 'r > 200 && g > 200 && b > 200')"
+      label="$(count_pixels 750 740 810 760 'r > 200 && g > 200 && b > 200')"
+      [ "$ground" -gt 2000 ] && [ "$words" -gt 10 ] && [ "$label" -gt 20 ] ||
+        fail "timebox: $2: no Time box drawn (ground $ground, words $words, label $label pixels)"
+    }
+    # Lua for the rows: "go" heard on the board (its input open), and every object of both searches
+    # picked, which opens the hall's door to the map.
+    helpers="function wrap_go() local play = PlayActionSound PlayActionSound = function(name, ...)
+        if name == 'go' then jb_go = true end return play(name, ...) end end
+      function pick_all() for _, n in ipairs({'sample_room_chest_1', 'sample_room_vase_1', 'sample_room_key_1',
+        'sample_room_key_2', 'sample_room_clock_1', 'sample_room_gem_1', 'sample_hall_candle_1',
+        'sample_hall_book_1', 'sample_hall_coin_1'}) do SetLOState(n, 3) end end"
+    board="$KS50_RESOURCES/assets/surfaces/jb_sample/board.lua"
+    cp "$board" "$HOST_TMP/board.lua"
+    while read -r route start info steps; do
+      shot="$HOST_TMP/timebox_$route.ppm"
+      mid="$HOST_TMP/timebox_${route}_mid.ppm"
+      rm -rf "$HOME/.local/share" "$shot" "$mid"
+      cp "$HOST_TMP/board.lua" "$board"
+      # Three seconds on the board's clock, for the time-out.
+      [ "$route" = boardtimeout ] && sed -i 's/board_time = 150000/board_time = 3000/' "$board"
+      # The row's last step waits for the map; on a first visit its info window is closed first.
+      at="${steps##*--hold=}"
+      at="${at%%:*}"
+      tail=()
+      [ "$info" = info ] &&
+        tail=(--hold=$((at + 1)):dialogue --click=$((at + 10)):512:477 --hold=$((at + 11)):-dialogue)
+      tail+=(--hold=$((at + 12)):map@2500 --step-shot=$((at + 13)):"$shot" --inject-close=$((at + 14))
+        --click=$((at + 34)):412:464)
+      [ "$start" = none ] && start=() || start=("$start")
+      # shellcheck disable=SC2086 # the row's steps are words of the command line
+      run_game "timebox_$route" --updates=9000 --seed=7 "--lua=1:NewProfileDialogCancel() $helpers" \
+        ${steps//MID/$mid} "${tail[@]}" ${start[@]+"${start[@]}"}
+      expect_exit 0 "timebox_$route"
+      in_order "timebox_$route" '^exchanged map$' "^screenshot $shot\$" '^shutdown$'
+      [ ! -e "$mid" ] || box_drawn "$mid" "$route, before the map"
+      box_drawn "$shot" "$route, on the map"
+    done <<'ROWS'
+boardgiveup cheat_jb_sample info --hold=2:=PlayActionSound~=nil --lua=3:wrap_go() --hold=4:dialogue --click=5:512:610 --hold=10:-dialogue --hold=11:=jb_go --click=19:87:722 --hold=20:dialogue --click=30:422:448 --hold=31:map
+boardwon cheat_jb_sample info --hold=2:=PlayActionSound~=nil --lua=3:wrap_go() --hold=4:dialogue --click=5:512:610 --hold=10:-dialogue --hold=11:=jb_go --key=20:115 --hold=31:map
+boardtimeout cheat_jb_sample info --hold=2:=PlayActionSound~=nil --lua=3:wrap_go() --hold=4:dialogue --click=5:512:610 --hold=10:-dialogue --hold=11:=jb_go --hold=12:dialogue --step-shot=15:MID --click=16:512:610 --hold=20:-dialogue --click=25:87:722 --hold=26:dialogue --click=36:422:448 --hold=37:map
+closeup cheat_sample_hall info --hold=3:sample_hall@1000 --click=5:710:450 --hold=6:sample_zoom --lua=7:DelayedLuaCall('zoomed=1',1000) --hold=8:=zoomed --click=9:87:722 --hold=10:map
+halldoor cheat_sample_hall info --hold=3:sample_hall@1000 --lua=4:pick_all() --lua=5:DelayedLuaCall('done=1',1000) --hold=6:=done --click=7:960:400 --hold=10:map
+driftrestart cheat_sp_shore info --hold=3:loaded --click=5:512:400 --hold=6:dialogue --click=20:512:477 --hold=21:-dialogue --hold=22:scrolling --time-up=40 --hold=41:dialogue --click=50:642:536 --step-shot=110:MID --click=111:512:477 --hold=112:-dialogue --click=120:87:722 --hold=121:dialogue --click=131:422:448 --hold=132:map
+menu none again --hold=3:menu@1500 --click=5:512:324 --hold=10:map --hold=11:dialogue --click=20:512:477 --hold=21:-dialogue --move=40:730:465 --click=60:730:465 --hold=70:sample_room --key=170:27 --click=270:512:454 --click=320:412:449 --hold=325:menu --click=425:512:324 --hold=430:map
+ROWS
+    cp "$HOST_TMP/board.lua" "$board"
     ;;
   jewelskip)
     # Three seconds a round; each round's length is taken from its input's opening ("StartPlayerInput")

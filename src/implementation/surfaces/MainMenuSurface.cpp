@@ -215,7 +215,6 @@ void MainMenuSurface::StartGame() {
     if (!sequence) return;
     GameState& state = GameState::Instance();
     if (state.GetTimer(1) == GameState::kTimerNotSet) state.ResetChapterTimer();
-    FindHud().ShowTimer(false);
     const uint32_t cutScene = state.GetLocationIndex(kCutScene);
     if (state.IsFirstVisit(cutScene)) {
         state.MarkVisited(cutScene);

@@ -222,9 +222,17 @@ void NotebookSurface::MovePages(const KS50::TVec2& delta) {
     picture->SetOffset(KS50::TVec2(0, 0));
 }
 
+void NotebookSurface::ClearPage() {
+    for (int i = 0; i < kBlocks; ++i) {
+        textSets[i]->SetEnabled(false);
+        pictureSets[i]->SetEnabled(false);
+    }
+}
+
 void NotebookSurface::ShowPage(bool immediate) {
     Reveal(headingSet, immediate);
     const uint32_t current = CurrentPage();
+    shownPage = current;
     if (current == 0) {
         SetFirstText(headingSet, Localize("notebook@hdg@index"));
         VisualItemSet* picture = pictureSets[4];
@@ -315,6 +323,12 @@ void NotebookSurface::Activate() {
     hud.ApplyHudMode();
     busy = true;
     UpdateButtons();
+    // The surface may outlive a visit: a page a script made available since
+    // is drawn as the notebook opens, not the one drawn when it was left.
+    if (navigationEnabled && shownPage != int64_t(CurrentPage())) {
+        ClearPage();
+        ShowPage(true);
+    }
     GameState* state = GameState::Exists() ? &GameState::Instance() : nullptr;
     if (state && state->IsFirstVisit(state->GetLocationIndex(kDiary))) {
         // The buttons wait for the next activation, after the info window.

@@ -74,6 +74,8 @@ private:
                         const KS50::str& over, const char* hoverSound,
                         void (NotebookSurface::*click)(const ItemButton::Ptr&));
     void SetTurnHandlers(bool subscribe);
+    // Takes the drawn page's blocks off at once.
+    void ClearPage();
 
     ButtonList buttons;
     bool navigationEnabled = true;
@@ -84,6 +86,8 @@ private:
     VisualItemSet* indexArrow = nullptr;
     std::vector<KS50::TVec2> pictureCentres;
     bool busy = false;
+    // The page whose contents are drawn; -1 before the first.
+    int64_t shownPage = -1;
     InfoWindowRequest infoWindow;
 };
 

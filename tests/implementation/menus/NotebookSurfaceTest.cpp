@@ -106,6 +106,41 @@ TEST_F(NotebookSurfaceTest, ASectionMadeAvailableOpensOnItsPageAndShowsItsEntry)
     EXPECT_EQ(Visible(notebook), "right indexglued exit 3");
 }
 
+// The notebook kept between visits opens on the page stored when it opens:
+// the one last read, or one a script made available meanwhile, drawn alone.
+TEST_F(NotebookSurfaceTest, ItOpensOnTheStoredPageDrawnAlone) {
+    NotebookSurface& notebook = Open();
+    VisualItemManager& manager = *notebook.GetVisualItemManager();
+    const auto enabled = [&](const char* set) { return manager.GetSet(set, false)->IsEnabled(); };
+    ASSERT_EQ(Page(), 0u);
+    const struct {
+        const char* section;
+        uint32_t page;
+        const char* text;
+        const char* set;
+        std::vector<const char*> off;
+    } visits[] = {
+        {"3_tower",
+         3,
+         "notebook@pgc@page3_1",
+         "notebook_txt_content_4",
+         {"notebook_txt_content_6", "notebook_rg_piccontent5"}},
+        {"1_room", 1, "notebook@pgc@page1_1", "notebook_txt_content_1", {"notebook_rg_piccontent1"}},
+        {nullptr, 1, "notebook@pgc@page1_1", "notebook_txt_content_1", {"notebook_rg_piccontent1"}},
+    };
+    for (const auto& visit : visits) {
+        SCOPED_TRACE(visit.page);
+        notebook.Deactivate();
+        if (visit.section) Run(std::string("SetNotebookSectionAvailable('") + visit.section + "')");
+        notebook.Activate();
+        EXPECT_EQ(Page(), visit.page);
+        EXPECT_EQ(Visible(notebook), visit.page == 3 ? "left index exit" : "right left index exit");
+        EXPECT_TRUE(enabled(visit.set));
+        EXPECT_EQ(FirstText(notebook, visit.set), Localize(visit.text).c_str());
+        for (const char* set : visit.off) EXPECT_FALSE(enabled(set)) << set;
+    }
+}
+
 TEST_F(NotebookSurfaceTest, TurningSkipsUnavailablePagesBothWays) {
     NotebookSurface& notebook = Open(true, 5);
     SetFlags({1, 4});

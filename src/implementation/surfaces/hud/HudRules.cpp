@@ -22,6 +22,18 @@ ModeChoice ChooseMode(uint32_t current, bool parallaxArea, const str& itemName) 
     return ModeChoice{kSceneMode, true};
 }
 
+TimerBox ChooseTimerBox(uint32_t mode, uint32_t kind) {
+    if (kind != 0) return TimerBox::kShow;
+    switch (mode) {
+        case kNotebookMode:
+            return TimerBox::kKeep;
+        case kBonusPuzzleMode:
+            return TimerBox::kHide;
+        default:
+            return TimerBox::kShow;
+    }
+}
+
 str FormatScore(int32_t score, const str& separator) {
     const std::string digits = str::getFormatted("%i", score).c_str();
     const std::string sep = separator.c_str();

@@ -73,6 +73,13 @@ struct CountdownStep {
 CountdownStep StepCountdown(Countdown& countdown, uint32_t now, bool chapterFrozen, uint32_t frozenChapterMs,
                             bool gameplayScene);
 
+// The Time box by the screen's mode and the countdown's kind together, in
+// whichever order they change: a countdown that counts is always in view; with
+// none, the scene, the board, the drift and the map show the box with its idle
+// text, a bonus puzzle hides it, and the notebook (the HUD hidden) keeps it.
+enum class TimerBox { kKeep, kShow, kHide };
+TimerBox ChooseTimerBox(uint32_t mode, uint32_t kind);
+
 // The timer text, and whether it ticks: once a second over the last 15
 // seconds, twice a second over the last 5.
 class TimerTicker {

@@ -415,7 +415,7 @@ void HudSurface::ApplyHudMode() {
             ShowScrollingPuzzleCounter(false);
             ShowJewelsCounter(true);
             ShowScoreCounter(true);
-            ShowTimer(true);
+            ApplyTimerBox();
             ShowSpecialsCounter(false);
             ShowShardsCounter(true);
             ShowHintMeter(true);
@@ -433,25 +433,24 @@ void HudSurface::ApplyHudMode() {
             ShowCoins(false);
             ShowInfoTexts(true);
             ShowJewelBoardBonuses(true);
+            ApplyTimerBox();
             return;
         case kScrollingPuzzleMode:
             ShowScrollingPuzzleCounter(true);
             HidePlayCounters();
+            ApplyTimerBox();
             return;
         case kBonusPuzzleMode:
             ShowScrollingPuzzleCounter(false);
             ShowScoreCounter(true);
             HidePlayCounters();
             Button("skip")->SetVisible(!complete);
-            ShowTimer(false);
+            ApplyTimerBox();
             Button("reset")->SetVisible(true);
             return;
         default:
-            if (hudMode == kMapMode) {
-                ShowScrollingPuzzleCounter(false);
-                // The map's Time box says the same each time: no clock counts here.
-                ShowTimer(true);
-            }
+            if (hudMode == kMapMode) ShowScrollingPuzzleCounter(false);
+            ApplyTimerBox();
             ShowJewelsCounter(false);
             ShowScoreCounter(false);
             ShowSpecialsCounter(false);
@@ -742,13 +741,30 @@ void HudSurface::ShowCoins(bool show) {
 }
 
 void HudSurface::ShowTimer(bool show) {
+    // A set already where it is going is left alone: a fade begun again
+    // would flash it.
     for (const char* name : {"txt_hud_timer", "hud_pr_righttimebcg", "txt_hud_timer_heading"}) {
         VisualItemSet& set = Set(name);
         if (!show) {
-            FadeOut(name);
+            if (set.IsEnabled() && !set.IsFadingOut()) FadeOut(name);
         } else if (!set.IsEnabled() || set.IsFading()) {
             FadeIn(name);
         }
+    }
+}
+
+void HudSurface::ApplyTimerBox() {
+    // One rule for every route: a screen's mode and the countdown's kind
+    // arrive in either order (a board leaving after the map came in).
+    switch (ChooseTimerBox(hudMode, countdown.kind)) {
+        case TimerBox::kShow:
+            ShowTimer(true);
+            return;
+        case TimerBox::kHide:
+            ShowTimer(false);
+            return;
+        case TimerBox::kKeep:
+            return;
     }
 }
 
@@ -914,13 +930,12 @@ void HudSurface::SetTimerKind(uint32_t kind) {
         KeepRemainingTime();
         if (kind != 0) {
             countdown.remaining = state.GetTimer(kind);
-            if (countdown.kind == 0) ShowTimer(true);
             countdown.reference = Now();
         } else {
             countdown.remaining = 0;
-            ShowTimer(false);
         }
         countdown.kind = kind;
+        ApplyTimerBox();
     } else if (kind != 0) {
         countdown.remaining = state.GetTimer(kind);
     }

@@ -84,6 +84,8 @@ public:
     void ShowScrollingPuzzleCounter(bool show);
     void ShowCoins(bool show);
     void ShowTimer(bool show) override;
+    // Shows or hides the Time box as the mode and the countdown's kind say.
+    void ApplyTimerBox();
     void ShowHintMeter(bool show) override;
     void RefreshCounters() override;
     void AddHint();

@@ -44,6 +44,27 @@ TEST(HudRulesTest, ModeChoice) {
     }
 }
 
+TEST(HudRulesTest, TheTimeBoxFollowsTheModeAndTheKind) {
+    const TimerBox show = TimerBox::kShow, hide = TimerBox::kHide, keep = TimerBox::kKeep;
+    struct Case {
+        uint32_t mode;
+        TimerBox none, counting;
+    } cases[] = {
+        {kNotebookMode, keep, show},
+        {kSceneMode, show, show},
+        {kJewelBoardMode, show, show},
+        {kScrollingPuzzleMode, show, show},
+        {kBonusPuzzleMode, hide, show},
+        {kMapMode, show, show},
+        {6, show, show},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(ChooseTimerBox(c.mode, 0), c.none);
+        for (const uint32_t kind : {1u, 2u, 3u}) EXPECT_EQ(ChooseTimerBox(c.mode, kind), c.counting) << kind;
+    }
+}
+
 TEST(HudRulesTest, FormatScore) {
     struct Case {
         int32_t score;

@@ -646,7 +646,9 @@ TEST_F(HudTest, TheCountdownFollowsTheActiveTimer) {
 }
 
 // The map's Time box says one thing however the player came: no clock counts
-// there, whichever countdown ran before (none, the chapter's, the board's).
+// there, whichever countdown ran before (none, the chapter's, the board's),
+// and whether the screen left drops its countdown before the map comes in or
+// after (a board that goes once the map has shown).
 TEST_F(HudTest, TheMapsTimeBoxSaysNoClockCountsThere) {
     GameWiring wiring;
     GameHooks* previousHooks = InstallGameHooks(&wiring);
@@ -654,31 +656,69 @@ TEST_F(HudTest, TheMapsTimeBoxSaysNoClockCountsThere) {
     GameState& state = GameState::Instance();
     hud_test::NamedItem map("map", 0);
     hud_test::NamedItem room("sample_room", 0);
+    hud_test::NamedItem board("jb_sample", 0);
     const struct {
         const char* before;
+        hud_test::NamedItem* place;
         uint32_t kind;
         const char* paused;
         const char* shown;
-    } routes[] = {{"nothing", 0, "--:--", "--:--"}, {"the chapter", 1, "--:--", "0:59"}, {"the board", 2, "--:--", "3:24"}};
+    } routes[] = {{"nothing", &room, 0, "--:--", "--:--"},
+                  {"the chapter", &room, 1, "--:--", "0:59"},
+                  {"the board", &board, 2, "--:--", "3:24"}};
     for (const auto& route : routes) {
-        SCOPED_TRACE(route.before);
-        state.SetTimer(1, 60000);
-        state.SetTimer(2, 205000);
-        hud.OnLogicalItemActivated(&room);
-        state.SetActiveTimer(route.kind);
-        // Before play resumes it the countdown stands and shows no time.
-        hud.SetCounterPaused(true);
-        Run(500);
-        EXPECT_EQ(Text("txt_hud_timer"), route.paused);
-        hud.ResumeCounter();
-        Run(500);
-        EXPECT_EQ(Text("txt_hud_timer"), route.shown);
-        state.SetActiveTimer(0);
-        hud.OnLogicalItemActivated(&map);
+        for (const bool mapFirst : {false, true}) {
+            SCOPED_TRACE(std::string(route.before) +
+                         (mapFirst ? ", the map first" : ", the countdown first"));
+            state.SetTimer(1, 60000);
+            state.SetTimer(2, 205000);
+            hud.OnLogicalItemActivated(route.place);
+            state.SetActiveTimer(route.kind);
+            // Before play resumes it the countdown stands and shows no time.
+            hud.SetCounterPaused(true);
+            Run(500);
+            EXPECT_EQ(Text("txt_hud_timer"), route.paused);
+            hud.ResumeCounter();
+            Run(500);
+            EXPECT_EQ(Text("txt_hud_timer"), route.shown);
+            if (mapFirst) hud.OnLogicalItemActivated(&map);
+            state.SetActiveTimer(0);
+            if (!mapFirst) hud.OnLogicalItemActivated(&map);
+            Run(1200);
+            for (const char* name : {"txt_hud_timer", "hud_pr_righttimebcg", "txt_hud_timer_heading"})
+                EXPECT_TRUE(Set(name).IsEnabled()) << name;
+            EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+        }
+    }
+    InstallGameHooks(previousHooks);
+}
+
+// A countdown that stops (a board's time-out, a drift run over) leaves the
+// box on a board or a drift, saying no clock counts; a bonus puzzle shows no
+// box until a countdown counts there.
+TEST_F(HudTest, TheTimeBoxStaysWhereNoCountdownCounts) {
+    GameWiring wiring;
+    GameHooks* previousHooks = InstallGameHooks(&wiring);
+    HudSurface& hud = OpenHud("gameplay");
+    GameState& state = GameState::Instance();
+    const struct {
+        uint32_t mode;
+        uint32_t kind;
+        bool boxWithout;
+    } cases[] = {{2, 2, true}, {3, 3, true}, {1, 1, true}, {4, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        state.SetTimer(c.kind, 30000);
+        hud.SetHudMode(c.mode);
+        hud.ApplyHudMode();
+        state.SetActiveTimer(c.kind);
         Run(1200);
         EXPECT_TRUE(Set("txt_hud_timer").IsEnabled());
-        EXPECT_TRUE(Set("hud_pr_righttimebcg").IsEnabled());
-        EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+        state.SetActiveTimer(0);
+        Run(1200);
+        for (const char* name : {"txt_hud_timer", "hud_pr_righttimebcg", "txt_hud_timer_heading"})
+            EXPECT_EQ(Set(name).IsEnabled(), c.boxWithout) << name;
+        if (c.boxWithout) EXPECT_EQ(Text("txt_hud_timer"), "--:--");
     }
     InstallGameHooks(previousHooks);
 }
