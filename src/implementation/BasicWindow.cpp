@@ -1,5 +1,7 @@
 #include "implementation/BasicWindow.h"
 
+#include <algorithm>
+#include <list>
 #include <memory>
 
 #include "core/lua/TLuaTable.h"
@@ -8,6 +10,7 @@
 #include "core/window/TWindowManager.h"
 #include "core/window/TWindowStyle.h"
 #include "engine/core/LuaReaders.h"
+#include "implementation/Cursor.h"
 #include "implementation/SurfaceFactory.h"
 #include "implementation/dialogs/PlayerNotices.h"
 
@@ -54,8 +57,12 @@ bool BasicWindow::IsCoveredByModal() const {
 void BasicWindow::Draw() {
     // A window opened over this one takes the pointer (events never fall
     // through a modal window): what was pointed at here is left, so nothing
-    // under that window, or beside it, is drawn as pointed at.
-    if (pointerInside && IsCoveredByModal()) OnMouseLeave();
+    // under that window, or beside it, is drawn as pointed at. Moves go to
+    // that window meanwhile: once it closes this one looks again.
+    if (IsCoveredByModal()) {
+        pointerStale = true;
+        if (pointerInside) OnMouseLeave();
+    }
     KS50::T2dScope scope;
     KS50::T2dScope::Begin(scope);
     Render();
@@ -65,6 +72,9 @@ void BasicWindow::Draw() {
 void BasicWindow::Render() { container.Render(); }
 
 bool BasicWindow::OnTimer() {
+    // Runs only while this window is on top: before the frame, its screens
+    // learn where the pointer is now.
+    if (pointerStale) LookForPointer();
     container.Update();
     // Only the top modal window's timer runs: the player is on this screen.
     ShowPlayerNotices(&container);
@@ -85,6 +95,7 @@ bool BasicWindow::OnMouseUp(TPoint* point) {
 
 bool BasicWindow::OnMouseMove(TPoint* point) {
     pointerInside = true;
+    if (point) pointerAt = *point;
     if (point) container.DispatchMouseMove(*point);
     return true;
 }
@@ -101,5 +112,31 @@ bool BasicWindow::OnKeyDown(int key, int flags) {
 }
 
 bool BasicWindow::OnKeyUp(int /*key*/) { return false; }
+
+void BasicWindow::OnFocus(KS50::TWindow* previous) {
+    TWindow::OnFocus(previous);
+    pointerStale = true;
+}
+
+void BasicWindow::LookForPointer() {
+    pointerStale = false;
+    const Cursor* cursor = Cursor::Peek();
+    KS50::TWindowManager* manager = KS50::TWindowManager::GetInstance();
+    if (!cursor || !manager) return;
+    // Off the root windows (the game ends) or hidden, the cursor is not told
+    // of the pointer any more.
+    const std::list<KS50::TWindow*>& roots = manager->GetRootWindows();
+    const uint32_t shown = KS50::kWindowEnabled | KS50::kWindowVisible;
+    if (std::find(roots.begin(), roots.end(), cursor) == roots.end() || (cursor->GetFlags() & shown) != shown)
+        return;
+    TPoint at;
+    if (!cursor->FindPointer(at) || !GetScreenRect().Contains(at)) {
+        if (pointerInside) OnMouseLeave();
+        return;
+    }
+    ScreenToWindow(at);
+    if (pointerInside && at == pointerAt) return;
+    OnMouseMove(&at);
+}
 
 }  // namespace lantern_works

@@ -33,6 +33,12 @@ public:
     bool OnMouseLeave() override;
     bool OnKeyDown(int key, int flags) override;
     bool OnKeyUp(int key) override;
+    // Input comes back to the window: what covered it closed.
+    void OnFocus(KS50::TWindow* previous) override;
+
+    // Input comes back to the window (the application has the focus again):
+    // its next frame looks where the pointer is now.
+    void LookForPointerSoon() { pointerStale = true; }
 
     // Whether the first surface appears with its normal transition.
     virtual bool GetInitialVisibility() { return true; }
@@ -44,9 +50,17 @@ protected:
 private:
     // Whether a window opened over this one's modal window has the pointer.
     bool IsCoveredByModal() const;
+    // Where the pointer is now, by the game cursor, which every mouse event
+    // over any window reaches, offered as a move there, or as a leave when it
+    // is off this window; nothing when it is where this window last saw it.
+    void LookForPointer();
 
-    // The pointer has been in the window since its last leave.
+    // The pointer has been in the window since its last leave, last at
+    // pointerAt.
     bool pointerInside = false;
+    KS50::TPoint pointerAt;
+    // The pointer may have moved while the window did not see it.
+    bool pointerStale = false;
 };
 
 }  // namespace lantern_works

@@ -380,4 +380,10 @@ TPoint Cursor::GetHotspotPoint() const { return TPoint(int32_t(position.x), int3
 
 TVec2 Cursor::GetHotspot() const { return position; }
 
+bool Cursor::FindPointer(TPoint& at) const {
+    if (outside) return false;
+    at = GetHotspotPoint();
+    return true;
+}
+
 }  // namespace lantern_works

@@ -84,6 +84,10 @@ public:
 
     virtual KS50::TPoint GetHotspotPoint() const;
     virtual KS50::TVec2 GetHotspot() const;
+    // Where the pointer is on the screen, as the last mouse event over any
+    // window left it; false while it is off the game's window (or before it
+    // came).
+    bool FindPointer(KS50::TPoint& at) const;
 
 private:
     Cursor() = default;

@@ -154,6 +154,9 @@ void OnActivation(bool active) {
     if (settings && settings->IsFullScreen()) FireSimpleEvent(settings->GetFullScreenActivationEvent());
     if (IsReallyExitOpen() || EarlyQuit()) return;
     if (active) {
+        // The pointer may have moved while another program had the focus.
+        for (BasicWindow* window : {static_cast<BasicWindow*>(gGameWindow), gPauseWindow})
+            if (window) window->LookForPointerSoon();
         if (IsMenuWindowOpen()) {
             SetRunningState(ClockStack::kMusicOnly);
         } else {

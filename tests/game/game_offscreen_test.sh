@@ -245,8 +245,8 @@
 #          edge of that place and one past it. Then, with the gem carried, in the room, the hall and
 #          the close-up: the pointer at rest on the strip, its top band too, keeps the bar open, and
 #          off the strip and the bar (one jump, or small steps out through the top, left or right
-#          edge; also while the bar still rises) the bar is closed within its closing half, in game
-#          time.
+#          edge, or off the game's window; also while the bar still rises) the bar is closed within
+#          its closing half, in game time.
 # jewelwin: the sample jewel board (cheat_jb_sample, seeded, a fixed step) played with real drags
 #          (--jewels) once its shop is closed: the round is won well inside the board's time, its item
 #          done (5000), and the way back follows; the engine logs no error.
@@ -2341,13 +2341,15 @@ $(diff <(echo "$expected") <(echo "$states"))"
     # With the gem carried, in the room, then in the hall its key opens, then in the cabinet's
     # close-up: the pointer at rest on the strip (the band at its top, y 658 to 665, too) keeps the
     # bar open ("mark NAME_rest"), and off the strip and the bar, in one jump or in steps of 2
-    # pixels (one an update) up to one past the edge it goes out through, the bar is closed 0.4 s
-    # of game time later, its closing half (0.3 s) and a frame or so ("mark NAME"); also when the
-    # pointer goes while the bar still rises (6 updates after it came).
+    # pixels (one an update) up to one past the edge it goes out through, or off the game's window
+    # from the open bar, the bar is closed 0.4 s of game time later, its closing half (0.3 s) and a
+    # frame or so ("mark NAME"); also when the pointer goes while the bar still rises (6 updates
+    # after it came).
     steps=()
     at=2
-    # leaves NAME X Y TO_X TO_Y jump|steps [UPDATES [SHOT]]: onto (X, Y) as opens does, at rest there
-    # 150 updates (or UPDATES; SHOT then), then off to (TO_X, TO_Y).
+    # leaves NAME X Y TO_X TO_Y jump|steps|window [UPDATES [SHOT]]: onto (X, Y) as opens does, at rest
+    # there 150 updates (or UPDATES; SHOT then), then off to (TO_X, TO_Y), or off the game's window
+    # (the window system's leave; once a run).
     leaves() {
       local name="$1" x="$2" y="$3" tx="$4" ty="$5" way="$6" still="${7:-150}" dx dy n i
       move "$x" 560
@@ -2362,7 +2364,12 @@ $(diff <(echo "$expected") <(echo "$states"))"
         n=$(((${dx#-} > ${dy#-} ? ${dx#-} : ${dy#-}) / 2))
         for ((i = 1; i < n; i++)); do move $((x + dx * i / n)) $((y + dy * i / n)); done
       fi
-      move "$tx" "$ty"
+      if [ "$way" = window ]; then
+        steps+=("--leave-window=$at")
+        at=$((at + 1))
+      else
+        move "$tx" "$ty"
+      fi
       steps+=("--lua=$at:DelayedLuaCall('off_$name = 1', 400)" "--hold=$((at + 1)):=off_$name")
       at=$((at + 2))
       mark "$name"
@@ -2390,6 +2397,7 @@ $(diff <(echo "$expected") <(echo "$states"))"
     leaves hall_top_past_right 700 659 857 659 jump
     leaves hall_gem 302 706 302 500 jump
     leaves hall_low 512 700 512 420 jump
+    leaves hall_window 600 720 0 0 window
     leaves hall_rising 512 660 512 420 jump 6
     steps+=("--click=$at:710:450" "--hold=$((at + 1)):sample_zoom"
       "--lua=$((at + 2)):DelayedLuaCall('zoomed = 1', 1500)" "--hold=$((at + 3)):=zoomed")
@@ -2406,7 +2414,7 @@ $(diff <(echo "$expected") <(echo "$states"))"
     states="$(awk '/^inventory-bar / { bar = $2 } /^mark / { print $2, (bar == "" ? "closed" : bar) }' "$LOG")"
     expected=""
     for name in room_top room_top_steps room_rising hall_top hall_top_past hall_top_steps hall_top_left_steps \
-      hall_top_right_steps hall_top_past_left hall_top_past_right hall_gem hall_low hall_rising zoom_top \
+      hall_top_right_steps hall_top_past_left hall_top_past_right hall_gem hall_low hall_window hall_rising zoom_top \
       zoom_top_steps zoom_top_left_steps zoom_rising; do
       case "$name" in *_rising) ;; *) expected+="${name}_rest open"$'\n' ;; esac
       expected+="$name closed"$'\n'

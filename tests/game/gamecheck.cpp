@@ -92,6 +92,7 @@
 //   --inject-close=N     post a window-close request after the Nth update
 //   --focus-loss=N       post a focus loss after the Nth update
 //   --focus-gain=N       post a focus gain after the Nth update
+//   --leave-window=N     post the pointer's leaving the window after the Nth update
 //   --click=N:X:Y        post a left click at window point (X, Y) after the Nth update (repeatable)
 //   --move=N:X:Y         post a pointer move to window point (X, Y) after the Nth update (repeatable)
 //   --press=N:X:Y        post a move to (X, Y) and a left-button press there after the Nth update,
@@ -266,6 +267,7 @@ struct Options {
     long injectClose = -1;
     long focusLoss = -1;
     long focusGain = -1;
+    long leaveWindow = -1;
     // Update, x, y.
     std::vector<std::array<long, 3>> clicks;
     std::vector<std::array<long, 3>> moves;
@@ -363,6 +365,8 @@ void ParseOptions(int argc, char** argv) {
             gOptions.focusLoss = std::atol(value);
         else if (Option(argv[i], "--focus-gain", &value))
             gOptions.focusGain = std::atol(value);
+        else if (Option(argv[i], "--leave-window", &value))
+            gOptions.leaveWindow = std::atol(value);
         else if (Option(argv[i], "--click", &value))
             gOptions.clicks.push_back(PointerStep(value));
         else if (Option(argv[i], "--move", &value))
@@ -2233,6 +2237,7 @@ void RunSteps() {
     if (gStep == gOptions.screenshotStep) gOptions.screenshotDraw = gDraws + 5;
     if (gStep == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     if (gStep == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (gStep == gOptions.leaveWindow) host_probes::PostWindowEvent(SDL_WINDOWEVENT_LEAVE);
     for (const std::array<long, 3>& click : gOptions.clicks)
         if (gStep == click[0]) PostClick(int(click[1]), int(click[2]));
     for (const std::array<long, 3>& move : gOptions.moves)

@@ -170,6 +170,10 @@ bool TKeyInputView::HandleSdlEvent(const SDL_Event& event) {
         case SDL_TEXTEDITING:
             // Composition in progress; the committed text arrives as text input.
             return true;
+        case SDL_WINDOWEVENT:
+            if (event.window.event != SDL_WINDOWEVENT_LEAVE) return false;
+            Send(kEventMouseLeave, 0, 0);
+            return true;
         default:
             return false;
     }

@@ -35,7 +35,8 @@ public:
 
     static TKeyInputView* GetInstance();
 
-    // One SDL event of the game window; returns true when it was an input event.
+    // One SDL event of the game window; returns true when it was an input
+    // event (the pointer leaving the window is one).
     bool HandleSdlEvent(const SDL_Event& event);
 
     // Called when the application becomes active again: restores full screen

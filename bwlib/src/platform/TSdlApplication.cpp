@@ -451,6 +451,11 @@ void TSdlApplication::HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     mGLView->NeedsDisplay();
                     break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    // The pointer went off the window (its edge, or another
+                    // window over it): what it pointed at is left.
+                    if (mInputView) mInputView->HandleSdlEvent(event);
+                    break;
                 default:
                     break;
             }

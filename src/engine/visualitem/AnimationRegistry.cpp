@@ -145,6 +145,13 @@ bool AnimationRegistry::PatternHalfAnimShow(const str& name) {
     const Sequencer::Ptr sequencer = animation->GetSequencer();
     const float progress = sequencer->GetProgress();
     if (sequencer->IsPaused() && progress > 0.4f && progress < 0.6f) return true;
+    // A hide that has not moved yet (its clock stood still since it began,
+    // under a pause) has nothing to turn round: it stops where it is, shown.
+    if (sequencer->IsRunning() && sequencer->GetDuration() > 0 &&
+        sequencer->GetElapsed() == sequencer->GetDuration() / 2) {
+        sequencer->Pause();
+        return true;
+    }
     // Hiding: turn round from the mirrored point.
     sequencer->SetProgress(sequencer->IsRunning() && progress > 0.5f ? 1.0f - progress : 0.0f);
     animation->Update(true);

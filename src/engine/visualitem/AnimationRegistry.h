@@ -46,7 +46,7 @@ public:
     bool SeekAnimationToKey(const KS50::str& name, const KS50::str& keyName);
     void SetAnimationUsed(const KS50::str& name, bool used);
     // The show and hide halves of an animation whose middle key pauses it;
-    // true when nothing was done.
+    // true when nothing is left to play: that half's rest is reached.
     bool PatternHalfAnimShow(const KS50::str& name);
     bool PatternHalfAnimHide(const KS50::str& name);
     // Runs the statement in the window script; without one, logs and runs

@@ -272,6 +272,25 @@ TEST_F(KeyInputViewTest, MouseEventsCarryTheirPointAndKeysTheLastOne) {
                                                     TPoint(1, 1), TPoint(1, 1)}));
 }
 
+SDL_Event Window(SDL_WindowEventID what) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+// The pointer going off the window is a mouse leave at the last point; the
+// window's other events are no input.
+TEST_F(KeyInputViewTest, ThePointerLeavingTheWindowIsAMouseLeave) {
+    Feed(Motion(512, 767));
+    Feed(Window(SDL_WINDOWEVENT_LEAVE));
+    for (SDL_WindowEventID other : {SDL_WINDOWEVENT_ENTER, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_EXPOSED})
+        EXPECT_FALSE(view.HandleSdlEvent(Window(other))) << int(other);
+    EXPECT_EQ(services.events, (std::vector<Ev>{{kEventMouseMove, 0, 0}, {kEventMouseLeave, 0, 0}}));
+    EXPECT_EQ(services.points, (std::vector<TPoint>{TPoint(512, 767), TPoint(512, 767)}));
+}
+
 TEST_F(KeyInputViewTest, WheelTable) {
     struct Case {
         int dx, dy;

@@ -14,8 +14,8 @@ enum : uint32_t {
     kEventMouseExtended = 2,  // right button down 1 / up 0, wheel 4..7
     kEventMouseUp = 3,
     kEventMouseMove = 4,
-    // Kinds the window system knows but this platform does not send.
-    kEventMouseLeave = 5,
+    kEventMouseLeave = 5,  // the pointer went off the game's window
+    // A kind the window system knows but this platform does not send.
     kEventPointer = 6,
     kEventKeyDown = 7,
     kEventKeyUp = 8,

@@ -522,6 +522,12 @@ void HudSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
         handled = true;
         return;
     }
+    // The rest of the bar, wherever it is drawn (its rim too), is the bar's:
+    // the press reaches neither the collect list nor the scene under it.
+    if (inventoryBar && inventoryBar->IsDrawnAt(point)) {
+        handled = true;
+        return;
+    }
     if (currentControl && currentControl->OnMouseDown(point)) {
         handled = true;
         return;
@@ -538,6 +544,7 @@ void HudSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
     // knows where the pointer is whatever way it went.
     pointerInside = true;
     pointerAt = point;
+    pointerTakenAbove = handled;
     OfferMouseMove(point, handled);
     FollowPointerOnBar();
 }
@@ -623,21 +630,43 @@ bool HudSurface::PointerOnOpenBar() const {
 // The strip and the open bar are one place for the pointer: the strip's
 // region and the bar's background need not lie just over each other (the bar
 // comes to rest a few pixels low for an update or two after its rise ends
-// between two frames), and the pointer may leave through either, in one jump
-// or in steps.
+// between two frames), and the pointer may come and go through either, in
+// one jump or in steps, onto an icon too, whose hover hides the move from the
+// region's enter report.
 void HudSurface::FollowPointerOnBar() {
-    if (PointerOnOpenBar()) {
-        pointerWasOnBar = true;
+    const bool onBar = PointerOnOpenBar();
+    if (onBar || PointerOnStrip()) {
+        if (onBar) pointerWasOnBar = true;
+        if (hudMode != kSceneMode) return;
         // As a move over it notes it, also when the bar rose under a pointer
         // at rest.
-        if (hudMode == kSceneMode) pointerOverBar = 1;
+        pointerOverBar = 1;
+        OpenBarUnderPointer();
         return;
     }
-    if (PointerOnStrip()) return;
     if (pointerOverBar == 0 && !pointerWasOnBar) return;
     pointerOverBar = 0;
     pointerWasOnBar = false;
     if (autoCloseInventory) RequestInventory(false, false);
+}
+
+bool HudSurface::IsBarOpenOrRising() const {
+    const KeyedAnimation::Ptr animation = AnimationRegistry::GetInstance().FindAnimation("AdvHud", true);
+    if (!animation) return false;
+    const Sequencer::Ptr sequencer = animation->GetSequencer();
+    const float progress = sequencer->GetProgress();
+    return sequencer->IsRunning() ? progress < 0.5f : InventoryRules::IsInventoryOpen(progress);
+}
+
+void HudSurface::OpenBarUnderPointer() {
+    // As the pointer's enter there would: not while the HUD is hidden, nor
+    // for a move a window or a layer over the HUD took.
+    if (!hudVisible || inputBlocked || pointerTakenAbove || !TakesPointer()) return;
+    if (IsBarOpenOrRising()) return;
+    RequestInventory(true, false);
+    if (!IsBarOpenOrRising()) return;
+    if (ScriptHelper* helper = Flow() ? Flow()->GetScriptHelper() : nullptr)
+        helper->ScheduleLuaCall("RequestInventory(false,true)", 1500, "hud", true);
 }
 
 void HudSurface::OnInputLockChanged() { SetButtonsEnabled(!GameWindowInputLocked()); }

@@ -267,10 +267,16 @@ private:
     // over the bar's background where it is drawn now.
     bool PointerOnStrip() const;
     bool PointerOnOpenBar() const;
-    // The bar is kept open while the pointer is over its strip or over the
-    // open bar, and asked to close once the pointer is over neither. Run on
-    // each pointer move and leave, and each update, as the bar moves.
+    // The bar is open while the pointer is over its strip or over the open
+    // bar, and asked to close once the pointer is over neither. Run on each
+    // pointer move and leave, and each update, as the bar moves.
     void FollowPointerOnBar();
+    // The bar at rest open, or on its way up.
+    bool IsBarOpenOrRising() const;
+    // The pointer is where the open bar lies: the bar opens there, or turns
+    // round when going down, with its forced close queued as the pointer's
+    // enter queues it.
+    void OpenBarUnderPointer();
     void OnBarHidden(const IControl::Ptr& control);
     uint32_t Now() const;
 
@@ -290,6 +296,8 @@ private:
     // Where the HUD last saw the pointer; none once it left.
     bool pointerInside = false;
     KS50::TPoint pointerAt;
+    // A layer over the HUD took that move.
+    bool pointerTakenAbove = false;
     // The pointer has been over the open bar and is not yet off it and the
     // strip.
     bool pointerWasOnBar = false;

@@ -107,6 +107,15 @@ bool InventoryContainerHudDrawer::OnMouseDown(const KS50::TPoint& point) {
     return false;
 }
 
+bool InventoryContainerHudDrawer::IsDrawnAt(const KS50::TPoint& point) const {
+    // Decor that takes no pointer of its own counts too; a disabled one is
+    // not drawn.
+    const uint32_t test = VisualItem::kHitBoundingBox | VisualItem::kHitUnselectable;
+    for (const VisualItemSet* set : decor)
+        if (set->HitTest(point, test)) return true;
+    return false;
+}
+
 KS50::TVec2 InventoryContainerHudDrawer::GetEntryPosition(const EntryPtr& entry) const {
     for (const auto& drawer : drawers)
         if (drawer->GetEntry() == entry && drawer->HasSlot()) return drawer->GetPivot();

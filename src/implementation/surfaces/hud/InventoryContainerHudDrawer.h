@@ -37,6 +37,9 @@ public:
 
     // Drops the drawers and follows the inventory of a new game state.
     virtual void Rebind();
+    // Whether the bar's decor (its background, its rim) is drawn at the
+    // point, wherever the bar stands now.
+    bool IsDrawnAt(const KS50::TPoint& point) const;
     // The pivot of the entry's drawer; (-1, -1) when it has none on a slot.
     KS50::TVec2 GetEntryPosition(const EntryPtr& entry) const;
 

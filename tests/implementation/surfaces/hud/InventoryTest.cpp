@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/TEvent.h"
 #include "core/lua/TScript.h"
+#include "core/window/TModalWindow.h"
 #include "engine/lo/LogicalItemComponent.h"
 #include "engine/lo/LogicalSequence.h"
 #include "engine/visualitem/AnimationRegistry.h"
+#include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/Effects.h"
 #include "engine/visualitem/Image.h"
 #include "engine/visualitem/PickEffects.h"
+#include "implementation/Cursor.h"
 #include "implementation/GameWiring.h"
 #include "implementation/surfaces/hud/HoContainer.h"
 #include "implementation/surfaces/hud/InventoryContainerHudDrawer.h"
@@ -67,6 +71,73 @@ std::vector<const DelayEffect*> Delays(HudSurface& hud) {
 int Count(const std::vector<std::string>& list, const std::string& name) {
     return int(std::count(list.begin(), list.end(), name));
 }
+
+// The game as the engine drives it: pointer events through the window
+// manager, to the game cursor (a root window) and to the window under the
+// pointer; frames of 23 ms, as on a busy machine (they do not divide the
+// bar's rise, which then ends between two frames, as it mostly does in play),
+// each running the game window's timer while it is on top and drawing it; a
+// pause as a window over the game, the game clocks stopped. Moves come
+// between frames; now counts game time, in ms.
+class Play {
+public:
+    static const uint32_t kFrame = 23;
+
+    Play(KS50::TWindowManager& manager, GameWindow& game) : manager(manager), game(game) {
+        // As the game's definition makes it.
+        game.SetSize(1024, 768);
+        manager.AddRootWindow(Cursor::Instance());
+    }
+    ~Play() {
+        if (pause) Resume();
+        Cursor::Destroy();
+    }
+    void Frame() {
+        Tick(kFrame);
+        if (!pause) game.OnTimer();
+        game.Draw();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+    void MoveTo(const TPoint& at) {
+        Tick(7);
+        Send(KS50::kEventMouseMove, at);
+    }
+    void Click(const TPoint& at) {
+        Send(KS50::kEventMouseDown, at);
+        Send(KS50::kEventMouseUp, at);
+    }
+    // Off the window, onto another window over it.
+    void LeaveWindow() { Send(KS50::kEventMouseLeave, TPoint()); }
+    void Pause() {
+        pause = new KS50::TModalWindow();
+        pause->SetName("pause");
+        manager.PushModal(pause);
+        GetClockStack()->SetRunningState(ClockStack::kMusicOnly);
+    }
+    void Resume() {
+        manager.PopModal();
+        pause = nullptr;
+        GetClockStack()->SetRunningState(ClockStack::kAllRunning);
+    }
+
+    uint32_t now = 0;
+
+private:
+    void Tick(uint32_t ms) {
+        game_test::NowUs() += uint64_t{ms} * 1000u;
+        if (!pause) now += ms;
+    }
+    void Send(uint32_t kind, const TPoint& at) {
+        KS50::TEvent event = KS50::MakeTEvent(kind, 0, at, 0);
+        manager.HandleEvent(&event);
+    }
+
+    KS50::TWindowManager& manager;
+    GameWindow& game;
+    KS50::TModalWindow* pause = nullptr;
+};
 
 }  // namespace
 
@@ -549,12 +620,11 @@ TEST_F(InventoryTest, ThePointerOverTheBarsRegionOpensItAndOffTheBarClosesIt) {
     PuzzleLogicalSequence::Destroy();
 }
 
-// Pointer paths through the game window, with something carried: the bar is
-// open while the pointer is over its strip or over the open bar, and once the
+// Pointer paths through the game, with something carried: the bar is open
+// while the pointer is over its strip or over the open bar, and once the
 // pointer is over neither it closes within its closing half and a frame,
-// counted in game time, whichever way the pointer went. Frames of 23 ms, as on
-// a busy machine, do not divide the bar's rise, which then ends between two
-// frames, as it mostly does in play; moves come between frames.
+// counted in game time, whichever way the pointer went: off the window too,
+// or during a pause, where the game sees it once the pause is over.
 TEST_F(InventoryTest, TheBarClosesOnceThePointerIsOffItsStripAndOffTheOpenBarWhateverItsWay) {
     PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
     flow->SetActive(true);
@@ -565,23 +635,11 @@ TEST_F(InventoryTest, TheBarClosesOnceThePointerIsOffItsStripAndOffTheOpenBarWha
     hud.SetButtonsBlocked(false);
     hud.ShowHud();
     Run(1000);
+    Play play(*windowManager, *game);
     // The strip and the open bar, (168, 658)-(856, 768) both.
     const KS50::TRect strip = Set("hud_rg_advcontainer").GetBoundingRect();
     ASSERT_EQ(strip, KS50::TRect(168, 658, 856, 768));
-    const uint32_t kFrame = 23;
     const uint32_t closing = BarSequencer()->GetDuration() / 2;
-    // Game time, in ms.
-    uint32_t now = 0;
-    const auto frame = [&] {
-        Advance(kFrame);
-        now += kFrame;
-        hud.UpdateVisibility();
-    };
-    const auto moveTo = [&](TPoint p) {
-        Advance(7);
-        now += 7;
-        game->OnMouseMove(&p);
-    };
     const auto onStrip = [&](const TPoint& p) {
         return p.x >= strip.left && p.x <= strip.right && p.y >= strip.top && p.y < strip.bottom;
     };
@@ -595,7 +653,8 @@ TEST_F(InventoryTest, TheBarClosesOnceThePointerIsOffItsStripAndOffTheOpenBarWha
         points.push_back(to);
         return points;
     };
-    enum Way { kJump, kSteps, kOutOfWindow };
+    // kPause: paused there, the pointer moved to the other place meanwhile.
+    enum Way { kJump, kSteps, kOutOfWindow, kPause };
     struct Case {
         const char* name;
         TPoint rest;
@@ -620,41 +679,163 @@ TEST_F(InventoryTest, TheBarClosesOnceThePointerIsOffItsStripAndOffTheOpenBarWha
         {"lower, into the scene", {512, 700}, {512, 400}, kJump},
         {"lower, up in steps", {512, 690}, {512, 640}, kSteps},
         {"bottom row, out of the window", {512, 767}, {512, 767}, kOutOfWindow},
+        {"on the bar, out of the window over it", {600, 720}, {600, 720}, kOutOfWindow},
         {"top band 660, into the scene while the bar rises", {512, 660}, {512, 400}, kJump, 4},
+        {"on the bar, paused, into the scene", {600, 720}, {512, 409}, kPause},
+        {"top band 658, paused, one past the top", {512, 658}, {512, 657}, kPause},
+        {"on the bar while it rises, paused, into the scene", {600, 720}, {512, 409}, kPause, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // From the scene onto the rest point, which opens the bar.
-        moveTo(c.rest);
-        for (int i = 0; i < c.restFrames; ++i) frame();
-        if (c.restFrames * kFrame > 1500) {
+        play.MoveTo(c.rest);
+        play.Frames(c.restFrames);
+        if (c.restFrames * Play::kFrame > 1500) {
             ASSERT_TRUE(hud.IsInventoryOpen());
         }
         // Off the strip and the bar, open on the way while over either.
         uint32_t offAt = 0;
         if (c.way == kOutOfWindow) {
-            game->OnMouseLeave();
-            offAt = now;
+            play.LeaveWindow();
+            offAt = play.now;
+        } else if (c.way == kPause) {
+            play.Pause();
+            play.Frames(10);
+            play.MoveTo(c.to);
+            play.Frames(10);
+            play.Resume();
+            offAt = play.now;
+            play.Frame();
         } else {
             for (const TPoint& p : path(c.rest, c.to, c.way == kSteps)) {
-                moveTo(p);
+                play.MoveTo(p);
                 if (onStrip(p)) {
                     EXPECT_TRUE(hud.IsInventoryOpen()) << p.x << "," << p.y;
                 }
-                if (!onStrip(p) && offAt == 0) offAt = now;
-                frame();
+                if (!onStrip(p) && offAt == 0) offAt = play.now;
+                play.Frame();
             }
         }
         EXPECT_EQ(hud.GetPointerOverBar(), 0);
         // Closed, at rest, within its closing half and a frame.
-        while (now - offAt < closing + kFrame && (BarSequencer()->IsRunning() || hud.IsInventoryOpen())) frame();
-        EXPECT_FALSE(hud.IsInventoryOpen()) << now - offAt << " ms off the bar";
-        EXPECT_FALSE(BarSequencer()->IsRunning()) << now - offAt << " ms off the bar";
+        while (play.now - offAt < closing + Play::kFrame && (BarSequencer()->IsRunning() || hud.IsInventoryOpen()))
+            play.Frame();
+        EXPECT_FALSE(hud.IsInventoryOpen()) << play.now - offAt << " ms off the bar";
+        EXPECT_FALSE(BarSequencer()->IsRunning()) << play.now - offAt << " ms off the bar";
+        // The map can be opened again.
+        EXPECT_FALSE(hud.IsMapBlocked());
         // In the scene, at rest, before the next case.
-        moveTo(TPoint(512, 300));
-        for (int i = 0; i < 100; ++i) frame();
+        play.MoveTo(TPoint(512, 300));
+        play.Frames(100);
         ASSERT_FALSE(hud.IsInventoryOpen());
     }
+    CloseGame();
+    PuzzleLogicalSequence::Destroy();
+}
+
+// The bar comes open wherever the pointer is over its strip or over the open
+// bar, also when it got there while the game did not see it (during a pause,
+// off the window) or through an icon of the bar going down, and stays open
+// there past its forced close; a press anywhere on the drawn bar is the bar's.
+TEST_F(InventoryTest, TheBarOpensWhereverThePointerIsOnItsStripWhenTheGameSeesIt) {
+    PuzzleLogicalSequence* flow = PuzzleLogicalSequence::Create();
+    flow->SetActive(true);
+    flow->SetCurrentScreen("sample_room");
+    HudSurface& hud = OpenHud();
+    const auto gem = Add("sample_gem");
+    Add("sample_key");
+    hud.SetHudMode(1);
+    hud.SetButtonsBlocked(false);
+    hud.ShowHud();
+    Run(1000);
+    Play play(*windowManager, *game);
+    Clicks clicks;
+    Subscribe(*FindHud().GetInventoryEntryClickedEvent(), new ClickHandler(&clicks, &Clicks::Clicked));
+    const uint32_t rising = BarSequencer()->GetDuration() / 2;
+    // The open bar's pose: where its background stands at rest.
+    const KS50::TRect openBar(168, 658, 856, 768);
+    // Open within the bar's rise and a frame from "from" on, and on each
+    // frame after it for 2 s (past the forced close), then at rest in its
+    // open pose, the map blocked.
+    const auto opensAndStays = [&](uint32_t from) {
+        while (play.now - from < rising + Play::kFrame && !hud.IsInventoryOpen()) play.Frame();
+        EXPECT_TRUE(hud.IsInventoryOpen()) << play.now - from << " ms";
+        for (uint32_t still = play.now; play.now - still < 2000;) {
+            play.Frame();
+            ASSERT_TRUE(hud.IsInventoryOpen()) << play.now - still << " ms after";
+        }
+        EXPECT_FALSE(BarSequencer()->IsRunning());
+        EXPECT_EQ(Set("hud_pr_inventorybcg").GetBoundingRect(), openBar);
+        EXPECT_TRUE(hud.IsMapBlocked());
+    };
+    const auto backToTheScene = [&] {
+        play.MoveTo(TPoint(512, 300));
+        play.Frames(100);
+        ASSERT_FALSE(hud.IsInventoryOpen());
+    };
+    {
+        SCOPED_TRACE("paused in the scene, onto the strip meanwhile");
+        play.MoveTo(TPoint(512, 400));
+        play.Frames(10);
+        play.Pause();
+        play.Frames(10);
+        play.MoveTo(TPoint(500, 720));
+        play.Frames(10);
+        play.Resume();
+        opensAndStays(play.now);
+        backToTheScene();
+    }
+    {
+        SCOPED_TRACE("paused on the open bar, the pointer still there");
+        play.MoveTo(TPoint(600, 720));
+        play.Frames(100);
+        ASSERT_TRUE(hud.IsInventoryOpen());
+        play.Pause();
+        play.Frames(10);
+        play.Resume();
+        opensAndStays(play.now);
+        backToTheScene();
+    }
+    {
+        SCOPED_TRACE("off the window, back onto the strip");
+        play.LeaveWindow();
+        play.Frames(10);
+        play.MoveTo(TPoint(200, 767));
+        opensAndStays(play.now);
+        backToTheScene();
+    }
+    {
+        SCOPED_TRACE("open, off, and at once onto the gem's icon as the bar goes down, and a press there");
+        play.MoveTo(TPoint(500, 720));
+        play.Frames(100);
+        ASSERT_TRUE(hud.IsInventoryOpen());
+        play.MoveTo(TPoint(500, 600));
+        play.Frame();
+        ASSERT_TRUE(BarSequencer()->IsRunning());
+        const TVec2 icon = hud.GetInventoryBar()->GetEntryPosition(gem);
+        play.MoveTo(TPoint(int(icon.x), int(icon.y)));
+        play.Click(TPoint(int(icon.x), int(icon.y)));
+        EXPECT_EQ(clicks.names, std::vector<std::string>{"sample_gem"});
+        opensAndStays(play.now);
+        backToTheScene();
+    }
+    {
+        // The background's top rows lie under its rim; one past them is the
+        // scene's.
+        SCOPED_TRACE("presses on the open bar's top rows");
+        play.MoveTo(TPoint(530, 720));
+        play.Frames(100);
+        ASSERT_TRUE(hud.IsInventoryOpen());
+        // A press comes where a move just brought the pointer; the bar goes
+        // only after it.
+        for (int y : {660, 659, 658, 657}) {
+            play.MoveTo(TPoint(530, y));
+            EXPECT_EQ(Container().DispatchMouseDown(TPoint(530, y)), y >= 658) << y;
+            Container().DispatchMouseUp(TPoint(530, y));
+            play.Frame();
+        }
+    }
+    Unsubscribe(*FindHud().GetInventoryEntryClickedEvent(), new ClickHandler(&clicks, nullptr));
     CloseGame();
     PuzzleLogicalSequence::Destroy();
 }
