@@ -24,6 +24,7 @@
 #include "core/winscript/TWindowScript.h"
 #include "engine/core/AmbientSound.h"
 #include "engine/core/ExtendedSoundManager.h"
+#include "engine/core/SaveNotices.h"
 #include "engine/core/Settings.h"
 #include "engine/visualitem/ClockStack.h"
 #include "platform/TDisplay.h"
@@ -102,6 +103,10 @@ protected:
     void TearDown() override {
         lantern_works::ExtendedSoundManager::Destroy();
         lantern_works::Settings::Destroy();
+        // The test's session ends here, and what it left for the next start
+        // (what it could not keep as it ended) is taken up as a start takes it:
+        // the session after, another test's, starts with nothing kept.
+        lantern_works::TellLastSessionNotSaved();
         lantern_works::ClockStack::Destroy();
         engine.reset();
         assets.reset();

@@ -26,9 +26,11 @@ namespace {
 
 class SettingsTest : public game_test::GameSoundTest {
 protected:
-    // Resetting a profile's progress makes a new game state: it goes with the settings.
+    // Resetting or deleting a profile makes a new game state and reads the
+    // score table: they go with the settings, so the next test reads its own.
     void TearDown() override {
         GameState::Destroy();
+        ScoreTable::Destroy();
         game_test::GameSoundTest::TearDown();
     }
     Settings& Make() {
