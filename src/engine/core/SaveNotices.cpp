@@ -183,6 +183,7 @@ Marked gMarked = Marked::kNothing;
 // should the game end before the player sees it.
 std::string gLastSessionText;
 std::string gLastSessionMark;
+Marked gLastSessionMarked = Marked::kNothing;
 
 // What lies at the mark's name and is no mark (a folder, a pipe, a file too
 // long for one) makes way, so that a mark can be left there: moved aside
@@ -281,6 +282,8 @@ void KeepUnseenSaveFailures(const std::function<bool(const str& text)>& unseen) 
     // The last session's notice, told at this start, waits still.
     if (gMarked == Marked::kNothing && !gLastSessionText.empty() && unseen(str(gLastSessionText.c_str())) &&
         LeaveMark(gLastSessionMark)) {
+        // Kept as this session's own: a later mark that says less does not replace it.
+        gMarked = gLastSessionMarked;
         KS50::LogLine("The last session's unsaved progress was not seen; the next start tells it again");
     }
 }
@@ -312,6 +315,9 @@ void TellLastSessionNotSaved() {
     const char* const key = part == "scores"     ? "saves@dlc@last_scores_not_saved"
                             : part == "profiles" ? "saves@dlc@last_profiles_not_saved"
                                                  : "saves@dlc@last_progress_not_saved";
+    gLastSessionMarked = part == "scores"     ? Marked::kScores
+                         : part == "profiles" ? Marked::kProfiles
+                                              : Marked::kGame;
     const str text = Localize(key, KS50::GetUserDirectory(), why);
     gLastSessionText = text.c_str();
     GetGameHooks().TellPlayer(Localize("saves@ttl@not_saved"), text);

@@ -822,6 +822,13 @@ TEST_F(FailedSaveTest, PlayersAndOptionsTheEndCouldNotKeepAreToldAtTheNextStart)
              EXPECT_FALSE(SaveCurrentProgress());
          },
          &progressLost},
+        {"after the last session's progress, told at this start and not seen",
+         [&] {
+             std::ofstream(mark) << "progress 28";
+             TellLastSessionNotSaved();
+             KeepUnseenSaveFailures([](const KS50::str&) { return true; });
+         },
+         &progressLost},
     };
     Fresh();
     for (const auto& c : cases) {
