@@ -33,6 +33,10 @@
 //   menu <version line> | profiles <0|1> <text>   the main menu's lines changed
 //   markers <area> ...                        the map's markers changed
 //   balloons <words> [| <words>...] | -       the guide's balloons on the screen changed (their words)
+//   balloons-at <ms>                          right before each "balloons" line: the game clock's time
+//   zoomin <surface> <visibility> at <ms> | zoomin -   the close-up layer's surface or how it shows
+//                                             (0 hidden, 1 shown, 2 coming in, 3 going) changed, at
+//                                             that time of the game clock
 //   visited <location> ...                    the game state's visited locations, at the end
 //   chapter-timer <ms>                        the game state's chapter time left, at the end
 //   pause <visibility> <active> <paused> <closing>   the pause screen's state changed
@@ -89,8 +93,8 @@
 //   --seconds=S          the same budget as S seconds of game at 60 updates a second (S x 60 updates)
 //   --screenshot=FILE    write the frame as a binary PPM after draw N (--screenshot-draw=N, default 10)
 //   --inject-close=N     post a window-close request after the Nth update
-//   --focus-loss=N       post a focus loss after the Nth update
-//   --focus-gain=N       post a focus gain after the Nth update
+//   --focus-loss=N       post a focus loss after the Nth update (repeatable)
+//   --focus-gain=N       post a focus gain after the Nth update (repeatable)
 //   --click=N:X:Y        post a left click at window point (X, Y) after the Nth update (repeatable)
 //   --move=N:X:Y         post a pointer move to window point (X, Y) after the Nth update (repeatable)
 //   --press=N:X:Y        post a move to (X, Y) and a left-button press there after the Nth update,
@@ -262,8 +266,8 @@ struct Options {
     const char* screenshot = nullptr;
     long screenshotDraw = 10;
     long injectClose = -1;
-    long focusLoss = -1;
-    long focusGain = -1;
+    std::vector<long> focusLosses;
+    std::vector<long> focusGains;
     // Update, x, y.
     std::vector<std::array<long, 3>> clicks;
     std::vector<std::array<long, 3>> moves;
@@ -358,9 +362,9 @@ void ParseOptions(int argc, char** argv) {
         else if (Option(argv[i], "--inject-close", &value))
             gOptions.injectClose = std::atol(value);
         else if (Option(argv[i], "--focus-loss", &value))
-            gOptions.focusLoss = std::atol(value);
+            gOptions.focusLosses.push_back(std::atol(value));
         else if (Option(argv[i], "--focus-gain", &value))
-            gOptions.focusGain = std::atol(value);
+            gOptions.focusGains.push_back(std::atol(value));
         else if (Option(argv[i], "--click", &value))
             gOptions.clicks.push_back(PointerStep(value));
         else if (Option(argv[i], "--move", &value))
@@ -539,8 +543,13 @@ struct ScreenReports {
     std::string markers;
     std::string pause;
     std::string balloons = "-";
+    std::string zoomin = "-";
     // The guide's balloon layer.
     static constexpr int32_t kBalloonSlot = 11;
+
+    static uint32_t GameTime() {
+        return lantern_works::GetClockStack()->GetClock(lantern_works::ClockStack::ctGameClock)->GetTime();
+    }
 
     void Report() {
         ReportPause();
@@ -558,7 +567,21 @@ struct ScreenReports {
         else
             menu.clear();
         if (auto map = container.GetSurface<lantern_works::MapSurface>(scene, true)) ReportMap(*map);
+        ReportZoomin(container);
         ReportBalloons(container);
+    }
+    void ReportZoomin(lantern_works::SurfaceContainer& container) {
+        const lantern_works::BasicSurface::Ptr surface =
+            container.GetSurfaceByType(lantern_works::ContainerSurfaceType::kZoomin, true);
+        const std::string state =
+            surface ? std::string(surface->GetName().c_str()) + " " + std::to_string(int(surface->GetVisibility()))
+                    : "-";
+        if (state == zoomin) return;
+        zoomin = state;
+        if (surface)
+            Line("zoomin %s at %u", state.c_str(), GameTime());
+        else
+            Line("zoomin -");
     }
     static std::string FirstText(lantern_works::VisualItemSurface& surface, const char* set) {
         lantern_works::VisualItemSet* found = surface.GetVisualItemManager()->GetSet(set, true);
@@ -606,7 +629,9 @@ struct ScreenReports {
             }
         }
         if (words.empty()) words = "-";
-        if (words != balloons) Line("balloons %s", (balloons = words).c_str());
+        if (words == balloons) return;
+        Line("balloons-at %u", GameTime());
+        Line("balloons %s", (balloons = words).c_str());
     }
     void ReportMap(lantern_works::MapSurface& map) {
         std::string names;
@@ -2228,8 +2253,10 @@ bool Held() {
 void RunSteps() {
     if (gStep == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
     if (gStep == gOptions.screenshotStep) gOptions.screenshotDraw = gDraws + 5;
-    if (gStep == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    if (gStep == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    for (const long loss : gOptions.focusLosses)
+        if (gStep == loss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    for (const long gain : gOptions.focusGains)
+        if (gStep == gain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     for (const std::array<long, 3>& click : gOptions.clicks)
         if (gStep == click[0]) PostClick(int(click[1]), int(click[2]));
     for (const std::array<long, 3>& move : gOptions.moves)
