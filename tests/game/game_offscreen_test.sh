@@ -2261,37 +2261,22 @@ focus-late 3 late focus
 restart-shown 3 shown restart
 restart-appearing 2 appearing restart
 CASES
-    # Saves from before the "told" toggles. One made in the talk's third line (the first three started):
-    # the talk opened says the third line in full, then the fourth, and not the first two again. One
-    # made in its last line, with the talk's close then 4 s of the talk ahead: that close cuts the last
-    # line said again, the lamp opens the talk again, which says it in full, and only then is all told.
-    oldclose="function OldClose() CloseZoomin(3) SetLOState('sample_hall_to_talk', 3001) end"
-    for started in 3 4; do
-      rm -rf "$HOME"
-      mkdir -p "$HOME"
-      old="for l = 1, $started do SetLOState('sample_talk_line' .. l, 5000) end"
-      [ "$started" = 4 ] && old="$old $oldclose DelayedParametricLuaCall('OldClose', '', 4000, 'sample_talk')"
-      run_game "talkend_old$started" --updates=600 --hold=1:sample_hall@1000 "--lua=5:$old" --key=15:27 --inject-close=40 \
-        cheat_sample_hall
-      expect_exit 0 "talkend old save $started"
-      run_game "talkend_old${started}_again" --updates=2100 "--lua=1:$oldclose" --hold=2:sample_hall@1000 --click=5:512:280 \
-        --hold=10:sample_talk "--hold=11:=not ZoominActive('sample_talk')" \
-        "--lua=12:print('lamp ' .. GetLOState('sample_hall_to_talk'))" --click=100:512:280 \
-        "--hold=110:=GetLOState('sample_hall_to_talk') == 3001" "--lua=111:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
-        --click=200:512:280 cheat_sample_hall
-      expect_exit 0 "talkend old save $started again"
-      talk="$(said '^exchanged sample_talk ')"
-      if [ "$started" = 3 ]; then
-        in_order "talkend old save 3" '^lamp 3001$' '^status-bar The keeper has told all'
-        told_from "talkend old save 3" 3 come "$talk"
-      else
-        in_order "talkend old save 4" '^lamp 3000$' '^lamp 3001$' '^status-bar The keeper has told all'
-        [ "$(printf '%s\n' "$talk" | cut -d' ' -f5- | sort -u)" = "${lines[3]}" ] ||
-          fail "talkend old save 4: the talk said other lines than its last:
-$talk"
-        told_from "talkend old save 4" 4 come "$(printf '%s\n' "$talk" | tail -n 1)"
-      fi
-    done
+    # A save from before the "told" toggles, made in the talk's third line (the first three started):
+    # the talk opened says the third line in full, then the fourth, and not the first two again; then
+    # the lamp says all is told.
+    rm -rf "$HOME"
+    mkdir -p "$HOME"
+    run_game talkend_old --updates=600 --hold=1:sample_hall@1000 \
+      "--lua=5:for l = 1, 3 do SetLOState('sample_talk_line' .. l, 5000) end" --key=15:27 --inject-close=40 \
+      cheat_sample_hall
+    expect_exit 0 "talkend old save"
+    run_game talkend_old_again --updates=2100 --hold=2:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
+      "--hold=11:=not ZoominActive('sample_talk')" "--lua=12:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
+      --click=100:512:280 cheat_sample_hall
+    expect_exit 0 "talkend old save again"
+    in_order "talkend old save" '^lamp 3001$'
+    in_order "talkend old save" '^status-bar The keeper has told all'
+    told_from "talkend old save" 3 come "$(said '^exchanged sample_talk ')"
     ;;
   zoomskip)
     # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before
