@@ -30,7 +30,7 @@ void SetGlobalNil(lua_State* L, const char* global) {
 }  // namespace
 
 BasicSurface::BasicSurface(const KS50::str& surfaceRoot)
-    : surfaceRoot(surfaceRoot), clock(KS50::TClock::Create()) {}
+    : surfaceRoot(surfaceRoot), clock(SurfaceClock::Create()) {}
 
 BasicSurface::~BasicSurface() {
     FireEvent<KS50::str>(destroyed, name);
@@ -182,6 +182,7 @@ void BasicSurface::Initialize() { clock->Stop(); }
 void BasicSurface::Update() {
     if (active || pervasive) {
         clock->Resume();
+        clock->Step(GetClockStack()->GetClock(clockType)->GetTime());
     } else {
         clock->Pause();
     }

@@ -16,11 +16,8 @@
 #include "core/lua/TLuaTable.h"
 #include "engine/core/Events.h"
 #include "engine/visualitem/ClockStack.h"
+#include "implementation/SurfaceClock.h"
 #include "implementation/SurfaceTypes.h"
-
-namespace KS50 {
-class TClock;
-}
 
 namespace lantern_works {
 
@@ -74,7 +71,8 @@ public:
     virtual void Initialize();
     // Surfaces that draw through a render target of their own remake it.
     virtual void RecreateRenderTargets() {}
-    // Runs the private clock while active or pervasive.
+    // Runs the private clock while active or pervasive; it counts the time
+    // of the surface's clock type that passes between these updates.
     virtual void Update();
     virtual void RenderContent() {}
     // Shows the surface, activates it and its companions.
@@ -150,7 +148,7 @@ public:
     void SetClockType(ClockStack::ClockType type) { clockType = type; }
     ContainerSurfaceType::Type GetContainerType() const { return containerType; }
     void SetContainerType(ContainerSurfaceType::Type type) { containerType = type; }
-    const boost::shared_ptr<KS50::TClock>& GetClock() const { return clock; }
+    const boost::shared_ptr<SurfaceClock>& GetClock() const { return clock; }
 
 protected:
     enum class PointerRoute { kMove, kDown, kUp };
@@ -196,7 +194,7 @@ protected:
     KS50::TRect rect;
     ClockStack::ClockType clockType = ClockStack::ctGameClock;
     ContainerSurfaceType::Type containerType = ContainerSurfaceType::Type(0);
-    boost::shared_ptr<KS50::TClock> clock;
+    boost::shared_ptr<SurfaceClock> clock;
     int32_t renderSource = 0;
 };
 

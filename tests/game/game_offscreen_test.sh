@@ -2125,21 +2125,66 @@ ROWS
     [ "$words" -gt 200 ] || fail "talk: no words from the lamp once all was told ($words light pixels)"
     ;;
   talkend)
-    # The lamp at (512, 280); the talk's first line starts 1 s into the talk and shows 3.5 s, fading in
-    # and out over 0.5 s; it is cut 0.15 s (coming in), 1.5 s (shown) or 3.7 s (fading) after its start,
-    # on the talk's own time. The talk's Close and the close-up's at (512, 548), the cabinet at (710,
-    # 450), the HUD's Map at (87, 722) and Notes at (141, 722), the pause's Menu at (512, 454) and its
-    # question's Yes at (412, 449).
-    keeper='So you came after all. Nobody has lit the lantern for years.'
-    visitor='The notebook led me here. Where is the keeper?'
-    while read -r name moment route; do
+    # The lamp at (512, 280); the talk's lines start 1, 5, 9 and 13 s into the talk and show 3.5 s
+    # each, fading in and out over 0.5 s. A line is cut 0.15 s (coming in), 1.5 s (shown), 3 s (late)
+    # or 3.7 s (fading, after its time) after its start, on the talk's own time. The talk's Close and
+    # the close-up's at (512, 548), the cabinet at (710, 450), the HUD's Map at (87, 722) and Notes at
+    # (141, 722), the notebook's first info window's Close at (512, 477), its left arrow at (100, 674),
+    # its index at (512, 34) and its way back at (960, 34), the pause's Resume at (512, 410) and Menu at
+    # (512, 454), and its question's Yes at (412, 449).
+    lines=('So you came after all. Nobody has lit the lantern for years.'
+      'The notebook led me here. Where is the keeper?'
+      'Gone, but he wrote everything down. Even the code of the lock is in his notebook.'
+      'Then I will read it. The map will show me the way back.')
+    # said PATTERN...: the talk's balloons once lines matching the patterns have come, in order, one
+    # a line: "<start> <end> <close-up's visibility at the start> <when it last came in> <words>",
+    # times in game ms ("-" for an end not seen), visibility 1 for shown (come in).
+    said() {
+      awk -v from="$(printf '%s\n' "$@")" '
+        BEGIN { n = split(from, want, "\n"); at = 1 }
+        at <= n { if ($0 ~ want[at]) at++; next }
+        /^zoomin sample_talk / { vis = $3; if ($3 == 1) came = $5; next }
+        /^zoomin / { vis = -1; next }
+        /^balloons-at / { t = $2; next }
+        /^balloons / { w = substr($0, 10)
+          if (cur != "") { print start, t, svis, scame, cur; cur = "" }
+          if (w != "-") { cur = w; start = t; svis = vis; scame = came == "" ? "-" : came } }
+        END { if (cur != "") print start, "-", svis, scame, cur }' "$LOG"
+    }
+    # told_from WHAT FIRST COME SAID: SAID is the talk's lines from line FIRST to the last, in order,
+    # each shown its full 3.5 s of game time (a frame less at most) and once; with COME, the first
+    # starts once the talk has come in, and within 1.5 s of it.
+    told_from() {
+      local what="$1" first="$2" come="$3" n="$2" start end vis came words
+      while read -r start end vis came words; do
+        [ "$n" -le 4 ] || fail "$what: said \"$words\" after the last line:
+$4"
+        [ "$words" = "${lines[n - 1]}" ] || fail "$what: said \"$words\" where line $n was due:
+$4"
+        [ "$end" != - ] && [ $((end - start)) -ge 3480 ] ||
+          fail "$what: line $n shown from $start to $end ms of game time, not its 3.5 s:
+$4"
+        if [ "$n" = "$first" ] && [ -n "$come" ]; then
+          [ "$vis" = 1 ] || fail "$what: line $n said while the talk came in or went (visibility $vis)"
+          [ $((start - came)) -le 1500 ] || fail "$what: line $n said $((start - came)) ms after the talk came in"
+        fi
+        n=$((n + 1))
+      done <<<"$4"
+      [ "$n" = 5 ] || fail "$what: the talk stopped before its line $n:
+$4"
+    }
+    while read -r name line moment route; do
       case "$moment" in
         appearing) cut=150 ;;
         shown) cut=1500 ;;
+        late) cut=3000 ;;
         fading) cut=3700 ;;
       esac
-      # Each route ends the talk from step 15 on; "gone" is marked once it has had time to go (the
-      # talk fades out over 0.8 s); then, where the hall is left to it, the lamp opens the talk again.
+      # Each route ends or holds the talk from step 15 on. An ending's "gone" is marked once the talk
+      # has had time to go (it fades out over 0.8 s); then, where the hall is left to it, the lamp
+      # opens the talk again. A hold (the pause's Escape, the window's focus lost) is ended by the
+      # pause's Resume 11 s of play later.
+      kind=end budget=2200
       case "$route" in
         close)
           steps=(--click=15:512:548 "--lua=120:print('mark gone')" --click=130:512:280 --hold=135:sample_talk) ;;
@@ -2151,47 +2196,103 @@ ROWS
           steps=("--lua=15:EnterZoomin(1, 'sample_zoom')" --hold=16:sample_zoom "--lua=17:DelayedLuaCall('zoomed = 1', 1000)"
             --hold=18:=zoomed "--lua=19:print('mark gone')" --click=20:512:548 "--hold=21:=not ZoominActive('sample_zoom')"
             "--lua=22:DelayedLuaCall('back = 1', 1000)" --hold=23:=back --click=30:512:280 --hold=35:sample_talk) ;;
-        map) steps=(--click=15:87:722 --hold=16:map --step-shot=100:"$SHOT" "--lua=101:print('mark gone')") ;;
-        notes) steps=(--click=15:141:722 --hold=16:notebook --step-shot=100:"$SHOT" "--lua=101:print('mark gone')") ;;
-        menu) steps=(--key=15:27 --click=115:512:454 --click=165:412:449 --hold=170:menu --step-shot=260:"$SHOT"
+        map) kind=leave budget=900 steps=(--click=15:87:722 --hold=16:map --step-shot=100:"$SHOT" "--lua=101:print('mark gone')") ;;
+        notes) kind=leave budget=900 steps=(--click=15:141:722 --hold=16:notebook --step-shot=100:"$SHOT" "--lua=101:print('mark gone')") ;;
+        menu) kind=leave budget=900 steps=(--key=15:27 --click=115:512:454 --click=165:412:449 --hold=170:menu --step-shot=260:"$SHOT"
           "--lua=261:print('mark gone')") ;;
+        # The notebook's pages turned, then its way back to the hall.
+        notesback)
+          steps=(--click=15:141:722 --hold=16:notebook "--lua=17:print('mark gone')" --hold=18:dialogue --click=20:512:477
+            --hold=21:-dialogue --click=100:100:674 --click=200:512:34 --click=300:960:34 --hold=301:sample_hall
+            --click=400:512:280 --hold=401:sample_talk) ;;
+        pause) kind=hold steps=(--key=15:27 --click=700:512:410) ;;
+        focus) kind=hold steps=(--focus-gain=14 --focus-loss=15 --focus-gain=500 --click=600:512:410) ;;
+        # The pause's close request saves and quits; the next start opens the talk again.
+        restart) kind=restart budget=1200 steps=(--key=15:27 --inject-close=40) ;;
       esac
-      rm -f "$SHOT"
-      run_game "talkend_$name" --updates=2100 --hold=1:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
-        "--hold=11:=GetLOState('sample_talk_line1') == 5000" "--lua=12:DelayedLuaCall('cut = 1', $cut)" --hold=13:=cut \
+      # Each case on a user folder of its own: no save of another case's talk.
+      rm -rf "$HOME" "$SHOT"
+      mkdir -p "$HOME"
+      run_game "talkend_$name" --updates="$budget" --hold=1:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
+        "--hold=11:=GetLOState('sample_talk_line$line') == 5000" "--lua=12:DelayedLuaCall('cut = 1', $cut)" --hold=13:=cut \
         "--lua=14:print('mark cut')" "${steps[@]}" cheat_sample_hall
       expect_exit 0 "talkend $name"
-      in_order "talkend $name" "^balloons $keeper\$" '^mark cut$' '^mark gone$' '^time up$'
-      # The balloons once the talk has gone: none, and none after until the talk is exchanged in again.
-      left="$(awk '/^balloons / { b = substr($0, 10) } /^mark gone$/ { gone = 1; print "gone: " b }
-        gone && /^exchanged sample_talk / { exit } gone && /^balloons / && b != "-" { print "after: " b }' "$LOG")"
-      [ "$left" = "gone: -" ] || fail "talkend $name: a balloon of the talk left behind:
+      # The cut line's balloon as a pattern.
+      cutline="^balloons $(printf '%s' "${lines[line - 1]}" | sed 's/[][\\.*^$?+(){}|/]/\\&/g')\$"
+      # The line said again after an ending: the one cut, or the next when it had shown its time.
+      again="$line"
+      [ "$moment" = fading ] && again=$((line + 1))
+      case "$kind" in
+        hold)
+          in_order "talkend $name" "$cutline" '^mark cut$' '^modal pause$' '^modal game$' '^time up$'
+          # Held, the talk goes on where it stood: no line lost or cut short, none started in a burst.
+          told_from "talkend $name" 1 "" "$(said '^exchanged sample_talk ')"
+          ;;
+        restart)
+          in_order "talkend $name" "$cutline" '^mark cut$' '^shutdown$'
+          run_game "talkend_${name}_again" --updates=1500 \
+            "--lua=1:print('saved ' .. GetLOState('sample_talk_line$line') .. ' ' .. GetLOState('sample_talk_told$line'))" \
+            --hold=2:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk cheat_sample_hall
+          expect_exit 0 "talkend $name again"
+          # The save holds the line as started and not told.
+          in_order "talkend $name again" '^saved 5000 4001$' '^exchanged sample_talk ' '^time up$'
+          told_from "talkend $name again" "$again" come "$(said '^exchanged sample_talk ')"
+          ;;
+        *)
+          in_order "talkend $name" "$cutline" '^mark cut$' '^mark gone$' '^time up$'
+          # The balloons once the talk has gone: none, and none after until the talk is exchanged in again.
+          left="$(awk '/^balloons / { b = substr($0, 10) } /^mark gone$/ { gone = 1; print "gone: " b }
+            gone && /^exchanged sample_talk / { exit } gone && /^balloons / && b != "-" { print "after: " b }' "$LOG")"
+          [ "$left" = "gone: -" ] || fail "talkend $name: a balloon of the talk left behind:
 $left"
-      if [ "$route" = map ] || [ "$route" = notes ] || [ "$route" = menu ]; then
-        # The talk's frame, gold along its top edge at y 126-146, is not drawn over the next screen.
-        frame="$(count_pixels 220 128 800 146 'r > 180 && g > 150 && b < 120')"
-        [ "$frame" -lt 200 ] || fail "talkend $name: the talk is still drawn over the next screen ($frame gold pixels)"
-      else
-        # Open again: the line cut while it still showed is said again; then the talk goes on.
-        said="$(awk '/^mark gone$/ { gone = 1 } gone && /^exchanged sample_talk / { again = 1 }
-          again && /^balloons / && $0 != "balloons -" { print substr($0, 10) }' "$LOG")"
-        first="$keeper"
-        [ "$moment" = fading ] && first="$visitor"
-        [ "$(printf '%s\n' "$said" | head -n 1)" = "$first" ] ||
-          fail "talkend $name: the talk open again says first \"$(printf '%s\n' "$said" | head -n 1)\", expected \"$first\""
-        printf '%s\n' "$said" | grep -qxF "$visitor" || fail "talkend $name: the talk open again does not go on"
-      fi
+          if [ "$kind" = leave ]; then
+            # The talk's frame, gold along its top edge at y 126-146, is not drawn over the next screen.
+            frame="$(count_pixels 220 128 800 146 'r > 180 && g > 150 && b < 120')"
+            [ "$frame" -lt 200 ] || fail "talkend $name: the talk is still drawn over the next screen ($frame gold pixels)"
+          else
+            # Open again: the line cut while it still showed is said again, in full, once the talk has come
+            # in; then the talk goes on to its end.
+            told_from "talkend $name" "$again" come "$(said '^mark gone$' '^exchanged sample_talk ')"
+          fi
+          ;;
+      esac
     done <<'CASES'
-close-appearing appearing close
-close-shown shown close
-close-fading fading close
-cabinet shown cabinet
-script shown script
-map-appearing appearing map
-map-shown shown map
-notes shown notes
-menu shown menu
+close-appearing 1 appearing close
+close-shown 1 shown close
+close-fading 1 fading close
+close-late3 3 late close
+cabinet 1 shown cabinet
+script 1 shown script
+map-appearing 1 appearing map
+map-shown 1 shown map
+notes 1 shown notes
+notesback 2 shown notesback
+menu 1 shown menu
+pause-appearing 1 appearing pause
+pause-shown 1 shown pause
+pause-late 2 late pause
+pause-fading 1 fading pause
+focus-shown 1 shown focus
+focus-late 3 late focus
+restart-shown 3 shown restart
+restart-appearing 2 appearing restart
 CASES
+    # A save from before the "told" toggles, made in the talk's third line (the first three started):
+    # the talk opened says the third line in full, then the fourth, and not the first two again; then
+    # the lamp says all is told.
+    rm -rf "$HOME"
+    mkdir -p "$HOME"
+    run_game talkend_old --updates=600 --hold=1:sample_hall@1000 \
+      "--lua=5:for l = 1, 3 do SetLOState('sample_talk_line' .. l, 5000) end" --key=15:27 --inject-close=40 \
+      cheat_sample_hall
+    expect_exit 0 "talkend old save"
+    run_game talkend_old_again --updates=2100 --hold=2:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
+      "--hold=11:=not ZoominActive('sample_talk')" "--lua=12:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
+      --click=100:512:280 cheat_sample_hall
+    expect_exit 0 "talkend old save again"
+    in_order "talkend old save" '^lamp 3001$'
+    in_order "talkend old save" '^status-bar The keeper has told all'
+    told_from "talkend old save" 3 come "$(said '^exchanged sample_talk ')"
     ;;
   zoomskip)
     # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before

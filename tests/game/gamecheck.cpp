@@ -34,6 +34,10 @@
 //   menu <version line> | profiles <0|1> <text>   the main menu's lines changed
 //   markers <area> ...                        the map's markers changed
 //   balloons <words> [| <words>...] | -       the guide's balloons on the screen changed (their words)
+//   balloons-at <ms>                          right before each "balloons" line: the game clock's time
+//   zoomin <surface> <visibility> at <ms> | zoomin -   the close-up layer's surface or how it shows
+//                                             (0 hidden, 1 shown, 2 coming in, 3 going) changed, at
+//                                             that time of the game clock
 //   visited <location> ...                    the game state's visited locations, at the end
 //   chapter-timer <ms>                        the game state's chapter time left, at the end
 //   pause <visibility> <active> <paused> <closing>   the pause screen's state changed
@@ -90,8 +94,8 @@
 //   --seconds=S          the same budget as S seconds of game at 60 updates a second (S x 60 updates)
 //   --screenshot=FILE    write the frame as a binary PPM after draw N (--screenshot-draw=N, default 10)
 //   --inject-close=N     post a window-close request after the Nth update
-//   --focus-loss=N       post a focus loss after the Nth update
-//   --focus-gain=N       post a focus gain after the Nth update
+//   --focus-loss=N       post a focus loss after the Nth update (repeatable)
+//   --focus-gain=N       post a focus gain after the Nth update (repeatable)
 //   --leave-window=N     post the pointer's leaving the window after the Nth update
 //   --click=N:X:Y        post a left click at window point (X, Y) after the Nth update (repeatable)
 //   --move=N:X:Y         post a pointer move to window point (X, Y) after the Nth update (repeatable)
@@ -265,8 +269,8 @@ struct Options {
     const char* screenshot = nullptr;
     long screenshotDraw = 10;
     long injectClose = -1;
-    long focusLoss = -1;
-    long focusGain = -1;
+    std::vector<long> focusLosses;
+    std::vector<long> focusGains;
     long leaveWindow = -1;
     // Update, x, y.
     std::vector<std::array<long, 3>> clicks;
@@ -362,9 +366,9 @@ void ParseOptions(int argc, char** argv) {
         else if (Option(argv[i], "--inject-close", &value))
             gOptions.injectClose = std::atol(value);
         else if (Option(argv[i], "--focus-loss", &value))
-            gOptions.focusLoss = std::atol(value);
+            gOptions.focusLosses.push_back(std::atol(value));
         else if (Option(argv[i], "--focus-gain", &value))
-            gOptions.focusGain = std::atol(value);
+            gOptions.focusGains.push_back(std::atol(value));
         else if (Option(argv[i], "--leave-window", &value))
             gOptions.leaveWindow = std::atol(value);
         else if (Option(argv[i], "--click", &value))
@@ -545,8 +549,13 @@ struct ScreenReports {
     std::string markers;
     std::string pause;
     std::string balloons = "-";
+    std::string zoomin = "-";
     // The guide's balloon layer.
     static constexpr int32_t kBalloonSlot = 11;
+
+    static uint32_t GameTime() {
+        return lantern_works::GetClockStack()->GetClock(lantern_works::ClockStack::ctGameClock)->GetTime();
+    }
 
     void Report() {
         ReportPause();
@@ -564,7 +573,21 @@ struct ScreenReports {
         else
             menu.clear();
         if (auto map = container.GetSurface<lantern_works::MapSurface>(scene, true)) ReportMap(*map);
+        ReportZoomin(container);
         ReportBalloons(container);
+    }
+    void ReportZoomin(lantern_works::SurfaceContainer& container) {
+        const lantern_works::BasicSurface::Ptr surface =
+            container.GetSurfaceByType(lantern_works::ContainerSurfaceType::kZoomin, true);
+        const std::string state =
+            surface ? std::string(surface->GetName().c_str()) + " " + std::to_string(int(surface->GetVisibility()))
+                    : "-";
+        if (state == zoomin) return;
+        zoomin = state;
+        if (surface)
+            Line("zoomin %s at %u", state.c_str(), GameTime());
+        else
+            Line("zoomin -");
     }
     static std::string FirstText(lantern_works::VisualItemSurface& surface, const char* set) {
         lantern_works::VisualItemSet* found = surface.GetVisualItemManager()->GetSet(set, true);
@@ -612,7 +635,9 @@ struct ScreenReports {
             }
         }
         if (words.empty()) words = "-";
-        if (words != balloons) Line("balloons %s", (balloons = words).c_str());
+        if (words == balloons) return;
+        Line("balloons-at %u", GameTime());
+        Line("balloons %s", (balloons = words).c_str());
     }
     void ReportMap(lantern_works::MapSurface& map) {
         std::string names;
@@ -2235,8 +2260,10 @@ bool Held() {
 void RunSteps() {
     if (gStep == gOptions.injectClose) host_probes::PostWindowEvent(SDL_WINDOWEVENT_CLOSE);
     if (gStep == gOptions.screenshotStep) gOptions.screenshotDraw = gDraws + 5;
-    if (gStep == gOptions.focusLoss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    if (gStep == gOptions.focusGain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    for (const long loss : gOptions.focusLosses)
+        if (gStep == loss) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    for (const long gain : gOptions.focusGains)
+        if (gStep == gain) host_probes::PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     if (gStep == gOptions.leaveWindow) host_probes::PostWindowEvent(SDL_WINDOWEVENT_LEAVE);
     for (const std::array<long, 3>& click : gOptions.clicks)
         if (gStep == click[0]) PostClick(int(click[1]), int(click[2]));

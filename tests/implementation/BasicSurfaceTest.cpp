@@ -189,6 +189,54 @@ TEST_F(BasicSurfaceTest, TheClockRunsWhileActiveOrPervasive) {
     EXPECT_FALSE(surface->GetClock()->IsPaused());
 }
 
+// What is timed on a surface (a talk's lines) stands with the game: its clock
+// counts only the time of its clock type passing between its own updates, and
+// at most 30 ms of a long frame.
+TEST_F(BasicSurfaceTest, TheClockStandsWhileTheGameIsPausedOrTheSurfaceIsNotUpdated) {
+    boost::shared_ptr<RecordingSurface> surface = Surface("s");
+    surface->Initialize();
+    surface->Activate();
+    ClockStack* stack = GetClockStack();
+    stack->SetRunningState(ClockStack::kAllRunning);
+    // Each step: wall milliseconds that pass, the running state during them,
+    // whether the surface is updated after them, and its clock's time then.
+    const struct {
+        const char* what;
+        uint32_t ms;
+        int state;
+        bool updated;
+        uint32_t clock;
+    } steps[] = {
+        {"first update takes a reading", 0, ClockStack::kAllRunning, true, 0},
+        {"a frame", 16, ClockStack::kAllRunning, true, 16},
+        {"a frame of 30 ms", 30, ClockStack::kAllRunning, true, 46},
+        {"a frame of 31 ms counts 30", 31, ClockStack::kAllRunning, true, 76},
+        {"paused", 5000, ClockStack::kMusicOnly, true, 76},
+        {"still paused", 16, ClockStack::kMusicOnly, true, 76},
+        {"everything paused (focus lost)", 5000, ClockStack::kAllPaused, true, 76},
+        {"resumed", 16, ClockStack::kAllRunning, true, 92},
+        {"not updated for a while", 4000, ClockStack::kAllRunning, false, 92},
+        {"updated again: one step at most", 16, ClockStack::kAllRunning, true, 122},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        stack->SetRunningState(step.state);
+        game_test::NowUs() += uint64_t(step.ms) * 1000;
+        if (step.updated) surface->UpdateVisibility();
+        EXPECT_EQ(surface->GetClock()->GetTime(), step.clock);
+    }
+    // Deactivated, it stands; active again, it goes on from there.
+    surface->Deactivate();
+    game_test::NowUs() += 3000 * 1000;
+    surface->Update();
+    EXPECT_EQ(surface->GetClock()->GetTime(), 122u);
+    surface->Activate();
+    surface->Update();
+    game_test::NowUs() += 16 * 1000;
+    surface->Update();
+    EXPECT_EQ(surface->GetClock()->GetTime(), 138u);
+}
+
 TEST_F(BasicSurfaceTest, ACompanionThatAsksToCloseMakesItsOwnerCloseAndIsDroppedWhole) {
     boost::shared_ptr<RecordingSurface> surface = Surface("s");
     boost::shared_ptr<RecordingSurface> first = Surface("a");

@@ -183,11 +183,15 @@ end
 -- lamp has nothing more to tell.
 items[#items].states[2].on_set_state_callback =
     [[DelayedLuaCall("CloseZoomin(3) SetLOState('sample_hall_to_talk', 3001)", 1000)]]
--- A line started but not told was cut short: its toggle comes back, so the
--- talk, open again, says it before it goes on.
+-- The last line started, when not told, was cut short: its toggle comes
+-- back, so the talk, open again, says it before it goes on. The lines go one
+-- after another, so one with a later line started was told (a save from
+-- before the "told" toggles has none).
 function GiveBackCutTalkLines()
     for line = 1, 4 do
-        if GetLOState("sample_talk_line" .. line) == 5000 and GetLOState("sample_talk_told" .. line) ~= 5000 then
+        local later = line < 4 and GetLOState("sample_talk_line" .. (line + 1)) == 5000
+        if not later and GetLOState("sample_talk_line" .. line) == 5000
+            and GetLOState("sample_talk_told" .. line) ~= 5000 then
             SetLOState("sample_talk_line" .. line, 4001)
         end
     end

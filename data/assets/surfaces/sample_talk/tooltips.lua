@@ -3,7 +3,8 @@
 -- talk's clock. A line spends its toggle as it starts and its "told" toggle
 -- once it has shown its time; a line cut short (the talk closed or left
 -- while it shows) gets its toggle back when the talk opens again, so it is
--- said again there (see the talk's area in scripts/locations.lua).
+-- said again there, in full: the talk, once in, goes on from that line's
+-- start (see the talk's area in scripts/locations.lua).
 local function line(number, speaker, text, start)
     local shown = { Type = 1, Surface = 3, StartTime = start + 3500 }
     return {

@@ -46,6 +46,12 @@ uint32_t GameGuideWorld::SurfaceClockTime(int slot) {
     return surface && surface->GetClock() ? surface->GetClock()->GetTime() : 0;
 }
 
+bool GameGuideWorld::HasComeIn(int slot) {
+    const BasicSurface::Ptr surface =
+        container->GetSurfaceByType(static_cast<ContainerSurfaceType::Type>(slot));
+    return surface && surface->GetVisibility() == SurfaceVisibility::kShown;
+}
+
 uint32_t GameGuideWorld::Now() { return GetClockStack()->GetCurrentClock()->GetTime(); }
 
 KS50::TVec2 GameGuideWorld::PicturePosition(int slot, const KS50::str& setName) {

@@ -17,6 +17,7 @@ public:
     uint32_t ItemState(GuideItem item) override;
     void SetItemState(GuideItem item, uint32_t state) override;
     uint32_t SurfaceClockTime(int slot) override;
+    bool HasComeIn(int slot) override;
     uint32_t Now() override;
     KS50::TVec2 PicturePosition(int slot, const KS50::str& setName) override;
     int SlotOf(const void* surface) override;

@@ -1,5 +1,7 @@
 #include "implementation/dialogs/guide/GuideManager.h"
 
+#include <algorithm>
+
 #include "core/foundation/LogLine.h"
 #include "core/lua/TLuaTable.h"
 #include "core/lua/TScript.h"
@@ -9,6 +11,7 @@
 #include "implementation/BasicSurface.h"
 #include "implementation/SurfaceContainer.h"
 #include "implementation/dialogs/guide/BaseGuideEntry.h"
+#include "implementation/dialogs/guide/GuideTriggers.h"
 
 namespace lantern_works {
 
@@ -192,7 +195,12 @@ void GuideManager::ActivateList(const KS50::str& surfaceName) {
 
 void GuideManager::OnSurfaceVisibility(boost::shared_ptr<BasicSurface> surface,
                                        SurfaceVisibility::Visibility visibility) {
-    if (!surface || visibility != SurfaceVisibility::kDisappearing) return;
+    if (!surface) return;
+    if (visibility == SurfaceVisibility::kShown) {
+        TimeComeBack(*surface);
+        return;
+    }
+    if (visibility != SurfaceVisibility::kDisappearing) return;
     if (world->SlotOf(surface.get()) == ContainerSurfaceType::kScene) {
         FinishEntries(0);
         DropList(surface->GetName());
@@ -208,6 +216,56 @@ void GuideManager::OnSurfaceVisibility(boost::shared_ptr<BasicSurface> surface,
     for (BaseGuideEntry* entry : found->second->entries)
         if (entry->IsActive()) entry->Finish();
     if (currentList == found->second.get()) currentList = nullptr;
+}
+
+void GuideManager::TimeComeBack(BasicSurface& surface) {
+    // The next entry said once (its group spends an armed toggle) that waits
+    // on the surface's clock, and the earliest time any such entry waits for.
+    auto found = lists.find(surface.GetName());
+    if (found == lists.end()) return;
+    const int slot = world->SlotOf(&surface);
+    bool any = false;
+    uint32_t lead = 0;
+    bool due = false;
+    uint32_t next = 0;
+    for (BaseGuideEntry* entry : found->second->entries) {
+        for (const GuideTriggerGroup& group : entry->GetStartGroups()) {
+            bool timed = false;
+            bool once = false;
+            bool armed = true;
+            bool foreign = false;
+            uint32_t start = 0;
+            for (const std::unique_ptr<GuideTrigger>& trigger : group) {
+                if (trigger->Kind() == 1) {
+                    const GuideTimeTrigger& time = static_cast<const GuideTimeTrigger&>(*trigger);
+                    foreign = foreign || time.GetSurfaceSlot() != slot;
+                    start = timed ? std::max(start, time.GetStartTime()) : time.GetStartTime();
+                    timed = true;
+                } else if (trigger->Kind() == 11) {
+                    once = true;
+                    armed = armed && trigger->Check(*this);
+                } else {
+                    armed = false;
+                }
+            }
+            if (!timed || !once || foreign) continue;
+            lead = any ? std::min(lead, start) : start;
+            any = true;
+            if (armed && !entry->IsActive()) {
+                next = due ? std::min(next, start) : start;
+                due = true;
+            }
+        }
+    }
+    if (!due) return;
+    // The surface back goes on with that entry, said whole from its start
+    // (one cut when the surface went is said again in full), and waits no
+    // longer for it than its first entry waits on a fresh start.
+    const uint32_t now = surface.GetClock()->GetTime();
+    if (now > next)
+        surface.GetClock()->Reset(next);
+    else if (next - now > lead)
+        surface.GetClock()->Reset(next - lead);
 }
 
 void GuideManager::DropList(const KS50::str& surfaceName) {

@@ -46,7 +46,8 @@ public:
     // Loads a surface's list if need be and makes it the current one.
     void ActivateList(const KS50::str& surfaceName);
     // A surface starting to go ends its own entries (the scene's: every
-    // entry, and its list is dropped).
+    // entry, and its list is dropped); one come in goes on with what is due
+    // on its clock.
     void OnSurfaceVisibility(boost::shared_ptr<BasicSurface> surface,
                              SurfaceVisibility::Visibility visibility);
     // The flow's four events (2, 3, 5, 10).
@@ -81,6 +82,7 @@ private:
     // Every shown balloon that points into the scene goes.
     void FinishSceneBalloons();
     void DropList(const KS50::str& surfaceName);
+    void TimeComeBack(BasicSurface& surface);
     void UnfollowLocationFlow();
 
     KS50::str currentGuideName;

@@ -37,7 +37,7 @@ GuideTimeTrigger::GuideTimeTrigger(const KS50::TLuaTable& table, GuideWorld& wor
       startTime(UnsignedKey(table, "StartTime", 0)) {}
 
 bool GuideTimeTrigger::Check(GuideManager& /*manager*/) {
-    return world.SurfaceClockTime(surfaceSlot) > startTime;
+    return world.HasComeIn(surfaceSlot) && world.SurfaceClockTime(surfaceSlot) > startTime;
 }
 
 GuideLogicalTrigger::GuideLogicalTrigger(const KS50::TLuaTable& table, GuideWorld& world)

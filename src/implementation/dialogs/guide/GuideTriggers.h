@@ -9,7 +9,11 @@ class GuideTimeTrigger : public GuideTrigger {
 public:
     GuideTimeTrigger(const KS50::TLuaTable& table, GuideWorld& world);
     int Kind() const override { return 1; }
+    // Passes once the surface of the slot has come in and its clock is past
+    // the start time: nothing timed on a surface shows while it still comes in.
     bool Check(GuideManager& manager) override;
+    uint32_t GetStartTime() const { return startTime; }
+    int GetSurfaceSlot() const { return surfaceSlot; }
 
 private:
     GuideWorld& world;

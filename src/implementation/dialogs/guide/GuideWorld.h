@@ -28,6 +28,9 @@ public:
 
     // The own clock of the surface in a container slot (fatal when none).
     virtual uint32_t SurfaceClockTime(int slot) = 0;
+    // Whether the surface in a slot has come in (shown, not coming or going);
+    // fatal when the slot is empty.
+    virtual bool HasComeIn(int slot) = 0;
     // The time of the clock stack's current clock.
     virtual uint32_t Now() = 0;
     // The position of a set's first picture on the surface of a slot (fatal

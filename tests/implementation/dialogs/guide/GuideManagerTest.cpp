@@ -328,6 +328,68 @@ TEST_F(GuideManagerTest, ASurfaceGoingTakesItsOwnEntriesWithIt) {
     }
 }
 
+// A talk's lines, timed on its own clock and each said once: back, the talk
+// goes on with the line due, whole from its start (one cut when it went is
+// said again in full), waiting for it no longer than for its first line, and
+// nothing starts before the talk has come in.
+TEST_F(GuideManagerTest, ATalkBackGoesOnWithItsDueLineWholeOnceItHasComeIn) {
+    const struct {
+        const char* what;
+        uint32_t clockBefore;
+        // Lines spent (started) when the talk comes back.
+        bool spent[3];
+        uint32_t clockAfter;
+    } cases[] = {
+        {"fresh", 0, {false, false, false}, 0},
+        {"first line cut just after its start", 1001, {false, false, false}, 1000},
+        {"first line cut while shown", 1500, {false, false, false}, 1000},
+        {"first told, back before the second", 4600, {true, false, false}, 4600},
+        {"first told, back a lead before the second", 4000, {true, false, false}, 4000},
+        {"first told, back a step earlier", 3999, {true, false, false}, 4000},
+        {"second cut while shown", 6000, {true, false, false}, 5000},
+        {"a fresh clock with two lines told", 0, {true, true, false}, 8000},
+        {"all told", 12000, {true, true, true}, 12000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("talk ") + c.what;
+        std::vector<BaseGuideEntry*> lines;
+        for (int i = 0; i < 3; ++i) {
+            const std::string toggle = name + std::to_string(i);
+            world->Item(toggle, c.spent[i] ? 5000 : 4001);
+            lines.push_back(Add(name, "{StartTrigger = {{{Type = 1, Surface = 3, StartTime = " +
+                                          std::to_string(1000 + 4000 * i) + "}, {Type = 11, Item = '" + toggle +
+                                          "'}}}, FinishTrigger = {{{Type = 1, Surface = 3, StartTime = " +
+                                          std::to_string(4500 + 4000 * i) + "}}}}"));
+        }
+        // An entry of another kind of start waits on nothing here.
+        Add(name, "{StartTrigger = {{{Type = 1, Surface = 3, StartTime = 50}, {Type = 9, Name = 'Never'}}}}");
+        // Timed on the hall's clock, it is none of the talk's.
+        Add(name, "{StartTrigger = {{{Type = 1, Surface = 1, StartTime = 20}, {Type = 11, Item = 'hall'}}}}");
+        world->Item("hall", 4001);
+        world->surfaceClocks[1] = 0;
+        const boost::shared_ptr<BasicSurface> talk = Surface(name.c_str());
+        world->slots[talk.get()] = ContainerSurfaceType::kZoomin;
+        talk->GetClock()->Reset(c.clockBefore);
+        manager.ActivateList(name.c_str());
+        // Coming in, the clock stands and nothing starts.
+        world->comingIn.insert(3);
+        world->surfaceClocks[3] = c.clockBefore + 1;
+        manager.DispatchTimeEvents();
+        for (BaseGuideEntry* line : lines) EXPECT_FALSE(line->IsActive());
+        world->comingIn.clear();
+        manager.OnSurfaceVisibility(talk, SurfaceVisibility::kShown);
+        EXPECT_EQ(talk->GetClock()->GetTime(), c.clockAfter);
+        world->surfaceClocks[3] = c.clockAfter + 1;
+        manager.DispatchTimeEvents();
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t start = 1000 + 4000 * i;
+            EXPECT_EQ(lines[i]->IsActive(), !c.spent[i] && c.clockAfter + 1 > start && c.clockAfter < start + 3500)
+                << "line " << i;
+        }
+    }
+}
+
 TEST_F(GuideManagerTest, AListDroppedByAnActionIsNotWalkedFurther) {
     world->Item("Block", 4001);
     Add("scene", "{StartTrigger = {{{Type = 9, Name = 'Go'}, {Type = 11, Item = 'Block'}}}}");

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
         if (found == surfaceClocks.end()) lantern_works::RaiseFatalError("Can not locate surface by type");
         return found->second;
     }
+    // Slots whose surface has not come in yet.
+    std::set<int> comingIn;
+    bool HasComeIn(int slot) override { return !comingIn.count(slot); }
     uint32_t Now() override { return now; }
     KS50::TVec2 PicturePosition(int slot, const str& setName) override {
         if (!surfaceClocks.count(slot)) lantern_works::RaiseFatalError("Can not locate surface by type");
