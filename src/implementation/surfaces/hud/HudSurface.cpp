@@ -93,6 +93,8 @@ const int kFadeOutSteps = 20;
 const int kCoinFadeSteps = 60;
 const float kStatusBarShowing = 0.57f;
 const char* const kNobody = "#####";
+// What the Hints button says where it finds nothing to point at.
+const char* const kNoHintKey = "hud@msg@no_hint";
 const int kBonusButtons = 6;
 // How long the bonus loop takes to fade when the bonus ends.
 const uint32_t kBonusLoopFadeMs = 300;
@@ -855,7 +857,12 @@ void HudSurface::OnHintButton() {
     if (state.GetHints() == 0 || !window) return;
     LogicalItem* target = nullptr;
     VisualItemSet* set = FindHintTarget(window->GetContainer().GetActiveSurfaceType(), target);
-    if (!set) return;
+    if (!set) {
+        // Nothing seen here has anything left to give (a puzzle has no such
+        // thing): the button says so and the hint is kept.
+        PublishStatusText(Localize(kNoHintKey));
+        return;
+    }
     if (!CheckHintLeadsElsewhere(target)) {
         HighlightSet(set);
         state.SetHints(state.GetHints() - 1);
