@@ -17,7 +17,8 @@ for _ in 1 2 3 4 5; do
       grep -q '^First menu frame' "$home/log" && break
       sleep 0.2
     done
-    kill "$pid" 2>/dev/null || true
+    # Only while it runs: once ended and reaped, its id may be another program's.
+    if jobs -pr | grep -qx "$pid"; then kill "$pid" 2>/dev/null || true; fi
     wait "$pid" 2>/dev/null || true
     ms="$(sed -n 's/^First menu frame \([0-9]*\) ms after start$/\1/p' "$home/log" | head -n 1)"
     rm -rf "$home"

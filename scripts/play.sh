@@ -42,7 +42,8 @@ if [ "${1:-}" != --host ]; then
         sleep 0.25
       done
     fi
-    kill "$pid" 2>/dev/null || true
+    # Only while it runs: once ended and reaped, its id may be another program's.
+    if jobs -pr | grep -qx "$pid"; then kill "$pid" 2>/dev/null || true; fi
     wait "$pid"
   }
   if [ -n "${DISPLAY:-}" ]; then

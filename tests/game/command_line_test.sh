@@ -107,7 +107,6 @@ cp -r "$DATA/." "$KS50_RESOURCES/assets/"
 # No file the game opens may take the closed descriptors' numbers.
 env --default-signal=TERM "$GAME" --bogus <&- >"$HOST_TMP/data.out" 2>&- &
 PID=$!
-trap 'kill -9 "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 user="$HOME/.local/share/Application Support/org.lanternworks.game/user"
 log="$user/logfile.txt"
 ERR="$log"

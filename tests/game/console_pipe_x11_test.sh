@@ -24,7 +24,6 @@ game_setup "$DATA"
 export ALSOFT_DRIVERS=null
 real_program_leaks_unchecked
 GAME_ARGS=(--fixed-step --raster-read-only)
-trap 'kill -9 "${PID:-}" 2>/dev/null || true; exec 3>&- || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
 
 # fill FIFO: writes into the pipe until it takes no more: pages, then bytes into the last page's room.
 fill() {
@@ -47,18 +46,13 @@ for case in full filled; do
   PID=$!
   ERR="$user/logfile.txt"
   LOG=""
-  titled() {
-    XID="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
-    [ -n "$XID" ] && return 0
-    kill -0 "$PID" 2>/dev/null || fail "$case: the game ended before its window opened"
-    return 1
-  }
-  poll "$case: no window named 'Lantern Works'" titled
+  poll "$case: no window named 'Lantern Works'" look_while_running "$PID" \
+    "$case: the game ended before its window opened" titled
   [ "$case" = filled ] && fill "$fifo"
   # The chest lies at (280, 540); clicks before the room has come in find nothing.
   found() {
-    grep -q '^Clicked on room_pr_chest$' "$ERR" 2>/dev/null && return 0
-    kill -0 "$PID" 2>/dev/null || fail "$case: the game ended before the chest was found"
+    look_while_running "$PID" "$case: the game ended before the chest was found" \
+      grep -qs '^Clicked on room_pr_chest$' "$ERR" && return 0
     timeout "$(hang_guard_seconds)" xdotool mousemove --window "$XID" 280 540 click 1 >/dev/null 2>&1 || true
     return 1
   }

@@ -19,7 +19,6 @@ game_setup "$DATA"
 real_program_leaks_unchecked
 unset ALSOFT_DRIVERS DISPLAY WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=offscreen
-trap 'kill -9 "${PID:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
 
 log="$HOME/.local/share/Application Support/org.lanternworks.game/user/logfile.txt"
 ERR="$log"

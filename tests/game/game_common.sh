@@ -25,12 +25,8 @@ run_game() {
 # its display mode, as its user:logfile.txt (LOGFILE) shows; fails when the game ends first.
 game_started() {
   local pid="$1" log="$2" what="$3"
-  started() {
-    grep -q 'Full-screen mode' "$log" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || fail "$what: the game ended before its display mode was set"
-    return 1
-  }
-  poll "$what: the game's start" started
+  poll "$what: the game's start" look_while_running "$pid" "$what: the game ended before its display mode was set" \
+    grep -qs 'Full-screen mode' "$log"
 }
 
 # in_order WHAT PATTERN...: each pattern matches a line after the previous one's.

@@ -49,6 +49,11 @@
 # players: Players with two players: Delete asks "Are you sure?", naming the current player, over
 #          the profiles window; No keeps both, Yes deletes her and her saves, and the window and the
 #          menu show the player left. With her alone, Delete deletes nobody and a message says why.
+# keepplayer: Cancel on the first name makes the default player, Emma, whom the menu's players line
+#          names at once, before the next Play; she plays the opening and finds the room's first key
+#          piece (500 points). A second start makes "tester" from Players: the window lists both,
+#          Emma's saves are all still there (her game state, the key piece in her scene's log, her
+#          500 points in the score table), and chosen again in that window she goes on at the map.
 # played:  a player's first game on a fresh user folder: the menu shows "VER: 1.27", the version the
 #          log names, and no profiles button; Play asks for a profile, a typed name and OK lead to the
 #          opening scene and then the map with a marker for the room; the marker enters the room;
@@ -134,6 +139,10 @@
 #          kind dragged from its stack, open in its full shape once out of the tray (at x 200, off the
 #          board), onto its cells: the tokens' completion (log line, particles,
 #          the way back, the toggle, the jewels) with input blocked.
+# tokendrop: the token sample (cheat_tokens_sample, seeded): a stack dragged out and let go off the
+#          board, below its cells where its shape closes toward the bottom, goes back into its stack;
+#          taken again it opens in its full shape with the token held under the pointer, and let go
+#          in the tray it is back in its stack again.
 # atoms:   the atom sample (cheat_atoms_sample) drawn with its floor and atoms, then the bottom right
 #          atom pushed up and left by its arrows: the row formed, the word of praise (which says the
 #          map follows) drawn whole, the map queued, input blocked.
@@ -171,6 +180,11 @@
 #          ready-go counts in, three objects in view are picked, the time runs out; the evaluation's
 #          bill counts the three picks, Continue pays them, the chapter tally counts and closes; the
 #          end script runs and the chapter is raised, also in the saved game state.
+# driftrestart: the sample scrolling puzzle (cheat_sp_shore) played as in "scrolling" to its time-out,
+#          three objects picked; the evaluation's Restart puts it back as its first start showed it
+#          (its door, every object back where the layers start, the HUD without the jewels), and it
+#          stands so, no intro and no count-in, until its door is clicked again; then the intro,
+#          the count-in and a run on a full clock; its evaluation shows with no button lit.
 # bonuses: the sample jewel board (cheat_jb_sample, seeded) with 100 jewels: the shop's buy buttons
 #          clicked for one of each bonus and a second quadrant, each purchase checked; the shop
 #          closed; the quadrant chosen while the board fills is given back; a gold group's special
@@ -434,11 +448,10 @@ case "$CHECK" in
     # The kill waits for the game's line after the find; the budget only ends a run that missed it.
     # The chest lies at (280, 540), the vase at (760, 490), the clock at (510, 170), the gem at
     # (644, 324), the key's first piece at (528, 620) and its second at (868, 200).
-    trap 'kill -9 "${PID:-}" "${READER:-}" 2>/dev/null || true; [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"' EXIT
     signalled() { # NAME LINE SIGNALS ARGS...: runs the game until LINE is logged, then sends it SIGNALS
       # "reader" among the signals ends the reader of the game's output first: both its streams go
       # to that reader through a pipe, as in "lanternworks 2>&1 | tee game.log".
-      local name="$1" line="$2" signals="$3" signal piped=""
+      local name="$1" line="$2" signals="$3" signal piped="" readers=""
       shift 3
       LOG="$HOST_TMP/$name.out"
       ERR="$HOST_TMP/$name.err"
@@ -449,17 +462,14 @@ case "$CHECK" in
         mkfifo "$HOST_TMP/$name.pipe"
         cat "$HOST_TMP/$name.pipe" >"$LOG" &
         READER=$!
+        readers="$READER"
         env --default-signal=HUP,INT,TERM,PIPE "$HOST" "${GAME_ARGS[@]}" "$@" >"$HOST_TMP/$name.pipe" 2>&1 &
       else
         env --default-signal=HUP,INT,TERM,PIPE "$HOST" "${GAME_ARGS[@]}" "$@" >"$LOG" 2>"$ERR" &
       fi
       PID=$!
-      reached() {
-        grep -q "$line" "$LOG" && return 0
-        kill -0 "$PID" 2>/dev/null || fail "$name: the game ended before /$line/"
-        return 1
-      }
-      poll "$name: /$line/" reached
+      poll "$name: /$line/" look_while_running "$PID $readers" "$name: the game ended before /$line/" \
+        grep -q "$line" "$LOG"
       # Back to back, as a log-out or a closed terminal sends them: one quit.
       for signal in $signals; do
         if [ "$signal" = reader ]; then
@@ -756,6 +766,66 @@ case "$CHECK" in
     words="$(count_pixels 352 330 672 390 'r > 200 && g > 200 && b > 200')"
     [ "$words" -ge 50 ] || fail "players_only: the message's words show only $words light pixels"
     ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "players_only: the scripts logged an error"
+    ;;
+  keepplayer)
+    # The menu's Play (512, 324); the name box's Cancel (612, 464) and OK (412, 464); the map's first
+    # info window's Close (512, 477); the room's marker (730, 465); the key's first piece in the room
+    # (528, 620); the pause's Menu (512, 454) and its question's Yes (422, 449); Players (512, 684),
+    # in its window with one row New (384, 436), with two rows the first row's box (364, 329) and
+    # OK (640, 454). The holds as in "played".
+    run_game keepplayer --updates=9000 --click=60:512:324 --click=100:612:464 --click=160:512:324 \
+      --hold=500:map --hold=510:dialogue --click=620:512:477 --hold=640:-dialogue --move=680:730:465 \
+      --click=700:730:465 --hold=800:sample_room --click=950:528:620 --key=1100:27 --click=1200:512:454 \
+      --click=1300:422:449 --hold=1310:menu --inject-close=1500 --click=1540:412:464
+    expect_exit 0 keepplayer
+    # The players line names her before the next Play is clicked.
+    in_order keepplayer '^modal new_profile_dialog$' '^modal game$' '^menu .*profiles 1 Player: Emma$' \
+      '^event 3 0 512 324 ' '^exchanged cutscene1$' '^exchanged sample_room$' '^exchanged menu$' '^shutdown$'
+    grep -q 'Clicked on room_pr_key$' "$ERR" || fail "keepplayer: the key's piece took no click"
+    user="$(dirname "$(ls "$HOME/.local/share/Application Support/"*/user/logfile.txt)")"
+    states=("$user"/gamestate_*.dat)
+    [ "${#states[@]}" -eq 1 ] && [ -f "${states[0]}" ] || fail "keepplayer: Emma's game state: ${states[*]}"
+    id="${states[0]##*/gamestate_}"
+    id="${id%.dat}"
+    # score_lines: the score table's lines, "NAME POINTS" each.
+    score_lines() {
+      od -An -v -tu1 "$user/score.dat" | tr -s ' \n' '\n\n' | sed '/^$/d' | awk '
+        function u32(i) { return b[i] + 256 * b[i + 1] + 65536 * b[i + 2] + 16777216 * b[i + 3] }
+        { b[n++] = $1 }
+        END {
+          count = u32(0); at = 4
+          for (e = 0; e < count; e++) {
+            length_ = u32(at); at += 4; name = ""
+            for (k = 0; k < length_ - 1; k++) name = name sprintf("%c", b[at + k])
+            at += length_ + 4
+            print name, u32(at); at += 4
+          }
+        }'
+    }
+    emma_kept() {
+      [ -f "$user/gamestate_$id.dat" ] || fail "keepplayer: $1: Emma's game state is gone"
+      [ "$(last_state "$user/${id}_lostate.dat" sample_room_key_1)" = 3 ] ||
+        fail "keepplayer: $1: Emma's scene log has not the key's piece found"
+      score_lines | grep -qx 'Emma 500' || fail "keepplayer: $1: Emma's points: $(score_lines | tr '\n' ';')"
+    }
+    emma_kept "after her game"
+    rm -f "$SHOT"
+    run_game keepplayer_new --updates=3000 --click=60:512:684 --click=100:384:436 --text=120:tester \
+      --click=130:412:464 "--lua=200:print('users ' .. GetNumUsers() .. ' ' .. tostring(IsNameInUse('Emma')))" \
+      --step-shot=210:"$SHOT" --click=250:364:329 --click=350:640:454 --click=420:512:324 --hold=430:map \
+      --inject-close=600 --click=640:412:464
+    expect_exit 0 keepplayer_new
+    in_order keepplayer_new '^modal profile_dialog$' '^modal new_profile_dialog$' '^modal profile_dialog$' \
+      '^menu .*profiles 1 Player: tester$' '^users 2 true$' "^screenshot $SHOT\$" '^menu .*profiles 1 Player: Emma$' \
+      '^modal game$' '^exchanged map$' '^visited .*cutscene1' '^shutdown$'
+    ! grep -q '^exchanged cutscene1$' "$LOG" || fail "keepplayer: Emma's game started again at the opening"
+    ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "keepplayer: the scripts logged an error"
+    # The window's two rows, each name's words drawn beside its box.
+    for row in 318 348; do
+      words="$(count_pixels 388 "$row" 560 $((row + 20)) 'r > 200 && g > 200 && b > 200')"
+      [ "$words" -ge 30 ] || fail "keepplayer: no name drawn in the players window's row at y $row ($words light pixels)"
+    done
+    emma_kept "after tester was made"
     ;;
   namerefused)
     # The menu's Play (512, 324); the name box's OK (412, 464) and Cancel (612, 464); the message's
@@ -1228,6 +1298,26 @@ ROWS
     # Before the win: the red stack at its home and an empty cell.
     [ "$(pixel 80 120)" = "210 50 50" ] || fail "tokens: no red token at (80, 120): $(pixel 80 120)"
     [ "$(pixel 512 232)" = "200 190 160" ] || fail "tokens: no cell at (512, 232): $(pixel 512 232)"
+    ;;
+  tokendrop)
+    # The green stack's home is (80, 160); the tray ends at x 120, the cells lie in (480, 200)-(736, 392).
+    rm -f "$SHOT"
+    run_game tokendrop --updates=3600 --seed=7 --hold=1:tokens_sample@500 --press=10:80:160 \
+      --move=12:150:250 --move=14:300:550 --move=16:450:589 --move=18:600:615 --release=20:600:615 \
+      --step-shot=30:"$HOST_TMP/dropped.ppm" --press=40:80:160 --move=42:200:300 --move=44:400:450 \
+      --step-shot=46:"$HOST_TMP/held.ppm" --move=50:200:300 --move=52:100:300 --release=54:100:300 \
+      --step-shot=60:"$SHOT" --inject-close=70 --click=90:412:464 cheat_tokens_sample
+    expect_exit 0 tokendrop
+    green='r < 80 && g > 140 && b < 100'
+    for shot in "$HOST_TMP/dropped.ppm" "$SHOT"; do
+      SHOT="$shot"
+      [ "$(pixel 80 160)" = "50 170 70" ] || fail "tokendrop: the green stack is not home in $shot: $(pixel 80 160)"
+      [ "$(count_pixels 120 0 1024 683 "$green")" = 0 ] || fail "tokendrop: green tokens lie out of the tray in $shot"
+    done
+    SHOT="$HOST_TMP/held.ppm"
+    # Held: the token under the pointer (left of the cursor's arrow), the stack's place empty.
+    [ "$(pixel 386 446)" = "50 170 70" ] || fail "tokendrop: no held token at the pointer: $(pixel 386 446)"
+    [ "$(count_pixels 60 140 100 180 "$green")" = 0 ] || fail "tokendrop: the taken stack is still drawn at home"
     ;;
   atoms)
     rm -f "$SHOT"
@@ -1818,6 +1908,40 @@ ROWS
     SHOT="$before"
     [ "$(count_pixels 262 4 762 60 'r > 180 && g > 180 && b > 180')" -lt 20 ] ||
       fail "lockeddoor: words on the status bar before the click"
+    ;;
+  driftrestart)
+    # As in "scrolling": the door (512, 400), the intro's Close (512, 477), three picks on the run; the
+    # evaluation's Restart at (641, 535). The pointer rests at (900, 600), off what the shots compare.
+    rm -f "$SHOT"
+    run_game driftrestart --updates=13800 --hold=1:loaded --move=50:900:600 --step-shot=55:"$HOST_TMP/first.ppm" \
+      --click=60:512:400 --hold=70:dialogue --click=90:512:477 --hold=100:-dialogue --hold=110:scrolling \
+      --click=112:44:354 --click=116:128:354 --click=120:212:354 --time-up=130 --hold=140:dialogue \
+      --click=150:641:535 --hold=160:-dialogue --move=165:900:600 --step-shot=200:"$HOST_TMP/restart.ppm" \
+      --step-shot=500:"$HOST_TMP/still.ppm" --click=510:512:400 --hold=520:dialogue --click=540:512:477 \
+      --hold=550:-dialogue --hold=560:scrolling --time-up=620 --hold=630:dialogue \
+      --step-shot=631:"$HOST_TMP/again.ppm" --inject-close=640 --click=660:412:464 cheat_sp_shore
+    expect_exit 0 driftrestart
+    in_order driftrestart '^set clicked sp_pr_door$' '^time-up$' '^evaluation ' '^set clicked sp_pr_door$' \
+      '^countdown ' '^time-up$' '^shutdown$'
+    [ "$(grep -c '^Clicked on sp_pr_object' "$ERR")" = 3 ] || fail "driftrestart: not three picks"
+    # The clock full: 60 updates (1 s) of the restarted run off the scene timer's 30 s, give or take one.
+    left="$(awk '$1 == "countdown" { c = $2 } $0 == "time-up" { t = c } END { print t }' "$LOG")"
+    [ "$left" -le 29020 ] && [ "$left" -ge 28950 ] || fail "driftrestart: the restarted run's clock: $left ms"
+    # The second evaluation's Restart unlit, the pointer on neither button.
+    SHOT="$HOST_TMP/again.ppm"
+    [ "$(pixel 600 525)" = "120 90 40" ] || fail "driftrestart: the Restart button is drawn lit: $(pixel 600 525)"
+    # The first start's play area and HUD, the pointer's place aside, again after the Restart, and
+    # again 300 updates on: the door, the objects where the layers start, no jewels on the HUD.
+    SHOT="$HOST_TMP/first.ppm"
+    first="$(area_sum 0 0 1024 560) $(area_sum 0 683 1024 768)"
+    [ "$(pixel 500 420)" = "150 100 60" ] || fail "driftrestart: no door at the first start: $(pixel 500 420)"
+    for shot in restart still; do
+      SHOT="$HOST_TMP/$shot.ppm"
+      [ "$(pixel 500 420)" = "150 100 60" ] || fail "driftrestart: no door after the Restart ($shot): $(pixel 500 420)"
+      [ "$(pixel 44 354)" = "242 109 109" ] || fail "driftrestart: the first object is not back ($shot): $(pixel 44 354)"
+      [ "$(area_sum 0 0 1024 560) $(area_sum 0 683 1024 768)" = "$first" ] ||
+        fail "driftrestart: the puzzle after the Restart ($shot) is not as at its first start"
+    done
     ;;
   driftstart)
     # The shore's door to the drift at (860, 620); the open bar's ground would lie at (700, 760).

@@ -26,12 +26,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # wait_in FILE PATTERN WHAT: waits for a line of the file (the hang guard aside, until the
 # game ends).
-wait_in() { poll "$3: no line matching /$2/" in_file "$@"; }
-in_file() {
-  grep -q "$2" "$1" && return 0
-  kill -0 "$PID" 2>/dev/null || fail "$3: the game ended early"
-  return 1
-}
+wait_in() { poll "$3: no line matching /$2/" look_while_running "$PID" "$3: the game ended early" grep -q "$2" "$1"; }
 in_err() { wait_in "$ERR" "$@"; }
 wait_long() { wait_in "$LOG" "$@"; }
 # end_run WHAT: the game shuts down and ends with status 0.
@@ -77,8 +72,8 @@ in_err 'Cheat Q' "key Q"
 wait_long '^exchanged sample_zoom ' "close-up"
 # Skip is drawn below the close-up's bottom edge, right of its Close button.
 skipped() {
-  grep -q '^sample_zoom_puzzle skipped$' "$LOG" && return 0
-  kill -0 "$PID" 2>/dev/null || fail "hall: the game ended before Skip moved the mini-game to 5001"
+  look_while_running "$PID" "hall: the game ended before Skip moved the mini-game to 5001" \
+    grep -q '^sample_zoom_puzzle skipped$' "$LOG" && return 0
   xdo mousemove --window "$XID" 570 566
   xdo click 1
   sleep 0.25

@@ -24,13 +24,7 @@ game_setup "$DATA"
 # gamecheck, which keeps its libraries loaded.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 x11_start_host game
-titled() {
-  XID="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
-  [ -n "$XID" ] && return 0
-  kill -0 "$PID" 2>/dev/null || fail "title: the game ended early"
-  return 1
-}
-poll "title: no window named 'Lantern Works'" titled
+poll "title: no window named 'Lantern Works'" look_while_running "$PID" "title: the game ended early" titled
 grep -q 'Geometry: 1024x768' <<<"$(xdo getwindowgeometry "$XID")" || fail "window: not 1024x768"
 
 # A hidden cursor is an empty picture: its corners are fully transparent.

@@ -8,8 +8,8 @@
 //   window <x11 window id or 0> <width> <height>   (first update)
 //   event <kind> <param> <x> <y> <flags>      before the game sees it
 //   running-state <state>                     after an activation event
-//   countdown <ms>                            after a close request: the HUD's time left as the game
-//                                             took it
+//   countdown <ms>                            after a close request, and before a --time-up: the HUD's
+//                                             time left as the game took it
 //   screenshot <file>
 //   set <clicked|entered|left> <set>          the game window's container reports a set
 //   exchanged <surface> [zoom <x> <y>]        a surface took its layer (a zoom from that origin)
@@ -28,7 +28,8 @@
 //                                             --sounds)
 //   made info <caption>                       the test dialogs (--dialogs) made the info window
 //   info shown                                that window became the dialogue layer's content
-//   time-up                                   before the scene's TimeUp runs (--time-up)
+//   time-up                                   before the scene's TimeUp runs (--time-up), after its
+//                                             countdown line
 //   modal <name | ->                          the window manager's top modal window changed
 //   menu <version line> | profiles <0|1> <text>   the main menu's lines changed
 //   markers <area> ...                        the map's markers changed
@@ -109,6 +110,7 @@
 //   --dialogs            the dialog makers answer a 501 x 301 info window that draws nothing
 //   --no-makers          the dialog makers answer none, as the defaults do
 //   --time-up=N          the scene layer's TimeUp runs after the Nth update, as the countdown's end
+//                        (repeatable)
 //   --text=N:TEXT        post typed text after the Nth update (repeatable)
 //   --key=N:CODE         post a press and a release of the key (an SDL key code, 27 Escape) after
 //                        the Nth update (repeatable)
@@ -285,7 +287,7 @@ struct Options {
     bool sounds = false;
     bool dialogs = false;
     bool noMakers = false;
-    long timeUp = -1;
+    std::vector<long> timeUps;
     // Update, item.
     std::vector<std::pair<long, std::string>> entries;
     long pipes = -1;
@@ -388,7 +390,7 @@ void ParseOptions(int argc, char** argv) {
         else if (Option(argv[i], "--no-makers", &value))
             gOptions.noMakers = true;
         else if (Option(argv[i], "--time-up", &value))
-            gOptions.timeUp = std::atol(value);
+            gOptions.timeUps.push_back(std::atol(value));
         else if (Option(argv[i], "--text", &value))
             gOptions.texts.push_back(LuaStep(value));
         else if (Option(argv[i], "--key", &value))
@@ -838,6 +840,7 @@ void RunTimeUp() {
         window->GetContainer().GetSurface<lantern_works::GameplaySurface>(
             lantern_works::ContainerSurfaceType::kScene, true);
     if (!scene) return;
+    Line("countdown %d", lantern_works::FindHud().GetCountdown());
     Line("time-up");
     scene->TimeUp();
 }
@@ -2239,7 +2242,8 @@ void RunSteps() {
     for (const std::array<long, 3>& release : gOptions.releases)
         if (gStep == release[0]) PostButton(int(release[1]), int(release[2]), {SDL_MOUSEBUTTONUP});
     if (gStep == gOptions.dialog[0]) ShowCheckDialog();
-    if (gStep == gOptions.timeUp) RunTimeUp();
+    for (long timeUp : gOptions.timeUps)
+        if (gStep == timeUp) RunTimeUp();
     for (const std::pair<long, std::string>& entry : gOptions.entries)
         if (gStep == entry.first)
             if (CheckHud* hud = FindCheckHud()) hud->ClickEntry(entry.second);

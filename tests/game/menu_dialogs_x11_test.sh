@@ -55,14 +55,12 @@ LOG="$HOST_TMP/options.out"
 ERR="$HOST_TMP/options.err"
 "$HOST" --hud --updates=4800 >"$LOG" 2>"$ERR" &
 PID=$!
-trap 'kill "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 wait_for '^window ' 0 "window"
 read -r _ XID _ < <(grep -m1 '^window ' "$LOG")
 options_opened() {
+  look_while_running "$PID" "options: the game ended early" grep -q '^sound dialog_in' "$LOG" && return 0
   xdo mousemove --window "$XID" 512 384 click 1
   sleep 0.25
-  grep -q '^sound dialog_in' "$LOG" && return 0
-  kill -0 "$PID" 2>/dev/null || fail "options: the game ended early"
   return 1
 }
 poll "options: the menu's Options button opened nothing" options_opened

@@ -25,7 +25,6 @@ unset DISPLAY WAYLAND_DISPLAY
 
 "$GAME" >"$HOST_TMP/first.out" 2>"$HOST_TMP/first.err" &
 FIRST=$!
-trap 'kill -9 "$FIRST" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 
 user="$HOME/.local/share/Application Support/org.lanternworks.game/user"
 first_log="$user/logfile.txt"
@@ -65,12 +64,7 @@ for odd in fifo folder link; do
   FIRST=$!
   LOG="$HOST_TMP/$odd.out"
   ERR="$HOST_TMP/$odd.err"
-  at_menu() {
-    grep -q '^menu VER' "$LOG" && return 0
-    kill -0 "$FIRST" 2>/dev/null || fail "$odd: the game ended before the menu"
-    return 1
-  }
-  poll "$odd: the menu" at_menu
+  poll "$odd: the menu" look_while_running "$FIRST" "$odd: the game ended before the menu" grep -q '^menu VER' "$LOG"
   guarded_run "${odd}_second" "$GAME"
   expect_exit 3 "$odd: second"
   kill -9 "$FIRST"

@@ -31,7 +31,6 @@ while [ "${#short}" -lt 3900 ]; do short+="/a b c"; done
 # A name of 64 East Asian wide characters, each wider than a Latin letter in the box's font.
 wide="$HOST_TMP/home/"
 for ((i = 0; i < 64; i++)); do wide+=$'\xe6\xbc\xa2'; done
-trap 'kill -9 "${FIRST:-}" "${PID:-}" ${shown:-} "${XVFB:-}" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 # The message box titles itself in UTF-8, which "search --name" does not match: each shown
 # window's name is read instead. Sets BOX.
 box_shown() {
@@ -59,11 +58,7 @@ for HOME in "$long" "$short" "$wide"; do
   ERR="$HOST_TMP/second.err"
   "$GAME" >"$LOG" 2>"$ERR" &
   PID=$!
-  boxed() {
-    box_shown && return 0
-    kill -0 "$PID" 2>/dev/null || fail "box: the second copy ended without showing its message"
-    return 1
-  }
+  boxed() { look_while_running "$PID" "box: the second copy ended without showing its message" box_shown; }
   poll "box: no message box named 'Lantern Works'" boxed
   grep -qF "is already running on the user folder $HOME/" "$ERR" || fail "box: the second copy did not say why"
 
@@ -136,19 +131,23 @@ exec 9>"$HOST_TMP/display"
 Xvfb -displayfd 9 -screen 0 1024x768x24 >"$HOST_TMP/xvfb.log" 2>&1 &
 XVFB=$!
 exec 9>&-
-numbered() {
-  [ -s "$HOST_TMP/display" ] && return 0
-  kill -0 "$XVFB" 2>/dev/null || fail "gone: the X server of its own did not start: $(cat "$HOST_TMP/xvfb.log")"
+# It is up once it answers a client; one that ended first failed the harness, not the game.
+own_up() {
+  [ -s "$HOST_TMP/display" ] && x11_answers ":$(head -n 1 "$HOST_TMP/display")" && return 0
+  kill -0 "$XVFB" 2>/dev/null ||
+    x11_lost "the X server of its own ended before it answered a client: $(cat "$HOST_TMP/xvfb.log")"
   return 1
 }
-poll "gone: the X server of its own has no display number" numbered
+poll "gone: the X server of its own did not answer a client" own_up
 SHARED_DISPLAY="$DISPLAY"
 export DISPLAY=":$(head -n 1 "$HOST_TMP/display")"
+X11_OWN="$DISPLAY"
 LOG="$HOST_TMP/second_gone.out"
 ERR="$HOST_TMP/second_gone.err"
 "$GAME" >"$LOG" 2>"$ERR" &
 PID=$!
 poll "gone: no message box named 'Lantern Works'" boxed
+X11_OWN=""
 kill -TERM "$XVFB"
 wait "$XVFB" 2>/dev/null || true
 x11_wait_end gone "the end of its X server" 3

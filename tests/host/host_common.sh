@@ -3,13 +3,31 @@
 
 host_setup() {
   HOST_TMP="$(mktemp -d /tmp/ks50-host-XXXXXX)"
-  [ -n "${KS50_KEEP_TMP:-}" ] || trap 'rm -rf "$HOST_TMP"' EXIT
+  trap host_cleanup EXIT
   mkdir -p "$HOST_TMP/home" "$HOST_TMP/res/assets"
   export HOME="$HOST_TMP/home"
   unset XDG_CONFIG_HOME XDG_DATA_HOME
   export KS50_RESOURCES="$HOST_TMP/res"
   printf '<?xml version="1.0" encoding="UTF-8"?>\n<settings>\n  <gamename>HostCheck</gamename>\n  <publisher>Tests</publisher>\n</settings>\n' \
     >"$KS50_RESOURCES/assets/settings.xml"
+}
+
+# end_jobs: ends the programs this script started in the background that still run, by the ids
+# the shell still holds for them. One that has ended is left alone: once reaped, its id may be
+# another program's (another check's game or X server) by now.
+end_jobs() {
+  local ids
+  ids="$(jobs -pr)"
+  [ -z "$ids" ] || kill -9 $ids 2>/dev/null || true
+}
+
+# At the script's end: what it started goes, and its folder unless KS50_KEEP_TMP is set. Under a
+# virtual X server, a failure while that server no longer answers is the harness's (x11_common.sh).
+host_cleanup() {
+  local status=$?
+  end_jobs
+  [ -n "${KS50_KEEP_TMP:-}" ] || rm -rf "$HOST_TMP"
+  if declare -F x11_judge_end >/dev/null; then x11_judge_end "$status"; fi
 }
 
 fail() {
@@ -56,6 +74,25 @@ poll() {
     sleep 0.05
   done
 }
+
+# look_while_running IDS MESSAGE LOOK...: one look (the command LOOK, at what a program started in
+# the background wrote) for poll: 0 when it sees what it looks for, 1 while the program (the first
+# of IDS) runs. A program may write its last lines between a look and the test of whether it still
+# runs: once it has ended, the look reads all it wrote once more, and only then fails with
+# MESSAGE. The other IDS are readers its output goes through to the file looked at (a pipe's
+# reader): the output is all there once they have ended too.
+look_while_running() {
+  local ids=($1) message="$2" reader
+  shift 2
+  "$@" && return 0
+  kill -0 "${ids[0]}" 2>/dev/null && return 1
+  for reader in "${ids[@]:1}"; do
+    poll "$message (its output's reader did not end)" ended_by_itself "$reader"
+  done
+  "$@" && return 0
+  fail "$message"
+}
+ended_by_itself() { ! kill -0 "$1" 2>/dev/null; }
 
 # run_host NAME ARGS...: runs the host to the end, every frame logged; sets LOG, ERR and STATUS.
 run_host() {

@@ -6,9 +6,12 @@
 // file once it accepts. Every request adds the line "<n> <method> <target>" to
 // the request log and its body to "<request log>.<n>.body". Requests for the
 // switch servlet are answered with the reply file's current contents, any
-// other with "OK". Runs until SIGTERM or SIGINT, or 120 seconds at most.
+// other with "OK". Runs until SIGTERM or SIGINT, or until the check that
+// started it has gone; never ends on the clock, which on a busy machine could
+// take the server away in the middle of the check.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -61,8 +64,7 @@ int main(int argc, char** argv) {
     std::ofstream(partial) << listener.Port() << '\n';
     if (std::rename(partial.c_str(), portFile.c_str()) != 0) return 1;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!gStop && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const pid_t check = getppid();
+    while (!gStop && getppid() == check) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return 0;
 }

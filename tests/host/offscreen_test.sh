@@ -425,8 +425,11 @@ check_metrics() {
   printf '<settings/>\n' >"$reply"
   "$HELPER" "$port_file" "$requests" "$reply" &
   LISTENER_PID=$!
-  trap 'kill "$LISTENER_PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
-  poll "metrics: the listener did not start" test -s "$port_file"
+  # It writes its port once it listens: from then on it answers.
+  poll "metrics: the listener did not start" look_while_running "$LISTENER_PID" \
+    "metrics: harness: the listener ended before it listened" test -s "$port_file"
+  # A listener that went away fails the check as the harness's fault, not the host's.
+  listening() { kill -0 "$LISTENER_PID" 2>/dev/null || fail "metrics: harness: the listener went away during $1"; }
   local port
   port="$(cat "$port_file")"
   printf '<settings><gamename>HostCheck</gamename><publisher>Tests</publisher><postmetrics>1</postmetrics><site>127.0.0.1:%s</site><bwgamehandle>hostgame</bwgamehandle><portalname>hosttests</portalname></settings>\n' \
@@ -437,6 +440,7 @@ check_metrics() {
   # state is torn down, so finding it in the post shows the post came after.
   run_host metrics1 --ticks=3 --state=begin-session=hostsession --state=add-value=42 \
     --state=add-value='a&b=c' --state=end-=
+  listening metrics1
   expect_exit 0 "metrics"
   expect_last_line "shutdown" "metrics"
   [ "$(wc -l <"$requests")" -eq 2 ] || fail "metrics: expected the switch fetch and the post, got: $(cat "$requests")"
@@ -459,6 +463,7 @@ check_metrics() {
   # The server turns posting off: fetched at exit, that same exit posts nothing.
   printf '<settings><disablepostmetrics until="-1"/></settings>\n' >"$reply"
   run_host metrics2 --ticks=3 --state=begin-session=second --state=end-=
+  listening metrics2
   expect_exit 0 "metrics off"
   [ "$(wc -l <"$requests")" -eq 3 ] || fail "metrics off: expected one more request, got: $(cat "$requests")"
   grep -Eqx '3 GET /servlet/postSettings\?game=[^ ]+' "$requests" || fail "metrics off: the switch was not fetched"
@@ -468,6 +473,7 @@ check_metrics() {
   local before
   before="$(cksum <"$user_dir/metrics.txt")"
   run_host metrics3 --ticks=3 --state=begin-session=third --state=end-=
+  listening metrics3
   expect_exit 0 "metrics stored off"
   [ "$(wc -l <"$requests")" -eq 3 ] || fail "metrics stored off: the server was asked again"
   [ "$(cksum <"$user_dir/metrics.txt")" = "$before" ] || fail "metrics stored off: metrics were still recorded"

@@ -3,9 +3,18 @@
 
 # x11_enter ARGS...: runs the calling script again under its own virtual X
 # server (the arguments passed on), of X11_SCREEN's size (default 1280x1024);
-# exits 77 (skipped) when xvfb-run, xauth or xdotool is missing.
+# exits 77 (skipped) when xvfb-run, xauth or xdotool is missing. The server is
+# up once it answers a client. A failure while it no longer answers is the
+# harness's, not the program's: it says so, and the script runs again on a new
+# server, X11_ROUNDS times in all (default 3).
+X11_LOST=75
 x11_enter() {
-  [ -n "${KS50_IN_XVFB:-}" ] && return 0
+  if [ -n "${KS50_IN_XVFB:-}" ]; then
+    X11_DISPLAY="$DISPLAY"
+    trap 'x11_judge_end $?' EXIT
+    poll "the virtual X server $X11_DISPLAY did not answer a client" x11_up
+    return 0
+  fi
   for tool in xvfb-run xauth xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
@@ -13,7 +22,58 @@ x11_enter() {
     fi
   done
   export KS50_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 ${X11_SCREEN:-1280x1024}x24" bash "$0" "$@"
+  # The round's lost server is told through a file: xvfb-run ends with a status of its own when
+  # its server has gone.
+  local round status rounds="${X11_ROUNDS:-3}"
+  X11_LOST_MARK="$(mktemp /tmp/ks50-x11-lost-XXXXXX)"
+  export X11_LOST_MARK
+  trap 'rm -f "$X11_LOST_MARK"' EXIT
+  for ((round = 1; round <= rounds; round++)); do
+    rm -f "$X11_LOST_MARK"
+    set +e
+    xvfb-run -a -s "-screen 0 ${X11_SCREEN:-1280x1024}x24" bash "$0" "$@"
+    status=$?
+    set -e
+    if [ ! -e "$X11_LOST_MARK" ]; then
+      exit "$status"
+    fi
+    echo "harness: round $round of $rounds lost its virtual X server" >&2
+  done
+  echo "FAIL: harness: the virtual X server went away in each of $rounds rounds" >&2
+  exit 1
+}
+
+# x11_answers DISPLAY: a client connects to the X server there and is answered.
+x11_answers() {
+  DISPLAY="$1" timeout "$(hang_guard_seconds)" xdotool getdisplaygeometry >/dev/null 2>&1
+}
+# x11_server_runs DISPLAY: the process that holds the display's lock still runs.
+x11_server_runs() {
+  local number="${1#:}" holder
+  number="${number%%.*}"
+  read -r holder 2>/dev/null <"/tmp/.X$number-lock" || return 1
+  kill -0 "$holder" 2>/dev/null
+}
+x11_up() {
+  x11_answers "$X11_DISPLAY" && return 0
+  x11_server_runs "$X11_DISPLAY" || x11_lost "the virtual X server $X11_DISPLAY ended before it answered a client"
+  return 1
+}
+# x11_lost WHAT: an X server of the harness failed the check; the round runs again.
+x11_lost() {
+  echo "harness: $1: the check's failure is the harness's, not the program's" >&2
+  [ -z "${X11_LOST_MARK:-}" ] || : >"$X11_LOST_MARK"
+  exit "$X11_LOST"
+}
+# x11_judge_end STATUS: at the script's end, a failure while an X server the check relies on (the
+# harness's, and X11_OWN: one the check started itself, while it is meant to run) no longer answers
+# is the harness's.
+x11_judge_end() {
+  local display
+  [ "$1" -ne 0 ] && [ "$1" -ne "$X11_LOST" ] && [ -n "${X11_DISPLAY:-}" ] || return 0
+  for display in "$X11_DISPLAY" ${X11_OWN:-}; do
+    x11_answers "$display" || x11_lost "the X server $display no longer answers"
+  done
 }
 
 # x11_env: the host draws through SDL's X11 driver with software OpenGL.
@@ -32,7 +92,6 @@ x11_start_host() {
   ERR="$HOST_TMP/$name.err"
   "$HOST" "$@" >"$LOG" 2>"$ERR" &
   PID=$!
-  trap 'kill "$PID" 2>/dev/null || true; rm -rf "$HOST_TMP"' EXIT
 }
 
 # wait_for PATTERN FROM WHAT: waits for a line matching the awk pattern after
@@ -41,9 +100,8 @@ wait_for() {
   poll "$3: no line matching /$1/" logged_after "$@"
 }
 logged_after() {
-  awk -v p="$1" -v from="$2" 'NR > from && $0 ~ p { found = 1 } END { exit found ? 0 : 1 }' "$LOG" && return 0
-  kill -0 "$PID" 2>/dev/null || fail "$3: the host ended early"
-  return 1
+  look_while_running "$PID" "$3: the host ended early" \
+    awk -v p="$1" -v from="$2" 'NR > from && $0 ~ p { found = 1 } END { exit found ? 0 : 1 }' "$LOG"
 }
 # x11_cursor PROBE REGEX WHAT: waits for the cursor the X server shows (as the
 # probe reads it) to match the regex; sets CURSOR.
@@ -56,6 +114,11 @@ cursor_matches() {
   [[ "$CURSOR" =~ $2 ]]
 }
 host_ended() { ! kill -0 "$PID" 2>/dev/null; }
+# titled: the game's window, found by its title; sets XID.
+titled() {
+  XID="$(xdotool search --name 'Lantern Works' 2>/dev/null | head -n 1 || true)"
+  [ -n "$XID" ]
+}
 lines() { wc -l <"$LOG"; }
 xdo() { timeout "$(hang_guard_seconds)" xdotool "$@" || fail "xdotool $* failed (or the hang guard ended it)"; }
 

@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/TPlatformData.h"
+#include "support/HangGuard.h"
 
 // Takes the place of the desktop's URL opener while it lives: a script in the
 // given folder that writes its argument count and first argument to a file.
@@ -27,10 +27,11 @@ public:
 
     const std::string& Script() const { return mScript; }
 
-    // "<count>\n<first argument>" once the opener has run (it runs detached).
+    // "<count>\n<first argument>" once the opener has run (it runs detached, as long as it takes;
+    // wall time only guards against one that never runs).
     std::string WaitForOutput() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
+        THangGuard guard("the URL opener's run");
+        while (guard.Holds()) {
             std::ifstream in(mOutput, std::ios::binary);
             if (in) {
                 std::stringstream text;

@@ -120,8 +120,9 @@ int NewProfileDialogOK(const str& nameGiven) {
     Settings* settings = Settings::Instance();
     if (!settings) return 1;
     if (settings->IsUserNameTaken(name)) return 2;
-    const int previous = settings->GetCurrentUserName() == "Emma" ? settings->GetCurrentUser() : -1;
-    CloseCurrentGame();
+    const int previous = settings->GetCurrentUser();
+    // A default profile is judged by her saves, whole only when the close wrote them.
+    const bool saved = CloseCurrentGame();
     if (!settings->CreateNewUser(name)) {
         // The player was told; the profile before goes on where it was.
         LoadCurrentProgress();
@@ -130,15 +131,19 @@ int NewProfileDialogOK(const str& nameGiven) {
     }
     LoadCurrentProgress();
     settings->Commit();
-    // The first real profile replaces the default one.
-    if (previous >= 0 && settings->GetNumUsers() <= 2) settings->DeleteUser(previous);
+    // The first real profile replaces the default one, unless she holds
+    // something a player would lose: then she stays beside it.
+    if (saved && previous >= 0 && settings->GetNumUsers() <= 2 && settings->IsReplaceableDefault(previous))
+        settings->DeleteUser(previous);
     UpdateMainMenuProfilesButton();
     return 0;
 }
 
 void NewProfileDialogCancel() {
     Settings* settings = Settings::Instance();
-    if (settings && settings->GetNumUsers() == 0) settings->CreateNewUser("Emma");
+    if (settings && settings->GetNumUsers() == 0) settings->CreateNewUser(Settings::kDefaultUserName);
+    // The menu names who plays now.
+    UpdateMainMenuProfilesButton();
 }
 
 void NewProfileDialogOKStartGame() {

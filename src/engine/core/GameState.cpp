@@ -129,9 +129,12 @@ GameState::GameState(int saveType) {
     mLocationNames.assign(std::begin(kLocationNames), std::end(kLocationNames));
 }
 
+GameState::GameState(RecordOnly) : mRecordOnly(true) { PadVectors(); }
+
 GameState::~GameState() {
     if (sInstance == this) sInstance = nullptr;
-    ClearGameScriptGlobals(kScriptGlobals);
+    // The script functions are the live state's.
+    if (!mRecordOnly) ClearGameScriptGlobals(kScriptGlobals);
     if (mInventory) GetGameHooks().DeleteInventory(mInventory);
 }
 

@@ -89,6 +89,12 @@ public:
     bool Save(int saveType);
     // False when the profile's file of the save type does not open.
     bool Load(int saveType);
+    // Whether the game-state file at path holds a game played: anything but a
+    // new game's values, where the screens stood (the current location, the
+    // animations' states and the logical-state stamp) set aside. False for a
+    // missing file; true for one that cannot be read whole, of which nothing
+    // can be told.
+    static bool FileHoldsPlay(const KS50::str& path);
     void OnMapCheat() {}
 
     // The save file's 25 items. Read stops at the first item that does not fit
@@ -156,7 +162,13 @@ public:
     void SetCheatMode(bool cheatMode) { mCheatMode = cheatMode; }
 
 private:
+    struct RecordOnly {};
     explicit GameState(int saveType);
+    // Only the saved record, a new game's: no inventory, no script functions,
+    // no file read.
+    explicit GameState(RecordOnly);
+    // The record as written, less where the screens stood.
+    std::vector<uint8_t> PlayRecord();
     void RegisterScriptFunctions();
     void PadVectors();
 
@@ -197,6 +209,7 @@ private:
     bool mNotebookOpened = false;
     bool mBonusMenuPending = false;
     int32_t mLastBonus = -1;
+    bool mRecordOnly = false;
 };
 
 }  // namespace lantern_works

@@ -84,6 +84,17 @@ bool ReadValue(SaveReader& in, T& target, ReadOne readOne) {
     return true;
 }
 
+bool LogicalStateFileHoldsPlay(const str& path) {
+    std::vector<uint8_t> bytes;
+    const KS50::TWholeFile read = KS50::ReadWholeFile(path, bytes);
+    if (read == KS50::TWholeFile::kMissing) return false;
+    if (read != KS50::TWholeFile::kRead) return true;
+    // The log's entry count comes first; a file too short for it tells nothing.
+    SaveReader in(bytes.data(), bytes.size());
+    uint32_t count = 0;
+    return !in.U32(count) || count != 0;
+}
+
 }  // namespace
 
 str GetGameStateFileName(int saveType, const str& folder) {
@@ -331,6 +342,41 @@ bool GameState::Save(int saveType) {
 }
 
 bool GameState::Load(int saveType) { return ReadFile(GetGameStateFileName(saveType, str())); }
+
+std::vector<uint8_t> GameState::PlayRecord() {
+    // Saved on any screen, the menu too, without a step of play.
+    mCurrentLocation = str();
+    mAnimationStates.clear();
+    ClearLogicalStateStamp();
+    SaveWriter out;
+    Write(out);
+    return out.Bytes();
+}
+
+bool GameState::FileHoldsPlay(const str& path) {
+    std::vector<uint8_t> bytes;
+    const KS50::TWholeFile read = KS50::ReadWholeFile(path, bytes);
+    if (read == KS50::TWholeFile::kMissing) return false;
+    if (read != KS50::TWholeFile::kRead) return true;
+    GameState saved{RecordOnly()};
+    SaveReader in(bytes.data(), bytes.size());
+    if (!saved.Read(in)) return true;
+    saved.PadVectors();
+    GameState fresh{RecordOnly()};
+    return saved.PlayRecord() != fresh.PlayRecord();
+}
+
+bool ProfileStateFilesHoldPlay(const str& identifier) {
+    const std::vector<str> names = GetProfileStateFileNames(identifier);
+    // Files that cannot be named cannot be read either.
+    if (names.empty()) return true;
+    for (const str& name : names) {
+        // Game-state files are named kind first, logical-state files identifier first.
+        const bool gameState = std::string(name.c_str()).rfind("user:gamestate_", 0) == 0;
+        if (gameState ? GameState::FileHoldsPlay(name) : LogicalStateFileHoldsPlay(name)) return true;
+    }
+    return false;
+}
 
 bool SaveProgress(int saveType) {
     GameHooks& hooks = GetGameHooks();

@@ -19,6 +19,10 @@ KS50::str GetLogicalStateFileName(int saveType, const KS50::str& folder);
 std::vector<KS50::str> GetProfileStateFileNames(const KS50::str& identifier);
 // Deletes them (and what a safe save of them left behind); a file that stays is logged.
 void RemoveProfileStateFiles(const KS50::str& identifier);
+// Whether any of them holds play: a game state other than a new game's
+// (GameState::FileHoldsPlay) or a logical-state log with an entry. True when
+// they cannot be named, or one cannot be read whole.
+bool ProfileStateFilesHoldPlay(const KS50::str& identifier);
 // The logical-state file to read for a save type: a file still under the old
 // kind-first name ("lostate_<id>.dat") moves to the current one first, unless the current one exists; when it
 // cannot move it is read where it is, so no scene state is lost.

@@ -100,6 +100,12 @@ void ScoreTable::RemoveCurrentUser() {
     if (CurrentUserName(name)) RemoveUser(name);
 }
 
+bool ScoreTable::HasPointsOf(const str& name) const {
+    for (const ScoreEntry& entry : mEntries)
+        if (entry.score != 0 && IsSameUserName(entry.name, name)) return true;
+    return false;
+}
+
 void ScoreTable::RemoveUser(const str& name) {
     mEntries.remove_if([&](const ScoreEntry& entry) { return IsSameUserName(entry.name, name); });
     Save();

@@ -32,6 +32,8 @@ public:
     // which keeps its spelling.
     void LogScore(uint32_t score, uint32_t chapter);
     void RemoveCurrentUser();
+    // Whether a line of that name (IsSameUserName) holds points.
+    bool HasPointsOf(const KS50::str& name) const;
     // Removes every line of that name (IsSameUserName), then saves.
     void RemoveUser(const KS50::str& name);
 

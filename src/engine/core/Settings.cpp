@@ -352,7 +352,7 @@ int Settings::GetNumUsers() const { return mPrefs->GetNumUsers(); }
 
 int Settings::GetCurrentUser() { return mPrefs->GetCurrentUser(); }
 
-str Settings::GetUserName(int index) { return GetUserString("name", "Emma", index); }
+str Settings::GetUserName(int index) { return GetUserString("name", kDefaultUserName, index); }
 
 str Settings::GetCurrentUserName() { return GetUserName(kCurrent); }
 
@@ -463,6 +463,21 @@ void Settings::DeleteUser(int index) {
     int current = index - 1;
     if (current < 0) current = GetNumUsers() - 1;
     SetCurrentUser(current);
+}
+
+bool Settings::IsReplaceableDefault(int index) {
+    if (index < 0 || index >= GetNumUsers()) return false;
+    const str name = GetUserName(index);
+    if (name != kDefaultUserName) return false;
+    // The volumes, "soundoff" and "fullscreen" go over to the new profile; the mute does not.
+    if (GetUserInt("sound_enabled", 1, index) != 1) return false;
+    if (ScoreTable::Instance().HasPointsOf(name)) return false;
+    for (const auto& table : mHiscores->Tables())
+        for (const KS50::TBwHiscoreRow& row : table.second.rows)
+            if (row.name == name) return false;
+    const auto medals = mHiscores->Medals().find(name);
+    if (medals != mHiscores->Medals().end() && !medals->second.medals.empty()) return false;
+    return !ProfileStateFilesHoldPlay(GetUserIdentifier(index));
 }
 
 void Settings::ResetCurrentUserProgress() {

@@ -33,6 +33,8 @@ bool IsSameUserName(const KS50::str& a, const KS50::str& b);
 class Settings {
 public:
     static constexpr unsigned kChapterCount = 9;
+    // The name of a profile that has none, and of the default profile.
+    static constexpr const char* kDefaultUserName = "Emma";
 
     static void Create();
     static Settings* Instance() { return sInstance; }
@@ -67,6 +69,12 @@ public:
     void ChangeCurrentUserName(const KS50::str& name);
     // An index outside the profiles does nothing.
     void DeleteUser(int index);
+    // Whether the profile is the default one (named "Emma", as made when no
+    // name was given) and holds nothing a player would lose: no play in its
+    // saves, no points, no hi-scores or medals, and no option that a profile
+    // made while it is current does not take over from it. Only such a one
+    // gives way to the first player named.
+    bool IsReplaceableDefault(int index);
     void ResetCurrentUserProgress();
 
     float GetVolume(int group);

@@ -105,15 +105,10 @@ void ParalaxLayerVector::UpdateLayer(ParalaxLayer& layer, const TVec2& point, fl
         FireEvent<VisualItemSet*>(layerClickedEvent, layer.set);
 
     layer.layerOffset += seconds * layer.ownSpeed * layer.offsetScale;
-    const float width = float(image->GetSize().x);
-    const float span = (layer.textureWidth != 0 ? float(layer.textureWidth) : width) * layer.layerOffset;
-
+    const float span = SpanOf(layer, float(image->GetSize().x));
     if (layer.tiled) {
         layer.layerOffset = std::fmod(layer.layerOffset, 1.0f);
-        item->tiled = true;
-        item->tileOffsetA = TVec2(span, 0);
-        item->SetOffset(TVec2(span, 0));
-        item->tileOffsetB = TVec2(span >= 0 ? span - width : span + width, 0);
+        PlaceLayer(layer, span);
         return;
     }
 
@@ -127,6 +122,30 @@ void ParalaxLayerVector::UpdateLayer(ParalaxLayer& layer, const TVec2& point, fl
         layer.layerOffset = 1 + (layer.randomOffset ? RandomFraction() : 0);
     }
     // The wrapped offset shows from the next update.
+    PlaceLayer(layer, span);
+}
+
+float ParalaxLayerVector::SpanOf(const ParalaxLayer& layer, float width) {
+    return (layer.textureWidth != 0 ? float(layer.textureWidth) : width) * layer.layerOffset;
+}
+
+void ParalaxLayerVector::PlaceLayer(const ParalaxLayer& layer) {
+    VisualItem* item = layer.set->GetCurrentItem();
+    if (!item || !item->image) return;
+    PlaceLayer(layer, SpanOf(layer, float(item->image->GetSize().x)));
+}
+
+void ParalaxLayerVector::PlaceLayer(const ParalaxLayer& layer, float span) {
+    VisualItem* item = layer.set->GetCurrentItem();
+    if (!item || !item->image) return;
+    if (layer.tiled) {
+        const float width = float(item->image->GetSize().x);
+        item->tiled = true;
+        item->tileOffsetA = TVec2(span, 0);
+        item->SetOffset(TVec2(span, 0));
+        item->tileOffsetB = TVec2(span >= 0 ? span - width : span + width, 0);
+        return;
+    }
     const boost::shared_ptr<KeyedAnimation> path = layer.set->GetAnimation(AnimationType::atPosition);
     const KS50::TVec3 along = path ? path->GetValue() : KS50::TVec3(0, 0, 0);
     item->SetOffset(TVec2(span + along.x, along.y));
@@ -134,8 +153,15 @@ void ParalaxLayerVector::UpdateLayer(ParalaxLayer& layer, const TVec2& point, fl
 
 void ParalaxLayerVector::Restart() {
     if (clock) lastReading = clock->GetTime();
-    for (ParalaxLayer& layer : *this)
-        if (VisualItem* item = layer.set->GetCurrentItem()) item->SetAlpha(1.0f);
+    for (ParalaxLayer& layer : *this) {
+        VisualItem* item = layer.set->GetCurrentItem();
+        if (!item) continue;
+        // A picked item's fade-out would hide it again once it is back.
+        layer.set->StopFading();
+        item->SetAlpha(1.0f);
+        // Drawn where the layer stands now, not where it stood when it last moved.
+        PlaceLayer(layer);
+    }
 }
 
 void ParalaxLayerVector::RewindLayer(const str& setName) {

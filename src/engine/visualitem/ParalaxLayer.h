@@ -65,7 +65,9 @@ public:
     // 30 ms; none when frozen) and reports a click at point on a selectable
     // layer (a negative x is no click).
     void Update(const KS50::TVec2& point, bool frozen);
-    // Skips the time that passed and shows every layer fully.
+    // Skips the time that passed and shows every layer fully (no fade left
+    // to run on it), each picture where its layer stands (a layer set read
+    // anew: where it was loaded).
     void Restart();
     // One width back while the set is on screen, else to -1.
     void RewindLayer(const KS50::str& setName);
@@ -79,6 +81,11 @@ public:
 
 private:
     void UpdateLayer(ParalaxLayer& layer, const KS50::TVec2& point, float seconds);
+    // How far the layer's offset moves a picture of that width.
+    static float SpanOf(const ParalaxLayer& layer, float width);
+    // The layer's picture moved to where its offset (span pixels) puts it.
+    static void PlaceLayer(const ParalaxLayer& layer);
+    static void PlaceLayer(const ParalaxLayer& layer, float span);
 
     Sequencer::Ptr sequencer;
     boost::shared_ptr<PausableClock> clock;

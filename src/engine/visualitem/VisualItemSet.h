@@ -64,6 +64,8 @@ public:
     void FadeIn(int steps, bool enable);
     void FadeOut(int steps);
     bool IsFading() const { return fadeInCounter > 0 || fadeOutCounter > 0; }
+    // A fade under way ends where it stands: a fade-out no longer hides the set.
+    void StopFading() { fadeInCounter = fadeOutCounter = 0; }
     bool HitTest(const KS50::TPoint& point, uint32_t flags) const;
     bool IsSelectable() const;
     void SetSelectable(bool value);

@@ -117,6 +117,8 @@ void ScrollingPuzzleEvaluationContent::ResetCounters() {
         button->SetEnabled(true);
         button->SetVisible(true);
     }
+    // The button clicked last time is not under the pointer now.
+    LeaveButtons(GetButtons());
     VisualItemManager& manager = GetItemManager();
     for (const char* label : {"evaluation_continue", "evaluation_restart"}) {
         if (VisualItemSet* set = manager.GetSet(label, true)) set->SetEnabled(true);

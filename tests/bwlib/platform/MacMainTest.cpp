@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/foundation/ConsoleOutput.h"
 #include "core/foundation/TPlatform.h"
 #include "platform/MacMain.h"
+#include "support/HangGuard.h"
 
 using namespace KS50;
 
@@ -155,8 +157,13 @@ int WriteInTheBackground() {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 2;
     const std::string name = ptsname(master);
+    // Held open here while the session runs: once the last other holder has closed the terminal,
+    // Linux may answer a read of the master with EIO before the last lines written reach it.
+    const int held = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (held < 0) return 2;
     const pid_t leader = fork();
     if (leader == 0) {
+        close(held);
         // The session's leader: the terminal becomes its controlling one, its group the foreground.
         if (setsid() < 0) _exit(3);
         const int terminal = open(name.c_str(), O_RDWR);
@@ -171,10 +178,16 @@ int WriteInTheBackground() {
             dup2(terminal, STDERR_FILENO);
             PrepareProcess();
             WriteConsole(STDERR_FILENO, "in the background\n", 18);
+            // Forwarded before the next write: a terminal takes no write without waiting while
+            // another is in it. The flush is asked again while the console's thread waits for the
+            // processor (wall time only guards a hang).
+            THangGuard flushing("the console's flush");
+            while (!FlushConsole())
+                if (flushing.Expired()) _exit(5);
             // As where the console could not put its pipe in front of the terminal: from this thread,
             // straight to it.
             if (write(ConsoleDestination(STDERR_FILENO), "straight\n", 9) != 9) _exit(5);
-            _exit(FlushConsole() ? 0 : 5);
+            _exit(0);
         }
         int status = 0;
         while (waitpid(game, &status, WUNTRACED) < 0 && errno == EINTR) {
@@ -185,21 +198,46 @@ int WriteInTheBackground() {
         }
         _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 7);
     }
-    int status = 0;
-    while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status)) return 8;
-    if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
-    // Wall time only guards the wait against a line that never comes.
+    // The master is read while the session runs. Once the session has ended, a mark written here
+    // comes through behind all it wrote; then the terminal is let go and read to its end.
+    const std::string mark = "all written";
     std::string shown;
-    while (shown.find("in the background") == std::string::npos ||
-           shown.find("straight") == std::string::npos) {
+    bool ended = false;
+    THangGuard guard("the background lines and the mark behind them");
+    while (shown.find(mark) == std::string::npos) {
+        if (guard.Expired()) {
+            std::fprintf(stderr, "%s; the terminal showed: %s\n", guard.Says().c_str(), shown.c_str());
+            return 10;
+        }
+        int status = 0;
+        if (!ended && waitpid(leader, &status, WNOHANG) == leader) {
+            ended = true;
+            if (!WIFEXITED(status)) return 8;
+            if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
+            if (write(held, (mark + "\n").data(), mark.size() + 1) != static_cast<ssize_t>(mark.size() + 1))
+                return 2;
+        }
         struct pollfd entry = {master, POLLIN, 0};
-        if (poll(&entry, 1, 60000) <= 0) return 9;
+        if (poll(&entry, 1, 10) <= 0) continue;
         char chunk[256];
         const ssize_t got = read(master, chunk, sizeof(chunk));
-        if (got <= 0) return 9;
-        shown.append(chunk, static_cast<size_t>(got));
+        if (got > 0) shown.append(chunk, static_cast<size_t>(got));
+    }
+    close(held);
+    for (;;) {
+        struct pollfd entry = {master, POLLIN, 0};
+        const int ready = poll(&entry, 1, 10);
+        if (guard.Expired() || ready < 0) return 10;
+        if (ready == 0) continue;
+        char chunk[256];
+        const ssize_t got = read(master, chunk, sizeof(chunk));
+        if (got > 0) shown.append(chunk, static_cast<size_t>(got));
+        if (got == 0 || (got < 0 && errno == EIO)) break;
+    }
+    close(master);
+    if (shown.find("in the background") == std::string::npos || shown.find("straight") == std::string::npos) {
+        std::fprintf(stderr, "the terminal showed: %s\n", shown.c_str());
+        return 9;
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <lua.hpp>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "core/files/SafeSave.h"
 #include "core/foundation/LogLine.h"
 #include "core/lua/TScript.h"
+#include "core/persist/TBwHiscores.h"
 #include "core/window/TModalWindow.h"
 #include "core/window/TScreen.h"
 #include "core/window/TWindow.h"
@@ -136,28 +139,11 @@ TEST_F(GameFunctions, ThePauseWindowOpensFromItsScript) {
     EXPECT_FALSE(IsPauseWindowVisible());
 }
 
-TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
+TEST_F(GameFunctions, NewProfilesAreKeptInLowerCaseAndRefusedWhenTaken) {
     EXPECT_EQ(Eval("NewProfileDialogOK('')"), "1");
-    // The default profile, with a score line of its own.
-    Eval("NewProfileDialogCancel()");
-    ASSERT_EQ(settings->GetNumUsers(), 1);
-    Eval("NewProfileDialogCancel()");
-    ASSERT_EQ(settings->GetNumUsers(), 1);
-    GameState::Instance().AddScore(30, 0);
-    GameState::Instance().Save(0);
-    EXPECT_EQ(Scores(), std::vector<std::string>{"Emma"});
-
-    hooks.calls.clear();
     EXPECT_EQ(Eval("NewProfileDialogOK('Ann')"), "0");
-    EXPECT_EQ(settings->GetNumUsers(), 1);
     EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "ann");
     EXPECT_EQ(hooks.calls.back(), "profiles button");
-    // Closing Emma's game saved her progress and logged her; her line went with her.
-    GameState::Instance().AddScore(5, 0);
-    GameState::Instance().Save(0);
-    EXPECT_EQ(Scores(), std::vector<std::string>{"ann"});
-    EXPECT_EQ(GameState::Instance().GetScore(), 5) << "the new profile starts a new game";
-
     EXPECT_EQ(Eval("NewProfileDialogOK('ANN')"), "2");
     EXPECT_EQ(Eval("NewProfileDialogOK('bob')"), "0");
     EXPECT_EQ(settings->GetNumUsers(), 2);
@@ -166,15 +152,137 @@ TEST_F(GameFunctions, NewProfilesReplaceTheDefaultOne) {
     EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "ζωή");
     EXPECT_EQ(Eval("NewProfileDialogOK('Ζωή')"), "2");
     EXPECT_EQ(settings->GetNumUsers(), 3);
+}
 
-    // With three profiles afterwards the default one stays.
-    Settings::Create();
-    settings = Settings::Instance();
-    RegisterGameFunctions();
-    for (const char* name : {"x", "Emma"}) settings->CreateNewUser(name);
-    const int users = settings->GetNumUsers();
-    EXPECT_EQ(Eval("NewProfileDialogOK('cid')"), "0");
-    EXPECT_EQ(settings->GetNumUsers(), users + 1);
+// Cancel on the first name makes the default player, and the menu names her at once.
+TEST_F(GameFunctions, CancelMakesTheDefaultPlayerAndTheMenuNamesHer) {
+    hooks.calls.clear();
+    Eval("NewProfileDialogCancel()");
+    ASSERT_EQ(settings->GetNumUsers(), 1);
+    EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "Emma");
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"profiles button"});
+    // With a player there already, Cancel makes nobody.
+    Eval("NewProfileDialogCancel()");
+    EXPECT_EQ(settings->GetNumUsers(), 1);
+}
+
+// The first player named replaces the default one only while she holds nothing
+// a player would lose: otherwise she stays beside the new one, saves and all.
+TEST_F(GameFunctions, TheDefaultPlayerGivesWayOnlyWhenSheHoldsNothing) {
+    struct TCase {
+        const char* name;
+        std::function<void(GameState&, const std::string& id)> play;
+        bool replaced;
+        // Players made before the new one, after her.
+        std::vector<const char*> others = {};
+    };
+    const auto entry = [](const std::string& name, uint32_t state) {
+        std::string bytes(4, '\0');
+        const auto u32 = [&bytes](uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes += char((v >> (8 * i)) & 0xFF);
+        };
+        bytes[0] = 1;
+        u32(uint32_t(name.size() + 1));
+        bytes += name;
+        bytes += '\0';
+        u32(state);
+        return bytes;
+    };
+    const TCase cases[] = {
+        // Saved on the menu: where the screens stood is no play.
+        {"nothing saved but the menu's place",
+         [](GameState& s, const std::string&) {
+             s.SetCurrentLocation("menu");
+             s.SetAnimationState("play_button_anim", 1, 0.5f);
+             s.SetLogicalStateStamp(7);
+         },
+         true},
+        {"a search started",
+         [](GameState& s, const std::string&) {
+             s.SetRoundItems("sample_room", {"vase", "chest"});
+         },
+         false},
+        {"a scene's state changed",
+         [this, entry](GameState&, const std::string& id) {
+             WriteUserFile(str(("user:" + id + "_lostate.dat").c_str()), entry("room_door", 2));
+         },
+         false},
+        {"an empty scene log",
+         [this](GameState&, const std::string& id) {
+             WriteUserFile(str(("user:" + id + "_lostate.dat").c_str()), std::string(4, '\0'));
+         },
+         true},
+        {"a point scored", [](GameState& s, const std::string&) { s.AddScore(1, 0); }, false},
+        {"only the opening watched",
+         [](GameState& s, const std::string&) { s.MarkVisited(s.GetLocationIndex("cutscene1")); }, false},
+        {"a hint used", [](GameState& s, const std::string&) { s.SetHints(2); }, false},
+        {"the chapter's snapshot alone holds play",
+         [](GameState& s, const std::string&) {
+             s.AddScore(10, 0);
+             s.Save(1);
+             s.SubtractScore(10, 0);
+         },
+         false},
+        {"a snapshot cut short",
+         [this](GameState&, const std::string& id) {
+             WriteUserFile(str(("user:gamestate_chapter_" + id + ".dat").c_str()), std::string(3, '\0'));
+         },
+         false},
+        {"a medal",
+         [this](GameState&, const std::string&) {
+             settings->GetHiscores().Medals()["Emma"].medals.push_back(
+                 KS50::TBwMedal{"gold", "game", "", "", false});
+         },
+         false},
+        {"the sound muted", [this](GameState&, const std::string&) { settings->SetSoundMuted(true); }, false},
+        // The new player takes her volumes over.
+        {"the music turned down", [this](GameState&, const std::string&) { settings->SetVolume(1, 0.25f); },
+         true},
+        // Two players after: the edge of the replacement; three: she stays.
+        {"a player besides her, with nothing", [](GameState&, const std::string&) {}, false, {"cid"}},
+    };
+    const std::string folder = std::filesystem::path(DiskPath("user:prefsdb.dat")).parent_path();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameState::Destroy();
+        ScoreTable::Destroy();
+        Settings::Destroy();
+        for (const auto& file : std::filesystem::directory_iterator(folder))
+            std::filesystem::remove_all(file.path());
+        Settings::Create();
+        settings = Settings::Instance();
+        Eval("NewProfileDialogCancel()");
+        for (const char* other : c.others) {
+            settings->CreateNewUser(other);
+            settings->SetCurrentUser(0);
+        }
+        const std::string id = settings->GetUserIdentifier(0).c_str();
+        GameState::Create(0);
+        c.play(GameState::Instance(), id);
+        const int32_t score = GameState::Instance().GetScore();
+        const float music = settings->GetVolume(1);
+
+        ASSERT_EQ(Eval("NewProfileDialogOK('Ann')"), "0");
+        std::vector<std::string> names;
+        for (int i = 0; i < settings->GetNumUsers(); ++i) names.push_back(settings->GetUserName(i).c_str());
+        std::vector<std::string> expected;
+        if (!c.replaced) expected.push_back("Emma");
+        expected.insert(expected.end(), c.others.begin(), c.others.end());
+        expected.push_back("ann");
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(std::string(settings->GetCurrentUserName().c_str()), "ann");
+        EXPECT_EQ(GameState::Instance().GetScore(), 0) << "the new player starts a new game";
+        EXPECT_FLOAT_EQ(settings->GetVolume(1), music);
+        // Replaced, her saves and her score line go with her.
+        EXPECT_EQ(UserFileExists(str(("user:gamestate_" + id + ".dat").c_str())), !c.replaced);
+        const std::vector<std::string> lines = Scores();
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "Emma") != lines.end(), !c.replaced);
+        if (c.replaced) continue;
+        // She is there as she was left: her game goes on where it stood.
+        settings->SetCurrentUser(0);
+        LoadCurrentProgress();
+        EXPECT_EQ(GameState::Instance().GetScore(), score);
+    }
 }
 
 // A profile made after a backup tool put a copy in the database's place is

@@ -168,6 +168,32 @@ TEST_F(ParalaxLayerTest, FrozenLayersStandStillButStillReportClicks) {
     EXPECT_EQ(listener.clicked.size(), 1u);
 }
 
+// A run moved the pictures; layers read anew and restarted put each where its
+// layer starts at once, not at the next update's move.
+TEST_F(ParalaxLayerTest, ARestartDrawsEachPictureWhereItsLayerStands) {
+    layers->AddLayer("cloud", 1, false, 1, "", *manager, 2, false, 0);
+    layers->AddLayer("sky", 0.5f, true, 1, "", *manager, 2, false, 0);
+    Frames(10);
+    ASSERT_NEAR(ItemOf("cloud").image->offset.x, 400 * 0.3f, 1e-3);
+    ASSERT_NEAR(ItemOf("sky").image->offset.x, 400 * 0.15f, 1e-3);
+    // The cloud was picked: its fade-out is under way and would hide it later.
+    VisualItemSet& cloud = *manager->GetSet("cloud", false);
+    cloud.FadeOut(20);
+    cloud.Update();
+    layers.reset(new ParalaxLayerVector(1000));
+    layers->AddLayer("cloud", 1, false, 1, "", *manager, 2, false, 0.25f);
+    layers->AddLayer("sky", 0.5f, true, 1, "", *manager, 2, false, 0);
+    layers->Restart();
+    EXPECT_FALSE(cloud.IsFading());
+    for (int i = 0; i < 30; ++i) cloud.Update();
+    EXPECT_TRUE(cloud.IsEnabled());
+    EXPECT_EQ(ItemOf("cloud").GetAlpha(), 1.0f);
+    EXPECT_NEAR(ItemOf("cloud").image->offset.x, 400 * 0.25f, 1e-3);
+    EXPECT_EQ(ItemOf("sky").image->offset.x, 0);
+    EXPECT_EQ(ItemOf("sky").tileOffsetB.x, -400);
+    EXPECT_TRUE(listener.wrapped.empty());
+}
+
 TEST_F(ParalaxLayerTest, RewindingStepsBackOnScreenAndRestartsOffScreen) {
     layers->AddLayer("sky", 0.2f, false, 1, "", *manager, 2, false, 0.5f);
     layers->RewindLayer("sky");  // centred at 200

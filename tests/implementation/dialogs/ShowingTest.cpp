@@ -381,10 +381,13 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
     const struct {
         const char* what;
         When when;
+        const char* also;  // a second notice told with it, or null
     } cases[] = {
-        {"told as the screen changes", kAsTheScreenChanges},
-        {"up as the screen changes", kUpAsTheScreenChanges},
-        {"told while a dialog is up", kWhileADialogIsUp},
+        {"told as the screen changes", kAsTheScreenChanges, nullptr},
+        {"up as the screen changes", kUpAsTheScreenChanges, nullptr},
+        {"told while a dialog is up", kWhileADialogIsUp, nullptr},
+        {"two told together while a dialog is up", kWhileADialogIsUp,
+         "Another file took the players' list's place."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -399,6 +402,12 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
         // What waits on the player's seeing it runs once its window shows, not before.
         int seen = 0;
         wiring.WhenSeen("Your progress could not be saved.", [&seen] { ++seen; });
+        // Each notice shown in the one window counts as seen.
+        int seenToo = 0;
+        if (c.also) {
+            wiring.TellPlayer("Players", c.also);
+            wiring.WhenSeen(c.also, [&seenToo] { ++seenToo; });
+        }
         if (c.when == kAsTheScreenChanges) screen = changeScreen();
         Frames(30);
         if (c.when == kUpAsTheScreenChanges) {
@@ -409,6 +418,7 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
         if (c.when == kWhileADialogIsUp) {
             EXPECT_EQ(dialogue.GetContent(), other.get()) << "the notice waits";
             EXPECT_EQ(seen, 0);
+            EXPECT_EQ(seenToo, 0);
             clickClose();
         }
         EXPECT_EQ(std::string(container.GetSurfaceByType(ContainerSurfaceType::kScene)->GetName().c_str()),
@@ -417,11 +427,12 @@ TEST_F(ShowingTest, ANoticeShowsOnTheScreenThePlayerIsOnAndClosesThere) {
         ASSERT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kShown);
         TextualContent* notice = dynamic_cast<TextualContent*>(dialogue.GetContent());
         ASSERT_TRUE(notice && notice != other.get());
-        EXPECT_EQ(std::string(
-                      notice->GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str()),
-                  "Your progress could not be saved.");
+        EXPECT_EQ(
+            std::string(notice->GetItemManager().GetSet("txtContent", false)->GetItem(0)->GetText().c_str()),
+            std::string("Your progress could not be saved.") + (c.also ? std::string("\n\n") + c.also : ""));
         EXPECT_EQ(PendingPlayerNotices(), 0u);
         EXPECT_EQ(seen, 1);
+        EXPECT_EQ(seenToo, c.also ? 1 : 0);
         clickClose();
         EXPECT_EQ(container.GetActiveSurfaceType(), ContainerSurfaceType::kScene);
         EXPECT_EQ(dialogue.GetVisibility(), SurfaceVisibility::kHidden);

@@ -137,7 +137,7 @@ TEST_P(ScrollingPuzzleFirstResetTest, OpensTheInventoryOnlyWhenItHoldsSomething)
 
 INSTANTIATE_TEST_SUITE_P(EmptyOrNot, ScrollingPuzzleFirstResetTest, ::testing::Values(false, true));
 
-TEST_F(ScrollingPuzzleSurfaceTest, TheFirstResetOpensTheInventoryAndAPlayedRunShowsTheIntro) {
+TEST_F(ScrollingPuzzleSurfaceTest, TheFirstResetOpensTheInventoryAndARestartIsTheFirstStartAgain) {
     ScrollingPuzzleSurface& puzzle = Make();
     GameState::Instance().GetInventory()->AddEntry(Carried("sample_gem"));
     puzzle.ResetParalax();
@@ -168,12 +168,31 @@ TEST_F(ScrollingPuzzleSurfaceTest, TheFirstResetOpensTheInventoryAndAPlayedRunSh
     EXPECT_EQ(GameState::Instance().GetTimer(3), 4321u);
     EXPECT_FALSE(GameState::Instance().IsMisplacedBlocking());
 
-    // A restart after the played run shows the intro again.
+    // A restart after the played run (a few seconds of it, two picks) is the
+    // first start again: the inventory, no intro and no run until the start
+    // request, the clock full and nothing found.
+    ScriptHelper::Current()->SetLOState("shell", 3);
+    hud.SetScrollingPuzzleCounter(1);
+    GameState::Instance().SetTimer(3, 1200);
     puzzle.ResetParalax();
+    log.clear();
+    for (int i = 0; i < 30; ++i) puzzle.Update();
     EXPECT_FALSE(puzzle.IsPuzzleRunning());
+    EXPECT_FALSE(puzzle.IsIntroOpen());
+    EXPECT_EQ(Dialogue().GetVisibility(), SurfaceVisibility::kHidden);
+    EXPECT_TRUE(Took("inventory open forced"));
+    EXPECT_TRUE(GameState::Instance().IsMisplacedBlocking());
     EXPECT_EQ(GameState::Instance().GetActiveTimer(), 0u);
+    EXPECT_EQ(GameState::Instance().GetTimer(3), 4321u);
+    EXPECT_EQ(hud.GetScrollingPuzzleCounter(), 0);
+    EXPECT_NE(ScriptHelper::Current()->GetLOState("shell"), 3u);
+    RaiseScrollingPuzzleStart();
     puzzle.Update();
     EXPECT_EQ(Dialogue().GetContent(), puzzle.GetIntro());
+    CloseDialogue();
+    puzzle.Update();
+    EXPECT_TRUE(puzzle.IsPuzzleRunning());
+    EXPECT_EQ(GameState::Instance().GetTimer(3), 4321u);
 }
 
 TEST_F(ScrollingPuzzleSurfaceTest, APressDuringTheRunWaitsForTheNextUpdateAndTheLastOneCounts) {

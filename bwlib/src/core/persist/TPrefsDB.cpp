@@ -573,6 +573,17 @@ void TPrefsDBData::WriteOut() {
     // A file taken from the name at the end is told at the next start by a
     // change of its own, written at once: at most one write more.
     for (int round = 0; round < 2; ++round) {
+        // The list carries the stamp of its write: how new it is, for a start that finds two.
+        const TPrefsFileKeeper::TStamp stamp = mKeeper->NextStamp();
+        const std::string stampText = stamp.Text();
+        const int stamped = Change(kPutMeta, [&](sqlite3_stmt* put) {
+            BindText(put, 1, std::string(TPrefsFileKeeper::kStampKey));
+            BindBytes(put, 2, stampText.data(), static_cast<int>(stampText.size()));
+        });
+        if (stamped != SQLITE_OK) {
+            LogDropped(stamped);
+            return;
+        }
         sqlite3_int64 size = 0;
         unsigned char* bytes = sqlite3_serialize(mDb, "main", &size, 0);
         if (!bytes) {
@@ -584,7 +595,7 @@ void TPrefsDBData::WriteOut() {
         sqlite3_free(bytes);
         mDirty = false;
         int error = 0;
-        const TPrefsFileKeeper::TWrite outcome = mKeeper->Write(image, error);
+        const TPrefsFileKeeper::TWrite outcome = mKeeper->Write(image, stamp, error);
         if (outcome == TPrefsFileKeeper::kWritten) {
             // The list carries the notice now, to the start that tells it.
             if (HoldsMeta(kReplacedKey)) mKeeper->ClearNoticeMark();

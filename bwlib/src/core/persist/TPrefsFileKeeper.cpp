@@ -65,6 +65,16 @@ int BeforeStep(TPrefsFileKeeper::TStep step) {
     return hook ? hook(step) : 0;
 }
 
+// Removes a name a write made; true when it is gone.
+bool RemoveName(int folder, const std::string& name, TPrefsFileKeeper::TStep step) {
+    const int refused = BeforeStep(step);
+    if (refused != 0) {
+        errno = refused;
+        return false;
+    }
+    return unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
 // SQLite's own open, which a pipe swapped in at a name between the look at it
 // and the open would block for ever: it never waits, and a pipe or socket
 // does not open.
@@ -326,7 +336,83 @@ uint64_t Hash(const std::string& bytes) {
     return hash;
 }
 
+// A connection to a database's bytes, read as it is whatever journal mode
+// another program switched it to; null when they hold none.
+sqlite3* OpenList(std::string& bytes) {
+    // A file another program switched to a log reads as the same rows.
+    if (bytes.size() >= 100 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
+    return OpenBytes(bytes);
+}
+
+// How new a list of the game's is, by what it holds (TPrefsFileKeeper::TStamp).
+struct TAge {
+    bool counted = false;
+    uint64_t writes = 0;
+    // Commits SQLite made in it in place since its write.
+    uint32_t inPlace = 0;
+};
+
+TAge AgeOf(std::string bytes) {
+    TAge age;
+    if (bytes.size() < 100) return age;
+    const uint32_t counter = Read32(bytes, 24);
+    sqlite3* db = OpenList(bytes);
+    sqlite3_stmt* get = nullptr;
+    if (db && sqlite3_prepare_v2(db, "SELECT value FROM metaglobals WHERE key = ?", -1, &get, nullptr) ==
+                  SQLITE_OK) {
+        sqlite3_bind_text(get, 1, TPrefsFileKeeper::kStampKey, -1, SQLITE_STATIC);
+        if (sqlite3_step(get) == SQLITE_ROW) {
+            const char* text = static_cast<const char*>(sqlite3_column_blob(get, 0));
+            const std::string stamp(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(get, 0)));
+            unsigned long long writes = 0;
+            unsigned long stamped = 0;
+            char rest = 0;
+            if (std::sscanf(stamp.c_str(), "%llu %lu%c", &writes, &stamped, &rest) == 2 &&
+                stamped <= UINT32_MAX) {
+                age.counted = true;
+                age.writes = writes;
+                // SQLite moves the counter on by one at each commit in place.
+                age.inPlace = counter - static_cast<uint32_t>(stamped);
+            }
+        }
+    }
+    sqlite3_finalize(get);
+    sqlite3_close(db);
+    return age;
+}
+
+// Whether list a is newer than list b: it counts more changes, each write
+// of the game's and each commit made in place counting one. Without counts
+// neither is.
+bool Newer(const TAge& a, const TAge& b) {
+    return a.counted && b.counted && a.writes + a.inPlace > b.writes + b.inPlace;
+}
+
+// Whether a database's bytes hold the game's tables, as the versions of the
+// game that wrote in place left them without the mark.
+bool HoldsGamesTables(std::string bytes) {
+    sqlite3* db = OpenList(bytes);
+    sqlite3_stmt* count = nullptr;
+    int tables = 0;
+    if (db &&
+        sqlite3_prepare_v2(db,
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                           "('metaglobals', 'install')",
+                           -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        tables = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return tables == 2;
+}
+
 }  // namespace
+
+const char* const TPrefsFileKeeper::kStampKey = "writes";
+
+std::string TPrefsFileKeeper::TStamp::Text() const {
+    return std::to_string(writes) + " " + std::to_string(counter);
+}
 
 std::string PrefsContents(sqlite3* db) {
     // Each with the table it reads, which a list may lack.
@@ -335,7 +421,8 @@ std::string PrefsContents(sqlite3* db) {
         // added by another program changes what the game's writes do.
         {nullptr, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"},
         {nullptr, "PRAGMA user_version"},
-        {"metaglobals", "SELECT key, value FROM metaglobals ORDER BY key"},
+        // The stamp of a write says how the list came to be, not what it holds.
+        {"metaglobals", "SELECT key, value FROM metaglobals WHERE key <> 'writes' ORDER BY key"},
         {"install", "SELECT id, key FROM install ORDER BY id"},
         {"globals", "SELECT install, key, value FROM globals ORDER BY install, key"},
         {"users", "SELECT id, install FROM users ORDER BY id"},
@@ -647,7 +734,7 @@ TPrefsFileKeeper::TCompanions TPrefsFileKeeper::JudgeCompanions() {
 }
 
 std::string TPrefsFileKeeper::PlayOnCopy(int folder, const std::string& bytes,
-                                         const std::vector<const char*>& live) {
+                                         const std::vector<const char*>& live, std::string* image) {
     // Beside the list, so that nothing is written outside the player's folder.
     const std::string copy = "." + mBase + kPlayMark + std::to_string(getpid());
     // The copy's own name last: the start finds what a kill left by it.
@@ -679,6 +766,10 @@ std::string TPrefsFileKeeper::PlayOnCopy(int folder, const std::string& bytes,
                            SQLITE_OK
                        ? WholeContents(db)
                        : std::string();
+        sqlite3_int64 size = 0;
+        unsigned char* read = image && IsList(contents) ? sqlite3_serialize(db, "main", &size, 0) : nullptr;
+        if (read) image->assign(reinterpret_cast<const char*>(read), static_cast<size_t>(size));
+        sqlite3_free(read);
         sqlite3_close(db);
     }
     clear();
@@ -903,13 +994,38 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
     bool taken = Exists(dir, mBase, atName);
     std::string nameBytes;
     const bool nameRead = taken && ReadAll(dir, mBase, nameBytes);
-    const uint64_t nameHash = nameRead ? Hash(nameBytes) : 0;
-    // Whether what lies at the name is a whole list of the game's.
-    const bool nameIsGames = nameRead && Marked(nameBytes) && IsList(Contents(nameBytes));
-    const std::vector<std::string> freshNames = Unfinished(dir, kNewMark);
+    // What lies at the name, judged once a write of the game's is found whole.
+    bool judged = false;
+    uint64_t nameHash = 0;
+    bool nameIsGames = false;
+    TAge nameAge;
+    const auto judgeName = [&] {
+        if (judged) return;
+        judged = true;
+        // What SQLite reads there: with its own journal or log played (a
+        // commit of another program cut short is undone).
+        std::string asRead = nameBytes;
+        std::vector<const char*> live;
+        bool own = nameRead;
+        for (const char* suffix : {"-journal", "-wal"}) {
+            if (!own || !Live(dir, mBase, suffix)) continue;
+            live.push_back(suffix);
+            std::string journal;
+            if (std::strcmp(suffix, "-journal") == 0)
+                own = ReadAll(dir, mBase + suffix, journal) && MadeFor(FirstPageIn(journal, true), nameBytes);
+        }
+        std::string played;
+        if (own && !live.empty() && IsList(PlayOnCopy(dir, nameBytes, live, &played))) asRead = played;
+        nameHash = nameRead ? Hash(asRead) : 0;
+        // Whether it is a whole list of the game's.
+        nameIsGames = nameRead && IsList(Contents(asRead)) && (Marked(asRead) || HoldsGamesTables(asRead));
+        if (nameIsGames) nameAge = AgeOf(asRead);
+    };
+    std::vector<std::string> freshNames = Unfinished(dir, kNewMark);
+    std::sort(freshNames.begin(), freshNames.end());
     std::set<std::pair<dev_t, ino_t>> fresh;
     std::string newest;
-    struct timespec newestTime = {};
+    TAge newestAge;
     for (const std::string& name : freshNames) {
         struct stat info;
         std::string bytes;
@@ -921,16 +1037,19 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
         if (replaced) mWritten.insert(replaced);
         if (taken && info.st_dev == atName.st_dev && info.st_ino == atName.st_ino) continue;
         if (!IsList(Contents(bytes)) || !WriteName(name)) continue;
-        // Newer than what is at the name: made to replace it, or made after
-        // a list was read or written, so that whatever else lies at the name
-        // came since; a write that replaced nothing is older than a list of
-        // the game's there now.
-        const bool newer = !taken || (nameRead && nameHash == replaced) || replaced != 0 || !nameIsGames;
+        // Judged by what the files hold, never by their times: it takes the
+        // name from nothing, from what is no list of the game's, from the list
+        // it was made to replace, or from one it counts more writes than; a
+        // list changed in place since it was cut short is newer.
+        const TAge age = AgeOf(bytes);
+        // Whatever this start keeps aside or leaves, this session's writes are newer.
+        if (age.counted) mWrites = std::max(mWrites, age.writes + age.inPlace);
+        judgeName();
+        const bool newer = !taken || !nameIsGames || nameHash == replaced || Newer(age, nameAge);
         if (!newer) continue;
-        if (newest.empty() || info.st_mtim.tv_sec > newestTime.tv_sec ||
-            (info.st_mtim.tv_sec == newestTime.tv_sec && info.st_mtim.tv_nsec > newestTime.tv_nsec)) {
+        if (newest.empty() || Newer(age, newestAge)) {
             newest = name;
-            newestTime = info.st_mtim;
+            newestAge = age;
         }
     }
     for (const std::string& out : Unfinished(dir, kOutMark)) {
@@ -945,16 +1064,30 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
         MoveCompanionsMadeFor(dir, out);
     }
     // The write is finished: the newest whole list of the game's takes the
-    // name from what it was to replace, or from anything that is no list of
-    // the game's, which is kept aside and told as the write would have.
-    if (!newest.empty() && (!taken || Settle(dir, mBase))) {
+    // name. A list of the game's there goes with the rename itself, so that
+    // no removal that fails leaves it to be read; anything else is kept
+    // aside and told first, as the write would have.
+    bool placed = false;
+    if (!newest.empty()) {
         // Flushed before it takes the name: a kill may have come before its own flush.
         const int fd = openat(dir, newest.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             fsync(fd);
             close(fd);
         }
-        if (RenameNoReplace(dir, newest, mBase)) {
+        struct stat now;
+        str why;
+        const bool gamesOwn =
+            Exists(dir, mBase, now) && S_ISREG(now.st_mode) && now.st_size > 0 && Disposable(dir, mBase, why);
+        if (gamesOwn) RemoveCompanions(dir, mBase);
+        placed = gamesOwn ? renameat(dir, newest.c_str(), dir, mBase.c_str()) == 0
+                          : Settle(dir, mBase) && RenameNoReplace(dir, newest, mBase);
+        if (!placed) {
+            LogLine(str::getFormatted(
+                "ERROR: The preferences file \"%1%\" written whole by a session cut short could "
+                "not take its name (%2%); it is left at \"%3%\" for the next start.",
+                mPath, std::strerror(errno), str((mFolder + "/" + newest).c_str())));
+        } else {
             fsync(dir);
             LogLine(str::getFormatted("The preferences file \"%1%\", written whole by a session cut short before "
                                       "it took its name, was put at its name.",
@@ -970,6 +1103,8 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
         std::string bytes;
         if (!Exists(dir, name, info) || !S_ISREG(info.st_mode)) continue;
         const bool read = ReadAll(dir, name, bytes);
+        // The newest, which could not take the name: the next start tries again.
+        if (name == newest && !placed) continue;
         const bool second = taken && info.st_dev == atName.st_dev && info.st_ino == atName.st_ino;
         // A write of the game's cut short holds its mark and no whole list.
         const bool cut = read && Marked(bytes) && Contents(bytes).empty();
@@ -979,8 +1114,12 @@ void TPrefsFileKeeper::TakeBackUnfinished() {
             removed(name);
             continue;
         }
-        const str aside = KeepAside(dir, name, "left at a name of the game's own", true);
-        if (aside.byteLength() > 0) TellKeptAside("it lay at a name of the game's own", aside);
+        // A whole list of the game's there is older than the one at the name.
+        const bool older = read && Marked(bytes) && IsList(Contents(bytes));
+        const char* why = older ? "a list of the game's older than the one at its name"
+                                : "it lay at a name of the game's own";
+        const str aside = KeepAside(dir, name, why, true);
+        if (aside.byteLength() > 0) TellKeptAside(why, aside);
     }
 }
 
@@ -1043,7 +1182,26 @@ void TPrefsFileKeeper::NoteRead(std::string contents) {
     mReadContents = std::move(contents);
     TFolder folder(mFolder);
     std::string bytes;
-    if (folder.Fd() >= 0 && ReadAll(folder.Fd(), mBase, bytes)) mPredecessor = Hash(bytes);
+    if (folder.Fd() < 0 || !ReadAll(folder.Fd(), mBase, bytes)) return;
+    mPredecessor = Hash(bytes);
+    const TAge age = AgeOf(bytes);
+    if (age.counted) mWrites = std::max(mWrites, age.writes + age.inPlace);
+}
+
+TPrefsFileKeeper::TStamp TPrefsFileKeeper::NextStamp() {
+    TStamp stamp;
+    // Every write counts one more, a failed one too: what it left is older than what comes after it.
+    stamp.writes = ++mWrites;
+    // A change counter of its own (and the size's stamp with it): a journal
+    // or log made for this list holds it, one made for another list of the
+    // game's another.
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mixed = (static_cast<uint64_t>(now.tv_sec) << 30) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                     (static_cast<uint64_t>(getpid()) << 40) ^ mSwapNames ^ (mWrites << 20);
+    mixed = (mixed ^ (mixed >> 31)) * 0x9e3779b97f4a7c15ull;
+    stamp.counter = static_cast<uint32_t>(mixed ^ (mixed >> 32));
+    return stamp;
 }
 
 const std::string& TPrefsFileKeeper::CurrentContents() {
@@ -1055,9 +1213,7 @@ const std::string& TPrefsFileKeeper::CurrentContents() {
 }
 
 std::string TPrefsFileKeeper::Contents(std::string bytes) {
-    // A file another program switched to a log reads as the same rows.
-    if (bytes.size() >= 100 && bytes[18] == 2 && bytes[19] == 2) bytes[18] = bytes[19] = 1;
-    sqlite3* copy = OpenBytes(bytes);
+    sqlite3* copy = OpenList(bytes);
     const std::string contents = copy ? WholeContents(copy) : std::string();
     sqlite3_close(copy);
     return contents;
@@ -1199,25 +1355,17 @@ bool TPrefsFileKeeper::PlaceWithoutExchange(int folder, const std::string& out) 
     return RenameNoReplace(folder, out, mBase);
 }
 
-TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, int& error) {
+TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, const TStamp& stamp,
+                                                 int& error) {
     error = 0;
     // Read and written without a log, whatever another program switched the
-    // list to, and marked as written whole (see KeepForeignJournalsAside).
+    // list to, and marked as written whole (see JudgeCompanions).
     std::string image = database;
     if (image.size() >= 100) {
         image[18] = image[19] = 1;
         Write32(image, 68, kWrittenWhole);
-        // A change counter of its own (and the size's stamp with it): a
-        // journal or log made for this list holds it, one made for another
-        // list of the game's another.
-        struct timespec now = {};
-        clock_gettime(CLOCK_REALTIME, &now);
-        uint64_t mixed = (static_cast<uint64_t>(now.tv_sec) << 30) ^ static_cast<uint64_t>(now.tv_nsec) ^
-                         (static_cast<uint64_t>(getpid()) << 40) ^ mSwapNames;
-        mixed = (mixed ^ (mixed >> 31)) * 0x9e3779b97f4a7c15ull;
-        const uint32_t counter = static_cast<uint32_t>(mixed ^ (mixed >> 32));
-        Write32(image, 24, counter);
-        Write32(image, 92, counter);
+        Write32(image, 24, stamp.counter);
+        Write32(image, 92, stamp.counter);
     }
     TFolder folder(mFolder);
     if (folder.Fd() < 0) {
@@ -1256,9 +1404,10 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, in
     const auto failed = [&](int why) {
         error = why;
         if (fd >= 0) close(fd);
-        // Only what this write made goes.
-        if (!out.empty()) unlinkat(dir, out.c_str(), 0);
-        unlinkat(dir, fresh.c_str(), 0);
+        // Only what this write made goes; its first name last, so that a
+        // whole list a failed removal leaves lies at a write's name, where the
+        // next start weighs it.
+        if (out.empty() || RemoveName(dir, out, kRemoveSecondName)) RemoveName(dir, fresh, kRemoveFirstName);
         return kFailed;
     };
     // A file system without modes (a memory card's) keeps its own.
@@ -1334,7 +1483,7 @@ TPrefsFileKeeper::TWrite TPrefsFileKeeper::Write(const std::string& database, in
                                   mPath));
         return kChanging;
     }
-    unlinkat(dir, fresh.c_str(), 0);
+    RemoveName(dir, fresh, kRemoveFirstName);
     mCurrent = image;
     mHaveCurrentContents = false;
     mPredecessor = Hash(image);

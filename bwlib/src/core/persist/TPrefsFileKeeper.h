@@ -56,6 +56,11 @@ public:
         // A file was taken from the name (exchanged, or moved aside where
         // exchange is refused) and is not yet looked at.
         kTakenOut,
+        // Before a failed write's second name goes, then its first; and
+        // before the first goes once the new file is at the name. The hook's
+        // answer is taken as the system's.
+        kRemoveSecondName,
+        kRemoveFirstName,
         kFlushFolder,
     };
 
@@ -94,10 +99,11 @@ public:
     // Moves what is at the name, with its journals, aside; that path, or empty when it stays.
     str MoveAsideWithCompanions();
     // Before the start's read: the newest whole list a write cut short kept
-    // from the name takes it, unless the name holds a list of the game's that
-    // is newer; what it takes the place of is judged as a write judges it. The
-    // game's unfinished files go; a journal beside the name goes with what a
-    // swap took out of it.
+    // from the name takes it when the name holds nothing, no list of the
+    // game's, the list that write was made to replace, or one older than it
+    // (TStamp); what it takes the place of is judged as a write judges it. The
+    // game's unfinished files go, an older list of the game's is kept aside
+    // and told; a journal beside the name goes with what a swap took out of it.
     void TakeBackUnfinished();
     // After the start's read: what a swap took from the name and a kill kept
     // from being looked at goes when it is a list of the game's; anything
@@ -121,9 +127,21 @@ public:
     void NoteRead(std::string contents);
     // Whether the name holds the list written last (or, before any write, the one read).
     bool HoldsCurrent();
-    // Puts the database's bytes at the name as a whole new file. error: the
-    // errno value of a failure.
-    TWrite Write(const std::string& database, int& error);
+    // What a list the game writes whole carries of its own, in its metaglobals
+    // row kStampKey: how many of the game's writes it counts (one more than the
+    // list it replaces), and the change counter its header starts from, from
+    // which SQLite counts the commits made in it in place since.
+    struct TStamp {
+        uint64_t writes = 0;
+        uint32_t counter = 0;
+        std::string Text() const;
+    };
+    static const char* const kStampKey;
+    // The stamp of the next write, to be stored in the database it hands to Write.
+    TStamp NextStamp();
+    // Puts the database's bytes, stamped, at the name as a whole new file.
+    // error: the errno value of a failure.
+    TWrite Write(const std::string& database, const TStamp& stamp, int& error);
     // Where another file taken from the name was kept, as marked before it
     // was moved, while no list has carried that notice; empty when none.
     str MarkedNotice();
@@ -174,8 +192,10 @@ private:
     // Looks at what an exchange took from the name, now at out.
     void Judge(int folder, const std::string& out);
     // PrefsContents of the list at the name read through its live journals,
-    // played on a copy; empty when it does not read whole or no copy can be made.
-    std::string PlayOnCopy(int folder, const std::string& bytes, const std::vector<const char*>& live);
+    // played on a copy; empty when it does not read whole, "-" when no copy
+    // can be made. image: the database the copy reads as, when whole.
+    std::string PlayOnCopy(int folder, const std::string& bytes, const std::vector<const char*>& live,
+                           std::string* image = nullptr);
     void TellKeptAside(const str& why, const str& aside);
     // Marks, beside the list, that the owner is to be told of aside, unless a notice is marked already.
     void MarkNotice(int folder, const str& aside);
@@ -206,6 +226,9 @@ private:
     // or read), carried in the new file's name: a kill before the swap leaves
     // that to tell the game's own list from another at the name.
     uint64_t mPredecessor = 0;
+    // The writes the list read counts, with the commits made in it in place,
+    // or the last stamp given: the next write counts one more.
+    uint64_t mWrites = 0;
     // Empty files taken from the name and kept aside quietly, by name and file.
     struct TQuietAside {
         std::string name;

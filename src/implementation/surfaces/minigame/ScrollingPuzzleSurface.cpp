@@ -37,6 +37,7 @@ namespace {
 const uint32_t kScrollTimer = 3;
 const uint32_t kStartPlacementState = 5;
 const uint32_t kPlacingState = 1004;
+const uint32_t kScrollingPuzzleHudMode = 3;
 const uint32_t kFadeInMs = 100;
 const char kDoorFadeOut[] = "DoorFadeOut";
 const char kReadyGo[] = "ReadyGo";
@@ -133,11 +134,7 @@ void ScrollingPuzzleSurface::Update() {
     }
     if (resetPending) {
         GameState::Instance().SetMisplacedBlocking(true);
-        if (firstStartPending || !doorFaded) {
-            ShowInventoryToPlace();
-        } else {
-            ShowIntro();
-        }
+        ShowInventoryToPlace();
         resetPending = false;
     }
     if (running && layers) {
@@ -175,7 +172,6 @@ void ScrollingPuzzleSurface::ShowInventoryToPlace() {
 
 void ScrollingPuzzleSurface::StartSequence() {
     running = false;
-    doorFaded = true;
     FindHud().SetCloseInventoryOnEvent(true);
     FindHud().RequestInventory(false, true);
     const boost::shared_ptr<Sequencer> sequencer = SequencerOf(kDoorFadeOut);
@@ -325,38 +321,48 @@ void ScrollingPuzzleSurface::StopReadyGo() {
 }
 
 void ScrollingPuzzleSurface::ResetParalax() {
-    if (areaItem) areaItem->ResetScroll();
+    // Every reset, a restart from the evaluation or a visit, puts the drift
+    // back as its first start finds it: its door up, the layers where they
+    // were loaded and the items on them as then, still until the door is
+    // clicked, the clock full.
     AnimationRegistry& animations = AnimationRegistry::GetInstance();
+    StartPlacement();
+    if (ScriptHelper* helper = ScriptHelper::Current()) {
+        if (placingItem.byteLength() != 0 && helper->GetLOState(placingItem) != kPlacingState)
+            helper->SetLOState(placingItem, kPlacingState);
+    }
+    // Nothing of a start under way goes on: no door fading, no count-in.
+    StopReadyGo();
+    Release(doorFade);
+    Release(readyGo);
+    StopWatchingDialogue();
+    dueAfterDialogue = nullptr;
     const bool underRiver = ScreenName() == scene_names::kUnderRiver;
-    if (firstStartPending) {
-        StartPlacement();
-        if (ScriptHelper* helper = ScriptHelper::Current()) {
-            if (placingItem.byteLength() != 0 && helper->GetLOState(placingItem) != kPlacingState)
-                helper->SetLOState(placingItem, kPlacingState);
-        }
-        for (const char* animation : {kDoorFadeOut, underRiver ? scene_names::kUnderRiverHideDoor : ""}) {
-            if (!*animation) continue;
-            animations.SeekAnimation(animation, 0.0f);
-            animations.PauseAnimation(animation);
-        }
-        RestartLayers();
-        ShowInventoryToPlace();
-    } else {
+    for (const char* animation : {kDoorFadeOut, underRiver ? scene_names::kUnderRiverHideDoor : ""}) {
+        if (!*animation) continue;
+        animations.SeekAnimation(animation, 0.0f);
+        animations.PauseAnimation(animation);
+    }
+    if (!firstStartPending) {
+        // A run moved them: read anew, from where they start.
         ReleaseLayers();
         std::unique_ptr<KS50::TLuaTable> table = LoadSurfaceTable(ParalaxSurface::kKind);
         LoadLayers(std::unique_ptr<KS50::TLuaTable>(table ? table->GetTable(kMapsKey) : nullptr));
-        RestartLayers();
-        if (underRiver) {
-            animations.SeekAnimation(scene_names::kUnderRiverHideDoor, 1.0f);
-            animations.PauseAnimation(scene_names::kUnderRiverHideDoor);
-        }
     }
+    RestartLayers();
+    // The area lays its items out by where the layers now put them.
+    if (areaItem) areaItem->ResetScroll();
+    ShowInventoryToPlace();
+    HudLink& hud = FindHud();
+    // The jewels the evaluation showed go with it: the drift's HUD has none.
+    if (hud.GetHudMode() == kScrollingPuzzleHudMode) hud.ShowJewelsCounter(false);
     GameState& state = GameState::Instance();
     state.SetTimer(kScrollTimer, sceneTimer);
     state.SetActiveTimer(0);
-    FindHud().SetCounterPaused(true);
-    FindHud().SetScrollingPuzzleCounter(0);
+    hud.SetCounterPaused(true);
+    hud.SetScrollingPuzzleCounter(0);
     running = false;
+    introOpen = false;
     firstStartPending = false;
     LowerScrollingPuzzleStart();
     resetPending = true;

@@ -3,7 +3,8 @@
 // layers while the player picks objects. A start request fades the door out
 // and opens an intro; its close counts in with "ready" and "go"; the run
 // lasts the scene timer or until the area has scrolled to its end. The
-// evaluation follows, then the chapter tally, then the next chapter.
+// evaluation follows, then the chapter tally, then the next chapter; its
+// Restart, as each visit, puts the puzzle back as its first start found it.
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
@@ -88,7 +89,6 @@ private:
     bool running = false;
     bool firstStartPending = true;
     bool resetPending = false;
-    bool doorFaded = false;
     bool introOpen = false;
     bool firstUpdatePending = true;
     boost::shared_ptr<ScrollingPuzzleEvaluationContent> evaluation;

@@ -55,8 +55,9 @@ void TokenPlacingSurface::Initialize() {
             const str name = str::sprintf("%s_pr_blr%is%i", GetName().c_str(), int(r + 1), int(c + 1));
             VisualItemSet* cell = manager.GetSet(name, true);
             if (cell) cell->SetEnabled(false);
-            if (!cell && board[r][c] != 0)
-                RaiseFatalError(str::sprintf("Cell set '%s' of a board cell not found", name.c_str()));
+            if (board[r][c] == 0) continue;
+            if (!cell) RaiseFatalError(str::sprintf("Cell set '%s' of a board cell not found", name.c_str()));
+            cells.push_back(cell->GetCenter());
         }
     }
     sets.clear();
@@ -105,6 +106,7 @@ void TokenPlacingSurface::NewAssignment() {
     assignment = TokenRules::Assign(board, kinds, generator);
     instances.resize(kinds);
     targets.resize(kinds);
+    onBoard.assign(kinds, false);
     for (uint32_t k = 0; k < kinds; ++k) {
         for (const TokenRules::Cell& cell : assignment.targets[k]) {
             const str name =
@@ -134,14 +136,41 @@ void TokenPlacingSurface::ResetBoard(bool newAssignment) {
         return;
     }
     for (uint32_t k = uint32_t(instances.size()); k-- > 0;) RaiseKind(k);
-    for (uint32_t k = 0; k < instances.size(); ++k) {
-        for (VisualItemSet* set : instances[k]) {
-            set->SetOffset(TVec2(0, 0));
-            set->SetPosition(GetHome(k));
-        }
-    }
+    for (uint32_t k = 0; k < instances.size(); ++k) PutHome(k);
     UnblockInput();
     FindHud().ResumeCounter();
+}
+
+void TokenPlacingSurface::PutHome(uint32_t kind) {
+    for (VisualItemSet* set : instances[kind]) {
+        set->SetOffset(TVec2(0, 0));
+        set->SetPosition(GetHome(kind));
+    }
+    onBoard[kind] = false;
+}
+
+void TokenPlacingSurface::PutBack(uint32_t kind) {
+    if (!takenFromBoard) {
+        PutHome(kind);
+        return;
+    }
+    for (size_t i = 0; i < instances[kind].size() && i < takenFrom.size(); ++i) {
+        instances[kind][i]->SetOffset(TVec2(0, 0));
+        instances[kind][i]->SetPosition(takenFrom[i]);
+    }
+    onBoard[kind] = true;
+}
+
+bool TokenPlacingSurface::FitsBoard(uint32_t kind) const {
+    std::vector<int32_t> under, taken;
+    for (uint32_t k = 0; k < instances.size(); ++k) {
+        if (k != kind && !onBoard[k]) continue;
+        for (uint32_t i = 0; i < instances[k].size(); ++i) {
+            const TVec2 centre = InstanceCentre(*instances[k][i]);
+            (k == kind ? under : taken).push_back(TokenRules::CellUnder(centre, targets[k][i], cells));
+        }
+    }
+    return TokenRules::CanLie(under, taken);
 }
 
 void TokenPlacingSurface::RaiseKind(uint32_t kind) {
@@ -200,6 +229,9 @@ void TokenPlacingSurface::Take(uint32_t kind, uint32_t instance, const KS50::TPo
     grabbed = int32_t(instance);
     PlayActionSound("bp_tokens_take", 1.0f);
     grabOffset = InstanceCentre(*instances[kind][instance]) - ToVec(point);
+    takenFrom.clear();
+    for (const VisualItemSet* set : instances[kind]) takenFrom.push_back(InstanceCentre(*set));
+    takenFromBoard = onBoard[kind];
     RaiseKind(kind);
 }
 
@@ -236,6 +268,16 @@ void TokenPlacingSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     if (selectedKind < 0) return;
     const uint32_t k = uint32_t(selectedKind);
     PlayActionSound("bp_tokens_place", 1.0f);
+    // A kind lies only where each token covers a free cell; let go in the
+    // tray (where no shape is open in full) it goes into its stack, and
+    // anywhere else back where it was taken from, in its own shape.
+    if (float(point.x) < margins.left) {
+        PutHome(k);
+    } else if (FitsBoard(k)) {
+        onBoard[k] = true;
+    } else {
+        PutBack(k);
+    }
     bool placed = true;
     for (uint32_t i = 0; i < instances[k].size(); ++i)
         placed = placed && TokenRules::IsPlaced(InstanceCentre(*instances[k][i]), targets[k][i]);
@@ -247,6 +289,8 @@ void TokenPlacingSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
 void TokenPlacingSurface::OnMouseLeave() {
     MiniGameSurface::OnMouseLeave();
     pressed = false;
+    // A kind held as the pointer leaves is not let go anywhere.
+    if (selectedKind >= 0) PutBack(uint32_t(selectedKind));
     ClearSelection();
 }
 
@@ -258,6 +302,7 @@ bool TokenPlacingSurface::TestBoard() {
 
 void TokenPlacingSurface::PutOnTargets() {
     for (uint32_t k = 0; k < instances.size(); ++k) {
+        onBoard[k] = true;
         for (uint32_t i = 0; i < instances[k].size(); ++i) {
             instances[k][i]->SetOffset(TVec2(0, 0));
             instances[k][i]->SetPosition(targets[k][i]);

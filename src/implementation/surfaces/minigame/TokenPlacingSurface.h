@@ -2,8 +2,9 @@
 // The token board: each board cell belongs to one token kind, unseen; the
 // player drags a kind's stack of tokens onto the board, the tokens opening
 // into the shape of the kind's cells as they leave the token column. A kind
-// is satisfied when each of its tokens lies on its own cell, and the board
-// is won when every kind is. The rules live in TokenRules; the ending is
+// let go stays only where each token covers a free cell, else it goes back.
+// A kind is satisfied when each of its tokens lies on its own cell, and the
+// board is won when every kind is. The rules live in TokenRules; the ending is
 // the shared completion.
 
 #include <memory>
@@ -51,6 +52,8 @@ public:
     const std::vector<VisualItemSet*>& GetInstances(uint32_t kind) const { return instances[kind]; }
     KS50::TVec2 GetTarget(uint32_t kind, uint32_t instance) const { return targets[kind][instance]; }
     KS50::TVec2 GetHome(uint32_t kind) const;
+    // The kind lies on the board, not in its stack.
+    bool IsOnBoard(uint32_t kind) const { return onBoard[kind]; }
     bool IsFinished() const { return finished; }
     // The taken kind and the instance held by the pointer; -1 for none.
     int32_t GetSelectedKind() const { return selectedKind; }
@@ -69,6 +72,11 @@ private:
     void PutOnTargets();
     void RaiseKind(uint32_t kind);
     void ClearSelection();
+    // Each token of the kind on a free board cell of its own.
+    bool FitsBoard(uint32_t kind) const;
+    void PutHome(uint32_t kind);
+    // The held kind where it lay when it was taken.
+    void PutBack(uint32_t kind);
     void OnResetYes();
     void OnResetNo();
     KS50::TVec2 InstanceCentre(const VisualItemSet& set) const;
@@ -80,6 +88,12 @@ private:
     std::vector<VisualItemSet*> templates;
     std::vector<std::vector<VisualItemSet*>> instances;
     std::vector<std::vector<KS50::TVec2>> targets;
+    // The board's cells' centres, in board order.
+    std::vector<KS50::TVec2> cells;
+    std::vector<bool> onBoard;
+    // The held kind's token centres when it was taken, and where from.
+    std::vector<KS50::TVec2> takenFrom;
+    bool takenFromBoard = false;
     TokenRules::Assignment assignment;
     VisualItemSet* toplevel = nullptr;
     int32_t selectedKind = -1;

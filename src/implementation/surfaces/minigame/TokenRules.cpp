@@ -1,6 +1,7 @@
 #include "implementation/surfaces/minigame/TokenRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "implementation/surfaces/minigame/JigsawRules.h"
 
@@ -58,6 +59,31 @@ bool TokenRules::Clamp(KS50::TVec2& centre) {
 
 bool TokenRules::IsPlaced(const KS50::TVec2& centre, const KS50::TVec2& target) {
     return JigsawRules::IsNear(centre, target, kPlaceDistance);
+}
+
+int32_t TokenRules::CellUnder(const KS50::TVec2& centre, const KS50::TVec2& own,
+                              const std::vector<KS50::TVec2>& cells) {
+    int32_t nearest = -1;
+    float nearestDistance = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (!IsPlaced(centre, cells[i])) continue;
+        if (cells[i] == own) return int32_t(i);
+        const float distance = std::max(std::fabs(centre.x - cells[i].x), std::fabs(centre.y - cells[i].y));
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = int32_t(i);
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+bool TokenRules::CanLie(const std::vector<int32_t>& under, const std::vector<int32_t>& taken) {
+    for (auto it = under.begin(); it != under.end(); ++it) {
+        if (*it < 0) return false;
+        if (std::find(taken.begin(), taken.end(), *it) != taken.end()) return false;
+        if (std::find(under.begin(), it, *it) != it) return false;
+    }
+    return true;
 }
 
 }  // namespace lantern_works

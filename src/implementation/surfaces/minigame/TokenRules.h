@@ -54,6 +54,15 @@ public:
     // True when the centre lay outside the screen's range and was moved in.
     static bool Clamp(KS50::TVec2& centre);
     static bool IsPlaced(const KS50::TVec2& centre, const KS50::TVec2& target);
+    // The board cell (index into cells) a token lies on, by the same measure
+    // as IsPlaced: its own cell when it lies on that, else the nearest one,
+    // the first in the list on a tie; -1 when it lies on none.
+    static int32_t CellUnder(const KS50::TVec2& centre, const KS50::TVec2& own,
+                             const std::vector<KS50::TVec2>& cells);
+    // A dropped kind may lie where it was let go only when each of its tokens
+    // lies on a cell (under, -1 for none) that no other token of it and none
+    // of the other kinds' tokens (taken) lie on.
+    static bool CanLie(const std::vector<int32_t>& under, const std::vector<int32_t>& taken);
 };
 
 }  // namespace lantern_works

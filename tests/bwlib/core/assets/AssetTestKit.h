@@ -16,6 +16,7 @@
 #include "core/files/TFile.h"
 #include "core/foundation/LogLine.h"
 #include "core/foundation/TBwTLS.h"
+#include "support/HangGuard.h"
 #include "support/LogCapture.h"
 
 namespace assets_test {
@@ -26,17 +27,11 @@ using ::LogCapture;
 // engine's start-up does; the loader then gets an index of its own.
 inline const bool kMainThreadNumbered = (KS50::AssignThreadIndex(), true);
 
-const auto kPatience = std::chrono::seconds(10);
-
-// Polls until the condition holds; false after kPatience.
+// Polls until the condition holds, however long the loader's thread takes; false once the hang
+// guard has run out (the test then fails saying so).
 template <class F>
 bool WaitUntil(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitUntilOrHang(condition, "the loader's step");
 }
 
 // A one-shot latch.
@@ -48,8 +43,11 @@ public:
         mChanged.notify_all();
     }
     bool Wait() {
+        const THangGuard guard("the gate's opening");
         std::unique_lock<std::mutex> lock(mMutex);
-        return mChanged.wait_for(lock, kPatience, [this] { return mOpen; });
+        if (mChanged.wait_for(lock, HangGuardLimit(), [this] { return mOpen; })) return true;
+        ADD_FAILURE() << guard.Says();
+        return false;
     }
     bool IsOpen() {
         std::lock_guard<std::mutex> lock(mMutex);

@@ -14,6 +14,7 @@
 #include "core/foundation/TBwTLS.h"
 #include "core/foundation/TMutex.h"
 #include "core/foundation/TThread.h"
+#include "support/HangGuard.h"
 
 using namespace KS50;
 
@@ -147,7 +148,7 @@ TEST_F(Threading, LockTimesOutWhileAnotherThreadHoldsTheMutex) {
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(got);
     EXPECT_GE(elapsed, std::chrono::milliseconds(40));
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_LT(elapsed, HangGuardLimit()) << "hang guard: a 50 ms wait for the lock did not give up";
     std::vector<std::string> log = Log();
     ASSERT_EQ(log.size(), 1u);
     std::string id = MutexId(log[0]);

@@ -22,6 +22,7 @@
 #include "core/net/TSimpleHttp.h"
 #include "platform/TPlatformData.h"
 #include "platform/TSdlApplication.h"
+#include "support/HangGuard.h"
 
 using namespace KS50;
 
@@ -174,12 +175,11 @@ protected:
         std::filesystem::remove_all(mFolder);
     }
 
-    // Polls as the metrics code does, with a real-time bound for a broken case.
+    // Polls as the metrics code does; wall time only guards a request that never ends.
     static int Finish(TSimpleHttp& http) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        THangGuard guard("the request's end");
         int status;
-        while ((status = http.GetStatus()) == TSimpleHttp::kRunning &&
-               std::chrono::steady_clock::now() < limit)
+        while ((status = http.GetStatus()) == TSimpleHttp::kRunning && guard.Holds())
             TSimpleHttp::WaitSlice(200);
         return status;
     }
@@ -321,14 +321,18 @@ TEST_F(SimpleHttp, PumpRunLoopDrivesRequestsAndEndsWithThem) {
     TSimpleHttp http;
     http.SetRequest(server.Url("/pump").c_str(), TSimpleHttp::kGet);
     http.Start();
-    int slices = 0;
-    while (TSimpleHttp::RunningCount() > 0 && slices < 50) {
-        TSdlApplication::PumpRunLoop();
-        ++slices;
-    }
-    EXPECT_LE(slices, 3);  // one on an idle machine
+    // The run loop's slices alone drive the request, as many as the server's thread takes to answer.
+    THangGuard guard("the pumped request's end");
+    while (TSimpleHttp::RunningCount() > 0 && guard.Holds()) TSdlApplication::PumpRunLoop();
+    EXPECT_EQ(TSimpleHttp::RunningCount(), 0);
     EXPECT_EQ(http.GetStatus(), TSimpleHttp::kFinished);
     EXPECT_EQ(std::string(http.GetReplyText().c_str()), "pumped");
+    // The slices go on without it: nothing is sent again, and what it got stays.
+    TSdlApplication::PumpRunLoop();
+    EXPECT_EQ(TSimpleHttp::RunningCount(), 0);
+    EXPECT_EQ(http.GetStatus(), TSimpleHttp::kFinished);
+    EXPECT_EQ(std::string(http.GetReplyText().c_str()), "pumped");
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(SimpleHttp, RefusedConnectionFails) {
@@ -362,9 +366,8 @@ TEST_F(SimpleHttp, SilenceAndStalledRepliesTimeOutOnTheInjectedClock) {
         http.Start();
         const uint32_t started = gFakeNow;
         gFakeNow = started + 500;  // when the reply, if any, begins
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < limit &&
-               (replies ? http.GetReceivedLength() < 10 : server.Requests().empty()))
+        THangGuard guard(replies ? "the reply's start" : "the request");
+        while ((replies ? http.GetReceivedLength() < 10 : server.Requests().empty()) && guard.Holds())
             TSimpleHttp::WaitSlice(20);
         ASSERT_EQ(http.GetStatus(), TSimpleHttp::kRunning);
 
@@ -424,9 +427,8 @@ TEST_F(SimpleHttp, FileTransferTimeOutOrCancelKeepsTheOldFile) {
         TSimpleHttp http;
         http.SetRequest(server.Url("/slow").c_str(), TSimpleHttp::kGet, "user:reply.txt");
         http.Start();
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (http.GetReceivedLength() < 7 && std::chrono::steady_clock::now() < limit)
-            TSimpleHttp::WaitSlice(20);
+        THangGuard guard("the reply's start");
+        while (http.GetReceivedLength() < 7 && guard.Holds()) TSimpleHttp::WaitSlice(20);
         EXPECT_EQ(FileCount(), 2);  // the partial reply sits beside the output
         gFakeNow = gFakeNow + 15000;
         EXPECT_EQ(http.GetStatus(), TSimpleHttp::kFailed);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1263,9 +1264,20 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                                   const char* statements =
                                       "PRAGMA cache_size = 1; BEGIN; INSERT INTO metaglobals VALUES('pad', "
                                       "zeroblob(20000)); UPDATE users SET install = install; UPDATE user_values "
-                                      "SET value = zeroblob(300);") {
+                                      "SET value = zeroblob(300);",
+                                  bool atItsJournalsEnd = false) {
         const pid_t child = fork();
         if (child == 0) {
+            if (atItsJournalsEnd) {
+                // Killed as the commit, whole in the file, would remove its journal.
+                static sqlite3_vfs killer = *sqlite3_vfs_find(nullptr);
+                killer.zName = "killed-at-the-journal's-end";
+                killer.xDelete = [](sqlite3_vfs*, const char*, int) {
+                    raise(SIGKILL);
+                    return SQLITE_OK;
+                };
+                sqlite3_vfs_register(&killer, 1);
+            }
             sqlite3* db = nullptr;
             sqlite3_open(path.c_str(), &db);
             sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
@@ -1332,6 +1344,11 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             ASSERT_EQ(std::rename(Work("elsewhere/next").c_str(), (DbPath() + file->first).c_str()), 0);
         }
     };
+    // A change in place as another program makes it: a global copied under a key of its own.
+    const auto copyGlobal = [](const char* to, const char* from) {
+        return std::string("INSERT INTO globals(install, key, value) SELECT install, '") + to +
+               "', value FROM globals WHERE key = '" + from + "'";
+    };
     const auto sql = [this](const char* statements) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
@@ -1386,7 +1403,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         std::function<TKept()> kept;            // what is kept aside, by suffix, read as the route ends
         int replaced = 0;                       // the player is told another file took the place
         int notKept = 0;                        // the player is told a write failed
-        bool byExchange = false;                // it needs the exchange, which comes only with links
+        bool byExchange = false;                // it needs links (which the exchange comes with)
         std::function<void()> beforeKill;       // just before the kill
         bool killAtStart = false;               // killAt is a step of the session's first write, at its start
         bool repair = false;                    // the list is lost: the start lists ada and bob from their saves
@@ -1396,6 +1413,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         std::function<void()> end;              // once the next starts are over
         bool unseen = false;                    // the session ends before the player sees what its start tells
         bool killAfterTold = false;             // killAt is a step of the first write after the start told
+        std::function<void()> started;          // right after the session's start, before anything is told
     };
     const std::map<std::string, std::string> otherFile = {{"", other}};
     const auto killAt = [](TStep step, TLast last) {
@@ -1519,6 +1537,10 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         TRoute route;
         route.repair = true;
         route.before = [&] { sql("DELETE FROM user_values; DELETE FROM users"); };
+        // In the start's own write, not left to a later one.
+        route.started = [this] {
+            EXPECT_EQ(Query("SELECT id FROM users").size(), 2u) << "the file lists the players again";
+        };
         route.lost = 1;
         add("a list without players beside the players' saves", route);
     }
@@ -1721,6 +1743,11 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         TRoute route = killAt(KS50::TPrefsFileKeeper::kWriteNew, kLost);
         route.killAtStart = true;
         route.before = [&] {
+            {
+                // One write more than the other player's list.
+                TPrefsDB prefs(true);
+                prefs.SetStrPreference("volume", "3", -1, true);
+            }
             Put("user/.prefsdb.dat.new-1-1-5", Slurp("user/prefsdb.dat"));
             renameOver(otherFile);
         };
@@ -1745,6 +1772,184 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         route.kept = [&] { return TKept{{{"", garbage}}}; };
         route.replaced = 1;
         add("what the start kept aside, seen, the session killed before its next write", route);
+    }
+    // What a write of the game's left at its first name, and that name; empty when it left none.
+    const auto leftByAWrite = [this](std::string& name) {
+        name.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind(".prefsdb.dat.new-", 0) != 0) continue;
+            EXPECT_TRUE(name.empty()) << "one write's file: " << name << ", " << file;
+            name = file;
+        }
+        return name.empty() ? std::string() : Slurp("user/" + name);
+    };
+    std::string cut;  // what a write of the game's left
+    std::string cutName;
+    // A list changed in place after a write was cut short before its swap (by another SQLite program, or
+    // by the game's earlier version, which wrote in place) is newer than that write: one commit, the least.
+    const struct {
+        const char* name;
+        std::string before;  // in place, before the session, whose first write is then cut short; or none
+        std::string after;   // in place, after the kill
+    } inPlace[] = {
+        {"killed after its new list was flushed, then the list changed in place by another program", "",
+         copyGlobal("theirs", "curuser")},
+        {"killed after its new list was flushed, then the list changed in place through a log", "",
+         "PRAGMA journal_mode = WAL; " + copyGlobal("theirs", "curuser")},
+        {"the list changed in place, then the session's first write cut short, then the list changed again",
+         copyGlobal("before", "curuser"), copyGlobal("theirs", "curuser")},
+    };
+    for (const auto& change : inPlace) {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost);
+        if (!change.before.empty()) {
+            route.before = [&, change] { sql(change.before.c_str()); };
+            route.killAfterTold = true;
+            route.names = {"ada", "bob"};
+        }
+        route.after = [&, change] {
+            cut = leftByAWrite(cutName);
+            ASSERT_FALSE(cut.empty());
+            sql(change.after.c_str());
+        };
+        // The player chosen when the list was changed.
+        const char* const current = change.before.empty() ? "2" : "0";
+        route.check = [current](TPrefsDB& prefs, int) {
+            EXPECT_EQ(prefs.GetStrPreference("theirs", "none", -1), current);
+        };
+        route.kept = [&] { return TKept{{{"", cut}}}; };
+        route.replaced = 1;
+        add(change.name, route);
+    }
+    {
+        // Undone when read, the commit leaves the list the write was made to replace.
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kKept);
+        std::shared_ptr<TKept> undone = std::make_shared<TKept>();
+        route.after = [&, undone] {
+            killInACommit(DbPath(), copyGlobal("theirs", "curuser").c_str(), true);
+            ASSERT_TRUE(Exists(DbPath() + "-journal"));
+            *undone = {{{"", Slurp("user/prefsdb.dat")}, {"-journal", Slurp("user/prefsdb.dat-journal")}}};
+        };
+        route.kept = [undone] { return *undone; };
+        route.replaced = 1;
+        add("killed after its new list was flushed, then another program's commit into the list killed after "
+            "it was written, before its journal went",
+            route);
+    }
+    // A list as the earlier versions left it, which counted no writes: the session's first write, cut short,
+    // takes the name from it, unless it was changed since.
+    for (const bool changed : {false, true}) {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost);
+        route.killAfterTold = true;
+        route.before = [&] {
+            sql("PRAGMA application_id = 0; DELETE FROM metaglobals WHERE key = 'writes'");
+        };
+        route.after = [&, changed] {
+            cut = leftByAWrite(cutName);
+            ASSERT_FALSE(cut.empty());
+            if (changed) sql(copyGlobal("theirs", "curuser").c_str());
+        };
+        route.names = {"ada", "bob"};
+        if (!changed) route.names.push_back("zed");
+        if (changed) {
+            route.kept = [&] { return TKept{{{"", cut}}}; };
+            route.replaced = 1;
+        }
+        add(changed ? "a list as an earlier version left it, its session's first write cut short, then the "
+                      "list changed in place"
+                    : "a list as an earlier version left it, its session's first write cut short",
+            route);
+    }
+    // The new file's first name left after its swap by an I/O error: what is written after it is newer.
+    const auto removalFailsOnce = [&](TPrefsDB& prefs) {
+        onStep = [once = std::make_shared<bool>(true)](TStep step) {
+            if (step != KS50::TPrefsFileKeeper::kRemoveFirstName || !*once) return 0;
+            *once = false;
+            return EIO;
+        };
+        prefs.SetStrPreference("volume", "8", -1, true);
+        cut = leftByAWrite(cutName);
+        ASSERT_FALSE(cut.empty());
+    };
+    const auto volumeKept = [](TPrefsDB& prefs, int) {
+        EXPECT_EQ(prefs.GetStrPreference("volume", "none", -1), "8");
+    };
+    {
+        TRoute route;
+        route.during = removalFailsOnce;
+        route.check = volumeKept;
+        route.kept = [&] { return TKept{{{"", cut}}}; };
+        route.replaced = 1;
+        route.byExchange = true;
+        add("a new file's first name left after its swap by an I/O error", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kKept);
+        route.during = [&](TPrefsDB& prefs) {
+            removalFailsOnce(prefs);
+            // Its list is no longer at the name.
+            prefs.SetStrPreference("round", "1", -1, true);
+        };
+        // A sync tool touched it since: a file's time says nothing of what it holds.
+        const time_t later = time(nullptr) + 3600;
+        route.beforeKill = [&, later] {
+            struct timespec times[2] = {{0, UTIME_OMIT}, {later, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, Work("user/" + cutName).c_str(), times, 0), 0);
+        };
+        // The session was a process of its own: the older file is the one touched.
+        route.after = [&, later] {
+            cut.clear();
+            for (const auto& entry : std::filesystem::directory_iterator(Work("user"))) {
+                struct stat info;
+                if (entry.path().filename().string().rfind(".prefsdb.dat.new-", 0) == 0 &&
+                    stat(entry.path().c_str(), &info) == 0 && info.st_mtime == later)
+                    cut = Slurp("user/" + entry.path().filename().string());
+            }
+            ASSERT_FALSE(cut.empty());
+        };
+        route.check = volumeKept;
+        route.kept = [&] { return TKept{{{"", cut}}}; };
+        route.replaced = 1;
+        route.byExchange = true;
+        add("a new file's first name left after its swap, then killed before a later swap, the older file "
+            "touched since",
+            route);
+    }
+    {
+        // Each write is whole at its names, and the newest of them is found there by the next start.
+        TRoute route;
+        route.during = [&](TPrefsDB&) {
+            onStep = [](TStep step) {
+                const bool fails = step == KS50::TPrefsFileKeeper::kExchange ||
+                                   step == KS50::TPrefsFileKeeper::kRemoveSecondName;
+                return fails ? EIO : 0;
+            };
+        };
+        route.notKept = 1;
+        route.byExchange = true;
+        add("every write after the last kept failing at its swap, and at the removal of its second name",
+            route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost);
+        route.after = [&] {
+            cut = leftByAWrite(cutName);
+            ASSERT_GE(cut.size(), 100u);
+            cut.replace(68, 4, std::string(4, '\0'));
+            Put("user/" + cutName, cut);
+        };
+        route.kept = [&] { return TKept{{{"", cut}}}; };
+        route.replaced = 1;
+        add("a whole list without the game's mark at the name of a write cut short before its swap", route);
+    }
+    {
+        TRoute route = killAt(KS50::TPrefsFileKeeper::kSwapIn, kLost);
+        route.after = [&] {
+            cut = leftByAWrite(cutName);
+            ASSERT_GE(cut.size(), 200u);
+            Put("user/" + cutName, cut.substr(0, cut.size() / 2));
+        };
+        add("a write of the game's cut to half its length before its swap", route);
     }
     {
         TRoute route;
@@ -1783,6 +1988,21 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
         TRoute route;
         route.after = [&] { killInACommit(DbPath()); };
         add("another program's commit into it killed mid-way after the session", route);
+    }
+    {
+        // Its first page in the file counts one commit more than the journal's copy of it.
+        TRoute route;
+        route.after = [&] {
+            const std::string before = Slurp("user/prefsdb.dat");
+            killInACommit(DbPath(), copyGlobal("theirs", "music").c_str(), true);
+            ASSERT_TRUE(Exists(DbPath() + "-journal"));
+            ASSERT_NE(Slurp("user/prefsdb.dat").substr(24, 4), before.substr(24, 4))
+                << "its first page written";
+        };
+        route.check = [](TPrefsDB& prefs, int) {
+            EXPECT_EQ(prefs.GetStrPreference("theirs", "none", -1), "none");
+        };
+        add("another program's commit into it killed after it was written, before its journal went", route);
     }
     {
         TRoute route;
@@ -1834,6 +2054,27 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
             close(writer);
         };
         add("a copy of the game's own list written in place, pausing between emptying it and writing", route);
+    }
+    {
+        // The second empty file is kept under a name of its own while the first waits aside.
+        TRoute route;
+        route.during = [&](TPrefsDB& prefs) {
+            int writers[2] = {-1, -1};
+            for (int i = 0; i < 2; ++i) {
+                writers[i] = open(DbPath().c_str(), O_WRONLY | O_TRUNC);
+                ASSERT_GE(writers[i], 0);
+                prefs.SetIntPreference("volume", 6 + i, -1, true);
+            }
+            const std::string* theirs[] = {&other, &lists[0]};
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(write(writers[i], theirs[i]->data(), theirs[i]->size()),
+                          static_cast<ssize_t>(theirs[i]->size()));
+                close(writers[i]);
+            }
+        };
+        route.kept = [&] { return TKept{otherFile, {{"", lists[0]}}}; };
+        route.replaced = 1;
+        add("two programs writing their lists in place, each pausing between emptying it and writing", route);
     }
     {
         TRoute route;
@@ -2107,6 +2348,7 @@ TEST_F(TPrefsDBFolderTest, TheGamesListIsOnlyEverReplacedWholeAndACopyOfItIsTheG
                 {
                     if (route.killAtStart) killer();
                     TPrefsDB prefs(true, saves, relist);
+                    if (route.started) route.started();
                     prefs.SetReplacedHandler([&tell](const str&) {
                         tell('r');
                         return true;

@@ -127,6 +127,51 @@ TEST(TokenRulesTest, ATokenWithinFortyPixelsOnEachAxisIsPlaced) {
             << row.centre.x << "," << row.centre.y;
 }
 
+// The sample's cells, 64 apart from (512, 232), with its two gaps: (640, 232)
+// and (576, 360) are no cells.
+const std::vector<TVec2> kSampleCells = {TVec2(512, 232), TVec2(576, 232), TVec2(704, 232), TVec2(512, 296),
+                                         TVec2(576, 296), TVec2(640, 296), TVec2(704, 296), TVec2(512, 360),
+                                         TVec2(640, 360), TVec2(704, 360)};
+
+TEST(TokenRulesTest, ATokenLiesOnItsOwnCellOrTheNearestWithinFortyPixels) {
+    const TVec2 own(576, 296);
+    const struct {
+        TVec2 centre;
+        int32_t cell;
+    } kCases[] = {
+        {TVec2(576, 296), 4},
+        // The board's edge: 40 off its outer cells still lies on them, 41 lies on none.
+        {TVec2(472, 232), 0},     {TVec2(471, 232), -1},   {TVec2(512, 192), 0},   {TVec2(512, 191), -1},
+        {TVec2(744, 360), 9},     {TVec2(745, 360), -1},   {TVec2(704, 400), 9},   {TVec2(704, 401), -1},
+        // A gap is no cell, and its middle lies 64 from the cells around it.
+        {TVec2(640, 232), -1},    {TVec2(576, 360), -1},
+        // Between two cells: its own wins while it lies on it, else the nearer.
+        {TVec2(612, 296), 4},     {TVec2(616, 296), 4},    {TVec2(617, 296), 5},   {TVec2(544, 232), 0},
+        // Far off the board.
+        {TVec2(300, 500), -1},
+    };
+    for (const auto& row : kCases)
+        EXPECT_EQ(TokenRules::CellUnder(row.centre, own, kSampleCells), row.cell)
+            << row.centre.x << "," << row.centre.y;
+}
+
+TEST(TokenRulesTest, AKindLiesOnlyWhereEachTokenHasAFreeCellOfItsOwn) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> under;
+        std::vector<int32_t> taken;
+        bool lies;
+    } kCases[] = {
+        {"free cells", {0, 1, 3}, {}, true},
+        {"beside another kind", {0, 1, 3}, {2, 4}, true},
+        {"one token off the board", {0, -1, 3}, {}, false},
+        {"one token on another kind's cell", {0, 1, 3}, {7, 3}, false},
+        {"two tokens on one cell", {0, 0, 3}, {}, false},
+        {"no tokens", {}, {1}, true},
+    };
+    for (const auto& row : kCases) EXPECT_EQ(TokenRules::CanLie(row.under, row.taken), row.lies) << row.what;
+}
+
 TEST(AtomRulesTest, ShadowMasksOpenTowardEdgesAndGaps) {
     const BoardGrid::Cells board = {{1, 1, 1, 1}, {1, 0, 1, 2}, {1, 1, 1, 1}};
     const struct {
