@@ -163,6 +163,9 @@
 #          stands; the Hints button points at the lamp, whose talk is still to hear. In the pipes
 #          (cheat_pipes_sample) Hints says in the status bar over the puzzle that nothing is there for
 #          a hint, and spends none.
+# firstclick: a button clicked as its window still comes in takes that first click: the HUD's Notes
+#          as the cabinet's close-up zooms in opens the notebook; the Yes of "Leave for the menu?" as
+#          the question fades in leads to the menu.
 # balloonzoom: the hall (cheat_sample_hall) once its guide's balloon at the lamp shows (1.5 s of its own
 #          time); the pointer on the cabinet and a click there open its close-up, which takes the
 #          balloon away as it comes, long before the balloon's own 8 s; and the hall, back from the
@@ -1548,6 +1551,21 @@ ROWS
     ! grep -q '^sound hint_used$' "$LOG" || fail "hallhint: the pipes spent a hint on nothing"
     words="$(count_pixels 262 4 762 60 'r > 200 && g > 200 && b > 200')"
     [ "$words" -gt 200 ] || fail "hallhint: the pipes' status bar shows no words ($words light pixels)"
+    ;;
+  firstclick)
+    # A button clicked as soon as it is drawn, while its window still comes in, answers that first
+    # click: the HUD's Notes (141, 722) 0.4 s after the cabinet (710, 450) was clicked, as its
+    # close-up zooms in; the pause's Menu (512, 454) then asks "Leave for the menu?", whose Yes
+    # (422, 449) is clicked 0.4 s after, as the question fades in.
+    run_game firstclick_yes --updates=1800 --hold=1:sample_hall@1500 --key=5:27 --click=100:512:454 \
+      --click=124:422:449 "--lua=300:print('mark asked')" --inject-close=320 --click=340:412:464 cheat_sample_hall
+    expect_exit 0 firstclick_yes
+    in_order firstclick_yes '^modal pause$' '^exchanged menu$' '^mark asked$' '^shutdown$'
+    run_game firstclick_notes --updates=3000 --hold=1:sample_hall@1500 --click=4:710:450 --click=28:141:722 \
+      "--lua=200:print('mark notes ' .. tostring(ZoominActive('sample_zoom')))" --inject-close=220 \
+      --click=240:412:464 cheat_sample_hall
+    expect_exit 0 firstclick_notes
+    in_order firstclick_notes '^set clicked hall_pr_cabinet$' '^exchanged notebook$' '^mark notes ' '^shutdown$'
     ;;
   balloonzoom)
     # The cabinet at (710, 450); the close-up's Close at (512, 548), the middle of its frame's bottom edge.

@@ -533,7 +533,32 @@ void HudSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
     VisualItemSurface::OnMouseDown(point, taken);
     handled = setClicked;
     if (handled || mapSwitchPending) return;
+    if (GameWindowInputLocked()) {
+        HoldPress(point);
+        if (heldPress.length() != 0) handled = true;
+        return;
+    }
     if (PressButtonAt(buttons, point)) handled = true;
+}
+
+void HudSurface::HoldPress(const KS50::TPoint& point) {
+    heldPress = str();
+    heldReleased = false;
+    for (const ItemButton::Ptr& button : buttons) {
+        if (!button->IsVisible() || button->IsCovered() || !button->HitTest(point)) continue;
+        heldPress = button->GetName();
+        heldPoint = point;
+    }
+}
+
+void HudSurface::AnswerHeldPress() {
+    const ItemButton::Ptr button = heldPress.length() != 0 ? FindButton(buttons, heldPress, false) : ItemButton::Ptr();
+    const bool released = heldReleased;
+    heldPress = str();
+    heldReleased = false;
+    if (!button || inputBlocked || !hudVisible || !button->OnMouseDown(heldPoint)) return;
+    // Still held down, the release to come clicks it.
+    if (released) button->OnMouseUp(heldPoint);
 }
 
 void HudSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
@@ -574,6 +599,16 @@ void HudSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     }
     VisualItemSurface::OnMouseUp(point, handled);
     handled = false;
+    if (heldPress.length() != 0) {
+        // Let go off the button held, the press is dropped, as a press is.
+        const ItemButton::Ptr button = FindButton(buttons, heldPress, false);
+        if (button && button->HitTest(point)) {
+            heldReleased = true;
+        } else {
+            heldPress = str();
+        }
+        return;
+    }
     ReleaseButtons(buttons, point);
 }
 
@@ -643,7 +678,11 @@ void HudSurface::FollowPointerOnBar() {
     if (autoCloseInventory) RequestInventory(false, false);
 }
 
-void HudSurface::OnInputLockChanged() { SetButtonsEnabled(!GameWindowInputLocked()); }
+void HudSurface::OnInputLockChanged() {
+    const bool locked = GameWindowInputLocked();
+    SetButtonsEnabled(!locked);
+    if (!locked) AnswerHeldPress();
+}
 
 void HudSurface::SetButtonsEnabled(bool enabled) {
     for (const ItemButton::Ptr& button : buttons) {
