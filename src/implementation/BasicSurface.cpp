@@ -307,8 +307,10 @@ void BasicSurface::RouteMouseLeave() { WalkLeave(); }
 
 bool BasicSurface::WalkPointer(PointerRoute route, const KS50::TPoint& point, bool& handled) {
     if (paused || visibility == SurfaceVisibility::kHidden) return false;
-    if (visibility == SurfaceVisibility::kAppearing || visibility == SurfaceVisibility::kDisappearing)
-        return false;
+    // One on its way out takes no pointer and holds it from those below; one
+    // coming in is drawn where the player sees it and takes the pointer as a
+    // shown one does, or a first click at what it draws would be lost.
+    if (visibility == SurfaceVisibility::kDisappearing) return false;
     if (overSurface && !overSurface->WalkPointer(route, point, handled)) return false;
     const bool hit = inputEverywhere || Contains(point);
     switch (route) {

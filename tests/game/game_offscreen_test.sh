@@ -159,6 +159,13 @@
 #          left for a place off the close-up is drawn unlit again.
 # hint:    the hall (cheat_sample_hall) once it has shown for 1.5 s of its own time: the guide's
 #          balloon beside the lamp; after 10 s it is gone.
+# hallhint: the hall (cheat_sample_hall) with its round and its shard found: the Time reads "--:--" and
+#          stands; the Hints button points at the lamp, whose talk is still to hear. In the pipes
+#          (cheat_pipes_sample) Hints says in the status bar over the puzzle that nothing is there for
+#          a hint, and spends none.
+# firstclick: a button clicked as its window still comes in takes that first click: the HUD's Notes
+#          as the cabinet's close-up zooms in opens the notebook; the Yes of "Leave for the menu?" as
+#          the question fades in leads to the menu.
 # balloonzoom: the hall (cheat_sample_hall) once its guide's balloon at the lamp shows (1.5 s of its own
 #          time); the pointer on the cabinet and a click there open its close-up, which takes the
 #          balloon away as it comes, long before the balloon's own 8 s; and the hall, back from the
@@ -1521,6 +1528,60 @@ ROWS
       [ "$r" -gt $((r2 + 40)) ] && [ "$g" -gt $((g2 + 40)) ] && [ "$b" -gt $((b2 + 40)) ] ||
         fail "hint: no balloon at ($x, $y) after 1.5 s: $r $g $b"
     done
+    ;;
+  hallhint)
+    # The hall (cheat_sample_hall) with its round and its shard found (Lua): the Time box
+    # (744, 700)-(826, 726) reads "--:--" and stands, as the first map's does; the HUD's Hints
+    # (983, 748) then points at the lamp (432, 180)-(592, 340), whose talk is still to hear.
+    running="$HOST_TMP/hallhint_running.ppm"
+    searched="$HOST_TMP/hallhint_searched.ppm"
+    later="$HOST_TMP/hallhint_later.ppm"
+    pointed="$HOST_TMP/hallhint_pointed.ppm"
+    rm -f "$running" "$searched" "$later" "$pointed" "$SHOT"
+    run_game hallhint --sounds --updates=4000 --hold=1:sample_hall@1500 --step-shot=2:"$running" \
+      "--lua=3:for _, n in ipairs({'sample_hall_candle_1', 'sample_hall_book_1', 'sample_hall_coin_1', 'sample_hall_jbshard2'}) do SetLOState(n, 3) end" \
+      --hold=4:sample_hall@2500 --step-shot=5:"$searched" --hold=6:sample_hall@4500 --step-shot=7:"$later" \
+      "--lua=8:print('mark hint')" --click=9:983:748 --hold=10:sample_hall@5000 --step-shot=11:"$pointed" \
+      --inject-close=30 --click=50:412:464 cheat_sample_hall
+    expect_exit 0 hallhint
+    in_order hallhint "^screenshot $running\$" "^screenshot $searched\$" "^screenshot $later\$" \
+      '^mark hint$' '^sound hint_used$' "^screenshot $pointed\$" '^shutdown$'
+    ! grep -q '^status-bar ' "$LOG" || fail "hallhint: the hint in the searched hall found nothing: $(grep '^status-bar ' "$LOG")"
+    box() { SHOT="$1" count_pixels 744 700 826 726 'r > 200 && g > 200 && b > 200'; }
+    lamp() { SHOT="$1" count_pixels 432 180 592 340 'r > 240 && g > 240 && b > 240'; }
+    # "--:--" draws a quarter of the light pixels a running time does (18 against some 70).
+    read -r ran stood still <<<"$(box "$running") $(box "$searched") $(box "$later")"
+    [ "$stood" -gt 10 ] && [ $((stood * 2)) -lt "$ran" ] ||
+      fail "hallhint: the Time box does not read --:-- once the hall is searched ($stood light pixels, $ran running)"
+    [ "$still" = "$stood" ] || fail "hallhint: the Time box changed 2 s after the search ($stood, then $still light pixels)"
+    [ "$(lamp "$later")" -lt 200 ] && [ "$(lamp "$pointed")" -gt 1000 ] ||
+      fail "hallhint: the hint's sparkle is not on the lamp ($(lamp "$later") white pixels before, $(lamp "$pointed") after)"
+    # In the pipes (cheat_pipes_sample) nothing is there for a hint: the status bar over the puzzle
+    # says so (its words in (262, 4)-(762, 60)) and the hint is kept.
+    run_game pipeshint --sounds --updates=3000 --hold=1:pipes_sample@2000 "--lua=2:print('mark hint')" \
+      --click=3:983:748 --hold=4:pipes_sample@3000 --step-shot=5:"$SHOT" --inject-close=30 --click=50:412:464 \
+      cheat_pipes_sample
+    expect_exit 0 pipeshint
+    in_order pipeshint '^mark hint$' '^sound info$' '^status-bar There is nothing here for a hint to point at\.$' \
+      "^screenshot $SHOT\$" '^shutdown$'
+    ! grep -q '^sound hint_used$' "$LOG" || fail "hallhint: the pipes spent a hint on nothing"
+    words="$(count_pixels 262 4 762 60 'r > 200 && g > 200 && b > 200')"
+    [ "$words" -gt 200 ] || fail "hallhint: the pipes' status bar shows no words ($words light pixels)"
+    ;;
+  firstclick)
+    # A button clicked as soon as it is drawn, while its window still comes in, answers that first
+    # click: the HUD's Notes (141, 722) 0.4 s after the cabinet (710, 450) was clicked, as its
+    # close-up zooms in; the pause's Menu (512, 454) then asks "Leave for the menu?", whose Yes
+    # (422, 449) is clicked 0.4 s after, as the question fades in.
+    run_game firstclick_yes --updates=1800 --hold=1:sample_hall@1500 --key=5:27 --click=100:512:454 \
+      --click=124:422:449 "--lua=300:print('mark asked')" --inject-close=320 --click=340:412:464 cheat_sample_hall
+    expect_exit 0 firstclick_yes
+    in_order firstclick_yes '^modal pause$' '^exchanged menu$' '^mark asked$' '^shutdown$'
+    run_game firstclick_notes --updates=3000 --hold=1:sample_hall@1500 --click=4:710:450 --click=28:141:722 \
+      "--lua=200:print('mark notes ' .. tostring(ZoominActive('sample_zoom')))" --inject-close=220 \
+      --click=240:412:464 cheat_sample_hall
+    expect_exit 0 firstclick_notes
+    in_order firstclick_notes '^set clicked hall_pr_cabinet$' '^exchanged notebook$' '^mark notes ' '^shutdown$'
     ;;
   balloonzoom)
     # The cabinet at (710, 450); the close-up's Close at (512, 548), the middle of its frame's bottom edge.

@@ -388,17 +388,22 @@ TEST_F(RouteTest, APausedOrHiddenSurfaceEndsTheWalk) {
     EXPECT_EQ(Route("leave"), (Lines{"u:leave", "s:leave"}));
 }
 
-TEST_F(RouteTest, ASurfaceInTransitionEndsThePointerWalksButTakesKeys) {
-    for (V::Visibility v : {V::kAppearing, V::kDisappearing}) {
-        surface->SetVisibility(v);
-        EXPECT_EQ(Route("move"), Lines{});
-        EXPECT_EQ(Route("down"), Lines{});
-        EXPECT_EQ(Route("up"), Lines{});
-        EXPECT_EQ(Route("key"), (Lines{"o:key", "s:key", "u:key"}));
-        EXPECT_EQ(Route("leave"), (Lines{"u:leave", "s:leave", "o:leave"}));
-    }
+// One on its way out ends the pointer's walk; one coming in takes the pointer
+// as a shown one does (what it draws answers a first click); both take keys.
+TEST_F(RouteTest, ASurfaceGoingEndsThePointerWalksOneComingTakesThePointer) {
+    surface->SetVisibility(V::kDisappearing);
+    EXPECT_EQ(Route("move"), Lines{});
+    EXPECT_EQ(Route("down"), Lines{});
+    EXPECT_EQ(Route("up"), Lines{});
+    EXPECT_EQ(Route("key"), (Lines{"o:key", "s:key", "u:key"}));
+    EXPECT_EQ(Route("leave"), (Lines{"u:leave", "s:leave", "o:leave"}));
+    surface->SetVisibility(V::kAppearing);
+    EXPECT_EQ(Route("move"), (Lines{"o:move", "s:move", "u:move"}));
+    EXPECT_EQ(Route("down"), (Lines{"o:down", "s:down", "u:down"}));
+    EXPECT_EQ(Route("up"), (Lines{"o:up", "s:up", "u:up"}));
+    EXPECT_EQ(Route("key"), (Lines{"o:key", "s:key", "u:key"}));
     surface->SetVisibility(V::kShown);
-    under->SetVisibility(V::kAppearing);
+    under->SetVisibility(V::kDisappearing);
     EXPECT_EQ(Route("move"), (Lines{"o:move", "s:move"}));
 }
 

@@ -20,6 +20,7 @@
 #include "engine/lo/LogicalVirtualItem.h"
 #include "engine/lo/SceneNames.h"
 #include "engine/lo/ScriptHelper.h"
+#include "engine/visualitem/VisualItemSet.h"
 #include "implementation/GameEntry.h"
 #include "implementation/GameWindow.h"
 #include "implementation/GameplaySurface.h"
@@ -93,6 +94,22 @@ bool NothingLeftToGive(LogicalItem& item) {
     return target && NothingLeftIn(*target);
 }
 
+// What the markers point at: an item that shows itself worth a look and still
+// has something to give. The hint keeps to the same.
+bool Marked(LogicalItem& item) { return item.IsInteresting() && !NothingLeftToGive(item); }
+
+bool IsLyingShard(const LogicalItem& item) {
+    return item.GetState() == LogicalItemStates::kMisplaced && Contains(item.GetName(), scene_names::kJewelShard);
+}
+
+// A set the player sees: drawn and not hidden.
+VisualItemSet* Seen(VisualItemSet* set) { return set && set->IsEnabled() ? set : nullptr; }
+
+VisualItemSet* SeenSetOf(LogicalItem& item) {
+    const LogicalItemComponent* component = item.GetCurrentComponent();
+    return component ? Seen(component->FindVisualSet(false)) : nullptr;
+}
+
 }  // namespace
 
 LogicalAreaItem::LogicalAreaItem(PuzzleLogicalBlock* block) : LogicalItem(block) {}
@@ -132,6 +149,11 @@ bool LogicalAreaItem::CheckCompletion() {
     const BasicSurface::Ptr own = container->FindSurface(name, true);
     if (own && own->IsKindOf(SurfaceKind::kZoominSurface)) return false;
     if (Contains(name, scene_names::kZoominPart)) return false;
+    // The place's own search ended here (its doors aside): the chapter's
+    // countdown stands until the player leaves.
+    const bool wasSearched = searched;
+    searched = IsSearchDone();
+    if (searched && !wasSearched && search->GetName() == name) search->StandCountdown();
     const bool wasComplete = IsComplete();
     if (IsAreaComplete(true)) {
         if (IsAreaComplete(false)) {
@@ -300,6 +322,12 @@ unsigned LogicalAreaItem::CountRemainingItems() {
     return remaining;
 }
 
+bool LogicalAreaItem::IsSearchDone() {
+    std::vector<str> round;
+    GetRound(round);
+    return !round.empty() && CountRemainingItems() == 0 && !HasJewelShard();
+}
+
 bool LogicalAreaItem::IsAreaComplete(bool checkExits) {
     complete = false;
     for (LogicalItem* item : subItems) {
@@ -362,29 +390,38 @@ VisualItemSet* LogicalAreaItem::FindHintSet(bool useIt) {
         LogicalMisplacedItem* misplaced = static_cast<LogicalMisplacedItem*>(item);
         if (!misplaced->HasHudReferrer() || !misplaced->IsPickable()) continue;
         const LogicalItemComponent* lying = item->GetComponent(LogicalItemStates::kMisplaced);
-        VisualItemSet* set = lying ? lying->FindVisualSet(false) : nullptr;
+        VisualItemSet* set = lying ? Seen(lying->FindVisualSet(false)) : nullptr;
+        if (!set) continue;
         if (useIt) item->OnClick(set, true);
         if (sequence) sequence->SetHintItem(item);
         return set;
     }
     if (useIt) return nullptr;
+    // Only at what the player sees and the markers would point at (a shard
+    // still lying shows by its own glints): a placeholder without a picture,
+    // a spot looked at or a door into a place with nothing left is passed.
     LogicalItem* winner = nullptr;
     LogicalItem* shard = nullptr;
     LogicalItem* door = nullptr;
+    LogicalItem* other = nullptr;
     for (LogicalItem* item : subItems) {
-        if (NothingLeftToGive(*item)) continue;
+        const bool shardLying = IsLyingShard(*item) && !NothingLeftToGive(*item);
+        if (!(shardLying || Marked(*item)) || !SeenSetOf(*item)) continue;
         if (item->GetState() == LogicalItemStates::kPlacement) {
             winner = item;
             break;
         }
-        if (item->GetState() == LogicalItemStates::kMisplaced && Contains(item->GetName(), scene_names::kJewelShard))
+        if (shardLying) {
             shard = item;
-        if (item->GetState() == LogicalItemStates::kAccessController) door = item;
+        } else if (item->GetState() == LogicalItemStates::kAccessController) {
+            door = item;
+        } else if (!other) {
+            other = item;
+        }
     }
-    if (!winner) winner = shard ? shard : door;
+    if (!winner) winner = shard ? shard : door ? door : other;
     if (sequence) sequence->SetHintItem(winner);
-    const LogicalItemComponent* component = winner ? winner->GetCurrentComponent() : nullptr;
-    return component ? component->FindVisualSet(false) : nullptr;
+    return winner ? SeenSetOf(*winner) : nullptr;
 }
 
 bool LogicalAreaItem::HasJewelShard() const {
@@ -479,6 +516,8 @@ void LogicalAreaItem::OnEnter() {
         if (HiddenObjectGameplaySurface* search = dynamic_cast<HiddenObjectGameplaySurface*>(surface.get()))
             search->SetSearchActive(true);
     }
+    // A search done before this visit does not end again.
+    searched = IsSearchDone();
     IsAreaComplete(false);
     CheckCompletion();
 }
@@ -520,7 +559,7 @@ bool LogicalAreaItem::HasSubItemInState5() const {
 
 void LogicalAreaItem::CollectHighlightSets(std::vector<VisualItemSet*>& sets, unsigned mode) {
     for (LogicalItem* item : subItems) {
-        if (!item->IsInteresting() || NothingLeftToGive(*item)) continue;
+        if (!Marked(*item)) continue;
         const bool tutorial = item->IsTutorial();
         const LogicalItemComponent* component = item->GetCurrentComponent();
         VisualItemSet* set = component ? component->FindVisualSet(false) : nullptr;

@@ -47,14 +47,20 @@ public:
     void SetCollectListActive(bool on);
     // The round's items not yet found; names without an item do not count.
     unsigned CountRemainingItems();
+    // The place's own search is done: its round (one item at least) found
+    // and no shard of it lying. Its doors and placements do not count.
+    bool IsSearchDone();
     // With check exits, open exits to the map and to "sp_" screens do not
     // stand in the way.
     bool IsAreaComplete(bool checkExits);
     // Five "scenejewel" and three "goldenlioncoin" items stay, drawn at
     // random; the rest wait in 6.
     void PlaceCollectibles();
-    // The set the hint points at (never at an item with nothing left to
-    // give); with use it, a collect-list object is picked on the player's
+    // The set the hint points at: an object of the round still to find, else
+    // (by the first placement waiting, the last shard lying, the last door,
+    // the first other) what the markers would point at; only what the player
+    // sees, never an item with nothing left to give; none when nothing is
+    // left. With use it, a collect-list object is picked on the player's
     // behalf.
     VisualItemSet* FindHintSet(bool useIt);
     // Kind 1 an exit to "jb_", 2 to "bp_", 3 to "sp_" or the map.
@@ -109,6 +115,8 @@ protected:
     ItemList exits;
     KS50::str enterCallback;
     bool complete = false;
+    // The search was done when last looked at (on entry, and at each check).
+    bool searched = false;
     boost::shared_ptr<HoContainer> collectList;
     unsigned entries = 0;
     LogicalVirtualItem* timekeeper = nullptr;

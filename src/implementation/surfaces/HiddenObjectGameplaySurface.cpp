@@ -89,8 +89,22 @@ void HiddenObjectGameplaySurface::Activate() {
         }
     }
     if (state) state->SetActiveTimer(kChapterTimer);
-    hud.ResumeCounter();
+    if (countdownStands) {
+        hud.SetCounterPaused(true);
+    } else {
+        hud.ResumeCounter();
+    }
     SetPlayEnabled(true);
+}
+
+void HiddenObjectGameplaySurface::StandCountdown() {
+    countdownStands = true;
+    FindHud().SetCounterPaused(true);
+}
+
+void HiddenObjectGameplaySurface::Show(bool show) {
+    if (!show) countdownStands = false;
+    GameplaySurface::Show(show);
 }
 
 void HiddenObjectGameplaySurface::Deactivate() {

@@ -50,6 +50,13 @@ public:
     // Written by the hidden-object area item.
     bool IsSearchActive() const { return searchActive; }
     void SetSearchActive(bool active) { searchActive = active; }
+    // The place's search ended while the player is here: the chapter's
+    // countdown stands (the Time reads "--:--") until the place is left, also
+    // across a close-up or a dialog over it.
+    void StandCountdown();
+    bool IsCountdownStanding() const { return countdownStands; }
+    // Hidden, the place is left.
+    void Show(bool show) override;
     const std::list<ClickRecord>& GetRecentClicks() const { return recentClicks; }
     const boost::shared_ptr<DialogueContent>& GetInfoContent() const { return infoContent; }
 
@@ -64,6 +71,7 @@ private:
     bool playEnabled = false;
     std::list<ClickRecord> recentClicks;
     bool searchActive = true;
+    bool countdownStands = false;
     // The dialogue layer whose going away runs the time-out's follow-up.
     boost::weak_ptr<BasicSurface> watchedDialogue;
     TransitionBase* watchedTransition = nullptr;

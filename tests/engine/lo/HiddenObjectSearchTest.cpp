@@ -274,6 +274,109 @@ TEST_F(HiddenObjectSearchTest, AnOpenPuzzleExitCompletesWithoutSendingThePlayerB
     EXPECT_FALSE(Has("map button off"));
 }
 
+// A place like the sample's hall: its round (a candle) and its shard; a
+// placeholder waiting in 5 with no picture; a painting to look at; a door
+// into a box that hides a shard and one into a talk, told in 3001.
+const char kHall[] = R"({ {
+  LogicalItems = {
+    { item = 'room_timekeeper', items = { 'room' }, states = {
+      { state = 4001, mandatory_items = { 'candle' } }, { state = 5000 } } },
+    { item = 'candle', items = { 'candle_1' }, states = { { state = 1001 } } },
+    { item = 'candle_1', states = { { state = 1, sets = { { asset = 'room_pr_candle', screen = 'room' } } } } },
+    { item = 'room_jbshard1', states = { { state = 1, sets = { { asset = 'room_pr_shard', screen = 'room' } } } } },
+    { item = 'way_back', states = { { state = 5 } } },
+    { item = 'painting', states = { { state = 6002, sets = { { asset = 'room_pr_painting', screen = 'room' } } } } },
+    { item = 'door_box', states = { { state = 3000, sets = { { asset = 'room_pr_box', screen = 'room' } } } } },
+    { item = 'door_talk', states = { { state = 3000, sets = { { asset = 'room_pr_lamp', screen = 'room' } } },
+                                     { state = 3001, sets = { { asset = 'room_pr_lamp', screen = 'room' } } } } },
+    { item = 'box', items = { 'box_jbshard2' }, states = { { state = 3501 } } },
+    { item = 'box_jbshard2', states = { { state = 1, sets = { { asset = 'box_pr_shard', screen = 'box' } } } } },
+    { item = 'talk', states = { { state = 3502 } } },
+    { item = 'room', items = { 'way_back', 'candle', 'candle_1', 'room_jbshard1', 'painting', 'door_box', 'door_talk' },
+      states = { { state = 3500 } } },
+  },
+  SceneConnections = { { from = 'door_box', to = 'box' }, { from = 'door_talk', to = 'talk' } },
+} })";
+
+// The hint points where the markers would, at something drawn with
+// something left to give: the round's object while one lies, then the
+// shard, then the last door, then anything else marked; never at the
+// placeholder without a picture, a spot looked at or a door into a place with
+// nothing left; nothing when nothing is left.
+TEST_F(HiddenObjectSearchTest, TheHintPointsOnlyAtWhatIsSeenAndHasSomethingLeft) {
+    roomSets = {"room_pr_candle", "room_pr_shard", "room_pr_painting", "room_pr_box", "room_pr_lamp"};
+    StartRoom(kHall);
+    LogicalAreaItem& room = *Area("room");
+    const struct {
+        bool searched, shardFound, boxDone, told, lookedAt;
+        const char* hinted;
+    } rows[] = {
+        // The painting not looked at yet.
+        {false, false, false, false, false, "room_pr_candle"},
+        {true, false, false, false, false, "room_pr_shard"},
+        {true, true, false, false, false, "room_pr_lamp"},
+        {true, true, false, true, false, "room_pr_box"},
+        {true, true, true, true, false, "room_pr_painting"},
+        // Looked at, it stays so.
+        {false, true, true, true, true, "room_pr_candle"},
+        {true, false, true, true, true, "room_pr_shard"},
+        {true, true, false, false, true, "room_pr_lamp"},
+        {true, true, true, false, true, "room_pr_lamp"},
+        {true, true, false, true, true, "room_pr_box"},
+        {true, true, true, true, true, "none"},
+    };
+    for (const auto& row : rows) {
+        if (row.lookedAt) GameState::Instance().MarkSpotLookedAt("painting", 6002);
+        Run(std::string("SetLOState('candle_1', ") + (row.searched ? "3" : "1") + ")");
+        Run(std::string("SetLOState('candle', ") + (row.searched ? "1000" : "1001") + ")");
+        Run(std::string("SetLOState('room_jbshard1', ") + (row.shardFound ? "3" : "1") + ")");
+        Run(std::string("SetLOState('box_jbshard2', ") + (row.boxDone ? "3" : "1") + ")");
+        Run(std::string("SetLOState('door_talk', ") + (row.told ? "3001" : "3000") + ")");
+        VisualItemSet* set = room.FindHintSet(false);
+        EXPECT_EQ(row.hinted, std::string(set ? set->GetName().c_str() : "none"))
+            << "searched " << row.searched << ", shard found " << row.shardFound << ", box done " << row.boxDone
+            << ", told " << row.told << ", looked at " << row.lookedAt;
+        LogicalItem* item = PuzzleLogicalSequence::GetInstance()->GetHintItem();
+        EXPECT_EQ(set == nullptr, item == nullptr);
+    }
+}
+
+// The search's end here (its object and its shard found, its doors still
+// open) stands the chapter's countdown until the place is left: a close-up
+// or a dialog over it does not start it again; a later visit does.
+TEST_F(HiddenObjectSearchTest, TheSearchEndStandsTheCountdownUntilThePlaceIsLeft) {
+    roomSets = {"room_pr_candle", "room_pr_shard", "room_pr_painting", "room_pr_box", "room_pr_lamp"};
+    StartRoom(kHall);
+    Take();
+    Click("room_pr_candle");
+    EXPECT_FALSE(Area("room")->IsSearchDone()) << "its shard still lies";
+    EXPECT_FALSE(room->IsCountdownStanding());
+    EXPECT_FALSE(Has("counter paused on"));
+    Click("room_pr_shard");
+    EXPECT_TRUE(Area("room")->IsSearchDone());
+    EXPECT_FALSE(Area("room")->IsComplete()) << "its doors are open";
+    EXPECT_TRUE(room->IsCountdownStanding());
+    EXPECT_TRUE(searchHud.IsCounterPaused());
+    Take();
+
+    // A close-up opened and closed.
+    room->Deactivate();
+    room->Activate();
+    EXPECT_TRUE(searchHud.IsCounterPaused());
+    EXPECT_FALSE(Has("counter resumed"));
+
+    // Left, then entered again: the time runs in the place already searched.
+    room->Show(false);
+    room->Deactivate();
+    EXPECT_FALSE(room->IsCountdownStanding());
+    Take();
+    room->Activate();
+    PuzzleLogicalSequence::GetInstance()->GetCurrentBlock()->EnterMainArea("room");
+    EXPECT_TRUE(Has("counter resumed"));
+    EXPECT_FALSE(Has("counter paused on"));
+    EXPECT_FALSE(room->IsCountdownStanding());
+}
+
 }  // namespace
 
 namespace {

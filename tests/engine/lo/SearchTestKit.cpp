@@ -50,9 +50,10 @@ PuzzleLogicalSequence& SearchTest::StartRoom(const std::string& definition) {
     PuzzleLogicalSequence& sequence = Start(definition);
     sequence.SetCurrentScreen("room");
     PuzzleLogicalBlock* block = sequence.GetCurrentBlock();
-    // As the start applies the block: while it restores.
+    // As the start applies the block: while it restores, its doors joined
+    // to their places.
     sequence.SetRestoringState(true);
-    block->ApplyAll();
+    block->PrepareConnections();
     sequence.SetRestoringState(false);
     block->AttachAreas("room", true, room.get());
     block->EnterMainArea("room");

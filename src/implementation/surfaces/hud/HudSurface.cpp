@@ -93,6 +93,8 @@ const int kFadeOutSteps = 20;
 const int kCoinFadeSteps = 60;
 const float kStatusBarShowing = 0.57f;
 const char* const kNobody = "#####";
+// What the Hints button says where it finds nothing to point at.
+const char* const kNoHintKey = "hud@msg@no_hint";
 const int kBonusButtons = 6;
 // How long the bonus loop takes to fade when the bonus ends.
 const uint32_t kBonusLoopFadeMs = 300;
@@ -536,7 +538,32 @@ void HudSurface::OnMouseDown(const KS50::TPoint& point, bool& handled) {
     VisualItemSurface::OnMouseDown(point, taken);
     handled = setClicked;
     if (handled || mapSwitchPending) return;
+    if (GameWindowInputLocked()) {
+        HoldPress(point);
+        if (heldPress.length() != 0) handled = true;
+        return;
+    }
     if (PressButtonAt(buttons, point)) handled = true;
+}
+
+void HudSurface::HoldPress(const KS50::TPoint& point) {
+    heldPress = str();
+    heldReleased = false;
+    for (const ItemButton::Ptr& button : buttons) {
+        if (!button->IsVisible() || button->IsCovered() || !button->HitTest(point)) continue;
+        heldPress = button->GetName();
+        heldPoint = point;
+    }
+}
+
+void HudSurface::AnswerHeldPress() {
+    const ItemButton::Ptr button = heldPress.length() != 0 ? FindButton(buttons, heldPress, false) : ItemButton::Ptr();
+    const bool released = heldReleased;
+    heldPress = str();
+    heldReleased = false;
+    if (!button || inputBlocked || !hudVisible || !button->OnMouseDown(heldPoint)) return;
+    // Still held down, the release to come clicks it.
+    if (released) button->OnMouseUp(heldPoint);
 }
 
 void HudSurface::OnMouseMove(const KS50::TPoint& point, bool& handled) {
@@ -578,6 +605,16 @@ void HudSurface::OnMouseUp(const KS50::TPoint& point, bool& handled) {
     }
     VisualItemSurface::OnMouseUp(point, handled);
     handled = false;
+    if (heldPress.length() != 0) {
+        // Let go off the button held, the press is dropped, as a press is.
+        const ItemButton::Ptr button = FindButton(buttons, heldPress, false);
+        if (button && button->HitTest(point)) {
+            heldReleased = true;
+        } else {
+            heldPress = str();
+        }
+        return;
+    }
     ReleaseButtons(buttons, point);
 }
 
@@ -669,7 +706,11 @@ void HudSurface::OpenBarUnderPointer() {
         helper->ScheduleLuaCall("RequestInventory(false,true)", 1500, "hud", true);
 }
 
-void HudSurface::OnInputLockChanged() { SetButtonsEnabled(!GameWindowInputLocked()); }
+void HudSurface::OnInputLockChanged() {
+    const bool locked = GameWindowInputLocked();
+    SetButtonsEnabled(!locked);
+    if (!locked) AnswerHeldPress();
+}
 
 void HudSurface::SetButtonsEnabled(bool enabled) {
     for (const ItemButton::Ptr& button : buttons) {
@@ -900,7 +941,12 @@ void HudSurface::OnHintButton() {
     if (state.GetHints() == 0 || !window) return;
     LogicalItem* target = nullptr;
     VisualItemSet* set = FindHintTarget(window->GetContainer().GetActiveSurfaceType(), target);
-    if (!set) return;
+    if (!set) {
+        // Nothing seen here has anything left to give (a puzzle has no such
+        // thing): the button says so and the hint is kept.
+        PublishStatusText(Localize(kNoHintKey));
+        return;
+    }
     if (!CheckHintLeadsElsewhere(target)) {
         HighlightSet(set);
         state.SetHints(state.GetHints() - 1);

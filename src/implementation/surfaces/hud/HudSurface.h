@@ -145,6 +145,10 @@ public:
     void SetButtonsEnabled(bool enabled);
     // The game window's input-lock event.
     void OnInputLockChanged();
+    // A press on a button drawn while a screen or close-up comes in (the
+    // buttons wait for it) is answered once it has come, not lost.
+    void HoldPress(const KS50::TPoint& point);
+    void AnswerHeldPress();
 
     // The jewel board's bonus buttons: each shown with its count, or its
     // grayed twin at 0.
@@ -327,6 +331,10 @@ private:
     LogicalItem* pendingInventoryItem = nullptr;
     // The container whose input-lock event the HUD listens to.
     SurfaceContainer* lockSource = nullptr;
+    // The button pressed while the buttons wait, where, and whether let go on it.
+    KS50::str heldPress;
+    KS50::TPoint heldPoint;
+    bool heldReleased = false;
     // The end events the HUD listens to.
     boost::weak_ptr<Sequencer> diaryEnd;
     boost::weak_ptr<Sequencer> badClickEnd;

@@ -553,6 +553,21 @@ TEST_F(HintTest, AHintLeadingElsewhereKeepsTheHint) {
     EXPECT_EQ(guides.shown.back(), "OtherScenes");
 }
 
+// Where nothing seen has anything left to give (a place searched through, a
+// puzzle), the button says so in the status bar and the hint is kept, as
+// one that leads elsewhere is.
+TEST_F(HintTest, WithNothingToPointAtTheButtonSaysSoAndKeepsTheHint) {
+    GameState::Instance().SetHints(2);
+    hud_test::HintHud& hud = OpenHintHud();
+    hud.target = nullptr;
+    Click(CentreOf("hud_pr_hint"));
+    EXPECT_EQ(GameState::Instance().GetHints(), 2u);
+    EXPECT_EQ(Text("txt_hud_statusbar"), "Nothing to point at");
+    EXPECT_EQ(hud.GetHighlightedSet(), nullptr);
+    EXPECT_FALSE(Heard("hint_used"));
+    EXPECT_TRUE(Button("hint")->IsVisible());
+}
+
 // The hint button is the whole hint meter: a press on its count or its label
 // uses a hint, from the picture's top left corner to its bottom right one (a
 // picture's box holds both); one step past its edge the strip takes the press
