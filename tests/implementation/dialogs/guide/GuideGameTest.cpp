@@ -232,7 +232,7 @@ protected:
 
 TEST_F(GuideWindowTest, TheWindowLoadsTheHudAndDispatchesTimeOnTheGameClock) {
     ASSERT_NE(manager->FindList("hud"), nullptr);
-    EXPECT_EQ(manager->FindList("hud")->size(), 2u);
+    EXPECT_EQ(manager->FindList("hud")->size(), 3u);
     ASSERT_TRUE(manager->HasCurrentList());
     const auto& hall = *manager->FindList("sample_hall");
     ASSERT_EQ(hall.size(), 1u);
