@@ -93,7 +93,8 @@
 #          its label lie behind, every pixel is the window's own ground.
 # doors:   on the sample room with a recording HUD: the door to the hall takes a click once the
 #          key's first piece is found but does not open (its text in the status bar, the blocked
-#          sound); the gem's one piece and the key's two make them inventory items; the door then leads
+#          sound); the key is carried from its first piece on, its badge "1/2", the gem's one piece
+#          and the key's second make them whole inventory items ("2/2"); the door then leads
 #          to the hall and uses the key up. In the hall the door to the map waits for the
 #          chapter's end, the vase rings and breaks, the lever dragged along the floor stays at
 #          its last point, the painting takes no click and the cabinet opens the close-up, where
@@ -175,6 +176,10 @@
 #          with it while the room stays. The next press names the piece up high, which is left, by it; once
 #          that is found too a press names none. With the floor's piece found before any press, the
 #          first press names the one up high, and its balloon goes by itself 8 s after the press.
+# keypiece: a new player in the room (cheat_sample_room) finds only the key's piece up high and rests
+#          the pointer on the HUD's strip: the bar opens with the key in its first slot, its badge
+#          "1/2". Back in the game later (the same user folder) the bar shows the key so again; the
+#          floor's piece found too, the badge reads "2/2".
 # hudpress: in the room (cheat_sample_room) presses on the HUD's strip where no button lies (the
 #          strip's bare end, the jewels' label, the coin slots, the timer's label) reach no scene:
 #          no balloon, no empty click; a press on the hint meter's label uses a hint and shows
@@ -1104,10 +1109,10 @@ ROWS
       "--lua=1010:print('socket ' .. GetLOState('sample_zoom_socket') .. ' gem ' .. GetLOState('sample_gem') .. ' key ' .. GetLOState('sample_key'))" \
       --inject-close=1020 --click=1040:412:464 cheat_sample_room
     expect_exit 0 doors
-    in_order doors '^mainloop started$' '^set clicked room_pr_key$' \
+    in_order doors '^mainloop started$' '^set clicked room_pr_key$' '^inventory sample_key:1/2:0$' \
       '^hud status The door is locked. Its key lies somewhere in the room.$' '^sound blocked_controller$' \
-      '^set clicked room_pr_door$' '^key 1002$' '^inventory sample_gem:1/1:0$' \
-      '^hud to-inventory sample_key$' '^inventory sample_gem:1/1:0 sample_key:2/2:0$' \
+      '^set clicked room_pr_door$' '^key 1002$' '^inventory sample_key:1/2:0 sample_gem:1/1:0$' \
+      '^hud to-inventory sample_key$' '^inventory sample_key:2/2:0 sample_gem:1/1:0$' \
       '^sound default_AccessController$' '^set clicked room_pr_door$' '^inventory sample_gem:1/1:0$' \
       '^exchanged sample_hall$' "^screenshot $hall\$" \
       "^hud status $unsearched\$" '^sound blocked_controller$' '^set clicked hall_pr_door_map$' \
@@ -1656,6 +1661,62 @@ $shown"
     in_order roomhint_found '^mainloop started$' '^balloons A piece of the key hangs up high\.$' '^mark 7\.3 s$' \
       '^balloons -$' '^mark 8\.7 s$' '^shutdown$'
     ! grep -q '^balloons .*floor' "$LOG" || fail "roomhint: the found piece on the floor was named"
+    ;;
+  keypiece)
+    # The key's first slot: its icon right of x 296, its red badge with the counts over
+    # (262, 690)-(300, 722), the found count over (270, 700)-(278, 710).
+    one="$HOST_TMP/keypiece_one.ppm"
+    back="$HOST_TMP/keypiece_back.ppm"
+    whole="$HOST_TMP/keypiece_whole.ppm"
+    rm -f "$one" "$back" "$whole"
+    # strip STEP NAME SHOT: from STEP the pointer comes down onto the strip at (512, 700) as a player
+    # brings it, rests there 150 updates (past the bar's own close), "mark NAME" and the shot.
+    strip() {
+      steps+=("--move=$1:512:560" "--move=$(($1 + 1)):512:620" "--move=$(($1 + 2)):512:700"
+        "--lua=$(($1 + 152)):print('mark $2')" "--step-shot=$(($1 + 152)):$3")
+    }
+    # The piece up high, its find given 3.5 s of game time to settle.
+    steps=(--hold=1:sample_room@1000 --click=5:860:200 "--lua=6:DelayedLuaCall('found = 1', 3500)" --hold=7:=found)
+    strip 8 one "$one"
+    run_game keypiece --updates=3000 "${steps[@]}" --move=170:512:420 --inject-close=175 --click=195:412:464 \
+      cheat_sample_room
+    expect_exit 0 keypiece
+    in_order keypiece '^mainloop started$' '^inventory-bar open$' '^mark one$' "^screenshot $one\$" '^shutdown$'
+    grep -q '^Clicked on room_pr_key_2$' "$ERR" || fail "keypiece: the key's piece up high took no click"
+    # The game again: the piece carried before, then the floor's piece.
+    steps=(--hold=1:sample_room@1000)
+    strip 2 back "$back"
+    steps+=(--move=160:512:420 --click=165:540:620 "--lua=166:DelayedLuaCall('whole = 1', 3500)" --hold=167:=whole)
+    strip 168 whole "$whole"
+    run_game keypiece_back --updates=4000 "${steps[@]}" --move=330:512:420 --inject-close=335 --click=355:412:464 \
+      cheat_sample_room
+    expect_exit 0 keypiece_back
+    in_order keypiece_back '^mainloop started$' '^mark back$' "^screenshot $back\$" '^mark whole$' \
+      "^screenshot $whole\$" '^shutdown$'
+    grep -q '^Clicked on room_pr_key$' "$ERR" || fail "keypiece: the key's floor piece took no click"
+    for run in keypiece:one keypiece_back:back keypiece_back:whole; do
+      [ "$(awk -v m="^mark ${run#*:}\$" '/^inventory-bar / { bar = $2 } $0 ~ m { print bar }' \
+        "$HOST_TMP/${run%:*}.out")" = open ] || fail "keypiece: the bar is not open at rest on the strip (${run#*:})"
+    done
+    declare -A badge upright
+    for name in one back whole; do
+      SHOT="$HOST_TMP/keypiece_$name.ppm"
+      [ "$(pixel 700 760)" = "70 60 50" ] || fail "keypiece: no open bar at (700, 760) ($name): $(pixel 700 760)"
+      key="$(count_pixels 296 690 340 730 'r > 180 && g > 140 && b < 120 && r > b + 80')"
+      red="$(count_pixels 262 690 300 722 'r > 120 && g < 50 && b < 50')"
+      [ "$key" -gt 100 ] && [ "$red" -gt 200 ] ||
+        fail "keypiece: no key with its badge in the bar's first slot ($name: $key key, $red badge pixels)"
+      badge[$name]="$(area_sum 262 690 300 722)"
+      # The found count's tallest column of light pixels: a "1" is one upright stroke.
+      upright[$name]="$(od -An -v -tu1 -j 16 -w3 "$SHOT" | awk '{ x = (NR - 1) % 1024; y = int((NR - 1) / 1024) }
+        x >= 270 && x < 278 && y >= 700 && y < 710 && $1 > 170 && $2 > 170 && $3 > 170 { n[x]++ }
+        END { m = 0; for (x in n) if (n[x] > m) m = n[x]; print m }')"
+    done
+    # "1/2" with one piece, and so again when the game was taken up again; with the second piece
+    # the found count is a "2".
+    [ "${upright[one]}" -ge 6 ] || fail "keypiece: the badge's found count is no 1 with one piece (${upright[one]})"
+    [ "${badge[back]}" = "${badge[one]}" ] || fail "keypiece: the badge changed when the game was taken up again"
+    [ "${upright[whole]}" -le 4 ] || fail "keypiece: the badge's found count is still a 1 with both pieces"
     ;;
   hudpress)
     # Held on the room's own clock, the presses 1.2 s apart (the room's rule against wild clicking

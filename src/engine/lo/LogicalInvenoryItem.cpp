@@ -90,10 +90,12 @@ void LogicalInvenoryItem::ShowEntry() {
 
 bool LogicalInvenoryItem::CheckCompletion() {
     if (state == LogicalItemStates::kInventory) {
-        const unsigned found = CountFound();
-        if (found == subItems.size()) {
+        // A piece counts as soon as it is found, also one of several
+        // instances of a search line: what the bar shows agrees with what
+        // the player carries.
+        if (CountFound() == subItems.size()) {
             SetState(kInBar, true);
-        } else if (found > 0) {
+        } else if (CountCollected() > 0) {
             if (!inventoryEntry) CreateEntry();
             if (InventoryContainer* inventory = Inventory()) inventory->AddEntry(inventoryEntry);
             Present(*inventoryEntry, InventoryEntry::kShown);

@@ -20,7 +20,8 @@ namespace {
 
 // "key" is made of three pieces and used on the socket; "gem" of one piece,
 // without counter, used on the stand; "badge" of a three-piece search line
-// and a vase. The cover shares its set with the second socket.
+// and a vase; "pair" of a two-piece search line alone. The cover shares its
+// set with the second socket.
 const char kInventory[] = R"({ {
   LogicalItems = {
     { item = 'scene', states = { { state = 3500 } }, items = { 'socket', 'stand', 'socket_2', 'cover' } },
@@ -36,6 +37,10 @@ const char kInventory[] = R"({ {
     { item = 'line_2', states = { { state = 1 } } },
     { item = 'line_3', states = { { state = 1 } } },
     { item = 'vase', states = { { state = 2000 } } },
+    { item = 'pair', items = { 'pair_line' }, states = { { state = 1002 } } },
+    { item = 'pair_line', items = { 'pair_1', 'pair_2' }, states = { { state = 1001 } } },
+    { item = 'pair_1', states = { { state = 1 } } },
+    { item = 'pair_2', states = { { state = 1 } } },
     { item = 'socket', items = { 'key' }, states = { { state = 5, sets = { { asset = 'scene_pr_socket', screen = 'scene' } } },
       { state = 2 } } },
     { item = 'stand', items = { 'gem' }, states = { { state = 5, sets = { { asset = 'scene_pr_stand', screen = 'scene' } } },
@@ -166,6 +171,20 @@ TEST_F(InventoryItemTest, TheBadgeCountsASearchLineByItsInstances) {
     EXPECT_EQ(Item("line")->GetState(), 1000u);
     EXPECT_EQ(Inv("badge")->GetState(), 1004u);
     EXPECT_EQ(Badge("badge"), "4/4");
+}
+
+// The line is not done with its first instance, yet that piece is carried.
+TEST_F(InventoryItemTest, AnItemOfOneSearchLineIsInTheBarFromItsFirstPiece) {
+    Items();
+    EXPECT_EQ(Badge("pair"), "-");
+    Find("pair_1");
+    EXPECT_EQ(Item("pair_line")->GetState(), 1001u);
+    EXPECT_EQ(Inv("pair")->GetState(), 1002u);
+    EXPECT_EQ(Badge("pair"), "1/2");
+    Find("pair_2");
+    EXPECT_EQ(Inv("pair")->GetState(), 1004u);
+    EXPECT_EQ(Badge("pair"), "2/2");
+    EXPECT_EQ(Inventory().GetEntries().size(), 1u);
 }
 
 TEST_F(InventoryItemTest, AUseOnThePlacementAndAWrongPlacement) {
