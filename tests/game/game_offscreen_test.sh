@@ -1062,14 +1062,16 @@ ROWS
     ! grep -E 'Lua [Ee]rror|ERROR:' "$ERR" || fail "name_limit: the scripts logged an error"
     ;;
   notice)
-    # ground WHAT: the band across the menu's buttons (x 400-625) from 30 to 4 rows above the
-    # window's Close button, below its words however many lines they take, is the window's ground.
+    # ground WHAT [ROWS]: the band across the menu's buttons (x 400-625) from ROWS (default 30) to 4
+    # rows above the window's Close button, below its words however many lines they take, is the
+    # window's ground. The info window keeps 30 rows below its words to its own bottom edge, which
+    # its Close button straddles: 20 rows above the button are below its words.
     ground() {
-      local top
+      local top rows="${2:-30}"
       read -r _ top _ < <(awk '$1 == "close" { print $2, $3, $4; exit }' "$LOG")
       [ -n "$top" ] || fail "$1: no Close button logged"
       local other
-      other="$(count_pixels 400 $((top - 30)) 625 $((top - 4)) 'r != 12 || g != 14 || b != 22')"
+      other="$(count_pixels 400 $((top - rows)) 625 $((top - 4)) 'r != 12 || g != 14 || b != 22')"
       [ "$other" = 0 ] || fail "$1: $other pixels below the words are not the window's ground (12 14 22)"
     }
     rm -f "$SHOT"
@@ -1088,7 +1090,7 @@ ROWS
       --screenshot-draw=200
     expect_exit 0 notice_info
     in_order notice_info '^dialog info$' '^close ' "^screenshot $SHOT\$"
-    ground notice_info
+    ground notice_info 20
     ;;
   doors)
     # Centres: the room's door (940, 370), key pieces (528, 620) and (868, 200), gem (644, 324);
