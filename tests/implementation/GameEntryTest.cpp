@@ -21,6 +21,7 @@
 #include "engine/core/ProgressKit.h"
 #include "engine/visualitem/ClockStack.h"
 #include "engine/visualitem/TextureCache.h"
+#include "implementation/BasicWindow.h"
 #include "implementation/NameEdit.h"
 #include "implementation/GameEntry.h"
 #include "implementation/SurfaceFactory.h"
@@ -39,13 +40,17 @@ namespace {
 
 std::string Text(const str& s) { return std::string(s.c_str()); }
 
-// Stand-ins for the game's plain and game window classes.
-class TestBasicWindow : public TWindow {
+// Stand-ins for the game's plain and game window classes: plain game windows
+// underneath, since the game reaches the game window's pointer as one.
+class TestBasicWindow : public BasicWindow {
 public:
     static TWindow* Create() { return new TestBasicWindow(); }
     static TClassIdFn ClassId() { return KS50::AsClassId(&Create); }
     const char* GetClassName() const override { return "TestBasicWindow"; }
-    bool IsKindOf(TClassIdFn id) const override { return id == ClassId() || TWindow::IsKindOf(id); }
+    bool IsKindOf(TClassIdFn id) const override { return id == ClassId() || BasicWindow::IsKindOf(id); }
+    // Without the game's surfaces: set up and drawn as a plain window.
+    void Init(KS50::TWindowStyle* style) override { TWindow::Init(style); }
+    void Draw() override { TWindow::Draw(); }
     bool IsKindOf(KS50::TClassIdInt id) const override { return IsKindOf(reinterpret_cast<TClassIdFn>(id)); }
 };
 
