@@ -15,6 +15,8 @@ namespace {
 
 const char kRootGlobal[] = "GetSurfaceRoot";
 const char kTableGlobal[] = "surface";
+// A click sooner than this after a surface starts coming in was not aimed at it.
+constexpr uint32_t kAimMs = 350;
 
 // "GetSurfaceRoot": the root held as the closure's upvalue.
 int AnswerSurfaceRoot(lua_State* L) {
@@ -309,8 +311,15 @@ bool BasicSurface::WalkPointer(PointerRoute route, const KS50::TPoint& point, bo
     if (paused || visibility == SurfaceVisibility::kHidden) return false;
     // One on its way out takes no pointer and holds it from those below; one
     // coming in is drawn where the player sees it and takes the pointer as a
-    // shown one does, or a first click at what it draws would be lost.
+    // shown one does, or a first click at what it draws would be lost, but
+    // only once it has been coming in for longer than a player takes to aim
+    // at it: before, a click is the rest of one aimed at what was there (a
+    // double click), and it goes nowhere.
     if (visibility == SurfaceVisibility::kDisappearing) return false;
+    if (visibility == SurfaceVisibility::kAppearing) {
+        const TransitionBase* transition = GetAppearTransition();
+        if (transition && transition->GetRunMs() < kAimMs) return false;
+    }
     if (overSurface && !overSurface->WalkPointer(route, point, handled)) return false;
     const bool hit = inputEverywhere || Contains(point);
     switch (route) {

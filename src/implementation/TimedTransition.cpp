@@ -25,6 +25,10 @@ void TimedTransition::OnSequencerFinished(boost::shared_ptr<Sequencer> ended) {
     if (ended == sequencer) capture.reset();
 }
 
+uint32_t TimedTransition::GetRunMs() const {
+    return sequencer ? static_cast<uint32_t>(sequencer->GetProgress() * static_cast<float>(durationMs) + 0.5f) : 0;
+}
+
 bool TimedTransition::GetDrawProgress(float& progress) const {
     if (!capture || !sequencer) return false;
     progress = sequencer->GetProgress();

@@ -24,6 +24,7 @@ public:
     const boost::shared_ptr<Sequencer>& GetSequencer() const { return sequencer; }
     const boost::shared_ptr<KS50::TTexture>& GetCapture() const { return capture; }
     uint32_t GetDurationMs() const { return durationMs; }
+    uint32_t GetRunMs() const override;
 
 protected:
     explicit TimedTransition(uint32_t durationMs) : durationMs(durationMs) {}

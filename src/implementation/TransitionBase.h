@@ -6,6 +6,7 @@
 // Finished.
 
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 
 #include "core/foundation/TRect.h"
 #include "core/foundation/str.h"
@@ -38,6 +39,8 @@ public:
     // Where a zoom grows from: the centre of the rectangle.
     virtual void SetOrigin(const KS50::TRect& /*rect*/) {}
     virtual void FireFinished();
+    // How long it has run on its clock, in ms; 0 before it starts.
+    virtual uint32_t GetRunMs() const = 0;
 
     // Fills slot with a full-screen picture of what the render callback
     // draws. Without a texture or a render target the slot stays empty and

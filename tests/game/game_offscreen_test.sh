@@ -166,7 +166,8 @@
 #          a hint, and spends none.
 # firstclick: a button clicked as its window still comes in takes that first click: the HUD's Notes
 #          as the cabinet's close-up zooms in opens the notebook; the Yes of "Leave for the menu?" as
-#          the question fades in leads to the menu.
+#          the question fades in leads to the menu; but the second click of a double click, aimed at
+#          what was there, neither answers the question nor picks the close-up's shard.
 # balloonzoom: the hall (cheat_sample_hall) once its guide's balloon at the lamp shows (1.5 s of its own
 #          time); the pointer on the cabinet and a click there open its close-up, which takes the
 #          balloon away as it comes, long before the balloon's own 8 s; and the hall, back from the
@@ -1589,6 +1590,22 @@ ROWS
       --click=240:412:464 cheat_sample_hall
     expect_exit 0 firstclick_notes
     in_order firstclick_notes '^set clicked hall_pr_cabinet$' '^exchanged notebook$' '^mark notes ' '^shutdown$'
+    # A double click is aimed at what was there: its second click, 150 ms after the pause's Menu
+    # (430, 469), where the question's Yes comes in, leaves the question asked; one 33, 117 or 300 ms
+    # after the cabinet's (712, 470) does not pick the close-up's shard coming in under it.
+    run_game firstclick_double --updates=1800 --hold=1:sample_hall@1500 --key=5:27 --click=100:430:469 \
+      --click=109:430:469 "--lua=300:print('mark asked')" --inject-close=320 --click=340:412:464 cheat_sample_hall
+    expect_exit 0 firstclick_double
+    in_order firstclick_double '^modal pause$' '^mark asked$'
+    ! grep -q '^exchanged menu$' "$LOG" || fail "firstclick_double: the double click's second click left for the menu"
+    for gap in 2 7 18; do
+      run_game "firstclick_shard$gap" --updates=1800 --hold=1:sample_hall@1500 --click=4:712:470 \
+        --click=$((4 + gap)):712:470 "--lua=200:print('mark zoomed')" --inject-close=220 --click=240:412:464 \
+        cheat_sample_hall
+      expect_exit 0 "firstclick_shard$gap"
+      in_order "firstclick_shard$gap" '^set clicked hall_pr_cabinet$' '^mark zoomed$'
+      ! grep -q '^set clicked zoom_pr_jbshard' "$LOG" || fail "firstclick_shard$gap: the second click picked the close-up's shard"
+    done
     ;;
   balloonzoom)
     # The cabinet at (710, 450); the close-up's Close at (512, 548), the middle of its frame's bottom edge.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -405,6 +407,33 @@ TEST_F(RouteTest, ASurfaceGoingEndsThePointerWalksOneComingTakesThePointer) {
     surface->SetVisibility(V::kShown);
     under->SetVisibility(V::kDisappearing);
     EXPECT_EQ(Route("move"), (Lines{"o:move", "s:move"}));
+}
+
+// One coming in takes the pointer once it has been coming in for 350 ms of
+// its transition: a click sooner is the rest of one aimed at what was there.
+TEST_F(RouteTest, ASurfaceComingInTakesThePointerOnceAPlayerCouldAimAtIt) {
+    surface->SetVisibility(V::kHidden);
+    surface->SetAppearTransition(CreateTransition("fade_in"), false);
+    surface->Show(true);
+    ASSERT_EQ(surface->GetVisibility(), V::kAppearing);
+    const Lines taken{"o:down", "s:down", "u:down"};
+    const struct {
+        uint32_t atMs;
+        bool takes;
+    } steps[] = {{0, false}, {349, false}, {350, true}};
+    uint32_t now = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.atMs);
+        // In frames of at most 10 ms, as its clock counts them.
+        for (; now < step.atMs; now += std::min<uint32_t>(10, step.atMs - now)) {
+            game_test::NowUs() += uint64_t(std::min<uint32_t>(10, step.atMs - now)) * 1000;
+            surface->UpdateVisibility();
+        }
+        EXPECT_EQ(surface->GetAppearTransition()->GetRunMs(), step.atMs);
+        ASSERT_EQ(surface->GetVisibility(), V::kAppearing);
+        EXPECT_EQ(Route("down"), step.takes ? taken : Lines{});
+        EXPECT_EQ(Route("up"), step.takes ? (Lines{"o:up", "s:up", "u:up"}) : Lines{});
+    }
 }
 
 TEST_F(RouteTest, OnlyHitSurfacesTakeThePointerUnlessInputIsEverywhere) {
