@@ -127,8 +127,10 @@ kill -0 "$FIRST" 2>/dev/null || fail "signals: the first copy ended"
 
 # The X server the box is on goes away while the box is up (the session ends): the copy ends with
 # status 3 all the same. An X server of its own, on a display number it picks itself.
+# It takes a display while no other check's xvfb-run chooses one.
+x11_start_lock
 exec 9>"$HOST_TMP/display"
-Xvfb -displayfd 9 -screen 0 1024x768x24 >"$HOST_TMP/xvfb.log" 2>&1 &
+Xvfb -displayfd 9 -screen 0 1024x768x24 >"$HOST_TMP/xvfb.log" 2>&1 8>&- &
 XVFB=$!
 exec 9>&-
 # It is up once it answers a client; one that ended first failed the harness, not the game.
@@ -139,6 +141,7 @@ own_up() {
   return 1
 }
 poll "gone: the X server of its own did not answer a client" own_up
+x11_start_unlock
 SHARED_DISPLAY="$DISPLAY"
 export DISPLAY=":$(head -n 1 "$HOST_TMP/display")"
 X11_OWN="$DISPLAY"

@@ -8,11 +8,21 @@
 # harness's, not the program's: it says so, and the script runs again on a new
 # server, X11_ROUNDS times in all (default 3).
 X11_LOST=75
+# xvfb-run -a takes the first display whose lock it does not see, so two checks starting at once
+# can take the same one: the second's server fails and its script talks to the first's. A check
+# holds the start lock (on file descriptor 8) from before its server is chosen until it answers.
+x11_start_lock() {
+  exec 8>>/tmp/ks50-x11-start.lock
+  flock -w "$(hang_guard_seconds)" 8 || { echo "FAIL: harness: the X servers' start lock was held too long (hang guard)" >&2; exit 1; }
+}
+x11_start_unlock() { flock -u 8 2>/dev/null || true; }
 x11_enter() {
   if [ -n "${KS50_IN_XVFB:-}" ]; then
     X11_DISPLAY="$DISPLAY"
     trap 'x11_judge_end $?' EXIT
     poll "the virtual X server $X11_DISPLAY did not answer a client" x11_up
+    x11_start_unlock
+    exec 8>&-
     return 0
   fi
   for tool in xvfb-run xauth xdotool; do
@@ -30,10 +40,12 @@ x11_enter() {
   trap 'rm -f "$X11_LOST_MARK"' EXIT
   for ((round = 1; round <= rounds; round++)); do
     rm -f "$X11_LOST_MARK"
+    x11_start_lock
     set +e
     xvfb-run -a -s "-screen 0 ${X11_SCREEN:-1280x1024}x24" bash "$0" "$@"
     status=$?
     set -e
+    x11_start_unlock
     if [ ! -e "$X11_LOST_MARK" ]; then
       exit "$status"
     fi
