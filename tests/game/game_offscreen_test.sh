@@ -2434,6 +2434,20 @@ CASES
     in_order "talkend old save" '^lamp 3001$'
     in_order "talkend old save" '^status-bar The keeper has told all'
     told_from "talkend old save" 3 come "$(said '^exchanged sample_talk ')"
+    # The game ended within the second after the last line was told, before the talk closed: the
+    # talk opened again closes by itself and the lamp says all is told.
+    rm -rf "$HOME"
+    mkdir -p "$HOME"
+    run_game talkend_lastsecond --updates=600 --hold=1:sample_hall@1000 \
+      "--lua=5:for l = 1, 4 do SetLOState('sample_talk_line' .. l, 5000) SetLOState('sample_talk_told' .. l, 5000) end" \
+      --key=15:27 --inject-close=40 cheat_sample_hall
+    expect_exit 0 "talkend last second"
+    run_game talkend_lastsecond_again --updates=2100 --hold=2:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
+      "--hold=11:=not ZoominActive('sample_talk')" "--lua=12:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
+      --click=100:512:280 cheat_sample_hall
+    expect_exit 0 "talkend last second again"
+    in_order "talkend last second" '^lamp 3001$'
+    in_order "talkend last second" '^status-bar The keeper has told all'
     ;;
   zoomskip)
     # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before

@@ -180,14 +180,21 @@ for line = 1, 4 do
     table.insert(items, { item = "sample_talk_told" .. line, states = { { state = 4001 }, { state = 5000 } } })
 end
 -- A second after the last line is told, the talk closes by itself and the
--- lamp has nothing more to tell.
-items[#items].states[2].on_set_state_callback =
-    [[DelayedLuaCall("CloseZoomin(3) SetLOState('sample_hall_to_talk', 3001)", 1000)]]
+-- lamp has nothing more to tell. The call waits unsaved: a talk opened with
+-- every line told (the game ended or the talk closed in that second) ends
+-- the same way.
+local talk_done = [[if ZoominActive('sample_talk') then CloseZoomin(3) end SetLOState('sample_hall_to_talk', 3001)]]
+items[#items].states[2].on_set_state_callback = 'DelayedLuaCall("' .. talk_done .. '", 1000)'
+
 -- The last line started, when not told, was cut short: its toggle comes
 -- back, so the talk, open again, says it before it goes on. The lines go one
 -- after another, so one with a later line started was told (a save from
 -- before the "told" toggles has none).
 function GiveBackCutTalkLines()
+    if GetLOState("sample_talk_told4") == 5000 then
+        DelayedLuaCall(talk_done, 1000)
+        return
+    end
     for line = 1, 4 do
         local later = line < 4 and GetLOState("sample_talk_line" .. (line + 1)) == 5000
         if not later and GetLOState("sample_talk_line" .. line) == 5000
