@@ -14,7 +14,10 @@ case "$which" in
 esac
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# Only our own code's accesses are checked: the software GL driver clears and copies whole
+# frames through memset and memcpy each frame, and checking those ranges made a sanitized run
+# of the long checks several times slower while it could report nothing of ours.
+export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:ignore_noninstrumented_modules=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # GCC 12's leak checker can crash at exit reading the thread-local blocks of
 # the software GL driver's worker threads: render on the calling thread.
 export LP_NUM_THREADS=0
