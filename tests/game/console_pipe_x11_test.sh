@@ -24,6 +24,23 @@ game_setup "$DATA"
 export ALSOFT_DRIVERS=null
 real_program_leaks_unchecked
 GAME_ARGS=(--fixed-step --raster-read-only)
+# The game's own output goes to the pipe under test: a sanitizer's report goes to a file instead,
+# and a failure tells it with the game's status.
+for options in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  export "$options=${!options:+${!options}:}log_path=$HOST_TMP/sanitizer"
+done
+eval "host_$(declare -f fail)"
+fail() {
+  local status=0 report
+  if [ -n "${PID:-}" ] && ! kill -0 "$PID" 2>/dev/null; then
+    wait "$PID" 2>/dev/null || status=$?
+    echo "the game ended with status $status" >&2
+  fi
+  for report in "$HOST_TMP"/sanitizer.*; do
+    [ -f "$report" ] && { echo "--- $report ---"; tail -n 60 "$report"; } >&2
+  done
+  host_fail "$@"
+}
 
 # fill FIFO: writes into the pipe until it takes no more: pages, then bytes into the last page's room.
 fill() {

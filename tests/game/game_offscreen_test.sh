@@ -2418,36 +2418,29 @@ focus-late 3 late focus
 restart-shown 3 shown restart
 restart-appearing 2 appearing restart
 CASES
+    # lamp_told_after NAME WHAT LUA: a game whose save LUA has made, ended from the hall; the next
+    # game clicks the lamp: the talk opened closes by itself and the lamp says all is told.
+    lamp_told_after() {
+      local name="$1" what="$2"
+      rm -rf "$HOME"
+      mkdir -p "$HOME"
+      run_game "$name" --updates=600 --hold=1:sample_hall@1000 "--lua=5:$3" --key=15:27 --inject-close=40 \
+        cheat_sample_hall
+      expect_exit 0 "$what"
+      run_game "${name}_again" --updates=2100 --hold=2:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
+        "--hold=11:=not ZoominActive('sample_talk')" "--lua=12:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
+        --click=100:512:280 cheat_sample_hall
+      expect_exit 0 "$what again"
+      in_order "$what" '^lamp 3001$'
+      in_order "$what" '^status-bar The keeper has told all'
+    }
     # A save from before the "told" toggles, made in the talk's third line (the first three started):
-    # the talk opened says the third line in full, then the fourth, and not the first two again; then
-    # the lamp says all is told.
-    rm -rf "$HOME"
-    mkdir -p "$HOME"
-    run_game talkend_old --updates=600 --hold=1:sample_hall@1000 \
-      "--lua=5:for l = 1, 3 do SetLOState('sample_talk_line' .. l, 5000) end" --key=15:27 --inject-close=40 \
-      cheat_sample_hall
-    expect_exit 0 "talkend old save"
-    run_game talkend_old_again --updates=2100 --hold=2:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
-      "--hold=11:=not ZoominActive('sample_talk')" "--lua=12:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
-      --click=100:512:280 cheat_sample_hall
-    expect_exit 0 "talkend old save again"
-    in_order "talkend old save" '^lamp 3001$'
-    in_order "talkend old save" '^status-bar The keeper has told all'
+    # the talk says the third line in full, then the fourth, and not the first two again.
+    lamp_told_after talkend_old "talkend old save" "for l = 1, 3 do SetLOState('sample_talk_line' .. l, 5000) end"
     told_from "talkend old save" 3 come "$(said '^exchanged sample_talk ')"
-    # The game ended within the second after the last line was told, before the talk closed: the
-    # talk opened again closes by itself and the lamp says all is told.
-    rm -rf "$HOME"
-    mkdir -p "$HOME"
-    run_game talkend_lastsecond --updates=600 --hold=1:sample_hall@1000 \
-      "--lua=5:for l = 1, 4 do SetLOState('sample_talk_line' .. l, 5000) SetLOState('sample_talk_told' .. l, 5000) end" \
-      --key=15:27 --inject-close=40 cheat_sample_hall
-    expect_exit 0 "talkend last second"
-    run_game talkend_lastsecond_again --updates=2100 --hold=2:sample_hall@1000 --click=5:512:280 --hold=10:sample_talk \
-      "--hold=11:=not ZoominActive('sample_talk')" "--lua=12:print('lamp ' .. GetLOState('sample_hall_to_talk'))" \
-      --click=100:512:280 cheat_sample_hall
-    expect_exit 0 "talkend last second again"
-    in_order "talkend last second" '^lamp 3001$'
-    in_order "talkend last second" '^status-bar The keeper has told all'
+    # The game ended within the second after the last line was told, before the talk closed.
+    lamp_told_after talkend_lastsecond "talkend last second" \
+      "for l = 1, 4 do SetLOState('sample_talk_line' .. l, 5000) SetLOState('sample_talk_told' .. l, 5000) end"
     ;;
   zoomskip)
     # Skip's words at (470, 578)-(556, 606), its middle (512, 591); the pointer moved off it before
