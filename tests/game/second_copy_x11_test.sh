@@ -130,7 +130,7 @@ kill -0 "$FIRST" 2>/dev/null || fail "signals: the first copy ended"
 # It takes a display while no other check's xvfb-run chooses one.
 x11_start_lock
 exec 9>"$HOST_TMP/display"
-Xvfb -displayfd 9 -screen 0 1024x768x24 >"$HOST_TMP/xvfb.log" 2>&1 8>&- &
+Xvfb -displayfd 9 $(x11_server_args) -screen 0 1024x768x24 >"$HOST_TMP/xvfb.log" 2>&1 8>&- &
 XVFB=$!
 exec 9>&-
 # It is up once it answers a client; one that ended first failed the harness, not the game.

@@ -16,6 +16,9 @@ x11_start_lock() {
   flock -w "$(hang_guard_seconds)" 8 || { echo "FAIL: harness: the X servers' start lock was held too long (hang guard)" >&2; exit 1; }
 }
 x11_start_unlock() { flock -u 8 2>/dev/null || true; }
+# An X server resets when its last client leaves, and refuses clients while it resets: a check's
+# look (one xdotool run) would make the program it starts next fail to open its display.
+x11_server_args() { echo "-noreset"; }
 x11_enter() {
   if [ -n "${KS50_IN_XVFB:-}" ]; then
     X11_DISPLAY="$DISPLAY"
@@ -42,7 +45,7 @@ x11_enter() {
     rm -f "$X11_LOST_MARK"
     x11_start_lock
     set +e
-    xvfb-run -a -s "-screen 0 ${X11_SCREEN:-1280x1024}x24" bash "$0" "$@"
+    xvfb-run -a -s "$(x11_server_args) -screen 0 ${X11_SCREEN:-1280x1024}x24" bash "$0" "$@"
     status=$?
     set -e
     x11_start_unlock
