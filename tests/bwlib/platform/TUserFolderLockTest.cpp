@@ -210,7 +210,9 @@ TEST_F(UserFolderLock, AnOddFileAtTheNameStillLetsOneCopyIn) {
             EXPECT_TRUE(S_ISDIR(info.st_mode));
             EXPECT_EQ(ReadAll(lock + "/kept"), "kept");
         }
-        if (c.odd == TOdd::kLinkOut) EXPECT_EQ(ReadAll(Outside()), "elsewhere");
+        if (c.odd == TOdd::kLinkOut) {
+            EXPECT_EQ(ReadAll(Outside()), "elsewhere");
+        }
         EXPECT_FALSE(std::filesystem::exists(mFolder + "/nowhere"));
 
         // The guard passes on when the first copy ends.

@@ -505,8 +505,9 @@ TEST_F(FailedSaveTest, TheFirstFailedSaveTellsThePlayerOnceUntilOneSucceeds) {
                 if (c.cause == kTooDeep) MoveUserFolder(user);
                 if (c.cause == kScoresBlocked) rmdir((user + "/score.dat.tmp").c_str());
             }
-            if (!c.gameSaved)
+            if (!c.gameSaved) {
                 EXPECT_EQ(FilesBelow(env.Home()), before) << "a failed save left something behind";
+            }
             ASSERT_EQ(hooks.calls.size(), 1u) << failures;
             const std::string told = std::string("tell Progress not saved / ") + c.notSaved +
                                      " could not be saved in " + folder + ": " + c.why + ". You can play on";
@@ -575,13 +576,17 @@ TEST_F(FailedSaveTest, AFileOfAProgressNoLongerPlayedEndsItsMatterWhenTheProgres
             ASSERT_TRUE(settings->CreateNewUser(c.next));
             LoadCurrentProgress();
         }
-        if (c.savedFirst) EXPECT_TRUE(SaveCurrentProgress());
+        if (c.savedFirst) {
+            EXPECT_TRUE(SaveCurrentProgress());
+        }
         {
             const Blocked current(DiskPath(GetGameStateFileName(0, "")));
             for (int save = 0; save < 3; ++save) EXPECT_FALSE(SaveCurrentProgress());
         }
         ASSERT_EQ(hooks.calls.size(), 1 + c.told);
-        if (c.told) EXPECT_EQ(hooks.calls[1].compare(0, 40, "tell Progress not saved / Your progress "), 0);
+        if (c.told) {
+            EXPECT_EQ(hooks.calls[1].compare(0, 40, "tell Progress not saved / Your progress "), 0);
+        }
     }
 }
 
@@ -751,7 +756,9 @@ TEST_F(FailedSaveTest, TheMarkOfAnUnsavedSessionIsToldOnce) {
         SCOPED_TRACE(c.what);
         c.make();
         EXPECT_EQ(startTells(), c.told);
-        if (c.why) EXPECT_NE(hooks.calls.at(0).find(c.why), std::string::npos) << hooks.calls[0];
+        if (c.why) {
+            EXPECT_NE(hooks.calls.at(0).find(c.why), std::string::npos) << hooks.calls[0];
+        }
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(mark)));
         EXPECT_EQ(startTells(), "") << "once";
         std::filesystem::remove_all(mark + ".aside");

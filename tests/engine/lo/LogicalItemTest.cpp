@@ -46,7 +46,9 @@ TEST_F(LogicalItemTest, StateMachinery) {
         EXPECT_EQ(c.previous, item.GetPreviousState()) << c.what;
         const StateLog& log = PuzzleLogicalSequence::GetInstance()->GetStateLog();
         EXPECT_EQ(c.logged, log.size() == 1) << c.what;
-        if (c.logged) EXPECT_EQ(c.state, log.back().state) << c.what;
+        if (c.logged) {
+            EXPECT_EQ(c.state, log.back().state) << c.what;
+        }
     }
 }
 

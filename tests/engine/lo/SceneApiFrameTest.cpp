@@ -78,7 +78,9 @@ TEST_F(SceneApiFrameTest, TeardownRemovesEveryInstalledNameAndKeptCopiesAnswerEm
 
     PuzzleLogicalSequence::Destroy();
     for (const std::string& name : names)
-        if (name != "Modulo") EXPECT_EQ(Eval(name), "nil") << name;
+        if (name != "Modulo") {
+            EXPECT_EQ(Eval(name), "nil") << name;
+        }
     EXPECT_EQ(Eval("Modulo"), "mine") << "a script's own value stays";
     EXPECT_EQ(Eval("SpawnParticles"), "nil");
     EXPECT_EQ(Eval("DuringInit"), "nil");

@@ -199,7 +199,9 @@ TEST_F(AnimationRegistryTest, TheHideHalfPlaysTheSecondHalf) {
         KeyedAnimation::Ptr a = Named("hide", At(c.progress, c.paused));
         EXPECT_EQ(registry.PatternHalfAnimHide("hide"), c.nothingDone) << c.progress;
         EXPECT_NEAR(a->GetSequencer()->GetProgress(), c.after, 2e-3) << c.progress;
-        if (!c.nothingDone) EXPECT_FALSE(a->GetSequencer()->IsPaused()) << c.progress;
+        if (!c.nothingDone) {
+            EXPECT_FALSE(a->GetSequencer()->IsPaused()) << c.progress;
+        }
     }
     EXPECT_TRUE(registry.PatternHalfAnimHide("absent"));
 }

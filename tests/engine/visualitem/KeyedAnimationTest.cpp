@@ -99,7 +99,9 @@ TEST_F(KeyedAnimationTest, ReadsKeyAndExtendedTables) {
             EXPECT_FLOAT_EQ(key.u, c.u);
             EXPECT_FLOAT_EQ(key.a, c.a);
         }
-        if (c.progress >= 0) EXPECT_NEAR(ValueAt(*animation, c.progress).x, c.x, 1e-3);
+        if (c.progress >= 0) {
+            EXPECT_NEAR(ValueAt(*animation, c.progress).x, c.x, 1e-3);
+        }
     }
 }
 

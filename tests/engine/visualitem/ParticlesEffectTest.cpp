@@ -102,7 +102,9 @@ TEST_F(ParticlesEffectTest, TheFunctionsNameThemselvesAndPushTheirValues) {
         EXPECT_TRUE(f.IsKindOf(KS50::AsClassIdInt(KS50::AsClassId(c.creator))));
         EXPECT_TRUE(f.IsKindOf(KS50::ClassIdOf<KS50::TParticleFunction>()));
         for (const auto& other : cases) {
-            if (other.creator != c.creator) EXPECT_FALSE(f.IsKindOf(KS50::AsClassId(other.creator))) << c.name;
+            if (other.creator != c.creator) {
+                EXPECT_FALSE(f.IsKindOf(KS50::AsClassId(other.creator))) << c.name;
+            }
         }
     }
     // The description sees them as "dPos", "dColor" and "dScale".

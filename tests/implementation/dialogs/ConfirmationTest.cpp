@@ -104,14 +104,19 @@ TEST_F(ConfirmationTest, EachContentShowsItsTitleButtonsAndAnimations) {
                          ->IsEnabled());
         // Over a button, its hover animation plays its first half.
         content->OnMouseMove(CentreOf(*content, "pr_yesbutton"));
-        if (kind.yesAnimation) EXPECT_TRUE(Running(kind.yesAnimation));
+        if (kind.yesAnimation) {
+            EXPECT_TRUE(Running(kind.yesAnimation));
+        }
         content->OnMouseMove(CentreOf(*content, "pr_nobutton"));
-        if (kind.noAnimation) EXPECT_TRUE(Running(kind.noAnimation));
+        if (kind.noAnimation) {
+            EXPECT_TRUE(Running(kind.noAnimation));
+        }
         if (!kind.yesAnimation) {
             for (const char* name :
                  {"commonyes_button_anim", "jewelyes_button_anim", "scrollingyes_button_anim"})
-                if (KeyedAnimation::Ptr other = AnimationRegistry::GetInstance().FindAnimation(name, true))
+                if (KeyedAnimation::Ptr other = AnimationRegistry::GetInstance().FindAnimation(name, true)) {
                     EXPECT_TRUE(other->GetSequencer()->IsPaused()) << name;
+                }
         }
         content->OnMouseLeave();
     }

@@ -63,7 +63,7 @@ protected:
         return tally;
     }
     // Updates of 10 ms until the tally's next step has run.
-    void Step(ChapterTallyContent& tally) {
+    void Step(ChapterTallyContent& /*tally*/) {
         const size_t ticks = Ticks();
         // The first step waits for the layer's fade-in.
         for (int i = 0; i < 200 && Ticks() == ticks; ++i) Frames(1, 10);

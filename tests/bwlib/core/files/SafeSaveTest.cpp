@@ -129,8 +129,12 @@ TEST_F(SafeSave, AFailedSaveTellsWhyAsAnErrno) {
             [&](const TSaveChunkWriter& write) { return write("new", 3) && !c.producerFails; }, &error);
         EXPECT_EQ(saved, c.error == 0);
         EXPECT_EQ(error, c.error);
-        if (*c.logged) EXPECT_TRUE(mEnv.Logged(c.logged));
-        if (!*c.logged) EXPECT_TRUE(mEnv.Log().empty());
+        if (*c.logged) {
+            EXPECT_TRUE(mEnv.Logged(c.logged));
+        }
+        if (!*c.logged) {
+            EXPECT_TRUE(mEnv.Log().empty());
+        }
     }
 }
 

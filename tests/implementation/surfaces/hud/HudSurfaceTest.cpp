@@ -382,8 +382,9 @@ TEST_F(HudTest, TheCollectListRisesOnlyOnceTheMessageHasFaded) {
         for (; frames < 300 && list.GetPositionAnimationOffset().y != 0.0f; ++frames) {
             Advance(frame);
             hud.UpdateVisibility();
-            if (Set("txt_hud_info").IsEnabled() || Set("txt_hud_info_title").IsEnabled())
+            if (Set("txt_hud_info").IsEnabled() || Set("txt_hud_info_title").IsEnabled()) {
                 ASSERT_EQ(list.GetPositionAnimationOffset().y, 80.0f) << "frame " << frames;
+            }
         }
         EXPECT_FALSE(Set("txt_hud_info").IsEnabled());
         EXPECT_LT(frames, 300);
@@ -733,7 +734,9 @@ TEST_F(HudTest, TheTimeBoxStaysWhereNoCountdownCounts) {
         Run(1200);
         for (const char* name : {"txt_hud_timer", "hud_pr_righttimebcg", "txt_hud_timer_heading"})
             EXPECT_EQ(Set(name).IsEnabled(), c.boxWithout) << name;
-        if (c.boxWithout) EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+        if (c.boxWithout) {
+            EXPECT_EQ(Text("txt_hud_timer"), "--:--");
+        }
     }
     InstallGameHooks(previousHooks);
 }

@@ -668,7 +668,9 @@ TEST_F(JBRoundTest, ASeededBoardFillsPlaysTenMovesAndIsSkipped) {
         board->AttemptSwap(hint.first, hint.second, step);
         ASSERT_EQ(board->GetState(), JBSurface::kResolving);
         ASSERT_TRUE(RunUntil([&] { return board->GetState() == JBSurface::kPlaying; })) << board->GetState();
-        if (!step) EXPECT_GT(board->GetBoardPoints(), before);
+        if (!step) {
+            EXPECT_GT(board->GetBoardPoints(), before);
+        }
         EXPECT_TRUE(Full(*board));
     }
     board->SolveAndSkip();

@@ -170,8 +170,9 @@ TEST_F(JBSurfaceTest, TheShippedSampleBoardRefillsEveryCell) {
     }
     for (int32_t r = 0; r < loaded.Rows(); ++r)
         for (int32_t c = 0; c < loaded.Columns(); ++c)
-            if (loaded.IsPlayable(r, c) && loaded.ShadingMask(r, c) != 0)
+            if (loaded.IsPlayable(r, c) && loaded.ShadingMask(r, c) != 0) {
                 EXPECT_NE(board->GetShadingSet(r, c), nullptr) << r << "," << c;
+            }
 }
 
 TEST_F(JBSurfaceTest, BrokenTablesAreFatal) {

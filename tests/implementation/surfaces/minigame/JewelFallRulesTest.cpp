@@ -280,7 +280,9 @@ TEST(JewelFallRulesTest, FirstFillLeavesNoLine) {
             InitialFill(rules, seed);
             for (const auto& row : rules.cells)
                 for (const lantern_works::JewelCell& cell : row)
-                    if (cell.kind > 1) ASSERT_LT(cell.jewel, 4u);
+                    if (cell.kind > 1) {
+                        ASSERT_LT(cell.jewel, 4u);
+                    }
             EXPECT_FALSE(HasLine(rules));
         }
     }

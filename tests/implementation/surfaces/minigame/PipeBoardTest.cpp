@@ -214,7 +214,9 @@ TEST_F(PipeBoardTest, BuiltPathsLeadFromTheInputToTheOutput) {
             board.Build();
             const std::vector<PipePiece*> path = board.GetPath();
             ASSERT_FALSE(path.empty()) << what;
-            if (row.config.difficulty == 0) EXPECT_EQ(board.GetPieces().size(), path.size()) << what;
+            if (row.config.difficulty == 0) {
+                EXPECT_EQ(board.GetPieces().size(), path.size()) << what;
+            }
             // Fillers up to the first free cell; the budget spent when one is left.
             size_t fillers = board.GetPieces().size() - path.size();
             const PipeGeometry& g = row.config.geometry;
